@@ -1,0 +1,89 @@
+// The seams of the GDI core: the object table (shared with the font side), what the
+// text side needs from a device context, and what the window manager and the back
+// ends need from the screen. The GDI core implements everything declared here.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win_types.h"
+
+namespace plat::gdi {
+
+// ---- Object table -----------------------------------------------------------------
+// Every GDI object (pen, brush, font, bitmap, region, palette) lives in one table;
+// a handle is an opaque key into it, so stale or foreign handles are detected.
+struct GdiObject {
+  virtual ~GdiObject() = default;
+  DWORD type = 0;      // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_REGION, OBJ_PAL ...
+  bool stock = false;  // stock objects ignore DeleteObject
+  // GetObject: copies up to cb bytes of the object's description; returns bytes
+  // copied, or the size needed when out is null.
+  virtual int get_object(int cb, void* out) const = 0;
+};
+
+HGDIOBJ add_object(std::unique_ptr<GdiObject> obj);
+// The object behind a handle, or null when unknown, deleted, or not of `type` (0: any).
+GdiObject* find_object(HGDIOBJ h, DWORD type = 0);
+template <class T>
+T* find(HGDIOBJ h, DWORD type) { return static_cast<T*>(find_object(h, type)); }
+
+// ---- Fonts (implemented by the text side) -----------------------------------------
+// The stock font for SYSTEM_FONT, ANSI_VAR_FONT, ANSI_FIXED_FONT, DEFAULT_GUI_FONT,
+// OEM_FIXED_FONT, SYSTEM_FIXED_FONT, DEVICE_DEFAULT_FONT; null for other ids.
+HFONT stock_font(int stock_id);
+
+// ---- What the text side needs from a DC --------------------------------------------
+struct TextState {
+  COLORREF text_color = 0;
+  COLORREF bk_color = 0xFFFFFF;
+  int bk_mode = 2;      // OPAQUE
+  UINT text_align = 0;  // TA_LEFT | TA_TOP | TA_NOUPDATECP
+  HFONT font = nullptr; // the selected font (a stock font by default)
+  POINT cur_pos{0, 0};  // logical current position (TA_UPDATECP)
+};
+bool get_text_state(HDC dc, TextState& out);
+bool set_current_position(HDC dc, POINT logical);
+
+// Paints `color` on every pixel whose mask byte is non-zero. Mask rows are top-down;
+// (x, y) is the logical position of the mask's top-left pixel. Honours the DC's
+// origins and clipping; pixels are written with R2_COPYPEN.
+bool draw_mask(HDC dc, int x, int y, const std::uint8_t* mask, int w, int h, int stride,
+               COLORREF color);
+// Fills a logical rectangle (right and bottom excluded) with a colour, clipped.
+bool fill_solid(HDC dc, const RECT& logical, COLORREF color);
+
+// ---- The screen, for the window manager and the back ends -------------------------
+struct ScreenInfo {
+  int width = 0;
+  int height = 0;
+  int storage_bpp = 32;   // 8 (palette device) or 32
+  int reported_bpp = 32;  // BITSPIXEL: 8, 16, 24 or 32
+};
+ScreenInfo screen_info();
+// Display-mode switch: a new size and depth; the screen is cleared to the desktop.
+bool set_screen_mode(int width, int height, int bpp);
+
+// Bumped on every change of screen pixels or of the system palette, so a back end
+// presents only when something changed.
+std::uint64_t screen_generation();
+// The screen as 0x00RRGGBB pixels, row by row (palette indices resolved through the
+// current system palette).
+void screen_rgb(std::vector<std::uint32_t>& out);
+// PNG snapshot of the screen; false when the file cannot be written.
+bool save_screen_png(const std::string& host_path);
+// PNG snapshot of a bitmap (DDB or DIB section).
+bool save_bitmap_png(HBITMAP bmp, const std::string& host_path);
+
+// A DC drawing on the screen through a window: `origin` is the screen position of
+// logical (0, 0) before the DC's own window/viewport origins, `visible` the part of
+// the screen it may touch, in screen coordinates (copied; null: nothing visible).
+HDC create_screen_dc(POINT origin, HRGN visible);
+void set_screen_dc_area(HDC dc, POINT origin, HRGN visible);
+
+// Called after a palette is realized into the system palette (foreground or
+// background), so the window manager can send WM_PALETTECHANGED.
+void set_palette_realized_hook(void (*hook)(HPALETTE pal, bool foreground));
+
+}  // namespace plat::gdi

@@ -1,0 +1,4 @@
+// Files, folders, paths and the environment.
+#pragma once
+#include "win_types.h"
+#include "win_error.h"

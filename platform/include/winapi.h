@@ -1,0 +1,16 @@
+// The whole Windows-shaped API of the platform layer.
+#pragma once
+#include "win_types.h"
+#include "win_error.h"
+#include "win_time.h"
+#include "win_thread.h"
+#include "win_module.h"
+#include "win_crt.h"
+#include "win_file.h"
+#include "win_profile.h"
+#include "win_registry.h"
+#include "win_gdi.h"
+#include "win_font.h"
+#include "win_user.h"
+#include "win_dialog.h"
+#include "win_resource.h"
