@@ -18,12 +18,17 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   DWORD type = 0;      // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_REGION, OBJ_PAL ...
   bool stock = false;  // stock objects ignore DeleteObject
+  int dc_refs = 0;     // how many DCs have it selected (DeleteObject refuses while > 0)
   // GetObject: copies up to cb bytes of the object's description; returns bytes
   // copied, or the size needed when out is null.
   virtual int get_object(int cb, void* out) const = 0;
 };
 
 HGDIOBJ add_object(std::unique_ptr<GdiObject> obj);
+// Removes an object from the table (what DeleteObject does after its checks).
+bool remove_object(HGDIOBJ h);
+// Live objects in the table, stock objects excepted (for leak checks in tests).
+std::size_t live_object_count();
 // The object behind a handle, or null when unknown, deleted, or not of `type` (0: any).
 GdiObject* find_object(HGDIOBJ h, DWORD type = 0);
 template <class T>
@@ -71,6 +76,9 @@ std::uint64_t screen_generation();
 // The screen as 0x00RRGGBB pixels, row by row (palette indices resolved through the
 // current system palette).
 void screen_rgb(std::vector<std::uint32_t>& out);
+// Repaints a rectangle of the screen (screen coordinates) with the desktop picture,
+// e.g. where a window was uncovered and no window paints.
+void draw_desktop(const RECT& screen_rect);
 // PNG snapshot of the screen; false when the file cannot be written.
 bool save_screen_png(const std::string& host_path);
 // PNG snapshot of a bitmap (DDB or DIB section).

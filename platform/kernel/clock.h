@@ -39,6 +39,7 @@ inline constexpr std::uint64_t kForever = ~std::uint64_t(0);
 // Blocks on `cv` (with `lk` held, as std::condition_variable) until `ready()` is true
 // or the clock reaches `deadline` (kForever: no deadline). Returns ready().
 // Whoever makes `ready()` true must notify `cv` while or after holding the same mutex.
+// Once ready() has returned true it is not called again (it may take what it found).
 bool wait_until(std::unique_lock<std::mutex>& lk, std::condition_variable& cv,
                 std::uint64_t deadline, const std::function<bool()>& ready);
 
@@ -47,5 +48,17 @@ bool wait_until(std::unique_lock<std::mutex>& lk, std::condition_variable& cv,
 // never hold the virtual clock back.
 void register_thread();
 void unregister_thread();
+
+// The wall-clock reading without moving the virtual clock (file times, logs).
+std::int64_t peek_unix_time_ms();
+
+// The virtual clock's fixed start date: 1997-06-02 10:00:00 UTC, in ms since 1970.
+std::int64_t virtual_start_unix_ms();
+
+// For thread starters: reserve_thread() counts a thread before it runs (so the clock
+// cannot jump while it starts up); the new thread then calls claim_reserved_thread()
+// instead of register_thread(), and unregister_thread() when it ends.
+void reserve_thread();
+void claim_reserved_thread();
 
 }  // namespace plat::clock

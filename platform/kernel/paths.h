@@ -23,4 +23,41 @@ std::string to_windows(const std::filesystem::path& host);
 // The folder of built programs (SAVERS_BIN, else the running program's own folder).
 std::filesystem::path bin_dir();
 
+// The absolute Windows form of a path: "/" and "\" unified, doubled separators,
+// "." and ".." folded (".." stops at the drive root), trailing dots and blanks of
+// names dropped, the drive letter upper-cased. nullopt for an unusable path (UNC
+// names, wildcards or other characters Windows refuses, an unknown drive).
+std::optional<std::string> full_path(std::string_view win_path);
+
+// True when the Windows path has no drive, folder or separator: a bare file name.
+bool is_bare_name(std::string_view win_path);
+
+// Current directory (Windows form); starts at the program's folder.
+std::string current_directory();
+// False with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when it is not a folder.
+bool set_current_directory(std::string_view win_path);
+
+// The fixed folders and the program's own path, in Windows form.
+std::string windows_directory();  // C:\WINDOWS
+std::string system_directory();   // C:\WINDOWS\SYSTEM
+std::string temp_directory();     // C:\WINDOWS\TEMP
+std::string module_path();        // C:\WINDOWS\SYSTEM\<running program's file name>
+
+// The module loader reports the Windows path of a module it loaded (nullopt for one it
+// does not know); GetModuleFileName asks it for every non-null module.
+void set_module_name_hook(std::optional<std::string> (*hook)(const void* module));
+std::optional<std::string> module_name(const void* module);
+
+// True when a host path lies in the TEMP folder (files there are opened without
+// following symbolic links).
+bool in_temp(const std::filesystem::path& host);
+
+// Case-insensitive (ASCII) comparison of names, as Windows compares file, profile
+// and registry names.
+bool iequal(std::string_view a, std::string_view b);
+int icompare(std::string_view a, std::string_view b);  // <0, 0, >0 on upper-cased bytes
+
+// A short, stable tag of the root (for names of shared objects that are per root).
+std::string root_tag();
+
 }  // namespace plat::paths

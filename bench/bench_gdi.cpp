@@ -1,0 +1,130 @@
+// The GDI core's hot paths at 1920 x 1080, palette device (8) and true colour (32):
+// full-screen fill and copy against memset/memcpy of the same bytes, SetPixel,
+// GetPixel, a line, a polygon and a line of text.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+#include "win_font.h"
+#include "win_gdi.h"
+
+namespace {
+
+constexpr int kW = 1920, kH = 1080;
+
+struct Screen {
+  HDC dc;
+  explicit Screen(int bpp) {
+    plat::gdi::set_screen_mode(kW, kH, bpp);
+    dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  }
+  ~Screen() { DeleteDC(dc); }
+};
+
+void BM_FillRect(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)));
+  RECT r{0, 0, kW, kH};
+  HBRUSH br = CreateSolidBrush(RGB(10, 200, 30));
+  for (auto _ : st) FillRect(s.dc, &r, br);
+  DeleteObject(br);
+  st.SetBytesProcessed(st.iterations() * kW * kH * (st.range(0) / 8));
+}
+
+void BM_Memset(benchmark::State& st) {
+  std::vector<unsigned char> buf(static_cast<std::size_t>(kW) * kH * (st.range(0) / 8));
+  for (auto _ : st) {
+    std::memset(buf.data(), 0x5A, buf.size());
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<long long>(buf.size()));
+}
+
+void BM_BitBltCopy(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)));
+  HDC mem = CreateCompatibleDC(s.dc);
+  HBITMAP bmp = CreateCompatibleBitmap(s.dc, kW, kH);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  for (auto _ : st) BitBlt(s.dc, 0, 0, kW, kH, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  st.SetBytesProcessed(st.iterations() * kW * kH * (st.range(0) / 8));
+}
+
+void BM_Memcpy(benchmark::State& st) {
+  std::vector<unsigned char> a(static_cast<std::size_t>(kW) * kH * (st.range(0) / 8), 1), b(a.size());
+  for (auto _ : st) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * static_cast<long long>(a.size()));
+}
+
+void BM_SetPixel(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)));
+  int x = 0;
+  for (auto _ : st) {
+    SetPixelV(s.dc, x, 500, RGB(255, 0, 0));
+    x = (x + 1) % kW;
+  }
+}
+
+void BM_SetPixelPaletteIndex(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)));
+  int x = 0;
+  for (auto _ : st) {
+    SetPixelV(s.dc, x, 500, PALETTEINDEX(static_cast<WORD>(x & 15)));
+    x = (x + 1) % kW;
+  }
+}
+
+void BM_GetPixel(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)));
+  int x = 0;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(GetPixel(s.dc, x, 500));
+    x = (x + 1) % kW;
+  }
+}
+
+void BM_Line(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)));
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
+  HGDIOBJ old = SelectObject(s.dc, pen);
+  for (auto _ : st) {
+    MoveToEx(s.dc, 10, 10, nullptr);
+    LineTo(s.dc, 1900, 1000);
+  }
+  SelectObject(s.dc, old);
+  DeleteObject(pen);
+}
+
+void BM_Polygon(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)));
+  const POINT star[5] = {{960, 40}, {1500, 1040}, {200, 400}, {1720, 400}, {420, 1040}};
+  SetPolyFillMode(s.dc, WINDING);
+  for (auto _ : st) Polygon(s.dc, star, 5);
+}
+
+void BM_TextLine(benchmark::State& st) {
+  Screen s(static_cast<int>(st.range(0)));
+  const char text[] = "The quick brown fox jumps over the lazy dog 0123456789";
+  for (auto _ : st) TextOutA(s.dc, 20, 200, text, static_cast<int>(sizeof text - 1));
+}
+
+}  // namespace
+
+BENCHMARK(BM_FillRect)->Arg(8)->Arg(32);
+BENCHMARK(BM_Memset)->Arg(8)->Arg(32);
+BENCHMARK(BM_BitBltCopy)->Arg(8)->Arg(32);
+BENCHMARK(BM_Memcpy)->Arg(8)->Arg(32);
+BENCHMARK(BM_SetPixel)->Arg(8)->Arg(32);
+BENCHMARK(BM_SetPixelPaletteIndex)->Arg(8)->Arg(32);
+BENCHMARK(BM_GetPixel)->Arg(8)->Arg(32);
+BENCHMARK(BM_Line)->Arg(8)->Arg(32);
+BENCHMARK(BM_Polygon)->Arg(8)->Arg(32);
+BENCHMARK(BM_TextLine)->Arg(8)->Arg(32);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,204 @@
+// The screen-saver library: modes, the saver window and its default handling.
+#include "scrnsave.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/eventlog.h"
+
+HINSTANCE hMainInstance = nullptr;
+HWND hMainWindow = nullptr;
+BOOL fChildPreview = FALSE;
+
+namespace plat::scrnsave {
+namespace {
+
+const char kSaverClass[] = "WindowsScreenSaverClass";
+constexpr int kMoveTolerance = 3;  // pixels, x plus y
+
+struct RunState {
+  POINT start{0, 0};
+  bool asking = false;  // the password dialog is open
+};
+RunState run_state;
+
+const char* skip_blanks(const char* p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
+ULONG_PTR parse_handle(const char* p) {
+  p = skip_blanks(p);
+  if (*p == ':') p = skip_blanks(p + 1);
+  return static_cast<ULONG_PTR>(std::strtoull(p, nullptr, 0));
+}
+
+LRESULT CALLBACK saver_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  return ScreenSaverProc(hwnd, msg, wp, lp);
+}
+
+INT_PTR CALLBACK config_dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  return ScreenSaverConfigureDialog(dlg, msg, wp, lp);
+}
+
+// Ends a full-screen run, unless the Windows saver password is on and the user
+// does not give it (then the run goes on from the pointer's new place).
+void end_run(HWND hwnd) {
+  if (fChildPreview || run_state.asking) return;
+  if (password_on()) {
+    run_state.asking = true;
+    BOOL ok = VerifyScreenSavePwd(hwnd);
+    run_state.asking = false;
+    if (!ok) {
+      GetCursorPos(&run_state.start);
+      return;
+    }
+  }
+  PostMessage(hwnd, WM_CLOSE, 0, 0);
+}
+
+HWND create_saver_window(HINSTANCE inst, const Command& cmd) {
+  WNDCLASS wc{};
+  wc.style = CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS | CS_DBLCLKS;
+  wc.lpfnWndProc = saver_window_proc;
+  wc.hInstance = inst;
+  wc.hIcon = LoadIcon(inst, MAKEINTRESOURCE(100));
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = kSaverClass;
+  RegisterClass(&wc);
+
+  char title[128] = "Screen Saver";
+  LoadString(inst, IDS_DESCRIPTION, title, sizeof title);
+  if (cmd.mode == Mode::Preview) {
+    fChildPreview = TRUE;
+    HWND parent = reinterpret_cast<HWND>(cmd.window);
+    if (IsWindow(parent)) {
+      RECT rc{};
+      GetClientRect(parent, &rc);
+      return CreateWindowEx(0, kSaverClass, "Preview", WS_CHILD | WS_VISIBLE, 0, 0, rc.right,
+                            rc.bottom, parent, nullptr, inst, nullptr);
+    }
+    // A window of another program (a foreign X11 window on a real display): the
+    // back end shows the screen in it, and the preview covers the screen.
+    return CreateWindowEx(0, kSaverClass, "Preview", WS_POPUP | WS_VISIBLE, 0, 0,
+                          GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                          nullptr, inst, nullptr);
+  }
+  fChildPreview = FALSE;
+  GetCursorPos(&run_state.start);
+  return CreateWindowEx(WS_EX_TOPMOST, kSaverClass, title, WS_POPUP | WS_VISIBLE, 0, 0,
+                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                        nullptr, inst, nullptr);
+}
+
+int run_saver(HINSTANCE inst, const Command& cmd) {
+  // A second full-screen run while one is going ends at once.
+  if (cmd.mode == Mode::Run && FindWindow(kSaverClass, nullptr)) return 0;
+  HWND hwnd = create_saver_window(inst, cmd);
+  if (!hwnd) return 1;
+  hMainWindow = hwnd;
+  BOOL was_running = FALSE;
+  if (!fChildPreview) {
+    SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, TRUE, &was_running, 0);
+    ShowCursor(FALSE);
+    SetForegroundWindow(hwnd);
+  }
+  MSG msg{};
+  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  if (!fChildPreview) {
+    ShowCursor(TRUE);
+    SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, FALSE, &was_running, 0);
+  }
+  hMainWindow = nullptr;
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace
+
+Command parse_command_line(const char* args) {
+  Command cmd;
+  const char* p = skip_blanks(args ? args : "");
+  if (*p != '/' && *p != '-') return cmd;  // nothing given: the settings dialog
+  char c = static_cast<char>(std::tolower(static_cast<unsigned char>(p[1])));
+  const char* rest = p + 2;
+  switch (c) {
+    case 's': cmd.mode = Mode::Run; break;
+    case 'c': cmd.mode = Mode::Config; cmd.window = parse_handle(rest); break;
+    case 'p': cmd.mode = Mode::Preview; cmd.window = parse_handle(rest); break;
+    case 'a': cmd.mode = Mode::ChangePassword; cmd.window = parse_handle(rest); break;
+    default: cmd.mode = Mode::None; break;
+  }
+  if (cmd.mode == Mode::Preview && cmd.window == 0) cmd.mode = Mode::None;
+  return cmd;
+}
+
+int run(HINSTANCE inst, LPSTR args) {
+  hMainInstance = inst;
+  Command cmd = parse_command_line(args);
+  switch (cmd.mode) {
+    case Mode::Run:
+    case Mode::Preview:
+      return run_saver(inst, cmd);
+    case Mode::Config: {
+      RegisterDialogClasses(inst);
+      HWND owner = reinterpret_cast<HWND>(cmd.window);
+      if (!IsWindow(owner)) owner = GetForegroundWindow();
+      DialogBox(inst, MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), owner, config_dialog_proc);
+      return 0;
+    }
+    case Mode::ChangePassword: {
+      HWND owner = reinterpret_cast<HWND>(cmd.window);
+      ScreenSaverChangePassword(IsWindow(owner) ? owner : nullptr);
+      return 0;
+    }
+    case Mode::None:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace plat::scrnsave
+
+LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  using plat::scrnsave::end_run;
+  using plat::scrnsave::run_state;
+  if (!fChildPreview) {
+    switch (msg) {
+      case WM_SETCURSOR:
+        SetCursor(nullptr);
+        return TRUE;
+      case WM_MOUSEMOVE: {
+        POINT p{};
+        GetCursorPos(&p);
+        if (std::abs(p.x - run_state.start.x) + std::abs(p.y - run_state.start.y) >
+            plat::scrnsave::kMoveTolerance)
+          end_run(hwnd);
+        return 0;
+      }
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN:
+        end_run(hwnd);
+        return 0;
+      case WM_ACTIVATEAPP:
+        if (!wp) end_run(hwnd);
+        break;
+      case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) end_run(hwnd);
+        break;
+      case WM_SYSCOMMAND:
+        if (wp == SC_SCREENSAVE || wp == SC_CLOSE) return FALSE;
+        break;
+      default:
+        break;
+    }
+  }
+  if (msg == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProc(hwnd, msg, wp, lp);
+}

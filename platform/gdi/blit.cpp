@@ -1,0 +1,445 @@
+// Blits: BitBlt, StretchBlt, the DIB transfers and ScrollDC, with all 256 ternary codes.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "gdi/dib.h"
+
+namespace plat::gdi {
+
+namespace {
+bool same_table(const Surface& a, const Surface& b) {
+  if (a.colors.size() != b.colors.size()) return false;
+  for (std::size_t i = 0; i < a.colors.size(); ++i) {
+    if (a.colors[i].rgbRed != b.colors[i].rgbRed || a.colors[i].rgbGreen != b.colors[i].rgbGreen ||
+        a.colors[i].rgbBlue != b.colors[i].rgbBlue)
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
+Converter make_converter(const Surface& src, const Surface& dst, Dc* src_dc, Dc* dst_dc) {
+  Converter c;
+  c.src = &src;
+  c.dst = &dst;
+  // Monochrome bitmaps into colour: 0 takes the text colour, 1 the background colour.
+  if (src.mono && !dst.mono) {
+    c.mode = Converter::kLut;
+    if (dst_dc) {
+      c.lut = {dst_dc->device_color(dst_dc->st.text_color), dst_dc->device_color(dst_dc->st.bk_color)};
+    } else {
+      c.lut = {dst.from_rgb(0), dst.from_rgb(0xFFFFFF)};
+    }
+    return c;
+  }
+  // Colour into monochrome: the source background colour becomes 1, the rest 0.
+  if (dst.mono && !src.mono) {
+    c.mode = Converter::kToMono;
+    COLORREF bk = src_dc ? src_dc->st.bk_color : 0xFFFFFF;
+    c.mono_bk = src_dc && src_dc->surf.get() == &src ? src_dc->device_color(bk) : src.from_rgb(bk & 0xFFFFFF);
+    return c;
+  }
+  if (src.kind == dst.kind) {
+    switch (src.kind) {
+      case PixKind::Rgb32: case PixKind::Sys8: case PixKind::Rgb24:
+        c.mode = Converter::kIdentity;
+        return c;
+      case PixKind::Indexed:
+        if (src.bpp == dst.bpp && same_table(src, dst)) { c.mode = Converter::kIdentity; return c; }
+        break;
+      case PixKind::Mask16: case PixKind::Mask32:
+        if (std::equal(src.masks, src.masks + 3, dst.masks)) { c.mode = Converter::kIdentity; return c; }
+        break;
+    }
+  }
+  if (src.bpp <= 8) {
+    c.mode = Converter::kLut;
+    std::size_t n = std::size_t{1} << src.bpp;
+    c.lut.resize(n);
+    // Between indexed formats, an entry whose colour equals the destination's entry
+    // of the same index is copied index for index, never re-matched (which could
+    // pick a duplicate entry, e.g. a second black).
+    const bool indexed_dst = dst.kind == PixKind::Sys8 || dst.kind == PixKind::Indexed;
+    const std::size_t dst_n = dst.kind == PixKind::Sys8 ? 256 : dst.colors.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      COLORREF rgb = src.to_rgb(static_cast<std::uint32_t>(i));
+      if (indexed_dst && i < dst_n && dst.to_rgb(static_cast<std::uint32_t>(i)) == rgb) {
+        c.lut[i] = static_cast<std::uint32_t>(i);
+      } else {
+        c.lut[i] = dst.from_rgb(rgb);
+      }
+    }
+    return c;
+  }
+  c.mode = Converter::kGeneric;
+  if (dst.kind == PixKind::Indexed || dst.kind == PixKind::Sys8) c.cache.resize(4096);
+  return c;
+}
+
+namespace {
+
+// One destination pixel per source pixel, same format, SRCCOPY: plain row copies.
+bool fast_copy(Dc& dst, RECT drect, Surface& src, int sx, int sy, const Converter& conv) {
+  Surface& d = *dst.surf;
+  if (conv.mode != Converter::kIdentity || d.bpp != src.bpp || (d.bpp % 8) != 0) return false;
+  const int bytes = d.bpp / 8;
+  const bool same = &d == &src;
+  // Rows in an order that reads each source row before it is overwritten.
+  const bool bottom_up = same && sy < drect.top;
+  std::vector<RECT> pieces;
+  dst.eff.clip_rect(drect, [&](const RECT& c) { pieces.push_back(c); });
+  // Within one surface, one piece could overwrite the source of another: the general
+  // path copies the source first.
+  if (same && pieces.size() > 1) return false;
+  if (bottom_up) std::reverse(pieces.begin(), pieces.end());
+  for (const RECT& c : pieces) {
+    const int ox = sx + (c.left - drect.left), oy = sy + (c.top - drect.top);
+    const std::size_t n = static_cast<std::size_t>(c.right - c.left) * bytes;
+    if (bottom_up) {
+      for (LONG y = c.bottom - 1; y >= c.top; --y)
+        std::memmove(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
+    } else {
+      for (LONG y = c.top; y < c.bottom; ++y)
+        std::memmove(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& src, RECT srect,
+                  const Converter& conv, std::uint8_t rop, int stretch_mode) {
+  using LL = long long;
+  const LL dw = LL{drect.right} - drect.left, dh = LL{drect.bottom} - drect.top;
+  const LL sw = LL{srect.right} - srect.left, sh = LL{srect.bottom} - srect.top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+  Surface& d = *dst.surf;
+  const bool uses_p = ((rop >> 4) & 0x0F) != (rop & 0x0F);
+  Pattern pat;
+  if (uses_p) {
+    pat = brush_pattern(dst, dst.st.brush);
+    if (pat.none) pat = solid_pattern(0);
+  }
+  LockTwo lock(&d, &src);
+  dst.update_clip();
+  // Destination rows/columns that see the source surface at all.
+  const bool plain = dw == sw && dh == sh && !mirror_x && !mirror_y;
+  if (plain) {
+    // Clip the copy to the source surface.
+    long long l = std::max<long long>(srect.left, 0), t = std::max<long long>(srect.top, 0);
+    long long r = std::min<long long>(srect.right, src.w), b = std::min<long long>(srect.bottom, src.h);
+    if (l >= r || t >= b) return;
+    drect = RECT{static_cast<LONG>(drect.left + (l - srect.left)), static_cast<LONG>(drect.top + (t - srect.top)),
+                 static_cast<LONG>(drect.left + (r - srect.left)), static_cast<LONG>(drect.top + (b - srect.top))};
+    srect = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
+    if (rop == 0xCC && fast_copy(dst, drect, src, srect.left, srect.top, conv)) {
+      if (d.is_screen) screen_touched();
+      return;
+    }
+  }
+  // Same surface: work from a copy of the source rectangle.
+  Surface copy;
+  Surface* sp = &src;
+  RECT sr = srect;
+  if (&src == &d) {
+    long long l = std::max<long long>(srect.left, 0), t = std::max<long long>(srect.top, 0);
+    long long r = std::min<long long>(srect.right, src.w), b = std::min<long long>(srect.bottom, src.h);
+    if (l < r && t < b) {
+      copy.kind = src.kind;
+      copy.colors = src.colors;
+      std::copy(src.masks, src.masks + 3, copy.masks);
+      copy.mono = src.mono;
+      if (copy.allocate(static_cast<int>(r - l), static_cast<int>(b - t), src.bpp)) {
+        for (long long y = t; y < b; ++y)
+          for (long long x = l; x < r; ++x)
+            copy.put(static_cast<int>(x - l), static_cast<int>(y - t), src.get(static_cast<int>(x), static_cast<int>(y)));
+        sp = &copy;
+        sr = RECT{static_cast<LONG>(srect.left - l), static_cast<LONG>(srect.top - t),
+                  static_cast<LONG>(srect.right - l), static_cast<LONG>(srect.bottom - t)};
+      }
+    }
+  }
+  const Surface& s = *sp;
+  const std::uint32_t mask = d.all_bits();
+  const bool shrink_x = sw > dw, shrink_y = sh > dh;
+  const bool combine = (shrink_x || shrink_y) &&
+                       (stretch_mode == BLACKONWHITE || stretch_mode == WHITEONBLACK || stretch_mode == HALFTONE);
+  // Source column/row of each destination column/row (nearest, centre sampling).
+  // 128-bit products: extents can reach 2^32 each.
+  using Wide = __int128;
+  auto scale = [](long long i, long long num, long long den) {
+    return static_cast<long long>(static_cast<Wide>(i) * num / den);
+  };
+  auto src_col = [&](long long i) {
+    if (mirror_x) i = dw - 1 - i;
+    return sr.left + static_cast<long long>((static_cast<Wide>(2 * i + 1) * sw) / (2 * dw));
+  };
+  auto src_row = [&](long long j) {
+    if (mirror_y) j = dh - 1 - j;
+    return sr.top + static_cast<long long>((static_cast<Wide>(2 * j + 1) * sh) / (2 * dh));
+  };
+  auto read = [&](long long x, long long y, bool& ok) -> std::uint32_t {
+    if (x < 0 || y < 0 || x >= s.w || y >= s.h) { ok = false; return 0; }
+    ok = true;
+    return conv(s.get(static_cast<int>(x), static_cast<int>(y)));
+  };
+  auto sample = [&](long long i, long long j, bool& ok) -> std::uint32_t {
+    if (!combine) return read(src_col(i), src_row(j), ok);
+    long long ii = mirror_x ? dw - 1 - i : i, jj = mirror_y ? dh - 1 - j : j;
+    long long x0 = sr.left + scale(ii, sw, dw), x1 = std::max(x0 + 1, sr.left + scale(ii + 1, sw, dw));
+    long long y0 = sr.top + scale(jj, sh, dh), y1 = std::max(y0 + 1, sr.top + scale(jj + 1, sh, dh));
+    if (!shrink_x) { x0 = src_col(i); x1 = x0 + 1; }
+    if (!shrink_y) { y0 = src_row(j); y1 = y0 + 1; }
+    // Bound the work per pixel for extreme ratios.
+    long long stepx = std::max(1LL, (x1 - x0) / 16), stepy = std::max(1LL, (y1 - y0) / 16);
+    std::uint32_t acc = stretch_mode == BLACKONWHITE ? 0xFFFFFFFFu : 0;
+    long long rs = 0, gs = 0, bs = 0, n = 0;
+    ok = false;
+    for (long long y = y0; y < y1; y += stepy)
+      for (long long x = x0; x < x1; x += stepx) {
+        bool in;
+        std::uint32_t v = read(x, y, in);
+        if (!in) continue;
+        ok = true;
+        if (stretch_mode == BLACKONWHITE) acc &= v;
+        else if (stretch_mode == WHITEONBLACK) acc |= v;
+        else {
+          COLORREF c = d.to_rgb(v);
+          rs += GetRValue(c); gs += GetGValue(c); bs += GetBValue(c); ++n;
+        }
+      }
+    if (stretch_mode == HALFTONE && n) {
+      return d.from_rgb(RGB(static_cast<BYTE>(rs / n), static_cast<BYTE>(gs / n), static_cast<BYTE>(bs / n)));
+    }
+    return acc & mask;
+  };
+  dst.eff.clip_rect(drect, [&](const RECT& c) {
+    for (LONG y = c.top; y < c.bottom; ++y) {
+      const long long j = y - drect.top;
+      int py = 0;
+      if (uses_p) py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
+      for (LONG x = c.left; x < c.right; ++x) {
+        bool ok;
+        std::uint32_t sv = sample(x - drect.left, j, ok);
+        if (!ok) continue;
+        std::uint32_t v;
+        if (rop == 0xCC) {
+          v = sv;
+        } else {
+          std::uint32_t p = 0;
+          if (uses_p) {
+            int px = static_cast<int>(((static_cast<long long>(x) - pat.ox) % pat.w + pat.w) % pat.w);
+            std::size_t k = static_cast<std::size_t>(py) * pat.w + px;
+            if (!pat.skip.empty() && pat.skip[k]) continue;
+            p = pat.px.empty() ? pat.solid : pat.px[k];
+          }
+          v = apply_rop3(rop, p, sv, d.get(x, y));
+        }
+        d.put(x, y, v & mask);
+      }
+    }
+  });
+  if (d.is_screen) screen_touched();
+}
+
+namespace {
+
+// Normalises a signed extent: -w at origin x covers x-w+1 .. x, mirrored.
+void norm_extent(long long org, long long ext, long long& lo, long long& hi, bool& mirror) {
+  if (ext >= 0) {
+    lo = org;
+    hi = org + ext;
+    mirror = false;
+  } else {
+    lo = org + ext + 1;
+    hi = org + 1;
+    mirror = true;
+  }
+}
+
+LONG clampl(long long v) { return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30) - (1LL << 29), (1LL << 30) + (1LL << 29))); }
+
+// Blit from a DC (or a plain surface) with logical coordinates on both sides.
+BOOL do_blit(Dc* d, int x, int y, int w, int h, Surface* src_surf, Dc* s, long long sx, long long sy, int sw, int sh,
+             DWORD rop, bool stretch) {
+  std::uint8_t code = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
+  long long dl, dr, dt, db, sl, sr, st, sb;
+  bool mx1, my1, mx2, my2;
+  norm_extent(d->dxl(x), w, dl, dr, mx1);
+  norm_extent(d->dyl(y), h, dt, db, my1);
+  norm_extent(s ? s->dxl(sx) : sx, stretch ? sw : w, sl, sr, mx2);
+  norm_extent(s ? s->dyl(sy) : sy, stretch ? sh : h, st, sb, my2);
+  if (!stretch) { mx1 = my1 = mx2 = my2 = false; }
+  RECT drect{clampl(dl), clampl(dt), clampl(dr), clampl(db)};
+  RECT srect{clampl(sl), clampl(st), clampl(sr), clampl(sb)};
+  Converter conv = make_converter(*src_surf, *d->surf, s, d);
+  stretch_blit(*d, drect, mx1 != mx2, my1 != my2, *src_surf, srect, conv, code, d->st.stretch_mode);
+  return TRUE;
+}
+
+bool rop_uses_source(DWORD rop) {
+  std::uint8_t code = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
+  return ((code >> 2) & 0x33) != (code & 0x33);
+}
+
+}  // namespace
+}  // namespace plat::gdi
+
+using namespace plat::gdi;
+
+BOOL BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, DWORD rop) {
+  Dc* d = drawable_dc(hd);
+  if (!d) return FALSE;
+  if (!rop_uses_source(rop)) return PatBlt(hd, x, y, w, h, rop);
+  Dc* s = drawable_dc(hs);
+  if (!s) return FALSE;
+  if (w < 0) { x += w; sx += w; w = -w; }
+  if (h < 0) { y += h; sy += h; h = -h; }
+  std::shared_ptr<Surface> keep = s->surf;
+  return do_blit(d, x, y, w, h, keep.get(), s, sx, sy, w, h, rop, false);
+}
+
+BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
+  Dc* d = drawable_dc(hd);
+  if (!d) return FALSE;
+  if (!rop_uses_source(rop)) return PatBlt(hd, x, y, w, h, rop);
+  Dc* s = drawable_dc(hs);
+  if (!s) return FALSE;
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
+  std::shared_ptr<Surface> keep = s->surf;
+  return do_blit(d, x, y, w, h, keep.get(), s, sx, sy, sw, sh, rop, true);
+}
+
+int StretchDIBits(HDC hd, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop) {
+  Dc* d = drawable_dc(hd);
+  if (!d) return 0;
+  if (!rop_uses_source(rop)) return PatBlt(hd, x, y, w, h, rop) ? 1 : 0;
+  DibFormat f;
+  if (!bits || !parse_dib_header(info, 0, usage, f)) return 0;
+  std::vector<std::uint8_t> decoded;
+  if (f.compression == BI_RLE8 || f.compression == BI_RLE4) {
+    DWORD size = info->bmiHeader.biSizeImage;
+    if (!size || !decode_rle(f, static_cast<const std::uint8_t*>(bits), size, decoded)) return 0;
+    bits = decoded.data();
+  }
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return 0;
+  Surface src;
+  surface_format_from_dib(f, src, d);
+  view_dib_bits(f, bits, f.h, src);
+  Converter conv = make_converter(src, *d->surf, nullptr, d);
+  if (usage == DIB_PAL_COLORS && d->surf->kind == PixKind::Sys8) {
+    // Palette-relative tables map straight to the selected palette's system indices.
+    conv.mode = Converter::kLut;
+    conv.lut.assign(std::size_t{1} << f.bpp, 0);
+    PaletteObj* pal = d->palette();
+    for (std::size_t i = 0; i < f.pal_indices.size() && i < conv.lut.size(); ++i)
+      conv.lut[i] = pal ? pal->system_index(f.pal_indices[i]) : 0;
+  }
+  // Source coordinates: bottom-up DIBs count y from their lower-left corner.
+  long long sl, sr, st, sb;
+  bool mx2, my2, mx1, my1;
+  norm_extent(sx, sw, sl, sr, mx2);
+  norm_extent(sy, sh, st, sb, my2);
+  if (!f.top_down) {
+    long long t = f.h - sb, b = f.h - st;
+    st = t;
+    sb = b;
+  }
+  long long dl, dr, dt, db;
+  norm_extent(d->dxl(x), w, dl, dr, mx1);
+  norm_extent(d->dyl(y), h, dt, db, my1);
+  RECT drect{clampl(dl), clampl(dt), clampl(dr), clampl(db)};
+  RECT srect{clampl(sl), clampl(st), clampl(sr), clampl(sb)};
+  stretch_blit(*d, drect, mx1 != mx2, my1 != my2, src, srect, conv, static_cast<std::uint8_t>((rop >> 16) & 0xFF),
+               d->st.stretch_mode);
+  return std::abs(sh);
+}
+
+int SetDIBitsToDevice(HDC hd, int x, int y, DWORD w, DWORD h, int sx, int sy, UINT start, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT usage) {
+  Dc* d = drawable_dc(hd);
+  if (!d) return 0;
+  DibFormat f;
+  if (!bits || !parse_dib_header(info, 0, usage, f)) return 0;
+  std::vector<std::uint8_t> decoded;
+  if (f.compression == BI_RLE8 || f.compression == BI_RLE4) {
+    DWORD size = info->bmiHeader.biSizeImage;
+    if (!size || !decode_rle(f, static_cast<const std::uint8_t*>(bits), size, decoded)) return 0;
+    bits = decoded.data();
+    start = 0;
+    lines = static_cast<UINT>(f.h);
+  }
+  if (start >= static_cast<UINT>(f.h) || lines == 0) return 0;
+  lines = std::min<UINT>(lines, static_cast<UINT>(f.h) - start);
+  if (w == 0 || h == 0 || w > (1u << 30) || h > (1u << 30)) return 0;
+  Surface src;
+  surface_format_from_dib(f, src, d);
+  view_dib_bits(f, bits, static_cast<int>(lines), src);
+  Converter conv = make_converter(src, *d->surf, nullptr, d);
+  if (usage == DIB_PAL_COLORS && d->surf->kind == PixKind::Sys8) {
+    conv.mode = Converter::kLut;
+    conv.lut.assign(std::size_t{1} << f.bpp, 0);
+    PaletteObj* pal = d->palette();
+    for (std::size_t i = 0; i < f.pal_indices.size() && i < conv.lut.size(); ++i)
+      conv.lut[i] = pal ? pal->system_index(f.pal_indices[i]) : 0;
+  }
+  // The band of rows in the buffer; ySrc counts from the lower-left corner for
+  // bottom-up DIBs.
+  long long top_v = f.top_down ? static_cast<long long>(sy) - start
+                               : static_cast<long long>(start) + lines - sy - static_cast<long long>(h);
+  RECT drect{clampl(d->dxl(x)), clampl(d->dyl(y)), clampl(d->dxl(x) + w), clampl(d->dyl(y) + h)};
+  RECT srect{clampl(sx), clampl(top_v), clampl(static_cast<long long>(sx) + w), clampl(top_v + h)};
+  stretch_blit(*d, drect, false, false, src, srect, conv, 0xCC, COLORONCOLOR);
+  return static_cast<int>(lines);
+}
+
+BOOL ScrollDC(HDC hd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT update_rect) {
+  Dc* d = drawable_dc(hd);
+  if (!d) return FALSE;
+  Surface& s = *d->surf;
+  const int ox = d->dx(0), oy = d->dy(0);  // logical (0,0) in surface coordinates
+  RECT area;
+  if (scroll) {
+    area = RECT{std::min(scroll->left, scroll->right), std::min(scroll->top, scroll->bottom),
+                std::max(scroll->left, scroll->right), std::max(scroll->top, scroll->bottom)};
+  } else {
+    RECT b;
+    GetClipBox(hd, &b);
+    area = b;
+  }
+  if (clip) {
+    RECT c{std::min(clip->left, clip->right), std::min(clip->top, clip->bottom),
+           std::max(clip->left, clip->right), std::max(clip->top, clip->bottom)};
+    area = RECT{std::max(area.left, c.left), std::max(area.top, c.top), std::min(area.right, c.right),
+                std::min(area.bottom, c.bottom)};
+  }
+  // Offsets beyond the area move nothing; bounding them keeps the sums in range.
+  dx = static_cast<int>(std::clamp<long long>(dx, -(1LL << 30), 1LL << 30));
+  dy = static_cast<int>(std::clamp<long long>(dy, -(1LL << 30), 1LL << 30));
+  auto lim = [](LONG v) { return std::clamp<LONG>(v, -(1 << 29), 1 << 29); };
+  area = RECT{lim(area.left), lim(area.top), lim(area.right), lim(area.bottom)};
+  Region uncovered;
+  if (area.right > area.left && area.bottom > area.top) {
+    // Pixels move inside `area`: the destination is the area shifted, kept inside it.
+    RECT moved{area.left + dx, area.top + dy, area.right + dx, area.bottom + dy};
+    RECT dst{std::max(area.left, moved.left), std::max(area.top, moved.top), std::min(area.right, moved.right),
+             std::min(area.bottom, moved.bottom)};
+    if (dst.right > dst.left && dst.bottom > dst.top) {
+      RECT drect{dst.left + ox, dst.top + oy, dst.right + ox, dst.bottom + oy};
+      RECT srect{drect.left - dx, drect.top - dy, drect.right - dx, drect.bottom - dy};
+      Converter conv;
+      conv.mode = Converter::kIdentity;
+      stretch_blit(*d, drect, false, false, s, srect, conv, 0xCC, COLORONCOLOR);
+    }
+    uncovered = Region(area);
+    if (dst.right > dst.left && dst.bottom > dst.top) uncovered.subtract_rect(dst);
+  }
+  if (update) {
+    if (Region* r = region_from_handle(update)) *r = uncovered;
+  }
+  if (update_rect) *update_rect = uncovered.bounds();
+  return TRUE;
+}

@@ -1,0 +1,41 @@
+// Device-independent bitmaps as the GDI core reads them: headers, colour tables,
+// and surfaces that view a program's DIB bits in place.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "gdi/gdi_core.h"
+
+namespace plat::gdi {
+
+struct DibFormat {
+  int w = 0, h = 0;       // h > 0
+  bool top_down = false;
+  int bpp = 0;
+  DWORD compression = BI_RGB;
+  std::size_t header_bytes = 0;   // header plus masks plus colour table
+  std::vector<RGBQUAD> colors;    // DIB_RGB_COLORS tables
+  std::vector<WORD> pal_indices;  // DIB_PAL_COLORS tables
+  std::uint32_t masks[3] = {0, 0, 0};
+  std::size_t stride() const { return static_cast<std::size_t>(dib_stride(w, bpp)); }
+  std::size_t image_bytes() const { return stride() * static_cast<std::size_t>(h); }
+};
+
+// Reads a BITMAPINFO (or BITMAPCOREINFO). `limit` bounds the bytes readable from
+// `info` (0: unknown, trusted). False for anything malformed or unsupported.
+bool parse_dib_header(const void* info, std::size_t limit, UINT usage, DibFormat& out);
+
+// Fills a surface's format (kind, bpp, colours, masks) from a DIB format; colour
+// tables of DIB_PAL_COLORS resolve through `dc`'s palette (when given).
+void surface_format_from_dib(const DibFormat& f, Surface& s, Dc* dc);
+
+// A surface viewing `rows` rows of uncompressed DIB bits in place (no copy). Row 0 of
+// the view is the top of those rows.
+void view_dib_bits(const DibFormat& f, const void* bits, int rows, Surface& s);
+
+// Decodes RLE4/RLE8 bits (`size` bytes) into an uncompressed buffer of f's size
+// (bottom-up rows); false when the data runs out of bounds.
+bool decode_rle(const DibFormat& f, const std::uint8_t* src, std::size_t size,
+                std::vector<std::uint8_t>& out);
+
+}  // namespace plat::gdi

@@ -1,0 +1,274 @@
+// Private structures of the GDI core: surfaces (frame buffers and bitmaps), the system
+// palette, the screen, device contexts and the pen/brush/bitmap/palette objects.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "gdi/gdi_internal.h"
+#include "gdi/region.h"
+#include "win_gdi.h"
+
+namespace plat::gdi {
+
+// A lock that costs one atomic exchange when uncontended.
+class SpinLock {
+ public:
+  void lock() {
+    while (f_.exchange(true, std::memory_order_acquire)) {
+      while (f_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { f_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> f_{false};
+};
+
+// How a surface's raw pixel values are read.
+enum class PixKind : std::uint8_t {
+  Sys8,     // 8-bit system palette indices (the palette device and its bitmaps)
+  Rgb32,    // 0x00RRGGBB
+  Indexed,  // 1/4/8 bits into the surface's own colour table
+  Mask16,   // 16 bits with channel masks (555 by default)
+  Rgb24,    // B, G, R bytes
+  Mask32,   // 32 bits with other channel masks
+};
+
+struct Surface {
+  int w = 0, h = 0, bpp = 32;
+  std::ptrdiff_t stride = 0;      // bytes from one row to the next, top-down
+  std::uint8_t* bits = nullptr;   // row 0 (the top row)
+  std::vector<std::uint8_t> store;
+  PixKind kind = PixKind::Rgb32;
+  std::vector<RGBQUAD> colors;    // Indexed
+  std::uint32_t masks[3] = {0, 0, 0};
+  bool mono = false;              // monochrome device-dependent bitmap
+  bool is_screen = false;
+  SpinLock lock;
+  std::uint32_t geometry = 0;     // changes whenever w/h/bits change
+  std::uint64_t table_serial = 1; // changes with the colour table
+
+  std::uint8_t* row(int y) const { return bits + static_cast<std::ptrdiff_t>(y) * stride; }
+  std::uint32_t get(int x, int y) const;
+  void put(int x, int y, std::uint32_t v);
+  // Raw value to COLORREF (0x00BBGGRR) and back (nearest colour).
+  COLORREF to_rgb(std::uint32_t raw) const;
+  std::uint32_t from_rgb(COLORREF rgb) const;
+  std::uint32_t all_bits() const { return bpp >= 32 ? 0xFFFFFFu : ((1u << bpp) - 1u); }
+  // Allocates zeroed storage of w x h at bpp (stride aligned to 4 bytes).
+  bool allocate(int w, int h, int bpp);
+};
+
+// Surfaces stored row-major with rows padded to 4 bytes.
+inline std::ptrdiff_t dib_stride(int w, int bpp) {
+  return ((static_cast<std::ptrdiff_t>(w) * bpp + 31) / 32) * 4;
+}
+
+// ---- The system palette and the screen ----------------------------------------------------
+struct SysPalette {
+  PALETTEENTRY e[256];
+  std::uint8_t owner[256];  // 0 free, 1 static, 2 taken by a realized palette
+  UINT use = SYSPAL_STATIC;
+  std::uint64_t serial = 1;
+  HPALETTE foreground = nullptr;
+  SpinLock lock;
+};
+SysPalette& syspal();
+// The 20 static colours: 0-9 and 246-255.
+const PALETTEENTRY* static_colors();
+// The nearest system palette index of an RGB colour (squared distance, lowest wins).
+std::uint8_t nearest_system(COLORREF rgb);
+void reset_system_palette();
+// The system palette of a fresh palette device (also what true colour reports).
+void default_system_entries(PALETTEENTRY* e);
+// Marks the screen's pixels or palette as changed.
+void screen_touched();
+
+struct ScreenState {
+  std::shared_ptr<Surface> surf;
+  int reported_bpp = 32;
+};
+// The screen surface (created lazily from SAVERS_SCREEN).
+const std::shared_ptr<Surface>& screen_surface();
+int screen_reported_bpp();
+bool screen_is_palette();
+// The desktop picture at the screen's size and depth into `s` (already allocated).
+void paint_desktop(Surface& s);
+
+// ---- Objects -------------------------------------------------------------------------------
+struct PenObj : GdiObject {
+  LOGPEN lp{};
+  int get_object(int cb, void* out) const override;
+};
+struct BrushObj : GdiObject {
+  UINT style = BS_SOLID;
+  COLORREF color = 0;
+  int hatch = 0;
+  // Pattern brushes: the pattern's pixels, top row first.
+  int pw = 0, ph = 0;
+  bool mono_pattern = false;           // bits: 1 takes the background, 0 the text colour
+  std::vector<std::uint8_t> mono_bits;  // one byte per pixel (0/1)
+  std::vector<COLORREF> rgb;           // colour patterns (PALETTEINDEX for DIB_PAL_COLORS)
+  HBITMAP pattern_bitmap = nullptr;    // for GetObject
+  int get_object(int cb, void* out) const override;
+};
+struct BitmapObj : GdiObject {
+  std::shared_ptr<Surface> surf;
+  bool dib = false;                    // a DIB section: program-visible bits
+  BITMAPINFOHEADER bih{};              // DIB sections: their header
+  HDC selected_in = nullptr;
+  int get_object(int cb, void* out) const override;
+};
+struct PaletteObj : GdiObject {
+  std::vector<PALETTEENTRY> entries;
+  std::vector<std::uint8_t> map;       // logical entry -> system index once realized
+  std::uint64_t map_serial = 0;        // system palette serial the map was made for
+  bool realized = false;
+  int get_object(int cb, void* out) const override;
+  // The system index of entry i on the palette device.
+  std::uint8_t system_index(std::size_t i);
+};
+
+// ---- Device contexts ----------------------------------------------------------------------
+struct DcState {
+  HPEN pen = nullptr;
+  HBRUSH brush = nullptr;
+  HFONT font = nullptr;
+  HBITMAP bitmap = nullptr;
+  HPALETTE palette = nullptr;
+  bool pal_background = false;
+  COLORREF text_color = 0;
+  COLORREF bk_color = 0xFFFFFF;
+  int bk_mode = OPAQUE;
+  int rop2 = R2_COPYPEN;
+  int stretch_mode = BLACKONWHITE;
+  int poly_fill = ALTERNATE;
+  UINT text_align = 0;
+  POINT brush_org{0, 0};
+  POINT cur{0, 0};
+  POINT win_org{0, 0};
+  POINT view_org{0, 0};
+  bool has_clip = false;
+  Region clip;  // the DC's own clip region, in device units (relative to the DC origin)
+};
+
+struct Dc : GdiObject {
+  bool memory = false;
+  bool info_only = false;
+  bool screen_area = false;        // a window DC: origin + visible region
+  POINT origin{0, 0};              // surface position of device (0, 0)
+  bool has_visible = false;
+  Region visible;                  // window DCs: in surface coordinates
+  std::shared_ptr<Surface> surf;   // the drawing target
+  DcState st;
+  std::vector<DcState> saved;
+
+  // Effective clip in surface coordinates (cached).
+  Region eff;
+  bool eff_valid = false;
+  std::uint32_t eff_geometry = 0;
+  const void* eff_surface = nullptr;
+
+  int get_object(int, void*) const override { return 0; }
+  void invalidate_clip() { eff_valid = false; }
+  // Recomputes the effective clip when needed; call with the surface locked or not.
+  void update_clip();
+  // Logical to surface coordinates.
+  int dx(int x) const { return x - st.win_org.x + st.view_org.x + origin.x; }
+  int dy(int y) const { return y - st.win_org.y + st.view_org.y + origin.y; }
+  long long dxl(long long x) const { return x - st.win_org.x + st.view_org.x + origin.x; }
+  long long dyl(long long y) const { return y - st.win_org.y + st.view_org.y + origin.y; }
+  // A COLORREF resolved to a raw pixel value of the target surface.
+  std::uint32_t device_color(COLORREF c);
+  // A COLORREF resolved to plain RGB through the selected palette.
+  COLORREF resolve_rgb(COLORREF c);
+  PaletteObj* palette();
+};
+
+Dc* find_dc(HDC h);
+// The surface a DC draws on, with the DC's clip up to date; null for IC/invalid.
+Dc* drawable_dc(HDC h);
+
+// ---- Painting ------------------------------------------------------------------------------
+// A fill source: a tile of raw pixel values, or a solid value when w == 1 and h == 1.
+struct Pattern {
+  int w = 1, h = 1;
+  int ox = 0, oy = 0;                // surface position of tile pixel (0, 0)
+  std::uint32_t solid = 0;           // the value when px is empty
+  std::vector<std::uint32_t> px;     // raw values (w * h), or empty for a solid fill
+  std::vector<std::uint8_t> skip;    // non-empty: 1 where the pixel is left alone (gaps)
+  bool none = false;                 // hollow brush / null pen
+};
+// The pattern of a brush for drawing into `dc`.
+Pattern brush_pattern(Dc& dc, HBRUSH brush);
+Pattern solid_pattern(std::uint32_t raw);
+// rop2 (R2_*) as a ternary code over (pattern, destination).
+std::uint8_t rop2_to_rop3(int rop2);
+std::uint32_t apply_rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d);
+
+// Fills the clipped span [x0, x1) of row y (surface coordinates) through a pattern
+// and a ternary code without source. The surface must be locked.
+void fill_span(Surface& s, const Dc& dc, int y, int x0, int x1, const Pattern& pat,
+               std::uint8_t rop);
+// Fills a surface rectangle (right/bottom excluded), clipped to the DC.
+void fill_rect_dev(Dc& dc, RECT r, const Pattern& pat, std::uint8_t rop);
+
+HGDIOBJ default_bitmap();
+
+// Maps raw pixels of one surface to raw pixels of another.
+struct Converter {
+  enum Mode { kIdentity, kLut, kGeneric, kToMono } mode = kIdentity;
+  std::vector<std::uint32_t> lut;
+  const Surface* src = nullptr;
+  const Surface* dst = nullptr;
+  std::uint32_t mono_bk = 0;  // kToMono: the source value that becomes 1
+  std::uint32_t operator()(std::uint32_t v) const {
+    switch (mode) {
+      case kIdentity: return v;
+      case kLut: return v < lut.size() ? lut[v] : 0;
+      case kToMono: return v == mono_bk ? 1u : 0u;
+      case kGeneric: {
+        if (cache.empty()) return dst->from_rgb(src->to_rgb(v));
+        // Nearest-colour searches are costly: remember recent answers.
+        auto& e = cache[(v ^ (v >> 11) ^ (v >> 22)) & (cache.size() - 1)];
+        if (e.first != v || !e.valid) e = {v, dst->from_rgb(src->to_rgb(v)), true};
+        return e.second;
+      }
+    }
+    return v;
+  }
+  struct Cached {
+    std::uint32_t first = 0, second = 0;
+    bool valid = false;
+  };
+  mutable std::vector<Cached> cache;  // kGeneric into an indexed surface (power-of-two size)
+};
+// src_dc/dst_dc give the colours of monochrome conversions (may be null); `pal_lut`,
+// when given, maps source values straight to destination values.
+Converter make_converter(const Surface& src, const Surface& dst, Dc* src_dc, Dc* dst_dc);
+
+// Locks two surfaces in a fixed order (once when they are the same).
+struct LockTwo {
+  Surface* a;
+  Surface* b;
+  LockTwo(Surface* x, Surface* y) : a(x < y ? x : y), b(x < y ? y : x) {
+    a->lock.lock();
+    if (b != a) b->lock.lock();
+  }
+  ~LockTwo() {
+    if (b != a) b->lock.unlock();
+    a->lock.unlock();
+  }
+};
+
+// Stretches (or copies) a source rectangle onto a destination rectangle of `dst`'s
+// surface through the DC's clip and a ternary code. Rectangles are normalised
+// (surface coordinates); the mirror flags flip the picture. Source pixels outside the
+// source surface leave their destination pixels alone. Locks both surfaces.
+void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& src, RECT srect,
+                  const Converter& conv, std::uint8_t rop, int stretch_mode);
+
+}  // namespace plat::gdi

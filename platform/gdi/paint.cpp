@@ -1,0 +1,513 @@
+// Span painting: raster operations, brush patterns, pixels, rectangle fills and the
+// fill helpers the text side uses.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "gdi/gdi_core.h"
+
+namespace plat::gdi {
+
+std::uint32_t apply_rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+  switch (code) {
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0xF0: return p;
+    case 0xCC: return s;
+    case 0xAA: return d;
+    case 0x55: return ~d;
+    case 0x0F: return ~p;
+    case 0x33: return ~s;
+    case 0x5A: return p ^ d;
+    case 0x66: return s ^ d;
+    case 0x3C: return p ^ s;
+    case 0x88: return s & d;
+    case 0xEE: return s | d;
+    case 0xA0: return p & d;
+    case 0xFA: return p | d;
+    case 0xC0: return p & s;
+    case 0xBB: return ~s | d;
+    case 0x44: return s & ~d;
+    case 0x11: return ~(s | d);
+    case 0xFB: return p | ~s | d;
+    case 0x0A: return ~p & d;
+    case 0x50: return p & ~d;
+    case 0x05: return ~(p | d);
+    case 0xAF: return ~p | d;
+    case 0xF5: return p | ~d;
+    case 0x5F: return ~(p & d);
+    case 0xA5: return ~(p ^ d);
+    case 0x99: return ~(s ^ d);
+    case 0x22: return ~s & d;
+    default: break;
+  }
+  std::uint32_t r = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!((code >> i) & 1)) continue;
+    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  }
+  return r;
+}
+
+std::uint8_t rop2_to_rop3(int rop2) {
+  if (rop2 < R2_BLACK || rop2 > R2_WHITE) rop2 = R2_COPYPEN;
+  unsigned t = static_cast<unsigned>(rop2 - 1);
+  std::uint8_t out = 0;
+  for (int i = 0; i < 8; ++i) {
+    int p = (i >> 2) & 1, d = i & 1;
+    if ((t >> (p * 2 + d)) & 1) out |= static_cast<std::uint8_t>(1u << i);
+  }
+  return out;
+}
+
+Pattern solid_pattern(std::uint32_t raw) {
+  Pattern p;
+  p.solid = raw;
+  return p;
+}
+
+namespace {
+
+bool hatch_bit(int style, int x, int y) {
+  switch (style) {
+    case HS_HORIZONTAL: return y == 0;
+    case HS_VERTICAL: return x == 0;
+    case HS_FDIAGONAL: return x == y;
+    case HS_BDIAGONAL: return x + y == 7;
+    case HS_CROSS: return x == 0 || y == 0;
+    case HS_DIAGCROSS: return x == y || x + y == 7;
+  }
+  return false;
+}
+
+// The classic system colours, for FillRect with (HBRUSH)(COLOR_xxx + 1).
+COLORREF sys_color(int index) {
+  static const COLORREF k[31] = {
+      0xC0C0C0, 0x808000, 0x800000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000,
+      0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x800000, 0xFFFFFF, 0xC0C0C0,
+      0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xDFDFDF, 0x000000,
+      0xE1FFFF, 0xB5B5B5, 0x800000, 0xB4D1EA, 0xD1B499, 0xFFFFFF, 0xC0C0C0};
+  return (index >= 0 && index < 31) ? k[index] : 0;
+}
+
+}  // namespace
+
+Pattern brush_pattern(Dc& dc, HBRUSH h) {
+  Pattern pat;
+  pat.ox = dc.origin.x + dc.st.brush_org.x;
+  pat.oy = dc.origin.y + dc.st.brush_org.y;
+  auto v = reinterpret_cast<std::uintptr_t>(h);
+  if (v >= 1 && v <= 31) {
+    pat.solid = dc.surf->from_rgb(sys_color(static_cast<int>(v) - 1));
+    return pat;
+  }
+  auto* b = find<BrushObj>(h, OBJ_BRUSH);
+  if (!b || b->style == BS_NULL) {
+    pat.none = true;
+    return pat;
+  }
+  switch (b->style) {
+    case BS_SOLID:
+      pat.solid = dc.device_color(b->color);
+      break;
+    case BS_HATCHED: {
+      std::uint32_t fg = dc.device_color(b->color), bg = dc.device_color(dc.st.bk_color);
+      bool transparent = dc.st.bk_mode == TRANSPARENT;
+      pat.w = pat.h = 8;
+      pat.px.resize(64);
+      if (transparent) pat.skip.assign(64, 0);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          bool on = hatch_bit(b->hatch, x, y);
+          pat.px[static_cast<std::size_t>(y * 8 + x)] = on ? fg : bg;
+          if (transparent && !on) pat.skip[static_cast<std::size_t>(y * 8 + x)] = 1;
+        }
+      break;
+    }
+    default: {
+      if (b->pw <= 0 || b->ph <= 0) {
+        pat.none = true;
+        break;
+      }
+      pat.w = b->pw;
+      pat.h = b->ph;
+      std::size_t n = static_cast<std::size_t>(pat.w) * static_cast<std::size_t>(pat.h);
+      pat.px.resize(n);
+      if (b->mono_pattern) {
+        std::uint32_t fg = dc.device_color(dc.st.text_color), bg = dc.device_color(dc.st.bk_color);
+        for (std::size_t i = 0; i < n; ++i) pat.px[i] = b->mono_bits[i] ? bg : fg;
+      } else {
+        for (std::size_t i = 0; i < n; ++i) pat.px[i] = dc.device_color(b->rgb[i]);
+      }
+      break;
+    }
+  }
+  return pat;
+}
+
+namespace {
+
+inline int wrap(long long v, int n) {
+  long long m = v % n;
+  return static_cast<int>(m < 0 ? m + n : m);
+}
+
+// Fills n 32-bit pixels: a short loop, then doubling copies (memcpy speed).
+void fill32(std::uint32_t* q, std::size_t n, std::uint32_t v) {
+  std::size_t head = n < 16 ? n : 16;
+  for (std::size_t i = 0; i < head; ++i) q[i] = v;
+  std::size_t done = head;
+  while (done < n) {
+    std::size_t k = std::min(done, n - done);
+    std::memcpy(q + done, q, k * 4);
+    done += k;
+  }
+}
+
+// Writes [x0, x1) of row y (already clipped) through the pattern and code.
+void write_span(Surface& s, int y, int x0, int x1, const Pattern& pat, std::uint8_t rop) {
+  if (x0 >= x1 || rop == 0xAA || pat.none) return;
+  const bool solid = pat.w == 1 && pat.h == 1 && pat.skip.empty();
+  const std::uint32_t mask = s.all_bits();
+  std::uint8_t* row = s.row(y);
+  const bool uses_p = ((rop >> 4) & 0x0F) != (rop & 0x0F);
+  if (solid || !uses_p) {
+    std::uint32_t p = pat.px.empty() ? pat.solid : pat.px[0];
+    std::uint32_t value = 0;
+    bool constant = false;
+    if (rop == 0xF0) { value = p; constant = true; }
+    else if (rop == 0x00) { value = 0; constant = true; }
+    else if (rop == 0xFF) { value = mask; constant = true; }
+    else if (rop == 0x0F) { value = ~p & mask; constant = true; }
+    if (constant) {
+      value &= mask;
+      if (s.bpp == 8) {
+        std::memset(row + x0, static_cast<int>(value), static_cast<std::size_t>(x1 - x0));
+        return;
+      }
+      if (s.bpp == 32) {
+        fill32(reinterpret_cast<std::uint32_t*>(row) + x0, static_cast<std::size_t>(x1 - x0), value);
+        return;
+      }
+      for (int x = x0; x < x1; ++x) s.put(x, y, value);
+      return;
+    }
+    if (s.bpp == 8) {
+      for (int x = x0; x < x1; ++x) row[x] = static_cast<std::uint8_t>(apply_rop3(rop, p, 0, row[x]));
+      return;
+    }
+    if (s.bpp == 32) {
+      std::uint32_t* q = reinterpret_cast<std::uint32_t*>(row);
+      for (int x = x0; x < x1; ++x) q[x] = apply_rop3(rop, p, 0, q[x]) & mask;
+      return;
+    }
+    for (int x = x0; x < x1; ++x) s.put(x, y, apply_rop3(rop, p, 0, s.get(x, y)) & mask);
+    return;
+  }
+  const int py = wrap(static_cast<long long>(y) - pat.oy, pat.h);
+  const std::uint32_t* prow = pat.px.data() + static_cast<std::size_t>(py) * pat.w;
+  const std::uint8_t* srow = pat.skip.empty() ? nullptr : pat.skip.data() + static_cast<std::size_t>(py) * pat.w;
+  int px = wrap(static_cast<long long>(x0) - pat.ox, pat.w);
+  for (int x = x0; x < x1; ++x) {
+    if (!srow || !srow[px]) {
+      std::uint32_t p = prow[px];
+      std::uint32_t v = rop == 0xF0 ? p : apply_rop3(rop, p, 0, s.get(x, y));
+      s.put(x, y, v & mask);
+    }
+    if (++px == pat.w) px = 0;
+  }
+}
+
+}  // namespace
+
+void fill_span(Surface& s, const Dc& dc, int y, int x0, int x1, const Pattern& pat, std::uint8_t rop) {
+  dc.eff.clip_span(y, x0, x1, [&](LONG a, LONG b) { write_span(s, y, a, b, pat, rop); });
+}
+
+void fill_rect_dev(Dc& dc, RECT r, const Pattern& pat, std::uint8_t rop) {
+  if (pat.none || rop == 0xAA) return;
+  Surface& s = *dc.surf;
+  std::lock_guard g(s.lock);
+  dc.update_clip();
+  dc.eff.clip_rect(r, [&](const RECT& c) {
+    for (LONG y = c.top; y < c.bottom; ++y) write_span(s, y, c.left, c.right, pat, rop);
+  });
+  if (s.is_screen) screen_touched();
+}
+
+namespace {
+// A logical rectangle in surface coordinates, normalised, without overflow.
+RECT dev_rect(const Dc& dc, long long l, long long t, long long r, long long b) {
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  auto clamp = [](long long v) {
+    // Within +-(2^30 - 1), so right - left never overflows.
+    return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30) + 1, (1LL << 30) - 1));
+  };
+  return RECT{clamp(dc.dxl(l)), clamp(dc.dyl(t)), clamp(dc.dxl(r)), clamp(dc.dyl(b))};
+}
+}  // namespace
+
+}  // namespace plat::gdi
+
+using namespace plat::gdi;
+
+namespace plat::gdi {
+
+bool draw_mask(HDC h, int x, int y, const std::uint8_t* mask, int w, int hgt, int stride, COLORREF color) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !mask || w <= 0 || hgt <= 0) return false;
+  Surface& s = *dc->surf;
+  std::uint32_t v = dc->device_color(color);
+  Pattern pat = solid_pattern(v);
+  std::lock_guard g(s.lock);
+  dc->update_clip();
+  long long ox = dc->dxl(x), oy = dc->dyl(y);
+  for (int r = 0; r < hgt; ++r) {
+    long long yy = oy + r;
+    if (yy < 0 || yy >= s.h) continue;
+    const std::uint8_t* m = mask + static_cast<std::ptrdiff_t>(r) * stride;
+    int c = 0;
+    while (c < w) {
+      while (c < w && !m[c]) ++c;
+      int start = c;
+      while (c < w && m[c]) ++c;
+      if (c > start) {
+        long long a = std::max<long long>(ox + start, 0), b = std::min<long long>(ox + c, s.w);
+        if (a < b) fill_span(s, *dc, static_cast<int>(yy), static_cast<int>(a), static_cast<int>(b), pat, 0xF0);
+      }
+    }
+  }
+  if (s.is_screen) screen_touched();
+  return true;
+}
+
+bool fill_solid(HDC h, const RECT& r, COLORREF color) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return false;
+  fill_rect_dev(*dc, dev_rect(*dc, r.left, r.top, r.right, r.bottom), solid_pattern(dc->device_color(color)), 0xF0);
+  return true;
+}
+
+}  // namespace plat::gdi
+
+namespace {
+// Writes one pixel; the raw value written, or CLR_INVALID outside the clip.
+inline std::uint32_t set_pixel(Dc* dc, int x, int y, COLORREF c) {
+  Surface& s = *dc->surf;
+  long long X = dc->dxl(x), Y = dc->dyl(y);
+  std::uint32_t v = dc->device_color(c);
+  {
+    std::lock_guard g(s.lock);
+    dc->update_clip();
+    const RECT b = dc->eff.bounds();  // inside the surface by construction
+    if (X < b.left || X >= b.right || Y < b.top || Y >= b.bottom) return CLR_INVALID;
+    if (dc->eff.rects().size() > 1 && !dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y)))
+      return CLR_INVALID;
+    const int xi = static_cast<int>(X), yi = static_cast<int>(Y);
+    if (s.bpp == 32) std::memcpy(s.row(yi) + xi * 4, &v, 4);
+    else if (s.bpp == 8) s.row(yi)[xi] = static_cast<std::uint8_t>(v);
+    else s.put(xi, yi, v);
+  }
+  if (s.is_screen) screen_touched();
+  return v;
+}
+
+}  // namespace
+
+COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return CLR_INVALID;
+  COLORREF v = set_pixel(dc, x, y, c);
+  return v == CLR_INVALID ? v : dc->surf->to_rgb(v);
+}
+
+BOOL SetPixelV(HDC h, int x, int y, COLORREF c) {
+  Dc* dc = drawable_dc(h);
+  return dc && set_pixel(dc, x, y, c) != CLR_INVALID ? TRUE : FALSE;
+}
+
+COLORREF GetPixel(HDC h, int x, int y) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return CLR_INVALID;
+  Surface& s = *dc->surf;
+  long long X = dc->dxl(x), Y = dc->dyl(y);
+  std::uint32_t v;
+  {
+    std::lock_guard g(s.lock);
+    dc->update_clip();
+    const RECT b = dc->eff.bounds();  // inside the surface by construction
+    if (X < b.left || X >= b.right || Y < b.top || Y >= b.bottom) return CLR_INVALID;
+    if (dc->eff.rects().size() > 1 && !dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y)))
+      return CLR_INVALID;
+    v = s.get(static_cast<int>(X), static_cast<int>(Y));
+  }
+  return s.to_rgb(v);
+}
+
+int FillRect(HDC h, const RECT* r, HBRUSH brush) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !r) return 0;
+  if (r->right <= r->left || r->bottom <= r->top) return 1;
+  Pattern pat = brush_pattern(*dc, brush);
+  fill_rect_dev(*dc, dev_rect(*dc, r->left, r->top, r->right, r->bottom), pat, 0xF0);
+  return 1;
+}
+
+BOOL PatBlt(HDC h, int x, int y, int w, int hgt, DWORD rop) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return FALSE;
+  std::uint8_t code = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
+  long long x1 = static_cast<long long>(x) + w, y1 = static_cast<long long>(y) + hgt;
+  Pattern pat = brush_pattern(*dc, dc->st.brush);
+  const bool uses_p = ((code >> 4) & 0x0F) != (code & 0x0F);
+  if (pat.none) {
+    if (uses_p) return TRUE;  // a hollow brush paints nothing
+    pat = solid_pattern(0);
+  }
+  // A code that reads a source sees all-zero bits (black): fold S = 0 into the code.
+  std::uint8_t folded = 0;
+  for (int i = 0; i < 8; ++i) {
+    int src0 = (i & ~2);  // the same (P, D) with S = 0
+    if ((code >> src0) & 1) folded |= static_cast<std::uint8_t>(1u << i);
+  }
+  fill_rect_dev(*dc, dev_rect(*dc, x, y, x1, y1), pat, folded);
+  return TRUE;
+}
+
+BOOL InvertRect(HDC h, const RECT* r) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !r) return FALSE;
+  fill_rect_dev(*dc, dev_rect(*dc, r->left, r->top, r->right, r->bottom), solid_pattern(0), 0x55);
+  return TRUE;
+}
+
+int FrameRect(HDC h, const RECT* r, HBRUSH brush) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !r) return 0;
+  if (r->right <= r->left || r->bottom <= r->top) return 1;
+  Pattern pat = brush_pattern(*dc, brush);
+  RECT d = dev_rect(*dc, r->left, r->top, r->right, r->bottom);
+  fill_rect_dev(*dc, RECT{d.left, d.top, d.right, d.top + 1}, pat, 0xF0);
+  if (d.bottom - d.top > 1) fill_rect_dev(*dc, RECT{d.left, d.bottom - 1, d.right, d.bottom}, pat, 0xF0);
+  fill_rect_dev(*dc, RECT{d.left, d.top + 1, d.left + 1, d.bottom - 1}, pat, 0xF0);
+  if (d.right - d.left > 1) fill_rect_dev(*dc, RECT{d.right - 1, d.top + 1, d.right, d.bottom - 1}, pat, 0xF0);
+  return 1;
+}
+
+BOOL DrawFocusRect(HDC h, const RECT* r) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !r) return FALSE;
+  RECT d = dev_rect(*dc, r->left, r->top, r->right, r->bottom);
+  if (d.right <= d.left || d.bottom <= d.top) return TRUE;
+  Surface& s = *dc->surf;
+  std::lock_guard g(s.lock);
+  dc->update_clip();
+  const std::uint32_t mask = s.all_bits();
+  auto inv = [&](LONG x, LONG y) {
+    if (x < 0 || y < 0 || x >= s.w || y >= s.h || !dc->eff.contains(x, y)) return;
+    if (((x + y) & 1) == 0) s.put(x, y, ~s.get(x, y) & mask);
+  };
+  // Walk only the part of each edge that lies on the surface.
+  for (LONG x = std::max<LONG>(d.left, 0); x < std::min<LONG>(d.right, s.w); ++x) {
+    inv(x, d.top);
+    if (d.bottom - 1 > d.top) inv(x, d.bottom - 1);
+  }
+  for (LONG y = std::max<LONG>(d.top + 1, 0); y < std::min<LONG>(d.bottom - 1, s.h); ++y) {
+    inv(d.left, y);
+    if (d.right - 1 > d.left) inv(d.right - 1, y);
+  }
+  if (s.is_screen) screen_touched();
+  return TRUE;
+}
+
+BOOL DrawEdge(HDC h, LPRECT rc, UINT edge, UINT flags) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !rc) return FALSE;
+  RECT r = *rc;
+  const COLORREF hilight = 0xFFFFFF, light = 0xC0C0C0, shadow = 0x808080, dark = 0x000000, face = 0xC0C0C0;
+  auto line = [&](const RECT& d, COLORREF c) {
+    if (d.right > d.left && d.bottom > d.top) fill_rect_dev(*dc, dev_rect(*dc, d.left, d.top, d.right, d.bottom), solid_pattern(dc->device_color(c)), 0xF0);
+  };
+  auto border = [&](COLORREF tl, COLORREF br) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    if (flags & BF_TOP) line(RECT{r.left, r.top, r.right, r.top + 1}, tl);
+    if (flags & BF_LEFT) line(RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
+    if (flags & BF_BOTTOM) line(RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
+    if (flags & BF_RIGHT) line(RECT{r.right - 1, r.top, r.right, r.bottom}, br);
+    if (flags & BF_LEFT) ++r.left;
+    if (flags & BF_TOP) ++r.top;
+    if (flags & BF_RIGHT) --r.right;
+    if (flags & BF_BOTTOM) --r.bottom;
+  };
+  const bool mono = (flags & BF_MONO) != 0, flat = (flags & BF_FLAT) != 0;
+  UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
+  if (outer) {
+    if (mono) border(dark, dark);
+    else if (flat) border(shadow, shadow);
+    else if (outer & BDR_RAISEDOUTER) border(light, dark);
+    else border(shadow, hilight);
+  }
+  if (inner) {
+    if (mono || flat) border(face, face);
+    else if (inner & BDR_RAISEDINNER) border(hilight, shadow);
+    else border(dark, light);
+  }
+  if (flags & BF_MIDDLE) line(r, flat && mono ? 0xFFFFFF : face);
+  if (flags & BF_ADJUST) *rc = r;
+  return TRUE;
+}
+
+BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
+  Dc* dc = drawable_dc(h);
+  Region* r = region_from_handle(rgn);
+  if (!dc || !r) return FALSE;
+  Pattern pat = brush_pattern(*dc, brush);
+  for (const RECT& q : r->rects()) fill_rect_dev(*dc, dev_rect(*dc, q.left, q.top, q.right, q.bottom), pat, 0xF0);
+  return TRUE;
+}
+
+BOOL PaintRgn(HDC h, HRGN rgn) {
+  Dc* dc = drawable_dc(h);
+  Region* r = region_from_handle(rgn);
+  if (!dc || !r) return FALSE;
+  Pattern pat = brush_pattern(*dc, dc->st.brush);
+  std::uint8_t rop = rop2_to_rop3(dc->st.rop2);
+  for (const RECT& q : r->rects()) fill_rect_dev(*dc, dev_rect(*dc, q.left, q.top, q.right, q.bottom), pat, rop);
+  return TRUE;
+}
+
+BOOL InvertRgn(HDC h, HRGN rgn) {
+  Dc* dc = drawable_dc(h);
+  Region* r = region_from_handle(rgn);
+  if (!dc || !r) return FALSE;
+  for (const RECT& q : r->rects()) fill_rect_dev(*dc, dev_rect(*dc, q.left, q.top, q.right, q.bottom), solid_pattern(0), 0x55);
+  return TRUE;
+}
+
+BOOL FrameRgn(HDC h, HRGN rgn, HBRUSH brush, int w, int hgt) {
+  Dc* dc = drawable_dc(h);
+  Region* r = region_from_handle(rgn);
+  if (!dc || !r || w < 0 || hgt < 0) return FALSE;
+  w = std::min(w, 4096);
+  hgt = std::min(hgt, 4096);
+  // The frame is the region minus its erosion by w horizontally and hgt vertically.
+  Region inner = *r;
+  for (int i = 1; i <= w; ++i) {
+    Region a = *r; a.offset(i, 0);
+    Region b = *r; b.offset(-i, 0);
+    inner &= a;
+    inner &= b;
+  }
+  for (int j = 1; j <= hgt; ++j) {
+    Region a = *r; a.offset(0, j);
+    Region b = *r; b.offset(0, -j);
+    inner &= a;
+    inner &= b;
+  }
+  Region frame = *r;
+  frame -= inner;
+  Pattern pat = brush_pattern(*dc, brush);
+  for (const RECT& q : frame.rects()) fill_rect_dev(*dc, dev_rect(*dc, q.left, q.top, q.right, q.bottom), pat, 0xF0);
+  return TRUE;
+}

@@ -1,0 +1,271 @@
+// Pixels, rectangle fills, raster operations and brush patterns.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gdi/gdi_test_util.h"
+
+using namespace gdi_test;
+
+namespace {
+
+// Reads a w x h block as a string: '#' where the pixel equals `on`, '.' otherwise.
+std::string picture(HDC dc, int w, int h, COLORREF on) {
+  std::string s;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) s += GetPixel(dc, x, y) == on ? '#' : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+class PaintBoth : public BothDepths {};
+
+}  // namespace
+
+TEST_P(PaintBoth, FillRectLeavesOutRightAndBottomEdges) {
+  MemDc m(8, 8);
+  RECT r{1, 2, 5, 4};
+  HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  ASSERT_TRUE(FillRect(m.dc, &r, white));
+  EXPECT_EQ(picture(m.dc, 8, 5, 0xFFFFFF),
+            "........\n"
+            "........\n"
+            ".####...\n"
+            ".####...\n"
+            "........\n");
+  // Empty and inverted rectangles draw nothing.
+  RECT e{6, 6, 6, 8}, inv{7, 7, 6, 6};
+  FillRect(m.dc, &e, white);
+  FillRect(m.dc, &inv, white);
+  EXPECT_EQ(GetPixel(m.dc, 6, 6), 0u);
+  // Far-out coordinates are clipped, not overflowed.
+  RECT huge{-(1 << 30), -(1 << 30), 1 << 30, 1 << 30};
+  FillRect(m.dc, &huge, white);
+  EXPECT_EQ(GetPixel(m.dc, 7, 7), 0xFFFFFFu);
+}
+
+TEST_P(PaintBoth, PixelsRoundTripAndOutsideIsInvalid) {
+  MemDc m(8, 8);
+  const COLORREF colors[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255), RGB(128, 128, 128)};
+  for (COLORREF c : colors) {
+    EXPECT_EQ(SetPixel(m.dc, 3, 3, c), c);
+    EXPECT_EQ(GetPixel(m.dc, 3, 3), c);
+  }
+  EXPECT_TRUE(SetPixelV(m.dc, 7, 7, RGB(255, 255, 0)));
+  EXPECT_EQ(GetPixel(m.dc, 7, 7), RGB(255, 255, 0));
+  EXPECT_EQ(GetPixel(m.dc, 8, 0), CLR_INVALID);  // one past the last column
+  EXPECT_EQ(GetPixel(m.dc, -1, 0), CLR_INVALID);
+  EXPECT_EQ(SetPixel(m.dc, 0, 8, 0), CLR_INVALID);
+  EXPECT_EQ(GetPixel(m.dc, 1 << 30, -(1 << 30)), CLR_INVALID);
+  // A top byte other than 1 or 2 is ignored.
+  SetPixel(m.dc, 0, 0, 0x7F0000FF);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(255, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gdi, PaintBoth, ::testing::Values(8, 32), depth_name);
+
+TEST(Rop2, EveryModeIsItsBooleanFunctionOfPenAndDestination) {
+  use_screen("32x32x32");
+  MemDc m(4, 1);
+  const std::uint32_t P = 0x00C0F00F, D = 0x00AA33CC;  // arbitrary bit mixes (COLORREF order)
+  // Truth table bit (p, d) of mode m is bit (2p + d) of m - 1.
+  for (int mode = R2_BLACK; mode <= R2_WHITE; ++mode) {
+    SetPixel(m.dc, 0, 0, D);
+    SetPixel(m.dc, 1, 0, D);
+    HPEN pen = CreatePen(PS_SOLID, 1, P);
+    HGDIOBJ old = SelectObject(m.dc, pen);
+    SetROP2(m.dc, mode);
+    MoveToEx(m.dc, 0, 0, nullptr);
+    LineTo(m.dc, 1, 0);  // one pixel: (0,0)
+    SelectObject(m.dc, old);
+    DeleteObject(pen);
+    std::uint32_t expect = 0;
+    for (int bit = 0; bit < 24; ++bit) {
+      int p = (P >> bit) & 1, d = (D >> bit) & 1;
+      if (((mode - 1) >> (2 * p + d)) & 1) expect |= 1u << bit;
+    }
+    EXPECT_EQ(GetPixel(m.dc, 0, 0), expect) << "mode " << mode;
+    EXPECT_EQ(GetPixel(m.dc, 1, 0), D) << "last pixel left out, mode " << mode;
+  }
+}
+
+TEST(Rop2, NotInvertsIndexBitsOnThePaletteDevice) {
+  use_screen("32x32x8");
+  MemDc m(2, 1);
+  SetPixel(m.dc, 0, 0, RGB(255, 255, 255));  // system index 255
+  SetROP2(m.dc, R2_NOT);
+  MoveToEx(m.dc, 0, 0, nullptr);
+  LineTo(m.dc, 1, 0);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), 0u);  // index 0: black
+  SetPixel(m.dc, 1, 0, RGB(255, 0, 0));  // index 249 -> 6 (0,128,128)
+  RECT r{1, 0, 2, 1};
+  InvertRect(m.dc, &r);
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(0, 128, 128));
+  use_screen("32x32x32");
+}
+
+TEST(Rop3, SampledCodesMatchTheBooleanFunctionOfTheirBits) {
+  use_screen("32x32x32");
+  MemDc src(1, 1), dst(1, 1);
+  const std::uint32_t P = 0x00F0F0F0 & 0xFFFFFF, S = 0x00CCCCCC, D = 0x00AAAAAA;
+  // Channel bytes 0xF0 / 0xCC / 0xAA make each result byte equal to the code itself.
+  HBRUSH br = CreateSolidBrush(P);
+  SelectObject(dst.dc, br);
+  const DWORD codes[] = {SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, SRCERASE, NOTSRCCOPY, NOTSRCERASE, MERGECOPY,
+                         MERGEPAINT, PATCOPY, PATPAINT, PATINVERT, DSTINVERT, BLACKNESS, WHITENESS,
+                         0x00E20746, 0x00B8074A, 0x00960000, 0x00170000, 0x006900AB, 0x7F010000};
+  for (DWORD rop : codes) {
+    SetPixel(src.dc, 0, 0, S);
+    SetPixel(dst.dc, 0, 0, D);
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, rop));
+    std::uint32_t code = (rop >> 16) & 0xFF;
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), code | (code << 8) | (code << 16)) << std::hex << rop;
+  }
+  SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(br);
+}
+
+TEST(Rop3, PatBltWithASourceCodeSeesBlack) {
+  use_screen("32x32x32");
+  MemDc m(2, 1);
+  SelectObject(m.dc, GetStockObject(BLACK_BRUSH));
+  // PATPAINT = P | ~S | D: with S all zero every bit is set.
+  PatBlt(m.dc, 0, 0, 1, 1, PATPAINT);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), 0u);
+  // Negative extents are normalised; DSTINVERT needs no brush.
+  SelectObject(m.dc, GetStockObject(NULL_BRUSH));
+  PatBlt(m.dc, 2, 1, -2, -1, DSTINVERT);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), 0u);
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), 0xFFFFFFu);
+}
+
+TEST(Brushes, HatchesFollowTheBrushOriginAndBackgroundMode) {
+  use_screen("32x32x32");
+  MemDc m(8, 4);
+  HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, RGB(255, 255, 255));
+  SetBkColor(m.dc, RGB(255, 0, 0));
+  RECT r{0, 0, 8, 2};
+  FillRect(m.dc, &r, hatch);
+  EXPECT_EQ(picture(m.dc, 8, 1, 0xFFFFFF), "#.......\n");
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(255, 0, 0));  // opaque gaps take the background
+  SetBrushOrgEx(m.dc, 3, 0, nullptr);
+  SetBkMode(m.dc, TRANSPARENT);
+  RECT r2{0, 2, 8, 4};
+  FillRect(m.dc, &r2, hatch);
+  EXPECT_EQ(picture(m.dc, 8, 1 + 2, 0xFFFFFF).substr(18), "...#....\n");
+  EXPECT_EQ(GetPixel(m.dc, 0, 2), 0u);  // transparent gaps untouched
+  DeleteObject(hatch);
+}
+
+TEST(Brushes, MonochromePatternTakesTextAndBackgroundColours) {
+  use_screen("32x32x32");
+  MemDc m(16, 8);
+  const WORD rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};  // checker, word-aligned rows
+  HBITMAP pat = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH br = CreatePatternBrush(pat);
+  DeleteObject(pat);  // the brush keeps its own copy
+  SetTextColor(m.dc, RGB(0, 0, 255));
+  SetBkColor(m.dc, RGB(0, 255, 0));
+  RECT r{0, 0, 16, 8};
+  FillRect(m.dc, &r, br);
+  // A set bit takes the background colour, a clear bit the text colour.
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(m.dc, 8, 0), RGB(0, 255, 0));  // repeats every 8
+  EXPECT_EQ(GetPixel(m.dc, 0, 1), RGB(0, 0, 255));
+  SetBrushOrgEx(m.dc, 1, 0, nullptr);
+  FillRect(m.dc, &r, br);
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), RGB(0, 255, 0));
+  DeleteObject(br);
+}
+
+TEST(Frames, FrameInvertFocusAndEdges) {
+  use_screen("32x32x32");
+  MemDc m(8, 8);
+  RECT r{1, 1, 5, 4};
+  FrameRect(m.dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(picture(m.dc, 6, 5, 0xFFFFFF),
+            "......\n"
+            ".####.\n"
+            ".#..#.\n"
+            ".####.\n"
+            "......\n");
+  InvertRect(m.dc, &r);
+  EXPECT_EQ(picture(m.dc, 6, 5, 0xFFFFFF),
+            "......\n"
+            "......\n"
+            "..##..\n"
+            "......\n"
+            "......\n");
+  InvertRect(m.dc, &r);
+  RECT e{0, 0, 8, 8};
+  FillRect(m.dc, &e, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  RECT edge{0, 0, 6, 6};
+  DrawEdge(m.dc, &edge, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(128, 128, 128));    // outer shadow, top-left
+  EXPECT_EQ(GetPixel(m.dc, 5, 5), RGB(255, 255, 255));    // outer highlight, bottom-right
+  EXPECT_EQ(GetPixel(m.dc, 1, 1), 0u);                    // inner dark shadow
+  EXPECT_EQ(GetPixel(m.dc, 4, 4), RGB(192, 192, 192));    // inner light
+  EXPECT_EQ(GetPixel(m.dc, 2, 2), RGB(192, 192, 192));    // middle
+  EXPECT_EQ(edge.left, 2);
+  EXPECT_EQ(edge.right, 4);
+  RECT f{0, 0, 4, 3};
+  FillRect(m.dc, &e, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  DrawFocusRect(m.dc, &f);
+  EXPECT_EQ(picture(m.dc, 4, 3, 0xFFFFFF),
+            "#.#.\n"
+            "...#\n"
+            "#.#.\n");
+  DrawFocusRect(m.dc, &f);  // XOR: a second call removes it
+  EXPECT_EQ(picture(m.dc, 4, 3, 0xFFFFFF), "....\n....\n....\n");
+}
+
+TEST(Regions, FillFrameInvertAndPaint) {
+  use_screen("32x32x32");
+  MemDc m(8, 8);
+  HRGN rgn = CreateRectRgn(1, 1, 6, 5);
+  FrameRgn(m.dc, rgn, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), 1, 1);
+  EXPECT_EQ(picture(m.dc, 7, 6, 0xFFFFFF),
+            ".......\n"
+            ".#####.\n"
+            ".#...#.\n"
+            ".#...#.\n"
+            ".#####.\n"
+            ".......\n");
+  InvertRgn(m.dc, rgn);
+  EXPECT_EQ(GetPixel(m.dc, 1, 1), 0u);
+  EXPECT_EQ(GetPixel(m.dc, 2, 2), 0xFFFFFFu);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRgn(m.dc, rgn, red);
+  EXPECT_EQ(GetPixel(m.dc, 5, 4), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(m.dc, 6, 4), 0u);
+  SelectObject(m.dc, GetStockObject(WHITE_BRUSH));
+  SetROP2(m.dc, R2_XORPEN);
+  PaintRgn(m.dc, rgn);
+  EXPECT_EQ(GetPixel(m.dc, 5, 4), RGB(0, 255, 255));
+  EXPECT_FALSE(FillRgn(m.dc, nullptr, red));
+  DeleteObject(red);
+  DeleteObject(rgn);
+}
+
+TEST(BadInput, FarOutFramesAndEdgesStayCheap) {
+  use_screen("32x32x32");
+  MemDc m(8, 8);
+  const int big = 1 << 30;
+  RECT huge{-big, -big, big, big};
+  EXPECT_TRUE(DrawFocusRect(m.dc, &huge));
+  EXPECT_TRUE(FrameRect(m.dc, &huge, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+  RECT e = huge;
+  EXPECT_TRUE(DrawEdge(m.dc, &e, EDGE_RAISED, BF_RECT | BF_MIDDLE));
+  EXPECT_TRUE(InvertRect(m.dc, &huge));
+  EXPECT_TRUE(Rectangle(m.dc, -big, -big, big, big));
+  EXPECT_TRUE(RoundRect(m.dc, -big, -big, big, big, big, big));
+  EXPECT_TRUE(Pie(m.dc, -big, -big, big, big, 0, -big, big, 0));
+  POINT pts[3] = {{-big, -big}, {big, 0}, {0, big}};
+  EXPECT_TRUE(Polygon(m.dc, pts, 3));
+  // Degenerate shapes: nothing, and no failure.
+  EXPECT_TRUE(Ellipse(m.dc, 3, 3, 3, 3));
+  EXPECT_TRUE(Rectangle(m.dc, 5, 5, 5, 9));
+}

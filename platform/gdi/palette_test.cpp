@@ -1,0 +1,204 @@
+// Palettes: creation limits, realization into the system palette, animation, colour
+// look-ups at both depths.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gdi/gdi_test_util.h"
+
+using namespace gdi_test;
+
+namespace {
+
+// A logical palette of n entries: entry i = (i, 255 - i, 7) with the given flags.
+HPALETTE make_palette(int n, BYTE flags) {
+  std::vector<BYTE> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<std::size_t>(n));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(n);
+  for (int i = 0; i < n; ++i)
+    lp->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 7, flags};
+  return CreatePalette(lp);
+}
+
+struct Hook {
+  static inline int calls = 0;
+  static inline bool fg = false;
+  static void fn(HPALETTE, bool foreground) {
+    ++calls;
+    fg = foreground;
+  }
+};
+
+}  // namespace
+
+TEST(Palettes, CreationLimitsAndEntries) {
+  use_screen("32x32x8");
+  EXPECT_EQ(make_palette(0, 0), nullptr);
+  EXPECT_EQ(make_palette(1025, 0), nullptr);
+  EXPECT_EQ(CreatePalette(nullptr), nullptr);
+  HPALETTE p = make_palette(1024, 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(GetPaletteEntries(p, 0, 0, nullptr), 1024u);
+  PALETTEENTRY e[2];
+  EXPECT_EQ(GetPaletteEntries(p, 1023, 5, e), 1u);  // clipped to the palette
+  EXPECT_EQ(e[0].peRed, static_cast<BYTE>(1023));
+  EXPECT_TRUE(ResizePalette(p, 10));
+  EXPECT_EQ(GetPaletteEntries(p, 0, 0, nullptr), 10u);
+  EXPECT_FALSE(ResizePalette(p, 0));
+  PALETTEENTRY n{1, 2, 3, 0};
+  EXPECT_EQ(SetPaletteEntries(p, 9, 4, &n), 1u);
+  GetPaletteEntries(p, 9, 1, e);
+  EXPECT_EQ(e[0].peBlue, 3);
+  // Ties go to the lowest index.
+  PALETTEENTRY dup[3] = {{9, 9, 9, 0}, {50, 50, 50, 0}, {50, 50, 50, 0}};
+  SetPaletteEntries(p, 0, 3, dup);
+  EXPECT_EQ(GetNearestPaletteIndex(p, RGB(48, 50, 52)), 1u);
+  EXPECT_EQ(GetNearestPaletteIndex(p, RGB(10, 10, 10)), 0u);
+  DeleteObject(p);
+}
+
+TEST(Palettes, ForegroundRealizationPlacesEntriesAfterTheStaticColours) {
+  use_screen("32x32x8");
+  plat::gdi::set_palette_realized_hook(&Hook::fn);
+  Hook::calls = 0;
+  HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HPALETTE p = make_palette(236, PC_RESERVED);
+  HPALETTE old = SelectPalette(dc, p, FALSE);
+  EXPECT_EQ(old, GetStockObject(DEFAULT_PALETTE));
+  EXPECT_EQ(RealizePalette(dc), 236u);
+  EXPECT_EQ(Hook::calls, 1);
+  EXPECT_TRUE(Hook::fg);
+  std::vector<PALETTEENTRY> sys(256);
+  ASSERT_EQ(GetSystemPaletteEntries(dc, 0, 256, sys.data()), 256u);
+  for (int i = 0; i < 236; ++i) {
+    ASSERT_EQ(sys[static_cast<std::size_t>(i + 10)].peRed, i) << i;
+    ASSERT_EQ(sys[static_cast<std::size_t>(i + 10)].peGreen, 255 - i) << i;
+  }
+  EXPECT_EQ(sys[0].peRed, 0);      // statics stay
+  EXPECT_EQ(sys[255].peRed, 255);
+  EXPECT_EQ(RealizePalette(dc), 0u);  // nothing changes the second time
+  // PALETTEINDEX resolves through the logical palette; beyond its size, entry 0.
+  SetPixel(dc, 0, 0, PALETTEINDEX(5));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(5, 250, 7));
+  SetPixel(dc, 1, 0, PALETTEINDEX(236));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 255, 7));
+  SetPixel(dc, 2, 0, PALETTERGB(100, 150, 8));  // entries 102 and 103 tie: the lower wins
+  EXPECT_EQ(GetPixel(dc, 2, 0), RGB(102, 153, 7));
+  SelectPalette(dc, old, FALSE);
+  DeleteDC(dc);
+  DeleteObject(p);
+  plat::gdi::set_palette_realized_hook(nullptr);
+}
+
+TEST(Palettes, CollapsingAndExplicitEntries) {
+  use_screen("32x32x8");
+  HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  // Identity sync: 0-9 and 246-255 carry the static colours with flag 0, the middle
+  // PC_RESERVED|PC_NOCOLLAPSE; every entry lands on its own index.
+  std::vector<PALETTEENTRY> sys(256);
+  GetSystemPaletteEntries(dc, 0, 256, sys.data());
+  std::vector<BYTE> buf(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 256;
+  for (int i = 0; i < 256; ++i) {
+    lp->palPalEntry[i] = sys[static_cast<std::size_t>(i)];
+    lp->palPalEntry[i].peFlags = (i >= 10 && i < 246) ? (PC_RESERVED | PC_NOCOLLAPSE) : 0;
+    if (i >= 10 && i < 246) lp->palPalEntry[i].peRed = static_cast<BYTE>(i);
+  }
+  HPALETTE p = CreatePalette(lp);
+  SelectPalette(dc, p, FALSE);
+  RealizePalette(dc);
+  GetSystemPaletteEntries(dc, 0, 256, sys.data());
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(sys[static_cast<std::size_t>(i)].peRed, lp->palPalEntry[i].peRed) << i;
+  SetPixel(dc, 0, 0, PALETTEINDEX(100));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(100, sys[100].peGreen, sys[100].peBlue));
+
+  // PC_EXPLICIT: the entry names a system index.
+  PALETTEENTRY ex[2] = {{200, 0, 0, PC_EXPLICIT}, {13, 0, 0, PC_EXPLICIT}};
+  lp->palNumEntries = 2;
+  lp->palPalEntry[0] = ex[0];
+  lp->palPalEntry[1] = ex[1];
+  HPALETTE q = CreatePalette(lp);
+  SelectPalette(dc, q, FALSE);
+  RealizePalette(dc);
+  SetPixel(dc, 1, 0, PALETTEINDEX(0));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(200, sys[200].peGreen, sys[200].peBlue));
+  SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  DeleteDC(dc);
+  DeleteObject(p);
+  DeleteObject(q);
+}
+
+TEST(Palettes, AnimationRecoloursDrawnPixelsOnlyOnThePaletteDevice) {
+  for (int bpp : {8, 32}) {
+    use_screen("32x32x" + std::to_string(bpp));
+    HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    HPALETTE p = make_palette(236, PC_RESERVED);
+    SelectPalette(dc, p, FALSE);
+    RealizePalette(dc);
+    SetPixel(dc, 4, 4, PALETTEINDEX(3));
+    EXPECT_EQ(GetPixel(dc, 4, 4), RGB(3, 252, 7)) << bpp;
+    auto gen = plat::gdi::screen_generation();
+    PALETTEENTRY ne{10, 20, 30, PC_RESERVED};
+    EXPECT_TRUE(AnimatePalette(p, 3, 1, &ne));
+    if (bpp == 8) {
+      EXPECT_EQ(GetPixel(dc, 4, 4), RGB(10, 20, 30));
+      EXPECT_GT(plat::gdi::screen_generation(), gen);
+    } else {
+      EXPECT_EQ(GetPixel(dc, 4, 4), RGB(3, 252, 7));
+      // New drawing uses the animated entry.
+      SetPixel(dc, 5, 4, PALETTEINDEX(3));
+      EXPECT_EQ(GetPixel(dc, 5, 4), RGB(10, 20, 30));
+    }
+    SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    DeleteDC(dc);
+    DeleteObject(p);
+  }
+  // Entries without PC_RESERVED do not animate.
+  use_screen("32x32x8");
+  HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HPALETTE p = make_palette(20, 0);
+  SelectPalette(dc, p, FALSE);
+  RealizePalette(dc);
+  SetPixel(dc, 0, 0, PALETTEINDEX(2));
+  PALETTEENTRY ne{10, 20, 30, 0};
+  AnimatePalette(p, 2, 1, &ne);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(2, 253, 7));
+  SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  DeleteDC(dc);
+  DeleteObject(p);
+  use_screen("32x32x32");
+}
+
+TEST(Palettes, SystemPaletteUseAndTrueColourDefaults) {
+  use_screen("32x32x32");
+  HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  std::vector<PALETTEENTRY> sys(256);
+  ASSERT_EQ(GetSystemPaletteEntries(dc, 0, 256, sys.data()), 256u);
+  EXPECT_EQ(sys[7].peRed, 192);   // static silver
+  EXPECT_EQ(sys[255].peGreen, 255);
+  EXPECT_EQ(RealizePalette(dc), 0u);
+  EXPECT_EQ(GetNearestColor(dc, RGB(1, 2, 3)), RGB(1, 2, 3));
+  DeleteDC(dc);
+
+  use_screen("32x32x8");
+  dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetNearestColor(dc, RGB(250, 5, 5)), RGB(255, 0, 0));
+  EXPECT_EQ(SetSystemPaletteUse(dc, SYSPAL_NOSTATIC), SYSPAL_STATIC);
+  EXPECT_EQ(GetSystemPaletteUse(dc), SYSPAL_NOSTATIC);
+  HPALETTE p = make_palette(254, PC_NOCOLLAPSE);
+  SelectPalette(dc, p, FALSE);
+  RealizePalette(dc);
+  GetSystemPaletteEntries(dc, 0, 256, sys.data());
+  EXPECT_EQ(sys[1].peRed, 0);     // logical entry 0 took the first free slot
+  EXPECT_EQ(sys[1].peGreen, 255);
+  EXPECT_EQ(SetSystemPaletteUse(dc, SYSPAL_STATIC), SYSPAL_NOSTATIC);
+  GetSystemPaletteEntries(dc, 0, 256, sys.data());
+  EXPECT_EQ(sys[1].peRed, 128);   // the static dark red is back
+  SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  DeleteDC(dc);
+  DeleteObject(p);
+  use_screen("32x32x32");
+}

@@ -1,0 +1,314 @@
+// Lines, curves and closed figures: the rasterizer gives the pixels, this file applies
+// the pen, the brush, ROP2, the background mode and the clip. Flood fill.
+#include <algorithm>
+#include <mutex>
+
+#include "gdi/flood.h"
+#include "gdi/gdi_core.h"
+#include "gdi/raster.h"
+
+namespace plat::gdi {
+namespace {
+
+constexpr long long kCoordLimit = 1LL << 30;  // what the rasterizer accepts
+
+LONG clampc(long long v) { return static_cast<LONG>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+
+POINT to_surface(const Dc& dc, POINT p) { return POINT{clampc(dc.dxl(p.x)), clampc(dc.dyl(p.y))}; }
+
+struct PenInfo {
+  bool none = true;
+  int width = 1;
+  int style = PS_SOLID;
+  bool inside_frame = false;
+  Pattern pat;
+  Pattern gap;
+  bool has_gap = false;
+};
+
+PenInfo pen_info(Dc& dc) {
+  PenInfo pi;
+  auto* p = find<PenObj>(dc.st.pen, OBJ_PEN);
+  if (!p) p = find<PenObj>(GetStockObject(BLACK_PEN), OBJ_PEN);
+  if (!p || p->lp.lopnStyle == static_cast<UINT>(PS_NULL)) return pi;
+  pi.none = false;
+  pi.width = std::max(1, static_cast<int>(p->lp.lopnWidth.x));
+  pi.width = std::min(pi.width, 4096);
+  pi.style = static_cast<int>(p->lp.lopnStyle);
+  pi.inside_frame = pi.style == PS_INSIDEFRAME;
+  if (pi.style == PS_INSIDEFRAME || pi.width > 1) pi.style = PS_SOLID;  // wide styled pens draw solid
+  pi.pat = solid_pattern(dc.device_color(p->lp.lopnColor));
+  if (pi.style != PS_SOLID && dc.st.bk_mode == OPAQUE) {
+    pi.gap = solid_pattern(dc.device_color(dc.st.bk_color));
+    pi.has_gap = true;
+  }
+  return pi;
+}
+
+// Runs `draw` with the surface locked and the clip current; draw gets the clip box.
+template <class F>
+bool with_surface(Dc& dc, F&& draw) {
+  Surface& s = *dc.surf;
+  std::lock_guard g(s.lock);
+  dc.update_clip();
+  RECT box = dc.eff.bounds();
+  if (!dc.eff.empty()) draw(s, box);
+  if (s.is_screen) screen_touched();
+  return true;
+}
+
+// Draws a polyline (surface coordinates) with the DC's pen.
+void stroke(Dc& dc, const POINT* pts, std::size_t n, bool closed) {
+  if (n == 0) return;
+  PenInfo pen = pen_info(dc);
+  if (pen.none) return;
+  std::uint8_t rop = rop2_to_rop3(dc.st.rop2);
+  with_surface(dc, [&](Surface& s, const RECT& box) {
+    auto on = [&](int y, int x0, int x1) { fill_span(s, dc, y, x0, x1, pen.pat, rop); };
+    auto gap = [&](int y, int x0, int x1) { fill_span(s, dc, y, x0, x1, pen.gap, rop); };
+    if (pen.width > 1) {
+      raster::wide_polyline(pts, static_cast<int>(n), pen.width, closed, box, on);
+      return;
+    }
+    std::size_t segs = closed ? n : n - 1;
+    if (pen.style == PS_SOLID) {
+      for (std::size_t i = 0; i < segs; ++i) raster::line(pts[i], pts[(i + 1) % n], box, on);
+      return;
+    }
+    raster::StyleCursor cur;
+    for (std::size_t i = 0; i < segs; ++i)
+      raster::styled_line(pts[i], pts[(i + 1) % n], pen.style, cur, box, on, pen.has_gap ? SpanFn(gap) : SpanFn());
+  });
+}
+void stroke(Dc& dc, const std::vector<POINT>& pts, bool closed) { stroke(dc, pts.data(), pts.size(), closed); }
+
+// Closed figures: interior with the brush, outline with the pen, both through ROP2.
+template <class Raster>
+bool figure(HDC h, Raster&& run) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return false;
+  PenInfo pen = pen_info(*dc);
+  Pattern brush = brush_pattern(*dc, dc->st.brush);
+  std::uint8_t rop = rop2_to_rop3(dc->st.rop2);
+  raster::FigurePen fp;
+  fp.width = pen.none ? 0 : pen.width;
+  fp.inside_frame = pen.inside_frame;
+  return with_surface(*dc, [&](Surface& s, const RECT& box) {
+    auto outline = [&](int y, int x0, int x1) { fill_span(s, *dc, y, x0, x1, pen.pat, rop); };
+    auto interior = [&](int y, int x0, int x1) { fill_span(s, *dc, y, x0, x1, brush, rop); };
+    run(*dc, fp, box, pen.none ? SpanFn() : SpanFn(outline), brush.none ? SpanFn() : SpanFn(interior));
+  });
+}
+
+RECT box_of(const Dc& dc, int l, int t, int r, int b) {
+  POINT a = to_surface(dc, POINT{l, t}), c = to_surface(dc, POINT{r, b});
+  return RECT{a.x, a.y, c.x, c.y};
+}
+
+std::vector<POINT> to_surface_list(const Dc& dc, const POINT* pts, std::size_t n) {
+  std::vector<POINT> v(n);
+  for (std::size_t i = 0; i < n; ++i) v[i] = to_surface(dc, pts[i]);
+  return v;
+}
+
+// Flood fill over a DC's surface, painting with its brush.
+class DcFlood final : public FloodTarget {
+ public:
+  DcFlood(Dc& dc, Surface& s, const Pattern& pat) : dc_(dc), s_(s), pat_(pat) {}
+  int width() const override { return s_.w; }
+  int height() const override { return s_.h; }
+  std::uint32_t pixel(int x, int y) const override { return s_.get(x, y); }
+  bool in_clip(int x, int y) const override { return dc_.eff.contains(x, y); }
+  void fill_span(int y, int x0, int x1) override { plat::gdi::fill_span(s_, dc_, y, x0, x1, pat_, 0xF0); }
+
+ private:
+  Dc& dc_;
+  Surface& s_;
+  const Pattern& pat_;
+};
+
+}  // namespace
+}  // namespace plat::gdi
+
+using namespace plat::gdi;
+
+BOOL LineTo(HDC h, int x, int y) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return FALSE;
+  const POINT ab[2] = {to_surface(*dc, dc->st.cur), to_surface(*dc, POINT{x, y})};
+  dc->st.cur = POINT{x, y};
+  stroke(*dc, ab, 2, false);
+  return TRUE;
+}
+
+BOOL Polyline(HDC h, const POINT* pts, int n) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !pts || n < 2) return FALSE;
+  stroke(*dc, to_surface_list(*dc, pts, static_cast<std::size_t>(n)), false);
+  return TRUE;
+}
+
+BOOL PolylineTo(HDC h, const POINT* pts, DWORD n) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !pts || n < 1) return FALSE;
+  std::vector<POINT> v;
+  v.reserve(n + 1);
+  v.push_back(to_surface(*dc, dc->st.cur));
+  for (DWORD i = 0; i < n; ++i) v.push_back(to_surface(*dc, pts[i]));
+  dc->st.cur = pts[n - 1];
+  stroke(*dc, v, false);
+  return TRUE;
+}
+
+BOOL PolyPolyline(HDC h, const POINT* pts, const DWORD* counts, DWORD n) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !pts || !counts) return FALSE;
+  std::size_t at = 0;
+  for (DWORD i = 0; i < n; ++i) {
+    if (counts[i] < 2) return FALSE;
+    stroke(*dc, to_surface_list(*dc, pts + at, counts[i]), false);
+    at += counts[i];
+  }
+  return TRUE;
+}
+
+BOOL PolyBezier(HDC h, const POINT* pts, DWORD n) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !pts || n < 4 || (n - 1) % 3 != 0) return FALSE;
+  std::vector<POINT> flat = raster::flatten_bezier(pts, static_cast<int>(n));
+  stroke(*dc, to_surface_list(*dc, flat.data(), flat.size()), false);
+  return TRUE;
+}
+
+BOOL PolyBezierTo(HDC h, const POINT* pts, DWORD n) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !pts || n < 3 || n % 3 != 0) return FALSE;
+  std::vector<POINT> all;
+  all.push_back(dc->st.cur);
+  all.insert(all.end(), pts, pts + n);
+  dc->st.cur = pts[n - 1];
+  std::vector<POINT> flat = raster::flatten_bezier(all.data(), static_cast<int>(all.size()));
+  stroke(*dc, to_surface_list(*dc, flat.data(), flat.size()), false);
+  return TRUE;
+}
+
+BOOL LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data) {
+  if (!proc) return FALSE;
+  raster::line_dda(POINT{x1, y1}, POINT{x2, y2}, [&](int x, int y) { proc(x, y, data); });
+  return TRUE;
+}
+
+BOOL Rectangle(HDC h, int l, int t, int r, int b) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return FALSE;
+  RECT box = box_of(*dc, l, t, r, b);
+  PenInfo pen = pen_info(*dc);
+  if (!pen.none && pen.width == 1 && pen.style != PS_SOLID) {
+    // A styled outline: the interior first, then the dashes around it.
+    figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn, SpanFn in) {
+      fp.width = 1;
+      raster::rectangle(box, fp, clip, SpanFn(), in);
+    });
+    RECT n{std::min(box.left, box.right), std::min(box.top, box.bottom), std::max(box.left, box.right),
+           std::max(box.top, box.bottom)};
+    if (n.right - n.left < 1 || n.bottom - n.top < 1) return TRUE;
+    const POINT corners[4] = {{n.left, n.top}, {n.right - 1, n.top}, {n.right - 1, n.bottom - 1}, {n.left, n.bottom - 1}};
+    stroke(*dc, corners, 4, true);
+    return TRUE;
+  }
+  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
+    raster::rectangle(box, fp, clip, out, in);
+  }) ? TRUE : FALSE;
+}
+
+BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return FALSE;
+  RECT box = box_of(*dc, l, t, r, b);
+  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
+    raster::round_rect(box, ew, eh, fp, clip, out, in);
+  }) ? TRUE : FALSE;
+}
+
+BOOL Ellipse(HDC h, int l, int t, int r, int b) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return FALSE;
+  RECT box = box_of(*dc, l, t, r, b);
+  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
+    raster::ellipse(box, fp, clip, out, in);
+  }) ? TRUE : FALSE;
+}
+
+namespace {
+BOOL arc_like(HDC h, raster::ArcKind kind, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return FALSE;
+  RECT box = box_of(*dc, l, t, r, b);
+  POINT s = to_surface(*dc, POINT{xs, ys}), e = to_surface(*dc, POINT{xe, ye});
+  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
+    raster::arc(kind, box, s, e, fp, clip, out, kind == raster::ArcKind::kArc ? SpanFn() : in);
+  }) ? TRUE : FALSE;
+}
+}  // namespace
+
+BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return arc_like(h, raster::ArcKind::kArc, l, t, r, b, xs, ys, xe, ye);
+}
+BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return arc_like(h, raster::ArcKind::kChord, l, t, r, b, xs, ys, xe, ye);
+}
+BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return arc_like(h, raster::ArcKind::kPie, l, t, r, b, xs, ys, xe, ye);
+}
+
+BOOL PolyPolygon(HDC h, const POINT* pts, const INT* counts, int n) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || !pts || !counts || n <= 0) return FALSE;
+  std::size_t total = 0;
+  for (int i = 0; i < n; ++i) {
+    if (counts[i] < 2) return FALSE;
+    total += static_cast<std::size_t>(counts[i]);
+  }
+  std::vector<POINT> v = to_surface_list(*dc, pts, total);
+  Pattern brush = brush_pattern(*dc, dc->st.brush);
+  std::uint8_t rop = rop2_to_rop3(dc->st.rop2);
+  if (!brush.none) {
+    with_surface(*dc, [&](Surface& s, const RECT& box) {
+      raster::polygon_fill(v.data(), counts, n, dc->st.poly_fill, box,
+                           [&](int y, int x0, int x1) { fill_span(s, *dc, y, x0, x1, brush, rop); });
+    });
+  }
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    std::vector<POINT> poly(v.begin() + static_cast<std::ptrdiff_t>(at), v.begin() + static_cast<std::ptrdiff_t>(at + counts[i]));
+    stroke(*dc, poly, true);
+    at += static_cast<std::size_t>(counts[i]);
+  }
+  return TRUE;
+}
+
+BOOL Polygon(HDC h, const POINT* pts, int n) {
+  if (n < 2) return FALSE;
+  INT c = n;
+  return PolyPolygon(h, pts, &c, 1);
+}
+
+BOOL ExtFloodFill(HDC h, int x, int y, COLORREF color, UINT type) {
+  Dc* dc = drawable_dc(h);
+  if (!dc || (type != FLOODFILLBORDER && type != FLOODFILLSURFACE)) return FALSE;
+  Pattern brush = brush_pattern(*dc, dc->st.brush);
+  if (brush.none) return FALSE;
+  std::uint32_t target = dc->device_color(color);
+  long long X = dc->dxl(x), Y = dc->dyl(y);
+  Surface& s = *dc->surf;
+  if (X < 0 || Y < 0 || X >= s.w || Y >= s.h) return FALSE;
+  std::lock_guard g(s.lock);
+  dc->update_clip();
+  DcFlood f(*dc, s, brush);
+  bool ok = flood_fill(f, static_cast<int>(X), static_cast<int>(Y), target,
+                       type == FLOODFILLBORDER ? kFloodBorder : kFloodSurface);
+  if (ok && s.is_screen) screen_touched();
+  return ok ? TRUE : FALSE;
+}
+
+BOOL FloodFill(HDC h, int x, int y, COLORREF color) { return ExtFloodFill(h, x, y, color, FLOODFILLBORDER); }

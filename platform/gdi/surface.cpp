@@ -1,0 +1,357 @@
+// Surfaces (pixel storage and colour conversion), the system palette and the screen.
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "gdi/gdi_core.h"
+#include "kernel/state.h"
+
+namespace plat::gdi {
+
+// ---- Surfaces ------------------------------------------------------------------------------
+bool Surface::allocate(int nw, int nh, int nbpp) {
+  if (nw <= 0 || nh <= 0 || nw > 65536 || nh > 65536) return false;
+  std::ptrdiff_t st = dib_stride(nw, nbpp);
+  std::size_t bytes = static_cast<std::size_t>(st) * static_cast<std::size_t>(nh);
+  if (bytes > (std::size_t{1} << 31)) return false;
+  try {
+    store.assign(bytes, 0);
+  } catch (...) {
+    return false;
+  }
+  w = nw;
+  h = nh;
+  bpp = nbpp;
+  stride = st;
+  bits = store.data();
+  ++geometry;
+  return true;
+}
+
+std::uint32_t Surface::get(int x, int y) const {
+  const std::uint8_t* r = row(y);
+  switch (bpp) {
+    case 32: { std::uint32_t v; std::memcpy(&v, r + x * 4, 4); return v & (kind == PixKind::Rgb32 ? 0xFFFFFFu : 0xFFFFFFFFu); }
+    case 8: return r[x];
+    case 24: return r[x * 3] | (r[x * 3 + 1] << 8) | (r[x * 3 + 2] << 16);
+    case 16: return r[x * 2] | (r[x * 2 + 1] << 8);
+    case 4: return (x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4);
+    case 1: return (r[x >> 3] >> (7 - (x & 7))) & 1;
+  }
+  return 0;
+}
+
+void Surface::put(int x, int y, std::uint32_t v) {
+  std::uint8_t* r = row(y);
+  switch (bpp) {
+    case 32: std::memcpy(r + x * 4, &v, 4); break;
+    case 8: r[x] = static_cast<std::uint8_t>(v); break;
+    case 24:
+      r[x * 3] = static_cast<std::uint8_t>(v);
+      r[x * 3 + 1] = static_cast<std::uint8_t>(v >> 8);
+      r[x * 3 + 2] = static_cast<std::uint8_t>(v >> 16);
+      break;
+    case 16:
+      r[x * 2] = static_cast<std::uint8_t>(v);
+      r[x * 2 + 1] = static_cast<std::uint8_t>(v >> 8);
+      break;
+    case 4: {
+      std::uint8_t& b = r[x >> 1];
+      b = (x & 1) ? static_cast<std::uint8_t>((b & 0xF0) | (v & 0x0F))
+                  : static_cast<std::uint8_t>((b & 0x0F) | ((v & 0x0F) << 4));
+      break;
+    }
+    case 1: {
+      std::uint8_t& b = r[x >> 3];
+      std::uint8_t m = static_cast<std::uint8_t>(0x80 >> (x & 7));
+      b = (v & 1) ? (b | m) : (b & ~m);
+      break;
+    }
+  }
+}
+
+namespace {
+int mask_shift(std::uint32_t m) {
+  if (!m) return 0;
+  int s = 0;
+  while (!(m & 1)) { m >>= 1; ++s; }
+  return s;
+}
+int mask_bits(std::uint32_t m) {
+  m >>= mask_shift(m);
+  int n = 0;
+  while (m & 1) { m >>= 1; ++n; }
+  return n;
+}
+std::uint32_t expand(std::uint32_t v, std::uint32_t m) {
+  if (!m) return 0;
+  int bits = mask_bits(m);
+  std::uint32_t c = (v & m) >> mask_shift(m);
+  if (bits >= 8) return c >> (bits - 8);
+  // Replicate the high bits into the low ones, so full intensity reads 255.
+  std::uint32_t out = c << (8 - bits);
+  out |= out >> bits;
+  if (bits < 4) out |= out >> (2 * bits);
+  return out & 0xFF;
+}
+std::uint32_t compress(std::uint32_t c8, std::uint32_t m) {
+  if (!m) return 0;
+  int bits = mask_bits(m);
+  std::uint32_t v = bits >= 8 ? (c8 << (bits - 8)) : (c8 >> (8 - bits));
+  return (v << mask_shift(m)) & m;
+}
+int dist2(int r, int g, int b, int r2, int g2, int b2) {
+  return (r - r2) * (r - r2) + (g - g2) * (g - g2) + (b - b2) * (b - b2);
+}
+}  // namespace
+
+COLORREF Surface::to_rgb(std::uint32_t v) const {
+  switch (kind) {
+    case PixKind::Rgb32:
+    case PixKind::Rgb24:
+      return ((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16);
+    case PixKind::Sys8: {
+      const PALETTEENTRY& e = syspal().e[v & 0xFF];
+      return RGB(e.peRed, e.peGreen, e.peBlue);
+    }
+    case PixKind::Indexed: {
+      if (v >= colors.size()) return 0;
+      const RGBQUAD& q = colors[v];
+      return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+    case PixKind::Mask16:
+    case PixKind::Mask32:
+      return RGB(static_cast<BYTE>(expand(v, masks[0])), static_cast<BYTE>(expand(v, masks[1])),
+                 static_cast<BYTE>(expand(v, masks[2])));
+  }
+  return 0;
+}
+
+std::uint32_t Surface::from_rgb(COLORREF c) const {
+  int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+  switch (kind) {
+    case PixKind::Rgb32:
+    case PixKind::Rgb24:
+      return (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+    case PixKind::Sys8:
+      return nearest_system(c & 0xFFFFFF);
+    case PixKind::Indexed: {
+      int best = 0, bestd = 1 << 30;
+      for (std::size_t i = 0; i < colors.size(); ++i) {
+        int d = dist2(r, g, b, colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue);
+        if (d < bestd) { bestd = d; best = static_cast<int>(i); if (!d) break; }
+      }
+      return static_cast<std::uint32_t>(best);
+    }
+    case PixKind::Mask16:
+    case PixKind::Mask32:
+      return compress(r, masks[0]) | compress(g, masks[1]) | compress(b, masks[2]);
+  }
+  return 0;
+}
+
+// ---- The system palette --------------------------------------------------------------------
+namespace {
+const PALETTEENTRY kStatic[20] = {
+    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
+    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
+    {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
+    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
+    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
+};
+}  // namespace
+
+const PALETTEENTRY* static_colors() { return kStatic; }
+
+void default_system_entries(PALETTEENTRY* e) {
+  for (int i = 0; i < 10; ++i) e[i] = kStatic[i];
+  for (int i = 0; i < 10; ++i) e[246 + i] = kStatic[10 + i];
+  // The free middle: a 6x6x6 colour cube without the colours the static entries
+  // already hold (so nearest-colour look-ups of those land on the static entries),
+  // then a grey ramp.
+  int k = 10;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) {
+        PALETTEENTRY c{static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(b * 51), 0};
+        bool dup = false;
+        for (const auto& s : kStatic) dup = dup || (s.peRed == c.peRed && s.peGreen == c.peGreen && s.peBlue == c.peBlue);
+        if (!dup) e[k++] = c;
+      }
+  for (int i = 0; k < 246; ++i) {
+    BYTE v = static_cast<BYTE>(4 + i * 9);
+    e[k++] = PALETTEENTRY{v, v, v, 0};
+  }
+}
+
+SysPalette& syspal() {
+  static SysPalette* p = [] {
+    auto* s = new SysPalette;
+    default_system_entries(s->e);
+    for (int i = 0; i < 256; ++i) s->owner[i] = (i < 10 || i >= 246) ? 1 : 0;
+    return s;
+  }();
+  return *p;
+}
+
+void reset_system_palette() {
+  SysPalette& p = syspal();
+  std::lock_guard g(p.lock);
+  default_system_entries(p.e);
+  for (int i = 0; i < 256; ++i) p.owner[i] = (i < 10 || i >= 246) ? 1 : 0;
+  p.use = SYSPAL_STATIC;
+  p.foreground = nullptr;
+  ++p.serial;
+}
+
+std::uint8_t nearest_system(COLORREF rgb) {
+  struct Entry { std::uint32_t key = 0xFFFFFFFF; std::uint64_t serial = 0; std::uint8_t idx = 0; };
+  thread_local Entry cache[1024];
+  SysPalette& p = syspal();
+  rgb &= 0xFFFFFF;
+  std::uint64_t serial = p.serial;
+  Entry& c = cache[(rgb ^ (rgb >> 10) ^ (rgb >> 20)) & 1023];
+  if (c.key == rgb && c.serial == serial) return c.idx;
+  int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+  int best = 0, bestd = 1 << 30;
+  for (int i = 0; i < 256; ++i) {
+    int d = dist2(r, g, b, p.e[i].peRed, p.e[i].peGreen, p.e[i].peBlue);
+    if (d < bestd) { bestd = d; best = i; if (!d) break; }
+  }
+  c = Entry{rgb, serial, static_cast<std::uint8_t>(best)};
+  return static_cast<std::uint8_t>(best);
+}
+
+// ---- The screen ------------------------------------------------------------------------------
+namespace {
+struct Screen {
+  std::shared_ptr<Surface> surf = std::make_shared<Surface>();
+  int reported_bpp = 32;
+  std::atomic<bool> dirty{true};
+  std::atomic<std::uint64_t> generation{1};
+  std::mutex m;
+  std::atomic<bool> configured{false};
+};
+
+Screen& scr_raw() {
+  static Screen* s = new Screen;
+  return *s;
+}
+
+void parse_screen(int& w, int& h, int& bpp) {
+  w = 800; h = 600; bpp = 32;
+  const char* env = std::getenv("SAVERS_SCREEN");
+  if (!env || !*env) return;
+  int a = 0, b = 0, c = 32;
+  char x1 = 0, x2 = 0;
+  int n = std::sscanf(env, "%d%c%d%c%d", &a, &x1, &b, &x2, &c);
+  if (n < 3 || (x1 != 'x' && x1 != 'X')) return;
+  if (n >= 4 && x2 != 'x' && x2 != 'X') return;
+  if (n < 5) c = 32;
+  if (a < 1 || b < 1 || a > 16384 || b > 16384) return;
+  if (c != 8 && c != 15 && c != 16 && c != 24 && c != 32) return;
+  w = a; h = b; bpp = c == 15 ? 16 : c;
+}
+
+bool configure(Screen& s, int w, int h, int bpp) {
+  Surface& f = *s.surf;
+  std::lock_guard g(f.lock);
+  int storage = bpp == 8 ? 8 : 32;
+  Surface tmp;
+  if (!tmp.allocate(w, h, storage)) return false;
+  f.store.swap(tmp.store);
+  f.w = w; f.h = h; f.bpp = storage; f.stride = tmp.stride; f.bits = f.store.data();
+  ++f.geometry;
+  f.kind = storage == 8 ? PixKind::Sys8 : PixKind::Rgb32;
+  f.is_screen = true;
+  s.reported_bpp = bpp;
+  paint_desktop(f);
+  s.dirty.store(true, std::memory_order_relaxed);
+  return true;
+}
+
+Screen& scr() {
+  Screen& s = scr_raw();
+  if (!s.configured.load(std::memory_order_acquire)) {
+    std::lock_guard g(s.m);
+    if (!s.configured.load(std::memory_order_relaxed)) {
+      static bool hooked = [] {
+        plat::on_reset([] {
+          Screen& sc = scr_raw();
+          std::lock_guard g2(sc.m);
+          reset_system_palette();
+          int w, h, bpp;
+          parse_screen(w, h, bpp);
+          configure(sc, w, h, bpp);
+        });
+        return true;
+      }();
+      (void)hooked;
+      int w, h, bpp;
+      parse_screen(w, h, bpp);
+      if (!configure(s, w, h, bpp)) configure(s, 800, 600, 32);
+      s.configured.store(true, std::memory_order_release);
+    }
+  }
+  return s;
+}
+}  // namespace
+
+const std::shared_ptr<Surface>& screen_surface() { return scr().surf; }
+int screen_reported_bpp() { return scr().reported_bpp; }
+bool screen_is_palette() { return scr().surf->kind == PixKind::Sys8; }
+void screen_touched() { scr_raw().dirty.store(true, std::memory_order_relaxed); }
+
+ScreenInfo screen_info() {
+  Screen& s = scr();
+  std::lock_guard g(s.surf->lock);
+  ScreenInfo i;
+  i.width = s.surf->w;
+  i.height = s.surf->h;
+  i.storage_bpp = s.surf->bpp;
+  i.reported_bpp = s.reported_bpp;
+  return i;
+}
+
+bool set_screen_mode(int width, int height, int bpp) {
+  if (width < 1 || height < 1 || width > 16384 || height > 16384) return false;
+  if (bpp == 15) bpp = 16;
+  if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  Screen& s = scr();
+  std::lock_guard g(s.m);
+  return configure(s, width, height, bpp);
+}
+
+std::uint64_t screen_generation() {
+  Screen& s = scr();
+  if (s.dirty.exchange(false, std::memory_order_acq_rel)) s.generation.fetch_add(1);
+  return s.generation.load();
+}
+
+void screen_rgb(std::vector<std::uint32_t>& out) {
+  Screen& s = scr();
+  Surface& f = *s.surf;
+  std::lock_guard g(f.lock);
+  out.resize(static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h));
+  std::uint32_t* o = out.data();
+  if (f.kind == PixKind::Sys8) {
+    std::uint32_t lut[256];
+    {
+      SysPalette& p = syspal();
+      for (int i = 0; i < 256; ++i)
+        lut[i] = (static_cast<std::uint32_t>(p.e[i].peRed) << 16) | (p.e[i].peGreen << 8) | p.e[i].peBlue;
+    }
+    for (int y = 0; y < f.h; ++y) {
+      const std::uint8_t* r = f.row(y);
+      for (int x = 0; x < f.w; ++x) *o++ = lut[r[x]];
+    }
+  } else {
+    for (int y = 0; y < f.h; ++y) {
+      std::memcpy(o, f.row(y), static_cast<std::size_t>(f.w) * 4);
+      o += f.w;
+    }
+  }
+}
+
+}  // namespace plat::gdi

@@ -1,0 +1,158 @@
+#include "kernel/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <random>
+
+#include "win_error.h"
+#include "win_file.h"
+#include "kernel/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace plat::files {
+namespace {
+std::atomic<int> injected_failures{0};
+
+bool take_failure() {
+  int n = injected_failures.load();
+  while (n > 0)
+    if (injected_failures.compare_exchange_weak(n, n - 1)) return true;
+  return false;
+}
+
+bool write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+}  // namespace
+
+DWORD error_from_errno(int err) {
+  switch (err) {
+    case 0: return 0;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ELOOP:  // a symbolic link where none may be followed
+      return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENAMETOOLONG: return ERROR_INVALID_NAME;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EBUSY:
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case EXDEV: return ERROR_NOT_SUPPORTED;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
+std::optional<std::string> read_whole(const fs::path& host, DWORD* error) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = error_from_errno(errno);
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = error_from_errno(errno == EISDIR ? EACCES : errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (error) *error = 0;
+  return out;
+}
+
+DWORD write_whole(const fs::path& target, std::string_view data, unsigned mode) {
+  fs::path host = target;
+  struct stat old{};
+  if (::lstat(host.c_str(), &old) == 0 && S_ISLNK(old.st_mode)) {
+    // A link is written through to its file, except in TEMP, where links are never
+    // followed for writing.
+    std::error_code ec;
+    fs::path real = fs::canonical(host, ec);
+    if (ec || plat::paths::in_temp(host)) return ERROR_ACCESS_DENIED;
+    host = real;
+  }
+  if (::lstat(host.c_str(), &old) == 0) {
+    if (S_ISDIR(old.st_mode)) return ERROR_ACCESS_DENIED;
+    mode = old.st_mode & 07777;
+  }
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
+    // A leading dot: the temporary file is hidden from the programs' folder lists.
+    tmp = host.parent_path() / ("." + host.filename().string() + suffix);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST) return error_from_errno(errno);
+  }
+  if (fd < 0) return ERROR_ACCESS_DENIED;
+  DWORD err = 0;
+  if (take_failure()) {
+    write_all(fd, data.data(), data.size() / 2);
+    err = ERROR_DISK_FULL;
+  } else if (!write_all(fd, data.data(), data.size())) {
+    err = error_from_errno(errno);
+  }
+  if (!err && ::fchmod(fd, mode) != 0) err = error_from_errno(errno);
+  if (::close(fd) != 0 && !err) err = error_from_errno(errno);
+  if (!err && ::rename(tmp.c_str(), host.c_str()) != 0) err = error_from_errno(errno);
+  if (err) ::unlink(tmp.c_str());
+  return err;
+}
+
+FILETIME filetime(const struct timespec& ts) {
+  std::int64_t t = static_cast<std::int64_t>(ts.tv_sec) * 10000000ll + ts.tv_nsec / 100 +
+                   116444736000000000ll;
+  if (t < 0) t = 0;
+  return FILETIME{static_cast<DWORD>(t & 0xFFFFFFFFu), static_cast<DWORD>(static_cast<std::uint64_t>(t) >> 32)};
+}
+
+DWORD attributes(const fs::path& host, const struct stat& st, bool link) {
+  DWORD a = 0;
+  if (S_ISDIR(st.st_mode)) {
+    a |= FILE_ATTRIBUTE_DIRECTORY;
+  } else {
+    a |= FILE_ATTRIBUTE_ARCHIVE;
+    if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+  }
+  std::string name = host.filename().string();
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FILE_ATTRIBUTE_HIDDEN;
+  if (link) a |= FILE_ATTRIBUTE_REPARSE_POINT;
+  return a;
+}
+
+void fail_next_writes(int count) { injected_failures.store(count); }
+
+}  // namespace plat::files

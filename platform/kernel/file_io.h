@@ -1,0 +1,46 @@
+// Host file helpers shared by files, profiles and the registry: whole-file writes
+// (temporary file, then rename, so the old file survives any failure), the mapping of
+// host errors to Windows error codes, and a failure switch for tests.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+#include <ctime>
+
+#include "win_types.h"
+
+namespace plat::files {
+
+// The Windows error code for a host errno.
+DWORD error_from_errno(int err);
+
+// Reads a whole host file; nullopt (and the Windows error in *error) when it cannot.
+std::optional<std::string> read_whole(const std::filesystem::path& host, DWORD* error = nullptr);
+
+// Writes `data` as the new content of `host`: a temporary file in the same folder,
+// then rename over the old one, keeping the old file's permissions (new files get
+// `mode`). A symbolic link at `host` is written through to its file, except in TEMP
+// (refused). Returns 0 or a Windows error code.
+DWORD write_whole(const std::filesystem::path& host, std::string_view data,
+                  unsigned mode = 0644);
+
+// FILETIME (100 ns since 1601) of a host time.
+FILETIME filetime(const struct timespec& ts);
+
+// Windows attributes of a host entry: `st` from stat (followed), `link` when the entry
+// itself is a symbolic link. A leading "." in the name means hidden; nothing is a
+// system file; a file without the owner's write permission is read-only.
+DWORD attributes(const std::filesystem::path& host, const struct stat& st, bool link);
+
+// The host descriptor behind a file handle (owned by the handle; -1 and
+// ERROR_INVALID_HANDLE when it is none) and whether it was opened for writing.
+int file_descriptor(HANDLE h, bool* writable = nullptr);
+
+// Tests: make the next `count` whole-file writes fail after writing part of their
+// temporary file (as a full disk would), with ERROR_DISK_FULL.
+void fail_next_writes(int count);
+
+}  // namespace plat::files

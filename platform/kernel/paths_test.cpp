@@ -1,0 +1,135 @@
+#include "kernel/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "testing/core/fixture.h"
+#include "win_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Paths : public plat::testing::TempRoot {};
+
+TEST_F(Paths, FullPathFoldsSeparatorsDotsAndDrives) {
+  struct Case {
+    const char* in;
+    const char* out;  // nullptr: refused
+  } cases[] = {
+      {"C:\\WINDOWS\\win.ini", "C:\\WINDOWS\\win.ini"},
+      {"c:/windows//system\\x.dll", "C:\\windows\\system\\x.dll"},
+      {"x.ini", "C:\\WINDOWS\\SYSTEM\\x.ini"},  // the current folder starts at the program's
+      {"..\\a.txt", "C:\\WINDOWS\\a.txt"},
+      {"\\a.txt", "C:\\a.txt"},
+      {"C:a.txt", "C:\\WINDOWS\\SYSTEM\\a.txt"},
+      {"C:\\..\\..\\..\\etc\\passwd", "C:\\etc\\passwd"},  // ".." stops at the drive root
+      {"C:\\WINDOWS\\.\\TEMP\\..\\..\\..", "C:\\"},
+      {"Z:\\..\\etc", "Z:\\etc"},
+      {"C:\\dir.\\name. ", "C:\\dir\\name"},
+      {"\\\\server\\share\\x", nullptr},
+      {"C:\\a*b", nullptr},
+      {"Q:\\x", nullptr},  // no such drive
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto got = plat::paths::full_path(c.in);
+    if (c.out)
+      EXPECT_EQ(got.value_or("<refused>"), c.out) << c.in;
+    else
+      EXPECT_FALSE(got) << c.in << " -> " << *got;
+  }
+}
+
+TEST_F(Paths, HostMappingStaysInsideTheRootAndZIsTheHostRoot) {
+  fs::path r = root();
+  EXPECT_EQ(host("C:\\WINDOWS"), r / "C" / "WINDOWS");
+  EXPECT_EQ(host("c:\\windows\\system"), r / "C" / "WINDOWS" / "SYSTEM");
+  EXPECT_EQ(host("C:\\..\\..\\x"), r / "C" / "x");
+  EXPECT_EQ(host("Z:\\tmp"), fs::path("/tmp"));
+  EXPECT_EQ(plat::paths::to_windows(r / "C" / "WINDOWS" / "x.ini"), "C:\\WINDOWS\\x.ini");
+  EXPECT_EQ(plat::paths::to_windows("/usr/share"), "Z:\\usr\\share");
+  EXPECT_TRUE(fs::is_directory(r / "C" / "WINDOWS" / "TEMP"));
+}
+
+TEST_F(Paths, LookupIgnoresCaseAndPrefersTheFirstNameInByteOrder) {
+  fs::path sys = root() / "C" / "WINDOWS" / "SYSTEM";
+  fs::create_directories(sys / "Pics");
+  std::ofstream(sys / "Pics" / "photo.JPG") << "a";
+  EXPECT_EQ(host("C:\\WINDOWS\\SYSTEM\\PICS\\PHOTO.jpg"), sys / "Pics" / "photo.JPG");
+  // Missing components keep the spelling they were given.
+  EXPECT_EQ(host("C:\\windows\\NewDir\\New.txt"), root() / "C" / "WINDOWS" / "NewDir" / "New.txt");
+  // Names that differ only in case: the first in byte order wins.
+  std::ofstream(sys / "readme.txt") << "lower";
+  std::ofstream(sys / "README.txt") << "upper";
+  std::ofstream(sys / "ReadMe.txt") << "mixed";
+  EXPECT_EQ(host("C:\\WINDOWS\\SYSTEM\\readme.TXT").filename(), "README.txt");
+}
+
+TEST_F(Paths, CurrentDirectoryAndFixedFolders) {
+  char buf[MAX_PATH];
+  EXPECT_EQ(GetWindowsDirectory(buf, sizeof buf), 10u);
+  EXPECT_STREQ(buf, "C:\\WINDOWS");
+  EXPECT_EQ(GetSystemDirectory(buf, 5), 18u);  // too small: the size needed, NUL included
+  GetSystemDirectory(buf, sizeof buf);
+  EXPECT_STREQ(buf, "C:\\WINDOWS\\SYSTEM");
+  GetTempPath(sizeof buf, buf);
+  EXPECT_STREQ(buf, "C:\\WINDOWS\\TEMP\\");
+  GetCurrentDirectory(sizeof buf, buf);
+  EXPECT_STREQ(buf, "C:\\WINDOWS\\SYSTEM");
+
+  ASSERT_TRUE(SetCurrentDirectory("..\\temp"));
+  GetCurrentDirectory(sizeof buf, buf);
+  EXPECT_STREQ(buf, "C:\\WINDOWS\\temp");
+  EXPECT_EQ(host("x.txt"), root() / "C" / "WINDOWS" / "TEMP" / "x.txt");
+
+  EXPECT_FALSE(SetCurrentDirectory("C:\\nowhere"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(SetCurrentDirectory("C:\\no\\where"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  DWORD n = GetModuleFileName(nullptr, buf, sizeof buf);
+  std::string module(buf, n);
+  EXPECT_EQ(module.rfind("C:\\WINDOWS\\SYSTEM\\", 0), 0u) << module;
+  EXPECT_EQ(module.substr(module.find_last_of('\\') + 1), "plat_kernel_tests");
+  EXPECT_EQ(GetModuleFileName(nullptr, buf, 8), 8u);  // cut to the buffer
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_STREQ(buf, "C:\\WIND");
+
+  LPSTR part = nullptr;
+  GetFullPathName("..\\Win.ini", sizeof buf, buf, &part);
+  EXPECT_STREQ(buf, "C:\\WINDOWS\\Win.ini");
+  EXPECT_STREQ(part, "Win.ini");
+  EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 25));
+}
+
+TEST_F(Paths, EnvironmentPointsIntoTheRootAndIgnoresCase) {
+  char buf[64];
+  EXPECT_EQ(GetEnvironmentVariable("temp", buf, sizeof buf), 15u);
+  EXPECT_STREQ(buf, "C:\\WINDOWS\\TEMP");
+  EXPECT_STREQ(plat_getenv("WINDIR"), "C:\\WINDOWS");
+  EXPECT_EQ(GetEnvironmentVariable("TEMP", buf, 4), 16u);  // needed size, NUL included
+
+  EXPECT_EQ(GetEnvironmentVariable("SAVERS_TEST_NOPE", buf, sizeof buf), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+  ASSERT_TRUE(SetEnvironmentVariable("Veld", "1"));
+  EXPECT_STREQ(plat_getenv("VELD"), "1");
+  ASSERT_TRUE(SetEnvironmentVariable("VELD", nullptr));
+  EXPECT_EQ(plat_getenv("veld"), nullptr);
+  EXPECT_EQ(std::getenv("Veld"), nullptr);  // the host's environment is untouched
+
+  // The host's variables show through; OS appears only when NT is reported.
+  ::setenv("SAVERS_TEST_HOSTVAR", "yes", 1);
+  ::setenv("SAVERS_WINVER", "nt", 1);
+  plat::reset_all();
+  EXPECT_STREQ(plat_getenv("SAVERS_TEST_HOSTVAR"), "yes");
+  EXPECT_STREQ(plat_getenv("OS"), "Windows_NT");
+  ::unsetenv("SAVERS_TEST_HOSTVAR");
+  ::unsetenv("SAVERS_WINVER");
+  plat::reset_all();
+  EXPECT_EQ(plat_getenv("OS"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+// Profile files. The file is kept as its raw lines, so rewriting it keeps comments,
+// unknown lines and every good entry as they were; only the lines a write concerns
+// change. Parsed files are cached by host path and file identity (inode, size,
+// modification time), so a write by another process is seen at the next read.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kernel/eventlog.h"
+#include "kernel/file_io.h"
+#include "kernel/paths.h"
+#include "kernel/state.h"
+#include "win_profile.h"
+
+namespace fs = std::filesystem;
+using plat::paths::iequal;
+
+namespace {
+
+struct Entry {
+  std::string key;
+  std::string value;  // trimmed, quotes kept
+  size_t line;
+};
+
+struct Section {
+  std::string name;
+  size_t header;  // line index of "[name]"
+  size_t end;     // one past its last line
+  std::vector<Entry> entries;
+};
+
+struct Profile {
+  std::vector<std::string> lines;  // without line ends
+  std::vector<Section> sections;
+};
+
+struct Stamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  long long mtime_ns = 0;
+  bool operator==(const Stamp&) const = default;
+};
+
+std::string_view trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
+void index(Profile& p) {
+  p.sections.clear();
+  for (size_t i = 0; i < p.lines.size(); ++i) {
+    const std::string& raw = p.lines[i];
+    // A line with a NUL byte is junk: kept as it is, never read.
+    if (raw.find('\0') != std::string::npos) continue;
+    std::string_view t = trim(raw);
+    if (t.empty() || t[0] == ';') continue;
+    if (t[0] == '[') {
+      if (!p.sections.empty()) p.sections.back().end = i;
+      size_t close = t.find(']');
+      std::string_view name = t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1);
+      p.sections.push_back({std::string(trim(name)), i, p.lines.size(), {}});
+      continue;
+    }
+    if (p.sections.empty()) continue;  // entries before the first section are ignored
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string_view key = trim(t.substr(0, eq));
+    if (key.empty()) continue;
+    p.sections.back().entries.push_back({std::string(key), std::string(trim(t.substr(eq + 1))), i});
+  }
+}
+
+std::shared_ptr<Profile> parse(std::string_view text) {
+  auto p = std::make_shared<Profile>();
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find('\n', i);
+    size_t end = j == std::string_view::npos ? text.size() : j;
+    std::string_view line = text.substr(i, end - i);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    p->lines.emplace_back(line);
+    i = j == std::string_view::npos ? text.size() : j + 1;
+  }
+  index(*p);
+  return p;
+}
+
+std::string serialize(const Profile& p) {
+  std::string out;
+  for (const auto& l : p.lines) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+struct Cache {
+  std::mutex m;  // also serialises every profile write of this process
+  std::map<std::string, std::pair<Stamp, std::shared_ptr<Profile>>> files;
+};
+
+Cache& cache() {
+  static Cache* c = new Cache;
+  return *c;
+}
+
+const bool registered = (plat::on_reset([] {
+                           std::lock_guard g(cache().m);
+                           cache().files.clear();
+                         }),
+                         true);
+
+bool stamp_of(const fs::path& host, Stamp& s) {
+  struct stat st{};
+  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+  return true;
+}
+
+// The parsed file (empty when missing). Call with cache().m held.
+std::shared_ptr<Profile> load(const fs::path& host) {
+  Stamp st;
+  auto& files = cache().files;
+  if (!stamp_of(host, st)) {
+    files.erase(host.string());
+    return std::make_shared<Profile>();
+  }
+  auto it = files.find(host.string());
+  if (it != files.end() && it->second.first == st) return it->second.second;
+  auto text = plat::files::read_whole(host);
+  if (!text) return std::make_shared<Profile>();
+  auto p = parse(*text);
+  // A file changed in place within the file system's timestamp granularity could
+  // change again without a new stamp: such a recent file is not cached (our own
+  // writes always make a new file, and are cached in modify()).
+  struct timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000ll + now.tv_nsec;
+  Stamp after;
+  if (stamp_of(host, after) && after == st && now_ns - st.mtime_ns > 2000000000ll)
+    files[host.string()] = {st, p};
+  return p;
+}
+
+// The Windows path of a profile file name.
+std::string win_name(LPCSTR file) {
+  std::string f = (file && *file) ? file : "win.ini";
+  if (plat::paths::is_bare_name(f)) return plat::paths::windows_directory() + "\\" + f;
+  return f;
+}
+
+const Section* find_section(const Profile& p, std::string_view name) {
+  for (const auto& s : p.sections)
+    if (iequal(s.name, name)) return &s;
+  return nullptr;
+}
+
+const Entry* find_entry(const Section& s, std::string_view key) {
+  for (const auto& e : s.entries)
+    if (iequal(e.key, key)) return &e;
+  return nullptr;
+}
+
+std::string unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+DWORD copy_value(std::string_view v, LPSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  DWORD n = static_cast<DWORD>(std::min<size_t>(v.size(), size - 1));
+  std::memcpy(out, v.data(), n);
+  out[n] = '\0';
+  return n;
+}
+
+// A double-NUL list of names; cut lists end in two NULs and return size-2.
+DWORD copy_list(const std::vector<std::string>& names, LPSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  std::string all;
+  for (const auto& n : names) {
+    all += n;
+    all += '\0';
+  }
+  if (all.size() + 1 <= size) {
+    std::memcpy(out, all.data(), all.size());
+    out[all.size()] = '\0';
+    if (all.empty() && size > 1) out[1] = '\0';
+    // The names with their NULs; the list's closing NUL is not counted.
+    return static_cast<DWORD>(all.size());
+  }
+  if (size < 2) {
+    out[0] = '\0';
+    return 0;
+  }
+  std::memcpy(out, all.data(), size - 2);
+  out[size - 2] = '\0';
+  out[size - 1] = '\0';
+  return size - 2;
+}
+
+bool has_line_end(LPCSTR s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+
+// A locked read-modify-write of one profile file. `change` edits the lines and says
+// whether anything changed.
+template <class F>
+BOOL modify(LPCSTR file, F change) {
+  std::string win = win_name(file);
+  auto host = plat::paths::to_host(win);
+  if (!host) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(host->parent_path(), ec)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::lock_guard g(cache().m);
+  // Other processes: an exclusive lock on the folder while reading and replacing.
+  int dfd = ::open(host->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) ::flock(dfd, LOCK_EX);
+  auto current = load(*host);
+  Profile copy = *current;
+  DWORD err = 0;
+  if (change(copy)) {
+    err = plat::files::write_whole(*host, serialize(copy));
+    if (!err) {
+      index(copy);
+      Stamp st;
+      if (stamp_of(*host, st)) cache().files[host->string()] = {st, std::make_shared<Profile>(copy)};
+    }
+  }
+  if (dfd >= 0) ::close(dfd);
+  if (err) {
+    plat::event("profile write failed: " + win + " error " + std::to_string(err));
+    SetLastError(err);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool set_value(Profile& p, const std::string& section, const std::string& key,
+               const std::string& value) {
+  std::string line = key + "=" + value;
+  if (const Section* s = find_section(p, section)) {
+    if (const Entry* e = find_entry(*s, key)) {
+      if (p.lines[e->line] == line) return false;
+      p.lines[e->line] = line;
+      return true;
+    }
+    // After the section's last non-blank line.
+    size_t at = s->header + 1;
+    for (size_t i = s->header + 1; i < s->end; ++i)
+      if (!trim(p.lines[i]).empty()) at = i + 1;
+    p.lines.insert(p.lines.begin() + static_cast<long>(at), line);
+    return true;
+  }
+  if (!p.lines.empty() && !trim(p.lines.back()).empty()) p.lines.emplace_back();
+  p.lines.push_back("[" + section + "]");
+  p.lines.push_back(line);
+  return true;
+}
+
+bool delete_key(Profile& p, const std::string& section, const std::string& key) {
+  const Section* s = find_section(p, section);
+  if (!s) return false;
+  const Entry* e = find_entry(*s, key);
+  if (!e) return false;
+  p.lines.erase(p.lines.begin() + static_cast<long>(e->line));
+  return true;
+}
+
+bool delete_section(Profile& p, const std::string& section) {
+  bool changed = false;
+  // Every section of that name, from the last, so the indices stay valid.
+  for (size_t k = p.sections.size(); k-- > 0;) {
+    const Section& s = p.sections[k];
+    if (!iequal(s.name, section)) continue;
+    p.lines.erase(p.lines.begin() + static_cast<long>(s.header),
+                  p.lines.begin() + static_cast<long>(s.end));
+    changed = true;
+  }
+  return changed;
+}
+
+std::shared_ptr<Profile> read_profile(LPCSTR file) {
+  auto host = plat::paths::to_host(win_name(file));
+  if (!host) return std::make_shared<Profile>();
+  std::lock_guard g(cache().m);
+  return load(*host);
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR out, DWORD size,
+                              LPCSTR file) {
+  if (!out || size == 0) return 0;
+  auto p = read_profile(file);
+  if (!app) {
+    std::vector<std::string> names;
+    for (const auto& s : p->sections) names.push_back(s.name);
+    return copy_list(names, out, size);
+  }
+  const Section* s = find_section(*p, app);
+  if (!key) {
+    std::vector<std::string> names;
+    if (s)
+      for (const auto& e : s->entries) names.push_back(e.key);
+    return copy_list(names, out, size);
+  }
+  if (s)
+    if (const Entry* e = find_entry(*s, key)) return copy_value(unquote(e->value), out, size);
+  // The default loses its trailing blanks, as Windows does.
+  std::string_view d = def ? def : "";
+  while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
+  return copy_value(d, out, size);
+}
+
+UINT GetPrivateProfileInt(LPCSTR app, LPCSTR key, INT def, LPCSTR file) {
+  if (!app || !key) return static_cast<UINT>(def);
+  auto p = read_profile(file);
+  const Section* s = find_section(*p, app);
+  const Entry* e = s ? find_entry(*s, key) : nullptr;
+  if (!e) return static_cast<UINT>(def);
+  std::string v = unquote(e->value);
+  if (v.empty()) return static_cast<UINT>(def);
+  size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+  bool neg = false;
+  if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
+  std::uint32_t n = 0;  // wraps as 32-bit arithmetic would
+  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = n * 10u + static_cast<std::uint32_t>(v[i] - '0');
+  return neg ? 0u - n : n;
+}
+
+BOOL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file) {
+  if (!app && !key && !value) return TRUE;  // flush: every write is already on disk
+  if (!app) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (has_line_end(app) || has_line_end(key) || has_line_end(value)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string a(app);
+  if (!key) return modify(file, [&](Profile& p) { return delete_section(p, a); });
+  std::string k(key);
+  if (!value) return modify(file, [&](Profile& p) { return delete_key(p, a, k); });
+  std::string v(value);
+  return modify(file, [&](Profile& p) { return set_value(p, a, k, v); });
+}
+
+DWORD GetPrivateProfileSection(LPCSTR app, LPSTR out, DWORD size, LPCSTR file) {
+  if (!out || size == 0) return 0;
+  std::vector<std::string> lines;
+  if (app) {
+    auto p = read_profile(file);
+    if (const Section* s = find_section(*p, app))
+      for (const auto& e : s->entries) lines.push_back(e.key + "=" + e.value);
+  }
+  return copy_list(lines, out, size);
+}
+
+DWORD GetPrivateProfileSectionNames(LPSTR out, DWORD size, LPCSTR file) {
+  return GetPrivateProfileString(nullptr, nullptr, nullptr, out, size, file);
+}
+
+DWORD GetProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR out, DWORD size) {
+  return GetPrivateProfileString(app, key, def, out, size, "win.ini");
+}
+
+UINT GetProfileInt(LPCSTR app, LPCSTR key, INT def) {
+  return GetPrivateProfileInt(app, key, def, "win.ini");
+}
+
+BOOL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value) {
+  return WritePrivateProfileString(app, key, value, "win.ini");
+}

@@ -1,0 +1,226 @@
+#include "win_profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kernel/file_io.h"
+#include "testing/core/fixture.h"
+
+namespace {
+
+class Profile : public plat::testing::TempRoot {
+ protected:
+  // A double-NUL list as its names.
+  static std::vector<std::string> names(const char* buf) {
+    std::vector<std::string> out;
+    for (const char* p = buf; *p; p += std::strlen(p) + 1) out.emplace_back(p);
+    return out;
+  }
+  std::string get(const char* sec, const char* key, const char* def = "?", DWORD size = 256,
+                  const char* file = "test.ini") {
+    std::vector<char> buf(size + 1, 'x');
+    DWORD n = GetPrivateProfileString(sec, key, def, buf.data(), size, file);
+    EXPECT_EQ(n, std::strlen(buf.data()));
+    return buf.data();
+  }
+};
+
+TEST_F(Profile, ReadsWithoutRegardToCaseTrimsBlanksAndQuotes) {
+  write_win("C:\\WINDOWS\\test.ini",
+            "[Screen Saver.Mordavin]\r\n"
+            "  Speed =  fast  \r\n"
+            "Quoted=\"  padded \"\r\n"
+            "single='x'\r\n"
+            "empty=\r\n"
+            "; comment=no\r\n"
+            "[Other]\nSpeed=slow\n");
+  struct Case {
+    const char* sec;
+    const char* key;
+    const char* want;
+  } cases[] = {
+      {"screen saver.MORDAVIN", "SPEED", "fast"},
+      {"Screen Saver.Mordavin", "quoted", "  padded "},
+      {"Screen Saver.Mordavin", "single", "x"},
+      {"Screen Saver.Mordavin", "empty", ""},
+      {"Screen Saver.Mordavin", "; comment", "dflt"},
+      {"Screen Saver.Mordavin", "missing", "dflt"},
+      {"Missing", "Speed", "dflt"},
+      {"other", "speed", "slow"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(get(c.sec, c.key, "dflt"), c.want) << c.sec << "/" << c.key;
+  EXPECT_EQ(get("Missing", "k", "def  "), "def");  // the default loses its trailing blanks
+  EXPECT_EQ(get("Missing", "k", nullptr), "");
+}
+
+TEST_F(Profile, ValuesAndListsAreCutToTheBuffer) {
+  write_win("C:\\WINDOWS\\test.ini", "[S]\r\nlong=abcdefghij\r\nkey2=v\r\nkey3=v\r\n[T]\r\n");
+  char buf[16];
+  EXPECT_EQ(GetPrivateProfileString("S", "long", "", buf, 5, "test.ini"), 4u);  // size-1
+  EXPECT_STREQ(buf, "abcd");
+  EXPECT_EQ(GetPrivateProfileString("S", "long", "", buf, 11, "test.ini"), 10u);
+  EXPECT_EQ(GetPrivateProfileString("S", "nope", "default", buf, 4, "test.ini"), 3u);
+  EXPECT_STREQ(buf, "def");
+  EXPECT_EQ(GetPrivateProfileString("S", "long", "", buf, 0, "test.ini"), 0u);
+
+  // Key list: "long\0key2\0key3\0\0" is 16 bytes.
+  std::memset(buf, 'x', sizeof buf);
+  EXPECT_EQ(GetPrivateProfileString("S", nullptr, "", buf, 16, "test.ini"), 15u);  // NULs counted
+  EXPECT_EQ(names(buf), (std::vector<std::string>{"long", "key2", "key3"}));
+  std::memset(buf, 'x', sizeof buf);
+  EXPECT_EQ(GetPrivateProfileString("S", nullptr, "", buf, 8, "test.ini"), 6u);  // size-2
+  EXPECT_EQ(std::string(buf, 8), std::string("long\0k\0\0", 8));
+  EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buf, 16, "test.ini"), 4u);  // "S\0T\0"
+  EXPECT_EQ(names(buf), (std::vector<std::string>{"S", "T"}));
+  EXPECT_EQ(GetPrivateProfileString("T", nullptr, "", buf, 16, "test.ini"), 0u);
+  EXPECT_EQ(buf[0], '\0');
+  char sec[40];
+  EXPECT_EQ(GetPrivateProfileSection("S", sec, sizeof sec, "test.ini"), 30u);
+  EXPECT_EQ(names(sec), (std::vector<std::string>{"long=abcdefghij", "key2=v", "key3=v"}));
+  EXPECT_EQ(GetPrivateProfileSection("S", sec, 10, "test.ini"), 8u);
+  EXPECT_STREQ(sec, "long=abc");
+}
+
+TEST_F(Profile, IntegersAreASignAndLeadingDigits) {
+  write_win("C:\\WINDOWS\\test.ini",
+            "[n]\r\na=12abc\r\nb=-5\r\nc=\r\nd=abc\r\ne= +7 \r\nf=\"42\"\r\ng=0x10\r\nh=4294967297\r\n");
+  struct Case {
+    const char* key;
+    int want;
+  } cases[] = {{"a", 12}, {"b", -5}, {"c", 99}, {"d", 0}, {"e", 7},
+               {"f", 42}, {"g", 0},  {"h", 1},  {"missing", 99}};
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("N", c.key, 99, "test.ini")), c.want) << c.key;
+}
+
+TEST_F(Profile, WritesInsertReplaceAndDelete) {
+  ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Mordavin", "Speed", "1", "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Mordavin", "Size", "2", "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("votes", "a", "1", "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("SCREEN SAVER.MORDAVIN", "SPEED", "3", "test.ini"));
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"),
+            "[Screen Saver.Mordavin]\r\nSPEED=3\r\nSize=2\r\n\r\n[votes]\r\na=1\r\n");
+
+  ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Mordavin", "size", nullptr, "test.ini"));
+  EXPECT_EQ(get("Screen Saver.Mordavin", "Size"), "?");
+  ASSERT_TRUE(WritePrivateProfileString("VOTES", nullptr, nullptr, "test.ini"));
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), "[Screen Saver.Mordavin]\r\nSPEED=3\r\n\r\n");
+  // Deleting what is not there succeeds; all-null only flushes.
+  EXPECT_TRUE(WritePrivateProfileString("votes", "x", nullptr, "test.ini"));
+  EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, "test.ini"));
+  EXPECT_TRUE(WritePrivateProfileString("gone", "x", nullptr, "never.ini"));
+  EXPECT_FALSE(read_win("C:\\WINDOWS\\never.ini"));
+
+  // Line ends in a value would corrupt the file: refused.
+  SetLastError(0);
+  EXPECT_FALSE(WritePrivateProfileString("S", "text", "line1\r\nline2", "test.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(get("S", "text"), "?");
+}
+
+TEST_F(Profile, FileNamesResolveAsWindowsDoes) {
+  ASSERT_TRUE(WriteProfileString("Desktop", "Wallpaper", "a.bmp"));
+  EXPECT_EQ(profile("C:\\WINDOWS\\WIN.INI", "desktop", "wallpaper"), "a.bmp");
+  char buf[32];
+  GetPrivateProfileString("Desktop", "Wallpaper", "", buf, sizeof buf, "");  // "" is win.ini
+  EXPECT_STREQ(buf, "a.bmp");
+  EXPECT_EQ(GetProfileInt("Desktop", "Missing", 5), 5u);
+  // A path is used as given; a missing folder fails.
+  ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", "C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI"));
+  EXPECT_TRUE(read_win("C:\\WINDOWS\\SYSTEM\\glimmora.ini"));
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", "C:\\NoDir\\x.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(Profile, BrokenFilesAreReadAsFarAsSensibleAndRewrittenWithEveryGoodEntry) {
+  static const char raw[] =
+      "[S]\r\nkeep=1\r\nno equals sign\r\n\x01\x02\0\xff=bin\r\n=novalue\r\n"
+      "[unclosed\r\nk=2\r\n[T]\r\nlast=3";
+  std::string junk(raw, sizeof raw - 1);
+  write_win("C:\\WINDOWS\\test.ini", junk);
+  EXPECT_EQ(get("S", "keep"), "1");
+  EXPECT_EQ(get("unclosed", "k"), "2");
+  EXPECT_EQ(get("T", "last"), "3");  // no final line end
+  ASSERT_TRUE(WritePrivateProfileString("T", "new", "4", "test.ini"));
+  EXPECT_EQ(get("S", "keep"), "1");
+  EXPECT_EQ(get("unclosed", "k"), "2");
+  EXPECT_EQ(get("T", "last"), "3");
+  EXPECT_EQ(get("T", "new"), "4");
+  std::string after = *read_win("C:\\WINDOWS\\test.ini");
+  EXPECT_NE(after.find("no equals sign"), std::string::npos);
+  EXPECT_NE(after.find(std::string("\x01\x02\0\xff=bin", 8)), std::string::npos);
+}
+
+TEST_F(Profile, AFailedWriteLeavesTheOldFileAndIsLogged) {
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "old", "test.ini"));
+  std::string before = *read_win("C:\\WINDOWS\\test.ini");
+  plat::files::fail_next_writes(1);
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "a much longer new value", "test.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), before);
+  EXPECT_EQ(get("S", "k"), "old");
+  auto ev = events();
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_NE(ev[0].find("profile write failed"), std::string::npos) << ev[0];
+  // No temporary file is left behind.
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(host("C:\\WINDOWS"))) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(Profile, ChangesByAnotherWriterAreSeen) {
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "1", "test.ini"));
+  EXPECT_EQ(get("S", "k"), "1");
+  // Another process replaces the file (same size, new content).
+  write_win("C:\\WINDOWS\\test.ini", "[S]\r\nk=2\r\n");
+  EXPECT_EQ(get("S", "k"), "2");
+  ASSERT_TRUE(WritePrivateProfileString("S", "j", "3", "test.ini"));
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), "[S]\r\nk=2\r\nj=3\r\n");
+}
+
+TEST_F(Profile, LinkedFilesAreWrittenThroughExceptInTemp) {
+  write_win("C:\\data\\real.ini", "[S]\r\nk=1\r\n");
+  std::filesystem::create_symlink(host("C:\\data\\real.ini"), host("C:\\WINDOWS\\control.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", "control.ini"));
+  EXPECT_TRUE(std::filesystem::is_symlink(host("C:\\WINDOWS\\control.ini")));
+  EXPECT_EQ(*read_win("C:\\data\\real.ini"), "[S]\r\nk=2\r\n");
+
+  std::filesystem::create_symlink(host("C:\\data\\real.ini"), host("C:\\WINDOWS\\TEMP\\t.ini"));
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "3", "C:\\WINDOWS\\TEMP\\t.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(*read_win("C:\\data\\real.ini"), "[S]\r\nk=2\r\n");
+}
+
+TEST_F(Profile, ConcurrentProcessesLoseNoWrites) {
+  constexpr int kProcs = 4, kWrites = 15;
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int bad = 0;
+      for (int i = 0; i < kWrites; ++i) {
+        std::string k = "p" + std::to_string(p) + "k" + std::to_string(i);
+        bad |= !WritePrivateProfileString("votes", k.c_str(), "1", "mordavin.ini");
+      }
+      ::_exit(bad);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::vector<char> buf(4096);
+  GetPrivateProfileString("votes", nullptr, "", buf.data(), 4096, "mordavin.ini");
+  EXPECT_EQ(names(buf.data()).size(), static_cast<size_t>(kProcs * kWrites));
+}
+
+}  // namespace

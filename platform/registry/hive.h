@@ -1,0 +1,53 @@
+// One registry hive in memory and its text file.
+//
+// File format (one file per hive, bytes; lines end in LF, a CR before it is ignored):
+//
+//   ; comment
+//   [Control Panel\Desktop]               a key: its path below the hive, "\" between names
+//   "SCRNSAVE.EXE"="C:\\WINDOWS\\X.SCR"   REG_SZ stored with its terminating NUL
+//   "Delay"=dword:0000012c                REG_DWORD of 4 bytes, machine (little-endian) order
+//   "Custom"=hex(3):01,02,ff              any type (decimal number) with its exact bytes
+//   ""="..."                              the key's default (unnamed) value
+//
+// Quoted text escapes \\ \" and bytes below 32 or 127 as \n \r \t or \xHH; other bytes
+// are written as they are. Every key has its own [header] (empty keys too), written
+// depth first with sub-keys in case-insensitive name order and values in creation
+// order. Lines that do not parse are skipped; the rest is kept.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "win_types.h"
+
+namespace plat::registry {
+
+struct NameLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+struct Value {
+  std::string name;
+  DWORD type = 0;
+  std::string data;  // raw bytes
+};
+
+struct Key {
+  std::map<std::string, std::unique_ptr<Key>, NameLess> subs;
+  std::vector<Value> values;  // creation order
+
+  Key* find(const std::string& name) const;
+  Value* find_value(std::string_view name);
+  Key* create(const std::string& name);  // existing or new
+  void set_value(std::string_view name, DWORD type, std::string data);
+  bool erase_value(std::string_view name);
+};
+
+// Parses a hive file's text; never fails (bad lines are skipped).
+std::unique_ptr<Key> parse_hive(std::string_view text);
+// The file text of a hive.
+std::string format_hive(const Key& root);
+
+}  // namespace plat::registry

@@ -1,0 +1,283 @@
+#include "win_registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/file_io.h"
+#include "registry/hive.h"
+#include "testing/core/fixture.h"
+
+namespace {
+
+class Registry : public plat::testing::TempRoot {
+ protected:
+  HKEY create(HKEY root, const char* sub) {
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(root, sub, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    return k;
+  }
+  LONG set_sz(HKEY k, const char* name, const char* text) {
+    return RegSetValueEx(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                         static_cast<DWORD>(std::strlen(text) + 1));
+  }
+  std::vector<std::string> subkeys(HKEY k) {
+    std::vector<std::string> out;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD n = sizeof name;
+      if (RegEnumKeyEx(k, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      out.emplace_back(name, n);
+    }
+    return out;
+  }
+  std::vector<std::string> values(HKEY k) {
+    std::vector<std::string> out;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD n = sizeof name;
+      if (RegEnumValue(k, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      out.emplace_back(name, n);
+    }
+    return out;
+  }
+};
+
+TEST_F(Registry, ValuesRoundTripWithTheirTypesAndBytes) {
+  HKEY k = create(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Quarnix");
+  DWORD delay = 300;
+  std::vector<BYTE> blob(708);
+  for (size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<BYTE>(i * 7);
+  ASSERT_EQ(set_sz(k, "Name", "Fire \"quoted\"\\ and\nline"), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "Delay", 0, REG_DWORD, reinterpret_cast<BYTE*>(&delay), 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "Custom", 0, REG_BINARY, blob.data(), 708), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "Odd", 0, 0x1234, blob.data(), 3), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueEx(k, "NoNul", 0, REG_SZ, reinterpret_cast<const BYTE*>("abc"), 3), ERROR_SUCCESS);
+  RegCloseKey(k);
+
+  // Read back after the layer forgets its cache: everything comes from the file.
+  plat::reset_all();
+  const char* key = "control panel\\SCREEN SAVER.QUARNIX";
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, key, "name"), "Fire \"quoted\"\\ and\nline");
+  EXPECT_EQ(plat::testing::registry_dword(HKEY_CURRENT_USER, key, "DELAY"), 300u);
+  auto custom = plat::testing::registry_raw(HKEY_CURRENT_USER, key, "Custom");
+  ASSERT_TRUE(custom);
+  EXPECT_EQ(custom->first, REG_BINARY);
+  EXPECT_EQ(custom->second, std::string(blob.begin(), blob.end()));
+  auto odd = plat::testing::registry_raw(HKEY_CURRENT_USER, key, "Odd");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->first, 0x1234u);
+  EXPECT_EQ(plat::testing::registry_raw(HKEY_CURRENT_USER, key, "NoNul")->second, "abc");
+  // "Written as a number, read as 4 bytes of any type".
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, key, 0, KEY_READ, &k), ERROR_SUCCESS);
+  BYTE four[4];
+  DWORD type = 0, size = 4;
+  EXPECT_EQ(RegQueryValueEx(k, "Delay", nullptr, &type, four, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(four[0] | four[1] << 8, 300);
+  RegCloseKey(k);
+
+  std::string text = *read_host(root() / "HKEY_CURRENT_USER.txt");
+  EXPECT_NE(text.find("[Control Panel\\Screen Saver.Quarnix]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Delay\"=dword:0000012c\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Name\"=\"Fire \\\"quoted\\\"\\\\ and\\nline\"\n"), std::string::npos) << text;
+}
+
+TEST_F(Registry, QuerySizeRules) {
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Test");
+  ASSERT_EQ(set_sz(k, "s", "abc"), ERROR_SUCCESS);  // 4 bytes with the terminator
+  char buf[8];
+  DWORD type = 0;
+  struct Case {
+    DWORD size;
+    LONG rc;
+    DWORD size_after;
+  } cases[] = {{8, ERROR_SUCCESS, 4}, {4, ERROR_SUCCESS, 4}, {3, ERROR_MORE_DATA, 4}, {0, ERROR_MORE_DATA, 4}};
+  for (const auto& c : cases) {
+    DWORD size = c.size;
+    EXPECT_EQ(RegQueryValueEx(k, "s", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), c.rc) << c.size;
+    EXPECT_EQ(size, c.size_after) << c.size;
+    EXPECT_EQ(type, REG_SZ);
+  }
+  DWORD size = 0;
+  EXPECT_EQ(RegQueryValueEx(k, "s", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);  // size query
+  EXPECT_EQ(size, 4u);
+  EXPECT_EQ(RegQueryValueEx(k, "s", nullptr, nullptr, reinterpret_cast<BYTE*>(buf), nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegQueryValueEx(k, "missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(k);
+
+  HKEY missing = nullptr;
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Control Panel\\desktop", 0, KEY_READ, &missing),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(0x1234)), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Registry, EnumerationOrderIsNameOrderForKeysAndCreationOrderForValues) {
+  HKEY k = create(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Quarnix\\Saved");
+  for (const char* n : {"zeta", "Alpha", "beta", "_under", "Gamma", "10"}) RegCloseKey(create(k, n));
+  for (const char* n : {"zeta", "Alpha", "beta"}) set_sz(k, n, "v");
+  set_sz(k, "ALPHA", "replaced keeps its place");
+  EXPECT_EQ(subkeys(k), (std::vector<std::string>{"10", "Alpha", "beta", "Gamma", "zeta", "_under"}));
+  EXPECT_EQ(values(k), (std::vector<std::string>{"zeta", "Alpha", "beta"}));
+  DWORD disp = 0;
+  HKEY again = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(k, "ALPHA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &again, &disp), ERROR_SUCCESS);
+  EXPECT_EQ(disp, REG_OPENED_EXISTING_KEY);
+  RegCloseKey(again);
+  ASSERT_EQ(RegCreateKeyEx(k, "new\\deeper", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &again, &disp), ERROR_SUCCESS);
+  EXPECT_EQ(disp, REG_CREATED_NEW_KEY);
+  RegCloseKey(again);
+
+  char small[3];
+  DWORD n = sizeof small;
+  EXPECT_EQ(RegEnumKeyEx(k, 1, small, &n, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  EXPECT_EQ(RegEnumKey(k, 99, small, sizeof small), ERROR_NO_MORE_ITEMS);
+  DWORD subs = 0, vals = 0, maxsub = 0;
+  EXPECT_EQ(RegQueryInfoKey(k, nullptr, nullptr, nullptr, &subs, &maxsub, nullptr, &vals, nullptr,
+                            nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subs, 7u);
+  EXPECT_EQ(vals, 3u);
+  EXPECT_EQ(maxsub, 6u);
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, DeletingValuesAndLeafKeys) {
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Brevnak\\Ovrelle\\Version 1.0");
+  set_sz(k, "Directory", "C:\\");
+  EXPECT_EQ(RegDeleteValue(k, "directory"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValue(k, "directory"), ERROR_FILE_NOT_FOUND);
+  HKEY parent = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\Brevnak", &parent), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(parent, "Ovrelle"), ERROR_ACCESS_DENIED);  // has a sub-key
+  EXPECT_EQ(RegDeleteKey(parent, "Ovrelle\\VERSION 1.0"), ERROR_SUCCESS);
+  // The open handle of a deleted key reports it.
+  EXPECT_EQ(set_sz(k, "x", "y"), static_cast<LONG>(ERROR_KEY_DELETED));
+  EXPECT_EQ(RegDeleteKey(parent, "Ovrelle"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKey(parent, "Ovrelle"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(subkeys(parent), std::vector<std::string>{});
+  RegCloseKey(k);
+  RegCloseKey(parent);
+}
+
+TEST_F(Registry, ClassesRootLivesInTheMachineHive) {
+  HKEY k = create(HKEY_CLASSES_ROOT, ".qzr\\DefaultIcon");
+  set_sz(k, "", "C:\\WINDOWS\\SYSTEM\\quarnix.scr,0");
+  RegCloseKey(k);
+  EXPECT_EQ(plat::testing::registry_string(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\.qzr\\DefaultIcon", ""),
+            "C:\\WINDOWS\\SYSTEM\\quarnix.scr,0");
+  char buf[64];
+  LONG size = sizeof buf;
+  EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, ".qzr\\DefaultIcon", buf, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(buf, "C:\\WINDOWS\\SYSTEM\\quarnix.scr,0");
+  EXPECT_FALSE(read_host(root() / "HKEY_CURRENT_USER.txt"));
+}
+
+TEST_F(Registry, AnotherProcessesChangesAreSeen) {
+  HKEY k = create(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Quarnix");
+  set_sz(k, "Testing Current Settings", "1");
+  // Another process rewrites the hive (whole, as the layer does).
+  std::string text = *read_host(root() / "HKEY_CURRENT_USER.txt");
+  std::string changed = text + "[Control Panel\\Screen Saver.Quarnix\\Other]\n\"v\"=dword:00000002\n";
+  std::filesystem::path tmp = root() / "hive.tmp";
+  { std::ofstream(tmp, std::ios::binary) << changed; }
+  std::filesystem::rename(tmp, root() / "HKEY_CURRENT_USER.txt");
+  EXPECT_EQ(subkeys(k), std::vector<std::string>{"Other"});
+  EXPECT_EQ(RegDeleteValue(k, "Testing Current Settings"), ERROR_SUCCESS);
+  EXPECT_EQ(plat::testing::registry_dword(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Quarnix\\Other", "v"), 2u);
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, BrokenHiveFilesKeepTheirGoodEntries) {
+  static const char raw[] =
+      "garbage before any key\n"
+      "[Software\\Good]\r\n"
+      "\"a\"=dword:00000001\r\n"
+      "\"bad dword\"=dword:12\n"
+      "\"unterminated=\"x\n"
+      "\x01\x02\0\xff\n"
+      "\"b\"=hex(3):01,0g\n"
+      "\"c\"=hex(3):01,02\n"
+      "[]\n"
+      "\"orphan\"=\"x\"\n"
+      "[Software\\Empty]\n"
+      "[Software\\Good]\n"
+      "\"d\"=\"last, no line end\"";
+  std::ofstream(root() / "HKEY_CURRENT_USER.txt", std::ios::binary).write(raw, sizeof raw - 1);
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\Good", &k), ERROR_SUCCESS);
+  EXPECT_EQ(values(k), (std::vector<std::string>{"a", "c", "d"}));
+  set_sz(k, "e", "new");
+  RegCloseKey(k);
+  plat::reset_all();
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software", &k), ERROR_SUCCESS);
+  EXPECT_EQ(subkeys(k), (std::vector<std::string>{"Empty", "Good"}));
+  RegCloseKey(k);
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Good", "d"), "last, no line end");
+  EXPECT_EQ(plat::testing::registry_raw(HKEY_CURRENT_USER, "Software\\Good", "c")->second, "\x01\x02");
+}
+
+TEST_F(Registry, AFailedWriteLeavesTheOldFileAndIsReported) {
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Quarnix");
+  set_sz(k, "v", "old");
+  std::string before = *read_host(root() / "HKEY_CURRENT_USER.txt");
+  plat::files::fail_next_writes(1);
+  EXPECT_EQ(set_sz(k, "v", "new"), static_cast<LONG>(ERROR_DISK_FULL));
+  EXPECT_EQ(*read_host(root() / "HKEY_CURRENT_USER.txt"), before);
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Quarnix", "v"), "old");
+  auto ev = events();
+  ASSERT_EQ(ev.size(), 1u);
+  EXPECT_NE(ev[0].find("registry write failed"), std::string::npos);
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, ConcurrentProcessesLoseNoWrites) {
+  RegCloseKey(create(HKEY_CURRENT_USER, "Software\\Shared"));
+  constexpr int kProcs = 4, kWrites = 15;
+  std::vector<pid_t> kids;
+  for (int p = 0; p < kProcs; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      HKEY k = nullptr;
+      int bad = RegOpenKey(HKEY_CURRENT_USER, "Software\\Shared", &k) != ERROR_SUCCESS;
+      for (DWORD i = 0; i < kWrites; ++i) {
+        std::string n = "p" + std::to_string(p) + "v" + std::to_string(i);
+        bad |= RegSetValueEx(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) != ERROR_SUCCESS;
+      }
+      ::_exit(bad);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\Shared", &k), ERROR_SUCCESS);
+  EXPECT_EQ(values(k).size(), static_cast<size_t>(kProcs * kWrites));
+  RegCloseKey(k);
+}
+
+TEST(RegistryHive, FormatAndParseAreInverse) {
+  plat::registry::Key root;
+  auto* k = root.create("A")->create("[b] c\x7f");  // names with odd characters
+  k->set_value("", 1, std::string("t\0", 2));
+  k->set_value("bin", 3, std::string("\0\xff", 2));
+  k->set_value("two nuls", 1, std::string("a\0b\0", 4));
+  root.create("empty");
+  std::string text = plat::registry::format_hive(root);
+  auto back = plat::registry::parse_hive(text);
+  EXPECT_EQ(plat::registry::format_hive(*back), text);
+}
+
+}  // namespace

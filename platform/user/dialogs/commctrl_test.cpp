@@ -1,0 +1,298 @@
+// Scroll bars, common controls and property sheets, headless on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/core/fixture.h"
+#include "user/script.h"
+#include "winapi.h"
+
+namespace {
+
+struct Note {
+  UINT msg;
+  int code;
+  int pos;
+};
+std::vector<Note> g_notes;
+LRESULT g_delta_answer = 0;
+
+LRESULT CALLBACK host_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      g_notes.push_back({m, LOWORD(wp), static_cast<SHORT>(HIWORD(wp))});
+      return 0;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lp);
+      if (hdr->code == UDN_DELTAPOS) {
+        auto* nm = reinterpret_cast<NMUPDOWN*>(lp);
+        g_notes.push_back({m, nm->iDelta, nm->iPos});
+        return g_delta_answer;
+      }
+      g_notes.push_back({m, static_cast<int>(hdr->code), 0});
+      return hdr->code == TCN_SELCHANGING ? g_delta_answer : 0;
+    }
+    default:
+      return DefWindowProc(h, m, wp, lp);
+  }
+}
+
+class ControlsTest : public plat::testing::TempRoot {
+ protected:
+  void SetUp() override {
+    TempRoot::SetUp();
+    INITCOMMONCONTROLSEX icc{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+    ASSERT_TRUE(InitCommonControlsEx(&icc));
+    WNDCLASS wc{};
+    wc.lpfnWndProc = host_proc;
+    wc.lpszClassName = "ControlsTestHost";
+    RegisterClass(&wc);
+    host_ = CreateWindowEx(0, "ControlsTestHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                           nullptr, nullptr);
+    ASSERT_TRUE(host_);
+    g_notes.clear();
+    g_delta_answer = 0;
+  }
+  void TearDown() override {
+    DestroyWindow(host_);
+    plat::script::clear();
+    TempRoot::TearDown();
+  }
+  HWND child(const char* cls, DWORD style, int id, int w = 150, int h = 30) {
+    return CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, 10, 10, w, h, host_,
+                          reinterpret_cast<HMENU>(static_cast<LONG_PTR>(id)), nullptr, nullptr);
+  }
+  void key(HWND h, int vk) {
+    SendMessage(h, WM_KEYDOWN, static_cast<WPARAM>(vk), 1);
+    SendMessage(h, WM_KEYUP, static_cast<WPARAM>(vk), 0xC0000001);
+  }
+  void script(const std::string& text) {
+    plat::script::Script s;
+    std::string err;
+    ASSERT_TRUE(plat::script::parse(text, s, err)) << err;
+    plat::script::install(std::move(s));
+  }
+  HWND host_ = nullptr;
+};
+
+TEST_F(ControlsTest, ScrollBarKeysAndRange) {
+  HWND sb = child("SCROLLBAR", SBS_VERT | WS_TABSTOP, 1, 16, 100);
+  ASSERT_TRUE(sb);
+  SetScrollRange(sb, SB_CTL, 0, 50, FALSE);
+  EXPECT_EQ(SetScrollPos(sb, SB_CTL, 80, TRUE), 0);
+  EXPECT_EQ(GetScrollPos(sb, SB_CTL), 50);  // clamped
+  SCROLLINFO si{sizeof si, SIF_PAGE, 0, 0, 10, 0, 0};
+  SetScrollInfo(sb, SB_CTL, &si, TRUE);
+  EXPECT_EQ(GetScrollPos(sb, SB_CTL), 41);  // the last page starts at max - page + 1
+  // Home gives SB_TOP and End SB_BOTTOM; the bar itself does not move.
+  for (int vk : {VK_HOME, VK_END, VK_UP, VK_NEXT}) key(sb, vk);
+  std::vector<int> codes;
+  for (auto& n : g_notes) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<int>{SB_TOP, SB_ENDSCROLL, SB_BOTTOM, SB_ENDSCROLL, SB_LINEUP, SB_ENDSCROLL,
+                                     SB_PAGEDOWN, SB_ENDSCROLL}));
+  EXPECT_EQ(g_notes[0].msg, WM_VSCROLL);
+  EXPECT_EQ(GetScrollPos(sb, SB_CTL), 41);
+  // A window's own bars keep their values.
+  SetScrollRange(host_, SB_HORZ, 0, 9, FALSE);
+  SetScrollPos(host_, SB_HORZ, 4, FALSE);
+  EXPECT_EQ(GetScrollPos(host_, SB_HORZ), 4);
+}
+
+TEST_F(ControlsTest, TrackBarMovesAndNotifies) {
+  HWND tb = child(TRACKBAR_CLASS, TBS_AUTOTICKS, 2, 200, 30);
+  ASSERT_TRUE(tb);
+  SendMessage(tb, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+  SendMessage(tb, TBM_SETPOS, TRUE, 4);
+  key(tb, VK_RIGHT);
+  EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 5);
+  key(tb, VK_END);
+  EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 10);
+  SendMessage(tb, TBM_SETPOS, TRUE, 99);
+  EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 10);
+  ASSERT_EQ(g_notes.size(), 4u);
+  EXPECT_EQ(g_notes[0].code, TB_LINEDOWN);
+  EXPECT_EQ(g_notes[1].code, TB_ENDTRACK);
+  EXPECT_EQ(g_notes[2].code, TB_BOTTOM);
+  EXPECT_EQ(g_notes[0].msg, WM_HSCROLL);
+}
+
+TEST_F(ControlsTest, UpDownWithBuddyAndDefaultRange) {
+  HWND edit = child("EDIT", WS_BORDER, 3, 60, 20);
+  HWND ud = CreateUpDownControl(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT, 0, 0, 16,
+                                20, host_, 4, nullptr, edit, 99, 1, 5);
+  ASSERT_TRUE(ud);
+  char buf[16];
+  GetWindowText(edit, buf, sizeof buf);
+  EXPECT_STREQ(buf, "5");
+  key(edit, VK_UP);  // the buddy's arrow keys step the control
+  GetWindowText(edit, buf, sizeof buf);
+  EXPECT_STREQ(buf, "6");
+  SetWindowText(edit, "42");  // the position follows the buddy's text
+  EXPECT_EQ(LOWORD(SendMessage(ud, UDM_GETPOS, 0, 0)), 42);
+  g_delta_answer = 1;  // the parent refuses the change
+  key(edit, VK_DOWN);
+  EXPECT_EQ(LOWORD(SendMessage(ud, UDM_GETPOS, 0, 0)), 42);
+
+  // The default range runs from 100 down to 0: "up" (here: right) means one less.
+  g_delta_answer = 0;
+  g_notes.clear();
+  HWND plain = CreateWindowEx(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_HORZ, 100, 100, 30, 16, host_,
+                              reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  EXPECT_EQ(SendMessage(plain, UDM_GETRANGE, 0, 0), MAKELONG(0, 100));
+  SendMessage(plain, UDM_SETPOS, 0, MAKELONG(50, 0));
+  SendMessage(plain, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(25, 8));
+  SendMessage(plain, WM_LBUTTONUP, 0, MAKELPARAM(25, 8));
+  EXPECT_EQ(LOWORD(SendMessage(plain, UDM_GETPOS, 0, 0)), 49);
+  ASSERT_FALSE(g_notes.empty());
+  EXPECT_EQ(g_notes[0].code, -1);  // NMUPDOWN.iDelta
+  EXPECT_EQ(g_notes[0].pos, 50);   // NMUPDOWN.iPos
+}
+
+TEST_F(ControlsTest, ProgressAndTabControl) {
+  HWND pb = child(PROGRESS_CLASS, 0, 6);
+  EXPECT_EQ(SendMessage(pb, PBM_SETRANGE, 0, MAKELPARAM(0, 30)), MAKELONG(0, 100));
+  SendMessage(pb, PBM_SETSTEP, 20, 0);
+  SendMessage(pb, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(SendMessage(pb, PBM_SETPOS, 25, 0), 20);
+  SendMessage(pb, PBM_STEPIT, 0, 0);  // past the end: starts over
+  EXPECT_EQ(SendMessage(pb, PBM_GETPOS, 0, 0), 15);
+
+  HWND tab = child(WC_TABCONTROL, WS_TABSTOP, 7, 300, 100);
+  for (const char* t : {"General", "Sound"}) {
+    TCITEM it{};
+    it.mask = TCIF_TEXT;
+    it.pszText = const_cast<char*>(t);
+    SendMessage(tab, TCM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&it));
+  }
+  EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 0);
+  key(tab, VK_RIGHT);
+  EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 1);
+  g_delta_answer = 1;  // TCN_SELCHANGING refused
+  key(tab, VK_LEFT);
+  EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 1);
+  std::vector<int> codes;
+  for (auto& n : g_notes)
+    if (n.msg == WM_NOTIFY) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<int>{static_cast<int>(TCN_SELCHANGING), static_cast<int>(TCN_SELCHANGE),
+                                     static_cast<int>(TCN_SELCHANGING)}));
+}
+
+// ---- Property sheets ---------------------------------------------------------------------
+struct PageLog {
+  std::vector<std::string> events;
+};
+PageLog g_log;
+
+INT_PTR CALLBACK page_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  int index = static_cast<int>(GetWindowLongPtr(dlg, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG:
+      index = static_cast<int>(reinterpret_cast<PROPSHEETPAGE*>(lp)->lParam);
+      SetWindowLongPtr(dlg, DWLP_USER, index);
+      g_log.events.push_back("init " + std::to_string(index));
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(wp) == EN_CHANGE) PropSheet_Changed(GetParent(dlg), dlg);
+      return FALSE;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lp);
+      std::string what;
+      LRESULT answer = 0;
+      switch (hdr->code) {
+        case PSN_SETACTIVE:
+          what = "setactive";
+          PropSheet_SetWizButtons(GetParent(dlg), index == 0   ? PSWIZB_NEXT
+                                                  : index == 2 ? (PSWIZB_BACK | PSWIZB_FINISH)
+                                                               : (PSWIZB_BACK | PSWIZB_NEXT));
+          break;
+        case PSN_KILLACTIVE: what = "killactive"; break;
+        case PSN_APPLY: what = "apply"; break;
+        case PSN_RESET: what = "reset"; break;
+        case PSN_WIZNEXT: {
+          // The middle page refuses the first Next.
+          static int refusals = 0;
+          what = "wiznext";
+          if (index == 1 && refusals++ == 0) answer = -1;
+          break;
+        }
+        case PSN_WIZBACK: what = "wizback"; break;
+        case PSN_WIZFINISH: what = "wizfinish"; break;
+        default: return FALSE;
+      }
+      g_log.events.push_back(what + " " + std::to_string(index));
+      SetWindowLongPtr(dlg, DWLP_MSGRESULT, answer);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+class SheetTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    g_log = {};
+    for (int id : {501, 502, 503}) {
+      plat::res::DialogTemplate t;
+      t.style = WS_CHILD | DS_CONTROL;
+      t.cx = 180;
+      t.cy = 100;
+      t.caption = "Page " + std::to_string(id);
+      t.items = {{"EDIT", "", 300 + id % 10, WS_BORDER | WS_TABSTOP, 0, 10, 10, 80, 12}};
+      plat::res::add_dialog(id, t);
+    }
+    for (int i = 0; i < 3; ++i) {
+      PROPSHEETPAGE& p = pages_[i];
+      p = PROPSHEETPAGE{};
+      p.dwSize = sizeof(PROPSHEETPAGE);
+      p.pszTemplate = MAKEINTRESOURCE(501 + i);
+      p.pfnDlgProc = page_proc;
+      p.lParam = i;
+    }
+  }
+  INT_PTR run(DWORD flags, UINT n) {
+    PROPSHEETHEADER h{};
+    h.dwSize = sizeof h;
+    h.dwFlags = PSH_PROPSHEETPAGE | flags;
+    h.hwndParent = host_;
+    h.pszCaption = "Display";
+    h.nPages = n;
+    h.ppsp = pages_;
+    return PropertySheet(&h);
+  }
+  PROPSHEETPAGE pages_[3];
+};
+
+TEST_F(SheetTest, OkAppliesThePagesThatWereShown) {
+  script("at 100 dlg set 301 \"x\"\nat 200 dlg click 1\n");
+  EXPECT_EQ(run(0, 2), 1);
+  EXPECT_EQ(g_log.events, (std::vector<std::string>{"init 0", "setactive 0", "killactive 0", "apply 0"}));
+  EXPECT_TRUE(IsWindowEnabled(host_));
+}
+
+TEST_F(SheetTest, CancelAfterApplyStillReportsSavedChanges) {
+  script("at 100 dlg set 301 \"x\"\nat 150 dlg click 12321\nat 200 key Escape\n");
+  EXPECT_EQ(run(0, 2), 1);
+  EXPECT_EQ(g_log.events.back(), "reset 0");
+  g_log = {};
+  script("at 100 key Escape\n");
+  EXPECT_EQ(run(0, 2), 0);
+}
+
+TEST_F(SheetTest, WizardWalksThePages) {
+  script(
+      "at 100 dlg click 12324\n"   // Next: page 0 -> 1
+      "at 200 dlg click 12324\n"   // Next refused by page 1
+      "at 300 dlg click 12324\n"   // Next: page 1 -> 2
+      "at 400 dlg click 12325\n");  // Finish
+  EXPECT_EQ(run(PSH_WIZARD, 3), 1);
+  std::vector<std::string> want = {"init 0",     "setactive 0", "wiznext 0",   "killactive 0", "init 1",
+                                   "setactive 1", "wiznext 1",  "wiznext 1",   "killactive 1", "init 2",
+                                   "setactive 2", "wizfinish 2"};
+  EXPECT_EQ(g_log.events, want);
+}
+
+}  // namespace

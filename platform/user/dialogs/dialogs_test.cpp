@@ -1,0 +1,387 @@
+// Dialogs, controls, message boxes and resources, driven headless on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/core/fixture.h"
+#include "user/script.h"
+#include "winapi.h"
+
+namespace {
+
+using plat::res::DialogItem;
+using plat::res::DialogTemplate;
+
+constexpr DWORD kDlgStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER;
+
+class DialogTest : public plat::testing::TempRoot {
+ protected:
+  void TearDown() override {
+    plat::script::clear();
+    TempRoot::TearDown();
+  }
+  // Runs `text` as the process's script.
+  void script(const std::string& text) {
+    plat::script::Script s;
+    std::string err;
+    ASSERT_TRUE(plat::script::parse(text, s, err)) << err;
+    plat::script::install(std::move(s));
+  }
+  std::vector<std::string> events_with(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (auto& e : events())
+      if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+  }
+};
+
+// ---- A settings dialog filled and confirmed by a script ----------------------------------
+struct Settings {
+  std::string name;
+  bool sound = false;
+  int speed = 0;  // 203..205
+  std::string picture;
+  int changes = 0;  // EN_CHANGE of the name field
+  int focus_at_ok = 0;
+};
+
+void add_settings_dialog() {
+  DialogTemplate t;
+  t.style = kDlgStyle;
+  t.cx = 200;
+  t.cy = 140;
+  t.caption = "Options";
+  t.items = {
+      {"STATIC", "&Name:", -1, SS_LEFT, 0, 7, 9, 30, 8},
+      {"EDIT", "", 101, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 40, 7, 100, 12},
+      {"BUTTON", "&Sound", 102, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 25, 60, 10},
+      {"BUTTON", "Slow", 203, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 0, 7, 40, 50, 10},
+      {"BUTTON", "Medium", 204, BS_AUTORADIOBUTTON, 0, 7, 52, 50, 10},
+      {"BUTTON", "Fast", 205, BS_AUTORADIOBUTTON, 0, 7, 64, 50, 10},
+      {"LISTBOX", "", 106, LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP, 0, 70, 40,
+       80, 50},
+      {"BUTTON", "Disabled", 107, BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 0, 70, 95, 50, 14},
+      {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, 143, 7, 50, 14},
+      {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 143, 24, 50, 14},
+  };
+  plat::res::add_dialog("OPTIONS", t);
+}
+
+INT_PTR CALLBACK settings_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* s = reinterpret_cast<Settings*>(GetWindowLongPtr(dlg, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG:
+      SetWindowLongPtr(dlg, DWLP_USER, lp);
+      for (const char* p : {"Gamma", "alpha", "Beta"}) SendDlgItemMessage(dlg, 106, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p));
+      CheckRadioButton(dlg, 203, 205, 203);
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wp) == 101 && HIWORD(wp) == EN_CHANGE) s->changes++;
+      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+        char buf[81];
+        GetDlgItemText(dlg, 101, buf, sizeof buf);
+        s->name = buf;
+        s->sound = IsDlgButtonChecked(dlg, 102) == BST_CHECKED;
+        for (int id = 203; id <= 205; ++id)
+          if (IsDlgButtonChecked(dlg, id)) s->speed = id;
+        LRESULT sel = SendDlgItemMessage(dlg, 106, LB_GETCURSEL, 0, 0);
+        if (sel >= 0) {
+          SendDlgItemMessage(dlg, 106, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf));
+          s->picture = buf;
+        }
+        s->focus_at_ok = GetDlgCtrlID(GetFocus());
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+TEST_F(DialogTest, ScriptFillsAndConfirmsADialog) {
+  add_settings_dialog();
+  script(
+      "at 100 dlg set 101 \"hello\"\n"
+      "at 110 dlg check 102\n"
+      "at 120 dlg check 204\n"
+      "at 130 dlg select 106 \"beta\"\n"
+      "at 140 dlg click 1\n");
+  Settings s;
+  INT_PTR r = DialogBoxParam(nullptr, "OPTIONS", nullptr, settings_proc, reinterpret_cast<LPARAM>(&s));
+  EXPECT_EQ(r, IDOK);
+  EXPECT_EQ(s.name, "hello");
+  EXPECT_GE(s.changes, 1);
+  EXPECT_TRUE(s.sound);
+  EXPECT_EQ(s.speed, 204);  // the group's other buttons were cleared
+  EXPECT_EQ(s.picture, "Beta");
+}
+
+TEST_F(DialogTest, EscapeCancelsAndEnterPressesTheDefaultButton) {
+  add_settings_dialog();
+  {
+    script("at 100 text typed\nat 200 key Escape\n");
+    Settings s;
+    EXPECT_EQ(DialogBoxParam(nullptr, "OPTIONS", nullptr, settings_proc, reinterpret_cast<LPARAM>(&s)), IDCANCEL);
+    EXPECT_EQ(s.name, "typed");  // the first tab stop, the edit, had the focus
+  }
+  {
+    script("at 100 key Enter\n");
+    Settings s;
+    EXPECT_EQ(DialogBoxParam(nullptr, "OPTIONS", nullptr, settings_proc, reinterpret_cast<LPARAM>(&s)), IDOK);
+  }
+}
+
+TEST_F(DialogTest, TabWalksTheTabStopsAndSkipsDisabledOnes) {
+  add_settings_dialog();
+  // edit -> check box -> checked radio (203) -> list -> (disabled skipped) OK -> Cancel;
+  // back once: OK.
+  script(
+      "at 100 key Tab\nat 110 key Tab\nat 120 key Tab\nat 130 key Tab\nat 140 key Tab\n"
+      "at 150 key Shift+Tab\nat 200 key Escape\n");
+  Settings s;
+  DialogBoxParam(nullptr, "OPTIONS", nullptr, settings_proc, reinterpret_cast<LPARAM>(&s));
+  EXPECT_EQ(s.focus_at_ok, IDOK);
+}
+
+TEST_F(DialogTest, ArrowsMoveWithinARadioGroup) {
+  add_settings_dialog();
+  script("at 100 key Tab\nat 110 key Tab\nat 120 key Down\nat 130 key Down\nat 200 key Escape\n");
+  Settings s;
+  DialogBoxParam(nullptr, "OPTIONS", nullptr, settings_proc, reinterpret_cast<LPARAM>(&s));
+  EXPECT_EQ(s.speed, 205);
+  EXPECT_EQ(s.focus_at_ok, 205);
+}
+
+TEST_F(DialogTest, UnknownControlClassFailsCleanly) {
+  DialogTemplate t;
+  t.style = kDlgStyle;
+  t.cx = 100;
+  t.cy = 50;
+  t.items = {{"BUTTON", "OK", IDOK, BS_PUSHBUTTON, 0, 5, 5, 40, 14},
+             {"NoSuchClass", "", 100, 0, 0, 5, 25, 40, 14}};
+  plat::res::add_dialog(77, t);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "DialogTestOwner";
+  RegisterClass(&wc);
+  HWND owner = CreateWindowEx(0, "DialogTestOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                              nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(77), owner, settings_proc, 0), -1);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(CreateDialogParam(nullptr, MAKEINTRESOURCE(77), owner, settings_proc, 0), nullptr);
+  EXPECT_EQ(DialogBoxParam(nullptr, "MISSING", owner, settings_proc, 0), -1);
+  DestroyWindow(owner);
+}
+
+// ---- Message boxes ------------------------------------------------------------------------
+TEST_F(DialogTest, MessageBoxAnswersWithItsDefaultButtonHeadless) {
+  EXPECT_EQ(MessageBox(nullptr, "Save changes?", "Editor", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(MessageBox(nullptr, "Done", nullptr, MB_OK), IDOK);
+  EXPECT_EQ(MessageBox(nullptr, "x", "c", MB_OKCANCEL | MB_DEFBUTTON3), IDOK);  // no third button
+  auto ev = events_with("messagebox");
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[0], "messagebox Editor | Save changes? -> IDNO");
+  EXPECT_EQ(ev[1], "messagebox Error | Done -> IDOK");
+}
+
+TEST_F(DialogTest, ScriptAnswersAMessageBox) {
+  script("at 500 dlg click 7\n");
+  EXPECT_EQ(MessageBox(nullptr, "Quit?", "Saver", MB_YESNO | MB_ICONQUESTION), IDNO);
+  script("at 900 key Escape\n");
+  EXPECT_EQ(MessageBox(nullptr, "Hi", "Only OK", MB_OK), IDOK);  // Escape on a lone OK
+  auto ev = events_with("messagebox");
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(ev[0], "messagebox Saver | Quit? -> IDNO");
+}
+
+// ---- Edit controls ------------------------------------------------------------------------
+class EditTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    InitCommonControls();
+    parent_ = CreateWindowEx(0, "#32770", "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_TRUE(parent_);
+  }
+  void TearDown() override {
+    DestroyWindow(parent_);
+    DialogTest::TearDown();
+  }
+  HWND edit(DWORD style, const char* text = "") {
+    return CreateWindowEx(WS_EX_CLIENTEDGE, "EDIT", text, WS_CHILD | WS_VISIBLE | style, 5, 5, 150, 20, parent_,
+                          reinterpret_cast<HMENU>(static_cast<LONG_PTR>(++id_)), nullptr, nullptr);
+  }
+  static void type(HWND e, const std::string& s) {
+    for (char c : s) SendMessage(e, WM_CHAR, static_cast<unsigned char>(c), 1);
+  }
+  static std::string text(HWND e) {
+    char buf[256];
+    GetWindowText(e, buf, sizeof buf);
+    return buf;
+  }
+  HWND parent_ = nullptr;
+  int id_ = 100;
+};
+
+TEST_F(EditTest, StylesShapeWhatIsTyped) {
+  struct Case {
+    DWORD style;
+    int limit;
+    const char* typed;
+    const char* expect;
+  } cases[] = {
+      {ES_UPPERCASE, 0, "abc Def", "ABC DEF"},
+      {ES_LOWERCASE, 0, "AbC", "abc"},
+      {ES_NUMBER, 0, "1a2b3", "123"},
+      {0, 3, "abcdef", "abc"},
+      {ES_PASSWORD, 0, "secret", "secret"},  // the text stays; only the display masks it
+      {0, 0, "ab\bc", "ac"},                 // backspace
+  };
+  for (const Case& c : cases) {
+    HWND e = edit(c.style);
+    ASSERT_TRUE(e);
+    if (c.limit) SendMessage(e, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
+    type(e, c.typed);
+    EXPECT_EQ(text(e), c.expect) << c.typed;
+  }
+  HWND p = edit(ES_PASSWORD);
+  EXPECT_EQ(SendMessage(p, EM_GETPASSWORDCHAR, 0, 0), '*');
+  HWND limited = edit(0, "longer than three");  // WM_SETTEXT is not limited
+  SendMessage(limited, EM_LIMITTEXT, 3, 0);
+  EXPECT_EQ(text(limited), "longer than three");
+}
+
+TEST_F(EditTest, SelectionAndReplace) {
+  HWND e = edit(ES_AUTOHSCROLL, "hello world");
+  SendMessage(e, EM_SETSEL, 0, 5);
+  DWORD s = 0, f = 0;
+  SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&f));
+  EXPECT_EQ(s, 0u);
+  EXPECT_EQ(f, 5u);
+  SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("goodbye"));
+  EXPECT_EQ(text(e), "goodbye world");
+  SendMessage(e, EM_SETSEL, 0, -1);
+  type(e, "x");
+  EXPECT_EQ(text(e), "x");
+  SendMessage(e, EM_UNDO, 0, 0);
+  EXPECT_EQ(text(e), "goodbye world");
+  HWND m = edit(ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN);
+  type(m, "one\rtwo\rthree");
+  EXPECT_EQ(text(m), "one\r\ntwo\r\nthree");
+  EXPECT_EQ(SendMessage(m, EM_GETLINECOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessage(m, EM_LINEINDEX, 2, 0), 10);
+}
+
+// ---- Lists, combo boxes, numbers ------------------------------------------------------------
+TEST_F(EditTest, ListAndComboMessages) {
+  HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_SORT | LBS_NOTIFY, 5, 30, 100, 60, parent_,
+                           reinterpret_cast<HMENU>(200), nullptr, nullptr);
+  ASSERT_TRUE(lb);
+  for (const char* s : {"pear", "Apple", "banana"}) SendMessage(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  char buf[32];
+  SendMessage(lb, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf));
+  EXPECT_STREQ(buf, "Apple");
+  EXPECT_EQ(SendMessage(lb, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("BAN")), 1);
+  EXPECT_EQ(SendMessage(lb, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("ban")), LB_ERR);
+  SendMessage(lb, LB_SETITEMDATA, 2, 42);
+  EXPECT_EQ(SendMessage(lb, LB_GETITEMDATA, 2, 0), 42);
+  EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 5, 0), LB_ERR);
+  EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 0, 0), 2);
+
+  HWND cb = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, 5, 100, 100, 80,
+                           parent_, reinterpret_cast<HMENU>(201), nullptr, nullptr);
+  ASSERT_TRUE(cb);
+  RECT r;
+  GetWindowRect(cb, &r);
+  EXPECT_LT(r.bottom - r.top, 40);  // closed, it is as tall as its field
+  for (const char* s : {"800 x 600", "640 x 480", "1024 x 768"}) SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("64")), 1);
+  EXPECT_EQ(SendMessage(cb, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("8")), 2);
+  GetWindowText(cb, buf, sizeof buf);
+  EXPECT_STREQ(buf, "800 x 600");
+  EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 9, 0), CB_ERR);
+}
+
+TEST_F(EditTest, DlgItemIntParsing) {
+  HWND e = edit(0);
+  int id = GetDlgCtrlID(e);
+  struct Case {
+    const char* text;
+    BOOL is_signed;
+    BOOL ok;
+    int value;
+  } cases[] = {
+      {"12", FALSE, TRUE, 12},  {" -5 ", TRUE, TRUE, -5}, {"-5", FALSE, FALSE, 0},
+      {"abc", TRUE, FALSE, 0},  {"", TRUE, FALSE, 0},     {"99999999999", FALSE, FALSE, 0},
+      {"12x", FALSE, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    SetDlgItemText(parent_, id, c.text);
+    BOOL ok = -1;
+    UINT v = GetDlgItemInt(parent_, id, &ok, c.is_signed);
+    EXPECT_EQ(ok, c.ok) << c.text;
+    EXPECT_EQ(static_cast<int>(v), c.value) << c.text;
+  }
+  SetDlgItemInt(parent_, id, static_cast<UINT>(-7), TRUE);
+  char buf[16];
+  GetDlgItemText(parent_, id, buf, sizeof buf);
+  EXPECT_STREQ(buf, "-7");
+}
+
+TEST_F(EditTest, DialogUnitsUseFixedBaseUnits) {
+  RECT r{4, 8, 240, 137};
+  MapDialogRect(parent_, &r);
+  EXPECT_EQ(r.left, 6);
+  EXPECT_EQ(r.top, 13);
+  EXPECT_EQ(r.right, 360);
+  EXPECT_EQ(r.bottom, 223);
+  EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+}
+
+// ---- Resources ----------------------------------------------------------------------------
+TEST_F(DialogTest, LoadStringTruncates) {
+  plat::res::add_string(2001, "4.0.8.1");
+  char buf[16] = "xxxxxxxxxxxxxxx";
+  struct Case {
+    UINT id;
+    int size;
+    int ret;
+    const char* text;
+  } cases[] = {{2001, 16, 7, "4.0.8.1"}, {2001, 8, 7, "4.0.8.1"}, {2001, 4, 3, "4.0"}, {2001, 1, 0, ""},
+               {9999, 16, 0, ""}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadString(nullptr, c.id, buf, c.size), c.ret);
+    EXPECT_STREQ(buf, c.text);
+  }
+}
+
+TEST_F(DialogTest, CustomResourcesAndIcons) {
+  plat::res::add_data("WAV", 115, {'R', 'I', 'F', 'F', 1, 2});
+  HINSTANCE inst = reinterpret_cast<HINSTANCE>(0x400000);
+  HRSRC r = FindResource(inst, MAKEINTRESOURCE(115), "wav");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(SizeofResource(inst, r), 6u);
+  auto* p = static_cast<const char*>(LockResource(LoadResource(inst, r)));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(std::string(p, 4), "RIFF");
+  EXPECT_EQ(FindResource(inst, MAKEINTRESOURCE(116), "WAV"), nullptr);
+  EXPECT_EQ(FindResource(inst, "#115", "WAV"), r);
+
+  // A program icon comes from the program only; the system's come with a null instance.
+  EXPECT_EQ(LoadIcon(inst, MAKEINTRESOURCE(32512)), nullptr);
+  EXPECT_NE(LoadIcon(nullptr, IDI_QUESTION), nullptr);
+  plat::res::Image img;
+  img.width = img.height = 2;
+  img.argb = {0xFFFF0000, 0, 0, 0xFF0000FF};
+  plat::res::add_icon("APP_ICON", img);
+  HICON a = LoadIcon(inst, "app_icon");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(LoadIcon(inst, "APP_ICON"), a);  // shared
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// What the window manager shares with the back end, the script runner and the program
+// entry: the chosen back end, input injection and the script's hooks.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "backend/backend.h"
+#include "win_user.h"
+
+namespace plat::user {
+
+// The back end in use (chosen on first use: headless when SAVERS_BACKEND=headless or
+// no display opens). Never null.
+backend::Backend& host();
+bool headless();
+// Chooses the back end now; `foreign_window` is the preview parent (0: none).
+void choose_backend(std::uint64_t foreign_window = 0);
+
+// Feeds one input event as the real keyboard and mouse would.
+void inject(const backend::InputEvent& e);
+
+// Virtual-key code of a key name used by scripts ("A", "7", "F3", "Escape", "Enter",
+// "Space", "Tab", "Left", "Shift", "Ctrl", "Alt", "Numpad5" ...); 0 when unknown.
+int vk_from_name(const std::string& name);
+// Scan code and extended flag of a virtual key (US layout).
+int scan_code(int vk, bool* extended);
+// The key (low byte) and shift state (bit 0x100) that type a character; -1 for none.
+int vk_for_char(unsigned char c);
+
+// The scripted-answer hook for dialogs and message boxes: the virtual time of the
+// next pending scripted action when it is a "dlg" action (nullopt otherwise).
+std::optional<std::uint64_t> next_script_dialog_action();
+
+}  // namespace plat::user

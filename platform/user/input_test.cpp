@@ -1,0 +1,219 @@
+// Mouse routing, double clicks, capture, the cursor, and saved screen bits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/core/fixture.h"
+#include "testing/programs/runner.h"
+#include "user/host.h"
+#include "winapi.h"
+
+namespace {
+
+struct Hit {
+  HWND hwnd;
+  UINT msg;
+  WPARAM wp;
+  int x, y;
+};
+std::vector<Hit>* g_hits = nullptr;
+
+LRESULT CALLBACK recording(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (g_hits && ((m >= WM_MOUSEFIRST && m <= WM_MBUTTONDBLCLK) || m == WM_CAPTURECHANGED))
+    g_hits->push_back({h, m, wp, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+  return DefWindowProc(h, m, wp, lp);
+}
+
+// A label that lets the mouse through, as a static control without SS_NOTIFY.
+LRESULT CALLBACK see_through(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_NCHITTEST) return HTTRANSPARENT;
+  return recording(h, m, wp, lp);
+}
+
+class Input : public plat::testing::TempRoot {
+ protected:
+  void SetUp() override {
+    TempRoot::SetUp();
+    g_hits = &hits;
+    WNDCLASS wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = recording;
+    wc.lpszClassName = "Rec";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    ASSERT_NE(RegisterClass(&wc), 0);
+    wc.style = 0;
+    wc.lpszClassName = "RecNoDbl";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    wc.lpfnWndProc = see_through;
+    wc.lpszClassName = "Label";
+    ASSERT_NE(RegisterClass(&wc), 0);
+  }
+  void TearDown() override {
+    g_hits = nullptr;
+    TempRoot::TearDown();
+  }
+  void pump() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+  void event(plat::backend::InputEvent::Kind k, int x, int y, int button = 0) {
+    plat::backend::InputEvent e;
+    e.kind = k;
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    plat::user::inject(e);
+    pump();
+  }
+  void click(int x, int y, int button = 0) {
+    event(plat::backend::InputEvent::ButtonDown, x, y, button);
+    event(plat::backend::InputEvent::ButtonUp, x, y, button);
+  }
+  std::vector<Hit> hits;
+};
+
+TEST_F(Input, MouseGoesToTheDeepestChildInClientCoordinatesUnlessTransparentOrDisabled) {
+  HWND top = CreateWindowEx(0, "Rec", "top", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                            nullptr, nullptr, nullptr);
+  HWND child = CreateWindowEx(0, "Rec", "", WS_CHILD | WS_VISIBLE, 10, 20, 100, 50, top, nullptr,
+                              nullptr, nullptr);
+  HWND label = CreateWindowEx(0, "Label", "", WS_CHILD | WS_VISIBLE, 150, 20, 100, 50, top,
+                              nullptr, nullptr, nullptr);
+  HWND off = CreateWindowEx(0, "Rec", "", WS_CHILD | WS_VISIBLE | WS_DISABLED, 10, 100, 50, 50,
+                            top, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(child && label && off);
+  pump();
+  hits.clear();
+  click(115, 125);  // inside the child at (5, 5)
+  ASSERT_EQ(hits.size(), 3u);  // the move there, down, up
+  EXPECT_EQ(hits[1].hwnd, child);
+  EXPECT_EQ(hits[1].msg, WM_LBUTTONDOWN);
+  EXPECT_EQ(hits[1].wp, MK_LBUTTON);
+  EXPECT_EQ(hits[1].x, 5);
+  EXPECT_EQ(hits[1].y, 5);
+  EXPECT_EQ(hits[2].msg, WM_LBUTTONUP);
+  EXPECT_EQ(hits[2].wp, 0u);
+  hits.clear();
+  click(255, 125);  // through the label to the parent at (155, 25)
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[1].hwnd, top);
+  EXPECT_EQ(hits[1].x, 155);
+  EXPECT_EQ(hits[1].y, 25);
+  hits.clear();
+  click(115, 205, 1);  // over the disabled child: the parent, right button
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[1].hwnd, top);
+  EXPECT_EQ(hits[1].msg, WM_RBUTTONDOWN);
+  EXPECT_EQ(hits[1].wp, MK_RBUTTON);
+}
+
+TEST_F(Input, DoubleClicksOnlyForClassesThatAskAndMovesOnlyWhenThePointerMoves) {
+  HWND a = CreateWindowEx(0, "Rec", "a", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                          nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "RecNoDbl", "b", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr,
+                          nullptr, nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  pump();
+  auto msgs = [&] {
+    std::vector<UINT> v;
+    for (auto& h : hits) v.push_back(h.msg);
+    hits.clear();
+    return v;
+  };
+  hits.clear();
+  click(10, 10);
+  click(10, 10);
+  EXPECT_EQ(msgs(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                       WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+  click(210, 10);
+  click(210, 10);
+  EXPECT_EQ(msgs(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                                       WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  // A window appearing under a still pointer sends no move; SetCursorPos does.
+  HWND c = CreateWindowEx(WS_EX_TOPMOST, "Rec", "c", WS_POPUP | WS_VISIBLE, 150, 0, 100, 100,
+                          nullptr, nullptr, nullptr, nullptr);
+  pump();
+  EXPECT_TRUE(msgs().empty());
+  SetCursorPos(211, 11);
+  pump();
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].hwnd, c);
+  EXPECT_EQ(hits[0].msg, WM_MOUSEMOVE);
+  hits.clear();
+  SetCursorPos(211, 11);  // no change: nothing
+  SetCursorPos(-50, 100000);  // clamped to the screen
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, GetSystemMetrics(SM_CYSCREEN) - 1);
+}
+
+TEST_F(Input, CaptureGetsEverything) {
+  HWND a = CreateWindowEx(0, "Rec", "a", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                          nullptr, nullptr);
+  CreateWindowEx(0, "Rec", "b", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, nullptr, nullptr,
+                 nullptr);
+  pump();
+  SetCapture(a);
+  hits.clear();
+  click(250, 50);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[1].hwnd, a);
+  EXPECT_EQ(hits[1].x, 250);
+  ReleaseCapture();
+  EXPECT_EQ(hits.back().msg, static_cast<UINT>(WM_CAPTURECHANGED));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(Input, ShowCursorKeepsTheExactCount) {
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(ShowCursor(FALSE), -2);
+  EXPECT_EQ(ShowCursor(TRUE), -1);
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+  EXPECT_EQ(ShowCursor(TRUE), 1);
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  EXPECT_TRUE(arrow);
+  EXPECT_EQ(LoadCursor(nullptr, IDC_ARROW), arrow);
+  SetCursor(arrow);
+  EXPECT_EQ(SetCursor(nullptr), arrow);
+  EXPECT_EQ(GetCursor(), nullptr);
+}
+
+TEST_F(Input, SaveBitsGiveBackThePixelsUnderAClosingWindow) {
+  // A window without a background brush keeps what was drawn; a CS_SAVEBITS popup
+  // over it gives the pixels back when it hides, without a repaint.
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "Bare";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  wc.style = CS_SAVEBITS;
+  wc.lpszClassName = "Saving";
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND back = CreateWindowEx(0, "Bare", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+  pump();
+  HDC dc = GetDC(back);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 200, 200};
+  FillRect(dc, &all, red);
+  DeleteObject(red);
+  ReleaseDC(back, dc);
+  HWND pop = CreateWindowEx(0, "Saving", "", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, nullptr,
+                            nullptr, nullptr, nullptr);
+  pump();
+  EXPECT_EQ(plat::testing::screen_pixel(60, 60), 0xFFFFFFu);
+  DestroyWindow(pop);
+  EXPECT_EQ(plat::testing::screen_pixel(60, 60), 0xFF0000u);
+  RECT u;
+  EXPECT_FALSE(GetUpdateRect(back, &u, FALSE));
+  // Without CS_SAVEBITS the uncovered part is invalidated instead.
+  HWND plain = CreateWindowEx(0, "Bare", "", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, nullptr,
+                              nullptr, nullptr, nullptr);
+  pump();
+  DestroyWindow(plain);
+  EXPECT_TRUE(GetUpdateRect(back, &u, FALSE));
+}
+
+}  // namespace

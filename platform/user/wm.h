@@ -1,0 +1,237 @@
+// The window manager's private structures: classes, windows, per-thread queues and
+// the one lock that guards the window tree. Window procedures are never called with
+// that lock held.
+#pragma once
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "gdi/region.h"
+#include "win_user.h"
+
+namespace plat::user {
+
+using gdi::Region;
+
+struct WndClass {
+  std::string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int cls_extra = 0;
+  int wnd_extra = 0;
+  HINSTANCE inst = nullptr;
+  HICON icon = nullptr;
+  HICON icon_sm = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  LPCSTR menu_name = nullptr;   // as given (integer resource or string below)
+  std::string menu_name_str;
+  bool global = false;          // system or CS_GLOBALCLASS: found for any instance
+  std::vector<std::uint8_t> extra;
+};
+
+struct Queue;
+
+struct Window {
+  HWND h = nullptr;
+  std::shared_ptr<WndClass> cls;
+  Window* parent = nullptr;     // the desktop for top-level windows
+  Window* owner = nullptr;      // top-level windows only
+  std::vector<Window*> children;  // z-order, front first
+  DWORD style = 0;
+  DWORD ex_style = 0;
+  RECT rect{};                  // window rectangle in the parent's client coordinates
+  RECT client{};                // client rectangle relative to the window's top-left
+  WNDPROC proc = nullptr;
+  HINSTANCE inst = nullptr;
+  LONG_PTR id = 0;              // GWLP_ID (children) / menu handle (top-level)
+  LONG_PTR userdata = 0;
+  std::vector<std::uint8_t> extra;
+  int extra_size = 0;           // cbWndExtra as registered
+  std::string text;
+  std::map<std::string, HANDLE> props;
+  Queue* queue = nullptr;
+  DWORD tid = 0;
+  // Painting.
+  Region update;                // client coordinates
+  bool erase = false;           // WM_ERASEBKGND due with the next BeginPaint
+  bool internal_paint = false;  // RDW_INTERNALPAINT
+  bool counted_paint = false;   // counted in queue->paint_windows
+  bool active_caption = false;  // caption drawn as active
+  HDC own_dc = nullptr;         // CS_OWNDC / CS_CLASSDC
+  // Saved screen bits under a CS_SAVEBITS window while it shows.
+  HBITMAP saved_bits = nullptr;
+  RECT saved_rect{};
+  bool saved_valid = false;
+  // Life cycle.
+  bool created = false;         // WM_CREATE done
+  bool destroying = false;      // WM_DESTROY sent
+  bool dead = false;            // removed from the table
+  bool is_desktop = false;
+  bool minimized = false;
+  bool maximized = false;
+};
+
+// A message sent from another thread, waiting for its target thread.
+struct SentMsg {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  WPARAM wp = 0;
+  LPARAM lp = 0;
+  LRESULT result = 0;
+  bool done = false;
+  bool notify = false;          // SendNotifyMessage: nobody waits
+  Queue* sender = nullptr;
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT elapse = 1;
+  TIMERPROC proc = nullptr;
+  std::uint64_t due = 0;
+};
+
+struct Hook {
+  HHOOK h = nullptr;
+  int id = 0;
+  HOOKPROC proc = nullptr;
+};
+
+// Bits of Queue::pending: the empty path of PeekMessage reads this word only (plus
+// the next deadline), without a lock.
+inline constexpr std::uint32_t kSent = 1, kPosted = 2, kInput = 4, kQuit = 8, kPaint = 16,
+                               kService = 32;
+
+struct Queue {
+  DWORD tid = 0;
+  bool main = false;            // the thread that runs the program's entry
+  std::mutex m;
+  std::condition_variable cv;
+  std::atomic<std::uint32_t> pending{0};
+  std::atomic<std::uint64_t> next_deadline{~std::uint64_t(0)};
+  // On the real clock the empty path compares this coarse monotonic reading (ns)
+  // instead of reading the precise clock.
+  std::atomic<std::int64_t> coarse_deadline{INT64_MAX};
+  std::atomic<bool> virtual_clock{false};
+  std::deque<std::shared_ptr<SentMsg>> sent;
+  std::deque<MSG> posted;
+  std::deque<MSG> input;
+  bool quit = false;
+  int quit_code = 0;
+  int paint_windows = 0;
+  std::vector<Timer> timers;
+  std::vector<Hook> hooks;
+  std::vector<SentMsg*> in_send;  // messages from other threads being handled now
+  MSG last{};                   // the last message retrieved (GetMessageTime/Pos)
+  std::uint32_t status_seen = 0;  // GetQueueStatus "new since last call"
+  std::uint32_t service_countdown = 256;
+  std::atomic<bool> in_msgwait{false};
+  BYTE keys[256] = {};          // key state as of the last message retrieved
+  // Recomputes the pending word; call with m held.
+  void update_pending();
+  void update_deadline();
+};
+
+// ---- The tree --------------------------------------------------------------------------
+std::recursive_mutex& tree_mutex();
+using TreeLock = std::lock_guard<std::recursive_mutex>;
+
+// The window behind a handle (alive), or null. Keeps the object alive for the caller.
+std::shared_ptr<Window> get(HWND h);
+Window* find(HWND h);           // with tree_mutex held
+Window* desktop();
+bool is_top_level(const Window* w);
+Window* top_level_of(Window* w);
+
+// The calling thread's queue (created on first use) and lookups.
+Queue* my_queue();
+Queue* queue_if_any();
+Queue* queue_of_thread(DWORD tid);
+DWORD current_tid();
+
+// Calls the window's procedure on this thread, or sends across threads.
+LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT call_proc(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARAM lp);
+bool post_to(Queue* q, const MSG& m, bool input);
+void wake(Queue* q);
+
+// ---- Geometry ---------------------------------------------------------------------------
+POINT client_origin(const Window* w);   // screen position of client (0,0)
+POINT window_origin(const Window* w);   // screen position of the window's top-left
+RECT screen_window_rect(const Window* w);
+RECT screen_client_rect(const Window* w);
+bool really_visible(const Window* w);   // itself and every ancestor visible
+// Visible parts in screen coordinates. `client_only`: the client area; `clip_children`:
+// leave out visible children (WS_CLIPCHILDREN).
+Region visible_region(const Window* w, bool client_only, bool clip_children);
+// Frame widths of a style: left/top/right/bottom insets of the client area.
+RECT nc_insets(DWORD style, DWORD ex_style, bool is_child);
+
+// ---- Painting -----------------------------------------------------------------------------
+void invalidate_screen(const Region& screen_area, Window* below_of = nullptr);
+void add_update(Window* w, const Region& client_area, bool erase);
+void erase_now(Window* w);       // WM_ERASEBKGND for a pending erase, at once
+void set_paint_count(Window* w);
+void refresh_dcs();             // visible regions of outstanding window DCs changed
+void draw_frame(Window* w);     // the non-client area, in the Windows 95 look
+void forget_dcs(Window* w);
+void discard_saved_bits_under(const RECT& screen_rect, const Window* except);
+void save_bits(Window* w);
+bool restore_bits(Window* w);
+void repaint_desktop(const Region& area);
+void screen_geometry_changed();
+
+// ---- Activation and focus ---------------------------------------------------------------
+void activate(Window* w, WORD how);  // null deactivates
+void window_destroyed_focus(Window* w);
+HWND focus_hwnd();
+HWND active_hwnd();
+HWND capture_hwnd();
+
+// ---- Input ----------------------------------------------------------------------------------
+void on_message_removed(Queue* q, const MSG& m);
+void reset_input_state();
+
+// ---- Cross-process windows --------------------------------------------------------------
+void publish_windows();          // rewrite this process's entry of the root-wide list
+void poll_remote_requests();     // handle requests of other processes
+bool remote_request_waiting();   // a request file waits (cheap check)
+void unpublish_windows();        // at exit: drop this process's entries
+bool is_proxy(HWND h);
+HWND find_remote(LPCSTR cls, LPCSTR title);
+bool proxy_post(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+bool proxy_front(HWND h);
+bool proxy_alive(HWND h);
+int proxy_text(HWND h, bool class_name, LPSTR buf, int size);
+
+// ---- Service: the back end and the script, run from the main thread's queue ------------
+// Runs due scripted events, polls and presents the back end; returns the next deadline
+// of the script (kForever: none).
+void service(Queue* q);
+std::uint64_t script_deadline();
+
+// Window handle allocation and the system colour brushes.
+HBRUSH sys_brush(int index);
+COLORREF sys_color(int index);
+bool cursor_visible_now();
+
+}  // namespace plat::user
+
+// Short names for the implementation files of the window manager.
+namespace plat::backend {}
+namespace plat::res {}
+namespace gdi = plat::gdi;
+namespace backend = plat::backend;
+namespace res = plat::res;
