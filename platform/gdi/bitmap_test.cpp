@@ -276,3 +276,36 @@ TEST(Dib, Rle8DecodesAndTruncatedStreamsAreSafe) {
   in.h.biSizeImage = 0;  // compressed bits need their size
   EXPECT_EQ(SetDIBitsToDevice(m.dc, 0, 0, 4, 2, 0, 0, 0, 2, rle, in.get(), DIB_RGB_COLORS), 0);
 }
+
+TEST(Snapshots, BmpDesktopAndTruncatedFilesFallBack) {
+  auto dir = std::filesystem::temp_directory_path() / ("gdi_bmp_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // A 2 x 1 24-bit BMP: blue then red, its pixels 4 bytes after the header (the
+  // file header's offset says where).
+  std::vector<BYTE> f(14 + 40 + 4 + 8, 0);
+  BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(f.size()), 0, 0, 58};
+  std::memcpy(f.data(), &fh, 14);
+  BITMAPINFOHEADER ih = info_for(2, 1, 24).h;
+  std::memcpy(f.data() + 14, &ih, 40);
+  const BYTE px[6] = {255, 0, 0, 0, 0, 255};
+  std::memcpy(f.data() + 58, px, 6);
+  auto write = [&](const std::string& name, std::size_t n) {
+    FILE* fp = std::fopen((dir / name).string().c_str(), "wb");
+    std::fwrite(f.data(), 1, n, fp);
+    std::fclose(fp);
+    return (dir / name).string();
+  };
+  std::string good = write("good.bmp", f.size()), cut = write("cut.bmp", 62);
+  use_screen("4x2x32");
+  setenv("SAVERS_DESKTOP", good.c_str(), 1);
+  plat::reset_all();
+  HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  EXPECT_EQ(GetPixel(screen, 0, 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(screen, 3, 0), RGB(255, 0, 0));
+  setenv("SAVERS_DESKTOP", cut.c_str(), 1);
+  plat::reset_all();
+  EXPECT_EQ(GetPixel(screen, 1, 0), RGB(0, 128, 128));  // the generated teal
+  DeleteDC(screen);
+  std::filesystem::remove_all(dir);
+  use_screen("32x32x32");
+}

@@ -246,8 +246,7 @@ struct Converter {
   };
   mutable std::vector<Cached> cache;  // kGeneric into an indexed surface (power-of-two size)
 };
-// src_dc/dst_dc give the colours of monochrome conversions (may be null); `pal_lut`,
-// when given, maps source values straight to destination values.
+// src_dc/dst_dc give the colours of monochrome conversions (may be null).
 Converter make_converter(const Surface& src, const Surface& dst, Dc* src_dc, Dc* dst_dc);
 
 // Locks two surfaces in a fixed order (once when they are the same).

@@ -1,6 +1,7 @@
 // Pixels, rectangle fills, raster operations and brush patterns.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "gdi/gdi_test_util.h"
@@ -268,4 +269,41 @@ TEST(BadInput, FarOutFramesAndEdgesStayCheap) {
   // Degenerate shapes: nothing, and no failure.
   EXPECT_TRUE(Ellipse(m.dc, 3, 3, 3, 3));
   EXPECT_TRUE(Rectangle(m.dc, 5, 5, 5, 9));
+}
+
+TEST(Brushes, DibPatternAndPenDescriptions) {
+  use_screen("32x32x32");
+  MemDc m(4, 4);
+  // A packed 2 x 2 DIB, 24 bits, bottom-up: bottom row red, top row blue.
+  struct {
+    BITMAPINFOHEADER h;
+    BYTE px[16];
+  } dib{};
+  dib.h.biSize = sizeof(BITMAPINFOHEADER);
+  dib.h.biWidth = 2;
+  dib.h.biHeight = 2;
+  dib.h.biPlanes = 1;
+  dib.h.biBitCount = 24;
+  const BYTE rows[16] = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0};
+  std::memcpy(dib.px, rows, sizeof rows);
+  HBRUSH br = CreateDIBPatternBrushPt(&dib, DIB_RGB_COLORS);
+  ASSERT_NE(br, nullptr);
+  RECT r{0, 0, 4, 4};
+  FillRect(m.dc, &r, br);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(m.dc, 1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(m.dc, 3, 2), RGB(0, 0, 255));
+  DeleteObject(br);
+  dib.h.biBitCount = 3;
+  EXPECT_EQ(CreateDIBPatternBrushPt(&dib, DIB_RGB_COLORS), nullptr);
+
+  HPEN pen = CreatePen(PS_DASHDOT, 3, RGB(1, 2, 3));
+  LOGPEN lp{};
+  ASSERT_EQ(GetObject(pen, sizeof lp, &lp), static_cast<int>(sizeof lp));
+  EXPECT_EQ(lp.lopnStyle, static_cast<UINT>(PS_DASHDOT));
+  EXPECT_EQ(lp.lopnWidth.x, 3);
+  EXPECT_EQ(lp.lopnColor, RGB(1, 2, 3));
+  DeleteObject(pen);
+  EXPECT_EQ(CreatePen(42, 1, 0), nullptr);
+  EXPECT_EQ(CreateHatchBrush(6, 0), nullptr);
 }

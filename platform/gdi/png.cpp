@@ -8,7 +8,7 @@
 #include <iterator>
 #include <mutex>
 
-#include "gdi/gdi_core.h"
+#include "gdi/dib.h"
 
 namespace plat::gdi {
 
@@ -97,8 +97,15 @@ bool read_bmp(const std::string& path, int& w, int& h, std::vector<std::uint32_t
   Surface s;
   const char* dib = data.data() + sizeof(BITMAPFILEHEADER);
   std::size_t limit = data.size() - sizeof(BITMAPFILEHEADER);
-  // The pixel offset in the file header wins over the packed layout when it is sane.
-  if (!read_packed_dib(dib, limit, DIB_RGB_COLORS, s, nullptr)) return false;
+  DibFormat f;
+  if (!parse_dib_header(dib, limit, DIB_RGB_COLORS, f)) return false;
+  // The pixels start at the file header's offset when that lies past the colour
+  // table and inside the file; else right after the table.
+  std::size_t at = sizeof(BITMAPFILEHEADER) + f.header_bytes;
+  if (fh.bfOffBits >= at && fh.bfOffBits < data.size()) at = fh.bfOffBits;
+  std::vector<char> packed(dib, dib + f.header_bytes);
+  packed.insert(packed.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.end());
+  if (!read_packed_dib(packed.data(), packed.size(), DIB_RGB_COLORS, s, nullptr)) return false;
   w = s.w;
   h = s.h;
   px.resize(static_cast<std::size_t>(w) * h);

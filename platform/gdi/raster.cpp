@@ -659,7 +659,9 @@ void arc(ArcKind kind, const RECT& box_in, POINT start, POINT end, FigurePen pen
     const Iv row{x0, x1 - 1};
     if (kind == ArcKind::kChord) {
       if (full || (chx == 0 && chy == 0)) {
-        add_iv(y, row);
+        // End points that round together: a sliver under 180 degrees is empty, a
+        // sweep over 180 degrees the whole ellipse.
+        if (full || cse <= 0) add_iv(y, row);
       } else {
         // Screen coordinates: the arc lies left of ps -> pe.
         add_iv(y, half(-i128{chy}, i128{chx} * (y - ps.y) + i128{chy} * ps.x, x0, x1));

@@ -394,20 +394,30 @@ TEST(RasterArc, PieChordAndArcQuarters) {
 TEST(RasterArc, PiesAndChordsFromBothSidesCoverTheEllipse) {
   std::mt19937 rng(99);
   std::uniform_int_distribution<int> c(-30, 60), sz(1, 30);
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 300; ++i) {
     const int l = c(rng), t = c(rng);
     const RECT box{l, t, l + sz(rng), t + sz(rng)};
     const POINT s{c(rng), c(rng)}, e{c(rng), c(rng)};
     const Pixels whole = both(draw_ellipse(box, FigurePen{0, false}));
+    // Radials in doubled units from the centre; equal directions give whole ellipses.
+    const long sx = 2L * s.x - (box.left + box.right - 1), sy = 2L * s.y - (box.top + box.bottom - 1);
+    const long ex = 2L * e.x - (box.left + box.right - 1), ey = 2L * e.y - (box.top + box.bottom - 1);
+    const bool same_dir = (sx == 0 && sy == 0) || (ex == 0 && ey == 0) ||
+                          (sx * ey - sy * ex == 0 && sx * ex + sy * ey > 0);
     for (ArcKind kind : {ArcKind::kPie, ArcKind::kChord}) {
-      Grid a, b;
-      arc(kind, box, s, e, FigurePen{}, kBig, a, a);
-      arc(kind, box, e, s, FigurePen{}, kBig, b, b);
+      Grid a, b, ai, bi;
+      arc(kind, box, s, e, FigurePen{}, kBig, a, ai);
+      arc(kind, box, e, s, FigurePen{}, kBig, b, bi);
       Pixels all = a.set();
-      const Pixels other = b.set();
-      all.insert(other.begin(), other.end());
+      for (const Pixels& more : {b.set(), ai.set(), bi.set()}) all.insert(more.begin(), more.end());
       // The lines may stray a pixel outside; everything inside must be covered.
       for (auto p : whole) ASSERT_TRUE(all.count(p)) << i << " " << p.first << "," << p.second;
+      // The two interiors meet only along the cut.
+      int shared = 0;
+      const Pixels bset = bi.set();
+      for (auto p : ai.set()) shared += static_cast<int>(bset.count(p));
+      if (!same_dir)
+        ASSERT_LE(shared, 2 * static_cast<int>(box.right - box.left + box.bottom - box.top)) << i << " kind " << int(kind) << " box " << box.left << "," << box.top << "," << box.right << "," << box.bottom << " s " << s.x << "," << s.y << " e " << e.x << "," << e.y;
     }
   }
 }
@@ -448,6 +458,41 @@ TEST(RasterPolygon, EdgeRuleLeavesOutRightAndBottom) {
   Grid g;
   polygon_fill(pts.data(), counts, 2, 1, kBig, g);
   EXPECT_EQ(g.set().size(), 36u);
+}
+
+// Winding number of a point just right of and (much less) below the pixel centre: on
+// a left or top edge it falls inside, on a right or bottom edge outside, as GDI's
+// rule says.
+int winding_at(const std::vector<POINT>& pts, int px, int py) {
+  const double x = px + 1e-7, y = py + 1e-11;
+  int wn = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const POINT a = pts[i], b = pts[(i + 1) % pts.size()];
+    const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
+    if (a.y <= y && b.y > y && side > 0) ++wn;
+    if (a.y > y && b.y <= y && side < 0) --wn;
+  }
+  return wn;
+}
+
+TEST(RasterPolygon, RandomPolygonsAgainstPointTests) {
+  std::mt19937 rng(2024);
+  std::uniform_int_distribution<int> c(-3, 26), n(3, 8);
+  for (int iter = 0; iter < 300; ++iter) {
+    std::vector<POINT> pts(static_cast<std::size_t>(n(rng)));
+    for (POINT& p : pts) p = POINT{c(rng), c(rng)};
+    for (int mode : {1, 2}) {
+      Pixels want;
+      for (int y = -4; y < 28; ++y)
+        for (int x = -4; x < 28; ++x) {
+          const int wn = winding_at(pts, x, y);
+          if (mode == 1 ? (wn % 2 != 0) : (wn != 0)) want.insert({x, y});
+        }
+      std::string desc;
+      for (POINT p : pts) desc += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+      ASSERT_EQ(poly(pts, mode), want) << "mode " << mode << desc;
+    }
+  }
 }
 
 TEST(RasterPolygon, StarAlternateVersusWinding) {

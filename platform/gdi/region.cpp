@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "gdi/raster.h"
 
@@ -308,9 +309,16 @@ Region Region::from_spans(std::vector<Span> spans) {
 
 namespace {
 
-RECT shape_limit() {
+// Where a shape is rasterized: its own box when that is small enough to hold, else
+// the limit box around the origin (where the screen is).
+RECT shape_limit(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  if (r - l <= 2 * std::int64_t{kShapeRegionLimit} && b - t <= 2 * std::int64_t{kShapeRegionLimit})
+    return RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
   return RECT{-kShapeRegionLimit, -kShapeRegionLimit, kShapeRegionLimit, kShapeRegionLimit};
 }
+RECT shape_limit(const RECT& box) { return shape_limit(box.left, box.top, box.right, box.bottom); }
 
 struct SpanCollector {
   std::vector<Region::Span>* v;
@@ -322,14 +330,14 @@ struct SpanCollector {
 Region Region::ellipse(const RECT& box) {
   std::vector<Span> spans;
   SpanCollector c{&spans};
-  raster::ellipse(box, raster::FigurePen{0, false}, shape_limit(), nullptr, c);
+  raster::ellipse(box, raster::FigurePen{0, false}, shape_limit(box), nullptr, c);
   return from_spans(std::move(spans));
 }
 
 Region Region::round_rect(const RECT& box, int corner_w, int corner_h) {
   std::vector<Span> spans;
   SpanCollector c{&spans};
-  raster::round_rect(box, corner_w, corner_h, raster::FigurePen{0, false}, shape_limit(),
+  raster::round_rect(box, corner_w, corner_h, raster::FigurePen{0, false}, shape_limit(box),
                      nullptr, c);
   return from_spans(std::move(spans));
 }
@@ -341,8 +349,18 @@ Region Region::polygon(const POINT* pts, int count, int fill_mode) {
 Region Region::poly_polygon(const POINT* pts, const int* counts, int polys, int fill_mode) {
   std::vector<Span> spans;
   if (!pts || !counts || polys <= 0) return Region();
+  std::int64_t total = 0;
+  for (int i = 0; i < polys; ++i) total += std::max(0, counts[i]);
+  if (total == 0) return Region();
+  std::int64_t l = pts[0].x, t = pts[0].y, r = l, b = t;
+  for (std::int64_t i = 1; i < total; ++i) {
+    l = std::min<std::int64_t>(l, pts[i].x);
+    r = std::max<std::int64_t>(r, pts[i].x);
+    t = std::min<std::int64_t>(t, pts[i].y);
+    b = std::max<std::int64_t>(b, pts[i].y);
+  }
   SpanCollector c{&spans};
-  raster::polygon_fill(pts, counts, polys, fill_mode, shape_limit(), c);
+  raster::polygon_fill(pts, counts, polys, fill_mode, shape_limit(l, t, r, b), c);
   return from_spans(std::move(spans));
 }
 

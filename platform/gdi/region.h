@@ -26,9 +26,10 @@ inline constexpr int kRgnCopy = 5;
 inline constexpr int kFillAlternate = 1;
 inline constexpr int kFillWinding = 2;
 
-// Shapes that are rasterized into regions (ellipses, round rectangles, polygons) are
-// limited to this box, the 16-bit coordinate space of the classic GDI, so a huge
-// shape costs bounded memory. Rectangles keep their full coordinates.
+// Shapes that are rasterized into regions (ellipses, round rectangles, polygons) may
+// span at most 2 * kShapeRegionLimit in each direction, the 16-bit coordinate range of
+// the classic GDI; a larger one keeps only its part within +-kShapeRegionLimit of the
+// origin, so a huge shape costs bounded memory. Rectangles keep their full coordinates.
 inline constexpr LONG kShapeRegionLimit = 32768;
 
 class Region {

@@ -171,6 +171,12 @@ TEST(Region, ShapesMatchTheRasterizer) {
   const Region huge = Region::ellipse(RECT{-big, -big, big, big});
   EXPECT_TRUE(huge.contains(0, 0));
   EXPECT_LE(huge.bounds().right, kShapeRegionLimit);
+  // Small shapes far away stay exact.
+  const Region far = Region::ellipse(RECT{big - 8, -big, big, -big + 8});
+  Region near = Region::ellipse(RECT{0, 0, 8, 8});
+  near.offset(big - 8, -big);
+  EXPECT_FALSE(far.empty());
+  EXPECT_TRUE(far == near);
   const POINT tri[] = {{-big, -big}, {big, big}, {-big, big}};
   EXPECT_TRUE(Region::polygon(tri, 3, kFillWinding).contains(-5, 5));
   EXPECT_TRUE(Region::polygon(tri, 2, kFillWinding).empty());

@@ -64,12 +64,6 @@ inline std::int64_t to_int64(double v) {
   if (v <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(v);
 }
-// Rounds half away from zero, then saturates as to_int.
-inline std::int32_t round_nearest(double v) {
-  if (std::isnan(v)) return 0;
-  return to_int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
-
 // Signed 32-bit arithmetic that wraps around as the original 32-bit code did.
 inline std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));

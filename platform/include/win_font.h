@@ -5,7 +5,7 @@
 // read as Windows-1252, so old 8-bit text still shows. Symbol-charset fonts take
 // every byte as a character code of their own (33..254 pick the face's symbols).
 //
-// The face set is fixed (see platform/gdi/text/faces.cpp): the classic Windows face
+// The face set is fixed (see platform/gdi/text/faces.md): the classic Windows face
 // names ("Arial", "Times New Roman", "Courier New", "MS Sans Serif", "Symbol" ...)
 // mapped to metric-compatible installed families, plus those families under their
 // own names. Glyphs are drawn without smoothing.

@@ -36,16 +36,16 @@ void crt_srand(unsigned int seed) {
 
 namespace plat::crtfmt {
 
-// One conversion: spec points just after '%'. Appends to out; returns the position
+// One conversion: p points just after '%'. Appends to out; returns the position
 // after the conversion. `next_int`/`next_str` fetch arguments.
-struct Spec {
+struct Conversion {
   bool left = false, zero = false, alt = false;
   int width = -1, precision = -1;
   char size = 0;  // 'l', 'h' or 0
   char type = 0;
 };
 
-const char* parse_spec(const char* p, Spec& s) {
+const char* parse_conversion(const char* p, Conversion& s) {
   for (;; ++p) {
     if (*p == '-') s.left = true;
     else if (*p == '0') s.zero = true;
@@ -66,7 +66,7 @@ const char* parse_spec(const char* p, Spec& s) {
   return *p ? p + 1 : p;
 }
 
-void pad_out(std::string& out, const Spec& s, std::string_view prefix, std::string_view body,
+void pad_out(std::string& out, const Conversion& s, std::string_view prefix, std::string_view body,
              bool numeric) {
   std::size_t len = prefix.size() + body.size();
   std::size_t w = s.width > 0 ? static_cast<std::size_t>(s.width) : 0;
@@ -89,7 +89,7 @@ void pad_out(std::string& out, const Spec& s, std::string_view prefix, std::stri
 }
 
 // Formats an integer conversion; `v` holds the argument's 32 bits.
-void format_int(std::string& out, const Spec& s, std::uint32_t v) {
+void format_int(std::string& out, const Conversion& s, std::uint32_t v) {
   std::string digits, prefix;
   char t = s.type;
   if (t == 'd' || t == 'i') {
@@ -120,7 +120,7 @@ void format_int(std::string& out, const Spec& s, std::uint32_t v) {
   pad_out(out, s, prefix, digits, true);
 }
 
-void format_str(std::string& out, const Spec& s, const char* str) {
+void format_str(std::string& out, const Conversion& s, const char* str) {
   if (!str) str = "(null)";
   std::size_t n = std::strlen(str);
   if (s.precision >= 0) n = std::min(n, static_cast<std::size_t>(s.precision));
@@ -145,8 +145,8 @@ int wvsprintf(LPSTR out, LPCSTR fmt, va_list ap) {
       r.push_back(*p++);
       continue;
     }
-    Spec s;
-    const char* after = parse_spec(p + 1, s);
+    Conversion s;
+    const char* after = parse_conversion(p + 1, s);
     switch (s.type) {
       case 'd': case 'i': case 'u': case 'x': case 'X': {
         // A 32-bit value; a 'l' argument is read at its full width and cut to the

@@ -104,13 +104,13 @@ DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD id, DWORD, LPSTR buffer, 
     }
     char type = conv.empty() ? 's' : conv.back();
     bool is_string = type == 's';
-    std::string spec = "%" + conv;
-    char piece[1100];
+    std::string one = "%" + conv;
+    char chunk[1100];
     if (array) {
       DWORD_PTR v = arr[n - 1 < 0 ? 0 : n - 1];
-      if (is_string) wsprintf(piece, spec.c_str(), reinterpret_cast<const char*>(v));
-      else if (type == 'c') wsprintf(piece, spec.c_str(), static_cast<int>(v));
-      else wsprintf(piece, spec.c_str(), static_cast<unsigned int>(v));
+      if (is_string) wsprintf(chunk, one.c_str(), reinterpret_cast<const char*>(v));
+      else if (type == 'c') wsprintf(chunk, one.c_str(), static_cast<int>(v));
+      else wsprintf(chunk, one.c_str(), static_cast<unsigned int>(v));
     } else {
       if (n != next_va) {
         // Out-of-order inserts cannot be read from a va_list; leave them as written.
@@ -119,11 +119,11 @@ DWORD FormatMessage(DWORD flags, LPCVOID source, DWORD id, DWORD, LPSTR buffer, 
         continue;
       }
       ++next_va;
-      if (is_string) wsprintf(piece, spec.c_str(), va_arg(ap, const char*));
-      else if (conv.find('l') != std::string::npos) wsprintf(piece, spec.c_str(), va_arg(ap, unsigned long));
-      else wsprintf(piece, spec.c_str(), va_arg(ap, unsigned int));
+      if (is_string) wsprintf(chunk, one.c_str(), va_arg(ap, const char*));
+      else if (conv.find('l') != std::string::npos) wsprintf(chunk, one.c_str(), va_arg(ap, unsigned long));
+      else wsprintf(chunk, one.c_str(), va_arg(ap, unsigned int));
     }
-    out += piece;
+    out += chunk;
     i = j;
   }
   if (!array && args) va_end(ap);

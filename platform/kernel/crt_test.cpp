@@ -162,10 +162,6 @@ TEST(Conversions, SaturateAndWrap) {
   } cases[] = {{2.9, 2},   {-2.9, -2},          {std::nan(""), 0},    {inf, INT32_MAX},
                {-inf, INT32_MIN}, {1e20, INT32_MAX}, {-1e20, INT32_MIN}, {2147483647.5, INT32_MAX}};
   for (auto& c : cases) EXPECT_EQ(crt::to_int(c.in), c.want) << c.in;
-  EXPECT_EQ(crt::round_nearest(0.49999999999), 0);
-  EXPECT_EQ(crt::round_nearest(0.5), 1);
-  EXPECT_EQ(crt::round_nearest(-0.5), -1);
-  EXPECT_EQ(crt::round_nearest(-2.4), -2);
   EXPECT_EQ(crt::wrap_add(INT32_MAX, 1), INT32_MIN);
   EXPECT_EQ(crt::wrap_mul(65536, 65536), 0);
   EXPECT_EQ(crt::wrap_div(INT32_MIN, -1), INT32_MIN);

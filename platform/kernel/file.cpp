@@ -636,7 +636,8 @@ FILE* plat_fopen(const char* win_path, const char* mode) {
   if (std::strchr(mode, 'x')) oflags |= O_EXCL;
   bool writes = mode[0] != 'r' || plus;
   struct stat st{};
-  if (writes && ::stat(host->c_str(), &st) == 0 && read_only(st)) {
+  bool exists = ::stat(host->c_str(), &st) == 0;
+  if (exists && (S_ISDIR(st.st_mode) || (writes && read_only(st)))) {
     SetLastError(ERROR_ACCESS_DENIED);
     errno = EACCES;
     return nullptr;

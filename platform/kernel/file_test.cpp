@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kernel/file_io.h"
 #include "testing/core/fixture.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +143,11 @@ TEST_F(Files, ByNameMoveCopyDeleteAndFolders) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   ASSERT_TRUE(SetFileAttributes("C:\\Savers\\copy.txt", FILE_ATTRIBUTE_NORMAL));
   ASSERT_TRUE(CopyFile("C:\\WINDOWS\\TEMP\\tr0.txt", "C:\\Savers\\copy.txt", FALSE));
+  // A copy that fails half-way reports it and leaves no partial file.
+  plat::files::fail_next_writes(1);
+  EXPECT_FALSE(CopyFile("C:\\WINDOWS\\TEMP\\tr0.txt", "C:\\Savers\\copy2.txt", FALSE));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(GetFileAttributes("C:\\Savers\\copy2.txt"), INVALID_FILE_ATTRIBUTES);
 
   EXPECT_FALSE(RemoveDirectory("C:\\Savers"));
   EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
@@ -197,6 +203,10 @@ TEST_F(Files, StdioUsesTheSameMapping) {
   EXPECT_STREQ(buf, "[x]\n");
   EXPECT_EQ(plat_fopen("C:\\WINDOWS\\none.txt", "r"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(plat_fopen("C:\\WINDOWS", "r"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(plat_fopen("C:\\NoDir\\x.txt", "w"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
 }  // namespace

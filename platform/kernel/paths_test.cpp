@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kernel/eventlog.h"
 #include "testing/core/fixture.h"
 #include "win_file.h"
 
@@ -130,6 +131,33 @@ TEST_F(Paths, EnvironmentPointsIntoTheRootAndIgnoresCase) {
   ::unsetenv("SAVERS_WINVER");
   plat::reset_all();
   EXPECT_EQ(plat_getenv("OS"), nullptr);
+}
+
+TEST(ScopedRoot, SetsUpAFreshRootAndRestoresEverything) {
+  ::setenv("SAVERS_ROOT", "/nonexistent/previous", 1);
+  ::unsetenv("SAVERS_EVENTS");
+  fs::path made;
+  {
+    plat::testing::ScopedRoot scope;
+    made = scope.root();
+    EXPECT_EQ(plat::paths::root(), made);
+    EXPECT_STREQ(std::getenv("SAVERS_CLOCK"), "virtual");
+    EXPECT_STREQ(std::getenv("SAVERS_BACKEND"), "headless");
+    plat::testing::write_win_file("C:\\WINDOWS\\SYSTEM\\Sub\\x.txt", "data");
+    EXPECT_EQ(plat::testing::read_host_file(made / "C/WINDOWS/SYSTEM/Sub/x.txt"), "data");
+    plat::event("one");
+    EXPECT_EQ(plat::testing::event_lines(), std::vector<std::string>{"one"});
+    ASSERT_TRUE(SetCurrentDirectory("C:\\WINDOWS\\SYSTEM\\Sub"));
+    fs::permissions(made / "C/WINDOWS/SYSTEM/Sub", fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_STREQ(std::getenv("SAVERS_ROOT"), "/nonexistent/previous");
+  EXPECT_EQ(std::getenv("SAVERS_EVENTS"), nullptr);
+  ::unsetenv("SAVERS_ROOT");
+  plat::testing::ScopedRoot again;
+  char buf[MAX_PATH];
+  GetCurrentDirectory(sizeof buf, buf);
+  EXPECT_STREQ(buf, "C:\\WINDOWS\\SYSTEM");  // the current directory was reset too
 }
 
 }  // namespace

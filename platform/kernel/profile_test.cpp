@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,6 +158,38 @@ TEST_F(Profile, BrokenFilesAreReadAsFarAsSensibleAndRewrittenWithEveryGoodEntry)
   std::string after = *read_win("C:\\WINDOWS\\test.ini");
   EXPECT_NE(after.find("no equals sign"), std::string::npos);
   EXPECT_NE(after.find(std::string("\x01\x02\0\xff=bin", 8)), std::string::npos);
+}
+
+TEST_F(Profile, RandomJunkKeepsEveryReadableEntryAcrossARewrite) {
+  const char* pieces[] = {"[", "]", "=", "\r\n", "\n", "\r", "a", "B", " ", "\t", ";", "\"", "(NUL)", "\xff", "k"};
+  std::mt19937 rng(11);
+  using Snapshot = std::map<std::string, std::string>;
+  auto snapshot = [&] {
+    Snapshot snap;
+    std::vector<char> secs(65536), keys(65536), val(4096);
+    GetPrivateProfileSectionNames(secs.data(), 65536, "junk.ini");
+    for (const auto& sec : names(secs.data())) {
+      GetPrivateProfileString(sec.c_str(), nullptr, "", keys.data(), 65536, "junk.ini");
+      for (const auto& key : names(keys.data())) {
+        GetPrivateProfileString(sec.c_str(), key.c_str(), "", val.data(), 4096, "junk.ini");
+        snap.emplace(sec + "/" + key, val.data());
+      }
+    }
+    return snap;
+  };
+  for (int round = 0; round < 60; ++round) {
+    std::string text;
+    for (int i = 0; i < 80; ++i) {
+      size_t k = rng() % std::size(pieces);
+      text += k == 12 ? std::string("\0", 1) : std::string(pieces[k]);  // piece 12 is a NUL byte
+    }
+    write_win("C:\\WINDOWS\\junk.ini", text);
+    Snapshot before = snapshot();
+    ASSERT_TRUE(WritePrivateProfileString("new section", "new key", "1", "junk.ini"));
+    Snapshot after = snapshot();
+    after.erase("new section/new key");
+    ASSERT_EQ(before, after) << "round " << round;
+  }
 }
 
 TEST_F(Profile, AFailedWriteLeavesTheOldFileAndIsLogged) {

@@ -157,6 +157,11 @@ bool locate(HKEY h, OpenKey& out) {
   return true;
 }
 
+bool is_classes_root(const OpenKey& k) {
+  return k.hive == 1 && k.path.size() == 2 && plat::paths::iequal(k.path[0], "SOFTWARE") &&
+         plat::paths::iequal(k.path[1], "Classes");
+}
+
 Key* walk(Key* k, const std::vector<std::string>& path) {
   for (const auto& n : path) {
     if (!k) return nullptr;
@@ -172,7 +177,7 @@ LONG resolve(HKEY h, OpenKey& where, Key*& key) {
   key = walk(&root, where.path);
   if (!key) {
     // The classes root exists on first use.
-    if (h == HKEY_CLASSES_ROOT) return ERROR_SUCCESS;
+    if (is_classes_root(where)) return ERROR_SUCCESS;
     return ERROR_KEY_DELETED;
   }
   return ERROR_SUCCESS;
@@ -196,7 +201,7 @@ LONG modify(HKEY h, F change) {
   Hive& hive = reg().hives[where.hive];
   Key& root = refresh(hive);
   Key* key = walk(&root, where.path);
-  if (!key && h == HKEY_CLASSES_ROOT) {
+  if (!key && is_classes_root(where)) {
     key = &root;
     for (const auto& n : where.path) key = key->create(n);
   }

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -169,6 +171,10 @@ TEST_F(Registry, DeletingValuesAndLeafKeys) {
 }
 
 TEST_F(Registry, ClassesRootLivesInTheMachineHive) {
+  HKEY cr = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, nullptr, 0, KEY_ALL_ACCESS, &cr), ERROR_SUCCESS);
+  EXPECT_EQ(RegEnumKey(cr, 0, nullptr, 0), ERROR_NO_MORE_ITEMS);  // empty, not deleted
+  RegCloseKey(cr);
   HKEY k = create(HKEY_CLASSES_ROOT, ".qzr\\DefaultIcon");
   set_sz(k, "", "C:\\WINDOWS\\SYSTEM\\quarnix.scr,0");
   RegCloseKey(k);
@@ -278,6 +284,24 @@ TEST(RegistryHive, FormatAndParseAreInverse) {
   std::string text = plat::registry::format_hive(root);
   auto back = plat::registry::parse_hive(text);
   EXPECT_EQ(plat::registry::format_hive(*back), text);
+}
+
+TEST(RegistryHive, AnyBytesParseAndSettleAfterOneRewrite) {
+  // Pieces of the format in random order: whatever a file holds, reading never fails
+  // and what is written back reads back the same.
+  const char* pieces[] = {"[", "]", "\"", "\\", "=", "\n", "\r\n", "a", "B", "dword:", "0000001f",
+                          "hex(3):", "01,", "ff", "\\x", "(NUL)", "\xff", ";", " "};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int i = 0; i < 60; ++i) {
+      size_t k = rng() % std::size(pieces);
+      text += k == 15 ? std::string("\0", 1) : std::string(pieces[k]);  // piece 15 is a NUL byte
+    }
+    auto once = plat::registry::format_hive(*plat::registry::parse_hive(text));
+    auto twice = plat::registry::format_hive(*plat::registry::parse_hive(once));
+    ASSERT_EQ(once, twice) << "round " << round;
+  }
 }
 
 }  // namespace

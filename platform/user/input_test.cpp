@@ -6,6 +6,7 @@
 
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
+#include "kernel/state.h"
 #include "user/host.h"
 #include "winapi.h"
 
@@ -214,6 +215,45 @@ TEST_F(Input, SaveBitsGiveBackThePixelsUnderAClosingWindow) {
   pump();
   DestroyWindow(plain);
   EXPECT_TRUE(GetUpdateRect(back, &u, FALSE));
+}
+
+}  // namespace
+
+namespace {
+
+class Palette : public plat::testing::TempRoot {};
+
+TEST_F(Palette, RealizingInTheForegroundTellsTheOtherWindows) {
+  ::setenv("SAVERS_SCREEN", "320x200x8", 1);
+  plat::reset_all();
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);  // the screen is made now
+  ::unsetenv("SAVERS_SCREEN");
+  static std::vector<std::pair<HWND, WPARAM>> changed;
+  changed.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_PALETTECHANGED) changed.emplace_back(h, wp);
+    return DefWindowProc(h, m, wp, lp);
+  };
+  wc.lpszClassName = "Pal";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND a = CreateWindowEx(0, "Pal", "a", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                          nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "Pal", "b", WS_POPUP | WS_VISIBLE, 60, 0, 50, 50, nullptr, nullptr,
+                          nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  struct {
+    WORD ver, n;
+    PALETTEENTRY e[4];
+  } lp{0x300, 4, {{10, 20, 30, 0}, {40, 50, 60, 0}, {70, 80, 90, 0}, {1, 2, 3, 0}}};
+  HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+  HDC dc = GetDC(b);
+  SelectPalette(dc, pal, FALSE);
+  RealizePalette(dc);
+  ReleaseDC(b, dc);
+  DeleteObject(pal);
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[0].second, reinterpret_cast<WPARAM>(b));  // the active window realized
 }
 
 }  // namespace

@@ -535,3 +535,44 @@ TEST_F(Services, MsgWaitReturnsForMessagesAndTimesOutOnTheVirtualClock) {
 }
 
 }  // namespace
+
+namespace {
+
+class NestedLoops : public plat::testing::TempRoot {};
+
+// A scripted action that opens a nested message loop (as a button opening a modal
+// dialog does) must not stop the later actions.
+TEST_F(NestedLoops, LaterScriptedActionsReachANestedLoop) {
+  auto winmain = [](HINSTANCE, HINSTANCE, LPSTR, int) -> int {
+    static bool nested_done = false;
+    nested_done = false;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_COMMAND && LOWORD(wp) == 42) {
+        MSG n;
+        while (GetMessage(&n, nullptr, 0, 0)) {
+          if (n.message == WM_KEYDOWN && n.wParam == 'B') {
+            nested_done = true;
+            break;
+          }
+          DispatchMessage(&n);
+        }
+        return 0;
+      }
+      if (m == WM_KEYDOWN && wp == 'C') PostQuitMessage(nested_done ? 5 : 1);
+      return DefWindowProc(h, m, wp, lp);
+    };
+    wc.lpszClassName = "Nest";
+    RegisterClass(&wc);
+    CreateWindowEx(0, "Nest", "n", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                   nullptr);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+    return static_cast<int>(m.wParam);
+  };
+  EXPECT_EQ(plat::testing::run_in_process(
+                winmain, {}, "at 100 dlg click 42\nat 200 key B\nat 300 key C\nat 400 expect-exit 5\n"),
+            5);
+}
+
+}  // namespace

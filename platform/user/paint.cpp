@@ -162,6 +162,17 @@ void add_update(Window* w, const Region& client_area, bool erase) {
 }
 
 namespace {
+// Draws the frame now and again when the window paints (a parent painting first may
+// cover it).
+void mark_frame(Window* w) {
+  RECT wr = screen_window_rect(w), cr = screen_client_rect(w);
+  if (std::memcmp(&wr, &cr, sizeof wr) == 0) return;
+  draw_frame(w);
+  w->frame_dirty = true;
+  if (w->update.empty()) w->internal_paint = true;
+  set_paint_count(w);
+}
+
 void invalidate_tree(Window* w, const Region& area) {
   for (Window* c : w->children) {
     if (c->dead || !(c->style & WS_VISIBLE)) continue;
@@ -172,16 +183,30 @@ void invalidate_tree(Window* w, const Region& area) {
       vis.offset(-o.x, -o.y);
       add_update(c, vis, true);
     }
-    RECT wr = screen_window_rect(c), cr = screen_client_rect(c);
-    if (std::memcmp(&wr, &cr, sizeof wr) != 0 && area.intersects(wr)) draw_frame(c);
+    RECT wr = screen_window_rect(c);
+    if (area.intersects(wr)) mark_frame(c);
     invalidate_tree(c, area);
   }
 }
 }  // namespace
 
-void invalidate_screen(const Region& area, Window* below_of) {
-  (void)below_of;
+void invalidate_screen(const Region& area, Window* only) {
   if (area.empty()) return;
+  if (only) {
+    // The window and what lies inside it (a window that appeared or moved).
+    TreeLock g(tree_mutex());
+    if (only->dead || !(only->style & WS_VISIBLE)) return;
+    Region vis = visible_region(only, true, (only->style & WS_CLIPCHILDREN) != 0);
+    vis &= area;
+    if (!vis.empty()) {
+      POINT o = client_origin(only);
+      vis.offset(-o.x, -o.y);
+      add_update(only, vis, true);
+    }
+    mark_frame(only);
+    invalidate_tree(only, area);
+    return;
+  }
   TreeLock g(tree_mutex());
   Window* d = desktop();
   invalidate_tree(d, area);
@@ -504,6 +529,10 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     dc = new_dc(e);
   }
   if (!dc) return nullptr;
+  if (w->frame_dirty) {
+    w->frame_dirty = false;
+    draw_frame(w.get());
+  }
   ps->hdc = dc;
   RECT b = upd.bounds();
   RECT c{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};

@@ -159,6 +159,7 @@ Queue* my_queue() {
   t_queue = q;
   t_end.q = q;
   q->update_deadline();
+  install_palette_hook();
   return q;
 }
 

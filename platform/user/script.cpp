@@ -417,7 +417,12 @@ void run_due() {
       if (r.s.actions[r.next].at > plat::clock::peek_ms()) return;
       a = r.s.actions[r.next++];
     }
-    // Actions may open nested message loops (a dialog), which run later actions.
+    // Actions may open nested message loops (a dialog), which run later actions and
+    // must see the next action's time.
+    if (auto* q = plat::user::queue_if_any()) {
+      std::lock_guard g(q->m);
+      q->update_deadline();
+    }
     run(a);
   }
 }

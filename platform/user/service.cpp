@@ -1,6 +1,7 @@
 // Work the main thread does from its message queue: scripted events that fell due,
 // the back end's input and presentation, display-mode changes and palette messages.
 #include <chrono>
+#include <mutex>
 #include <vector>
 
 #include "gdi/gdi_internal.h"
@@ -73,17 +74,18 @@ void check_display(ServiceState& s) {
 }  // namespace
 
 void install_palette_hook() {
-  ServiceState& s = SS();
-  if (s.hook_set) return;
-  s.hook_set = true;
-  gdi::set_palette_realized_hook(palette_realized);
+  static std::once_flag once;
+  std::call_once(once, [] { gdi::set_palette_realized_hook(palette_realized); });
+  SS().hook_set = true;
 }
 
 void service(Queue* q) {
   ServiceState& s = SS();
   if (!s.hook_set) install_palette_hook();
-  if (script::active() && clock::peek_ms() >= script::next_time()) {
-    script::run_due();
+  if (script::active() && clock::peek_ms() >= script::next_time()) script::run_due();
+  // Always refreshed: an action may open a nested message loop (a dialog) before the
+  // outer call returns, and that loop must see the next action's time, not a past one.
+  {
     std::lock_guard g(q->m);
     q->update_deadline();
   }

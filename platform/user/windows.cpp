@@ -8,6 +8,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "kernel/state.h"
+#include "user/dialogs/dialogs.h"
 #include "user/wm.h"
 #include "win_gdi.h"
 
@@ -82,6 +83,16 @@ std::shared_ptr<WndClass> find_class(LPCSTR name, HINSTANCE inst, bool exact_ins
   for (auto& c : t.classes)
     if (ieq(c->name, name)) return c;  // another instance's class (one process, one module)
   return nullptr;
+}
+
+// The system's control classes ("BUTTON", "#32770" ...) exist before anyone asks for
+// them. Called without the tree lock; the registration itself looks classes up.
+void ensure_system_classes() {
+  thread_local bool busy = false;
+  if (busy) return;
+  busy = true;
+  plat::dlg::register_classes();
+  busy = false;
 }
 
 int round_extra(int cb) { return ((std::max(cb, 0) + 7) / 8) * 8 + 8; }
@@ -521,6 +532,11 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style
   {
     TreeLock g(tree_mutex());
     cls = find_class(class_name, inst, false);
+  }
+  if (!cls) ensure_system_classes();  // a control class asked for before any dialog
+  {
+    TreeLock g(tree_mutex());
+    cls = find_class(class_name, inst, false);
     if (!cls) {
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
       return nullptr;
@@ -909,7 +925,7 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
         bool full = showing || moved ||
                     (sized && (w->cls->style & (CS_HREDRAW | CS_VREDRAW)));
         if (showing && (w->cls->style & CS_SAVEBITS)) save_bits(w.get());
-        invalidate_screen(full ? new_vis : gained);
+        invalidate_screen(full ? new_vis : gained, w.get());
       }
     }
     if (!new_vis.empty() || !old_vis.empty()) {

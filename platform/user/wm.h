@@ -69,6 +69,7 @@ struct Window {
   bool internal_paint = false;  // RDW_INTERNALPAINT
   bool counted_paint = false;   // counted in queue->paint_windows
   bool active_caption = false;  // caption drawn as active
+  bool frame_dirty = false;     // the frame is drawn again at the next BeginPaint
   HDC own_dc = nullptr;         // CS_OWNDC / CS_CLASSDC
   // Saved screen bits under a CS_SAVEBITS window while it shows.
   HBITMAP saved_bits = nullptr;
@@ -180,7 +181,9 @@ Region visible_region(const Window* w, bool client_only, bool clip_children);
 RECT nc_insets(DWORD style, DWORD ex_style, bool is_child);
 
 // ---- Painting -----------------------------------------------------------------------------
-void invalidate_screen(const Region& screen_area, Window* below_of = nullptr);
+// Invalidates every window showing in `screen_area` (and repaints the bare desktop);
+// with `only`, just that window and its descendants.
+void invalidate_screen(const Region& screen_area, Window* only = nullptr);
 void add_update(Window* w, const Region& client_area, bool erase);
 void erase_now(Window* w);       // WM_ERASEBKGND for a pending erase, at once
 void set_paint_count(Window* w);
@@ -220,6 +223,7 @@ int proxy_text(HWND h, bool class_name, LPSTR buf, int size);
 // Runs due scripted events, polls and presents the back end; returns the next deadline
 // of the script (kForever: none).
 void service(Queue* q);
+void install_palette_hook();
 std::uint64_t script_deadline();
 
 // Window handle allocation and the system colour brushes.

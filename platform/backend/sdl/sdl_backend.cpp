@@ -67,9 +67,19 @@ class SdlBackend final : public Backend {
       window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(foreign)));
     } else {
       Uint32 flags = SDL_WINDOW_SHOWN;
-      if (!env_is("SAVERS_WINDOWED", "1")) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-      window_ = SDL_CreateWindow("Screen Saver", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 w, h, flags);
+      int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+      if (!env_is("SAVERS_WINDOWED", "1")) {
+        // Full screen over the desktop, the window already as large as the display so
+        // it covers it even where no window manager honours the full-screen request.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        SDL_DisplayMode desk{};
+        if (SDL_GetDesktopDisplayMode(0, &desk) == 0 && desk.w > 0 && desk.h > 0) {
+          w = desk.w;
+          h = desk.h;
+          x = y = 0;
+        }
+      }
+      window_ = SDL_CreateWindow("Screen Saver", x, y, w, h, flags);
     }
     if (!window_) return false;
 

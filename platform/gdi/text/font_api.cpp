@@ -143,7 +143,11 @@ bool text_run(HDC dc, const Prepared& p, int x, int y, UINT align, UINT options,
   long cx = 0;
   for (int a : adv) cx += a;
 
-  const POINT ref = (align & TA_UPDATECP) ? p.st.cur_pos : POINT{x, y};
+  POINT ref = (align & TA_UPDATECP) ? p.st.cur_pos : POINT{x, y};
+  // Nothing this far out can be seen; the bound keeps the arithmetic below in range.
+  constexpr LONG kFar = 1 << 30;
+  ref.x = std::clamp(ref.x, -kFar, kFar);
+  ref.y = std::clamp(ref.y, -kFar, kFar);
   const UINT h = align & TA_CENTER, v = align & TA_BASELINE;
   const int ox = h == TA_CENTER ? static_cast<int>(-cx / 2) : h == TA_RIGHT ? static_cast<int>(-cx) : 0;
   const int oy = v == TA_BASELINE ? -f.tm.tmAscent : v == TA_BOTTOM ? -f.tm.tmHeight : 0;

@@ -393,6 +393,7 @@ TEST(Fonts, BadArgumentsFailCleanly) {
   EXPECT_TRUE(TextOut(c.dc, 1 << 30, -(1 << 30), "abc", 3));
   c.use("Arial", -20, 450);
   EXPECT_TRUE(TextOut(c.dc, -(1 << 30), 1 << 30, "abc", 3));
+  EXPECT_TRUE(TextOut(c.dc, 0x7FFFFFFF, -0x7FFFFFFF - 1, "abc", 3));
   EXPECT_EQ(c.count(kInk), 0);
 }
 

@@ -39,11 +39,19 @@ std::string write_script(std::string_view script) {
 }
 
 fs::path program_path(const std::string& program) {
-  return plat::paths::bin_dir() / program;
+  fs::path p = plat::paths::bin_dir() / program;
+  std::error_code ec;
+  if (fs::exists(p, ec)) return p;
+  // Test programs live in tests/ beside bin/ when SAVERS_BIN is not set.
+  fs::path sibling = plat::paths::bin_dir().parent_path() / "bin" / program;
+  return fs::exists(sibling, ec) ? sibling : p;
 }
 
 int spawn(const std::string& program, const std::vector<std::string>& args,
           const std::string& script_file, const std::string& out_file) {
+  // Exit codes need children that are not reaped automatically (a test driver may
+  // have inherited SIGCHLD ignored).
+  ::signal(SIGCHLD, SIG_DFL);
   std::string path = program_path(program).string();
   std::vector<std::string> argv_s{path};
   argv_s.insert(argv_s.end(), args.begin(), args.end());

@@ -191,8 +191,16 @@ std::atomic<bool> g_registered{false};
 
 void register_classes() {
   if (g_registered.load(std::memory_order_acquire)) return;
+  // Class look-ups below may ask for the system classes again: this thread is
+  // registering them already.
+  thread_local bool registering = false;
+  if (registering) return;
   static std::mutex mu;
   std::lock_guard lk(mu);
+  registering = true;
+  struct Done {
+    ~Done() { registering = false; }
+  } done;
   if (g_registered.load(std::memory_order_relaxed)) return;
   static bool hooked = false;
   if (!hooked) {
@@ -547,6 +555,9 @@ LRESULT CALLBACK DefDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         HWND f = GetFocus();
         if (f && IsChild(dlg, f)) info->saved_focus = f;
       } else {
+        // A control that already has the focus (set by WM_INITDIALOG) keeps it.
+        HWND cur = GetFocus();
+        if (cur && IsChild(dlg, cur)) return 0;
         HWND f = info->saved_focus;
         if (!f || !IsWindow(f) || !IsChild(dlg, f)) f = first_tab_item(dlg);
         if (f) SetFocus(f);

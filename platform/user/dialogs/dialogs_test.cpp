@@ -154,6 +154,48 @@ TEST_F(DialogTest, ArrowsMoveWithinARadioGroup) {
   EXPECT_EQ(s.focus_at_ok, 205);
 }
 
+TEST_F(DialogTest, AltMnemonicsClickAndFocus) {
+  add_settings_dialog();
+  // Alt+S clicks "&Sound"; Alt+N, on the label "&Name:", focuses the edit after it.
+  script("at 100 key Tab\nat 110 key Alt+S\nat 120 key Alt+N\nat 200 dlg click 1\n");
+  Settings s;
+  EXPECT_EQ(DialogBoxParam(nullptr, "OPTIONS", nullptr, settings_proc, reinterpret_cast<LPARAM>(&s)), IDOK);
+  EXPECT_TRUE(s.sound);
+  EXPECT_EQ(s.focus_at_ok, 101);
+}
+
+// The owner is disabled while a modal dialog runs, and its timers keep firing.
+int g_owner_timers = 0;
+bool g_owner_enabled_during = true;
+LRESULT CALLBACK owner_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_TIMER) {
+    ++g_owner_timers;
+    g_owner_enabled_during = g_owner_enabled_during && IsWindowEnabled(h);
+    return 0;
+  }
+  return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(DialogTest, OwnerIsDisabledAndItsTimersFireDuringAModalDialog) {
+  add_settings_dialog();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = owner_proc;
+  wc.lpszClassName = "DialogTestTimerOwner";
+  RegisterClass(&wc);
+  HWND owner = CreateWindowEx(0, "DialogTestTimerOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                              nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  SetTimer(owner, 1, 100, nullptr);
+  script("at 1050 dlg click 2\n");
+  Settings s;
+  EXPECT_EQ(DialogBoxParam(nullptr, "OPTIONS", owner, settings_proc, reinterpret_cast<LPARAM>(&s)), IDCANCEL);
+  EXPECT_GE(g_owner_timers, 9);
+  EXPECT_FALSE(g_owner_enabled_during);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  KillTimer(owner, 1);
+  DestroyWindow(owner);
+}
+
 TEST_F(DialogTest, UnknownControlClassFailsCleanly) {
   DialogTemplate t;
   t.style = kDlgStyle;
@@ -192,8 +234,10 @@ TEST_F(DialogTest, ScriptAnswersAMessageBox) {
   EXPECT_EQ(MessageBox(nullptr, "Quit?", "Saver", MB_YESNO | MB_ICONQUESTION), IDNO);
   script("at 900 key Escape\n");
   EXPECT_EQ(MessageBox(nullptr, "Hi", "Only OK", MB_OK), IDOK);  // Escape on a lone OK
+  script("at 1500 key Enter\n");
+  EXPECT_EQ(MessageBox(nullptr, "Retry?", "Disk", MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);  // focus on default
   auto ev = events_with("messagebox");
-  ASSERT_EQ(ev.size(), 2u);
+  ASSERT_EQ(ev.size(), 3u);
   EXPECT_EQ(ev[0], "messagebox Saver | Quit? -> IDNO");
 }
 
@@ -382,6 +426,95 @@ TEST_F(DialogTest, CustomResourcesAndIcons) {
   HICON a = LoadIcon(inst, "app_icon");
   ASSERT_TRUE(a);
   EXPECT_EQ(LoadIcon(inst, "APP_ICON"), a);  // shared
+}
+
+// A 2 x 2 24-bit BMP file: bottom row blue, white; top row red, green.
+std::string tiny_bmp() {
+  std::string f = "BM";
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) f.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [&](std::uint16_t v) {
+    f.push_back(static_cast<char>(v));
+    f.push_back(static_cast<char>(v >> 8));
+  };
+  u32(14 + 40 + 16);
+  u32(0);
+  u32(14 + 40);
+  u32(40);
+  u32(2);
+  u32(2);
+  u16(1);
+  u16(24);
+  u32(0);
+  u32(16);
+  u32(0);
+  u32(0);
+  u32(0);
+  u32(0);
+  const unsigned char rows[16] = {255, 0, 0, 255, 255, 255, 0, 0,   // blue, white, pad
+                                  0, 0, 255, 0, 255, 0, 0, 0};      // red, green, pad
+  f.append(reinterpret_cast<const char*>(rows), 16);
+  return f;
+}
+
+TEST_F(DialogTest, BitmapsFromFilesAndResources) {
+  write_win("C:\\WINDOWS\\tiny.bmp", tiny_bmp());
+  write_win("C:\\WINDOWS\\bad.bmp", "BM not really a bitmap");
+  for (UINT flags : {LR_LOADFROMFILE, LR_LOADFROMFILE | LR_CREATEDIBSECTION}) {
+    auto bmp = static_cast<HBITMAP>(LoadImage(nullptr, "C:\\WINDOWS\\tiny.bmp", IMAGE_BITMAP, 0, 0, flags));
+    ASSERT_TRUE(bmp) << flags;
+    BITMAP bm{};
+    ASSERT_TRUE(GetObject(bmp, sizeof bm, &bm));
+    EXPECT_EQ(bm.bmWidth, 2);
+    EXPECT_EQ(bm.bmHeight, 2);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(mem, 1, 1), RGB(255, 255, 255));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(bmp);
+  }
+  EXPECT_EQ(LoadImage(nullptr, "C:\\WINDOWS\\bad.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+  EXPECT_EQ(LoadImage(nullptr, "C:\\WINDOWS\\none.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+
+  plat::res::add_bitmap_pixels(103, 3, 1, {0xFF0000, 0x00FF00, 0x0000FF});
+  HBITMAP faces = LoadBitmap(reinterpret_cast<HINSTANCE>(0x400000), MAKEINTRESOURCE(103));
+  ASSERT_TRUE(faces);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, faces);
+  EXPECT_EQ(GetPixel(mem, 2, 0), RGB(0, 0, 255));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(faces);
+  EXPECT_EQ(LoadBitmap(nullptr, MAKEINTRESOURCE(104)), nullptr);
+}
+
+TEST_F(DialogTest, MenusFromResourcesAndCalls) {
+  EXPECT_EQ(LoadMenu(nullptr, "APP_MENU"), nullptr);  // a missing menu is harmless
+  plat::res::add_menu("APP_MENU", {{"&File", 0, 0, {{"&Open", 100, 0, {}}, {"", 0, MF_SEPARATOR, {}}, {"E&xit", 256, 0, {}}}},
+                                   {"&About", 300, MF_GRAYED, {}}});
+  HMENU m = LoadMenu(nullptr, "app_menu");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(GetMenuItemCount(m), 2);
+  HMENU file = GetSubMenu(m, 0);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(GetMenuItemID(file, 2), 256u);
+  EXPECT_EQ(GetMenuItemID(m, 0), static_cast<UINT>(-1));
+  EXPECT_EQ(GetMenuState(m, 300, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+  EXPECT_EQ(EnableMenuItem(m, 300, MF_ENABLED), static_cast<BOOL>(MF_GRAYED));
+  EXPECT_EQ(CheckMenuItem(m, 100, MF_CHECKED), 0u);  // found inside the submenu
+  EXPECT_EQ(GetMenuState(file, 100, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+  EXPECT_EQ(CheckMenuItem(m, 999, MF_CHECKED), static_cast<DWORD>(-1));
+  HMENU pop = CreatePopupMenu();
+  AppendMenu(pop, MF_STRING, 7, "Settings");
+  EXPECT_TRUE(SetMenuDefaultItem(pop, 7, FALSE));
+  EXPECT_EQ(GetMenuDefaultItem(pop, FALSE, 0), 7u);
+  EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, nullptr, nullptr), 0);
+  EXPECT_TRUE(DestroyMenu(m));
+  EXPECT_FALSE(IsMenu(file));  // submenus go with their menu
+  EXPECT_TRUE(DestroyMenu(pop));
 }
 
 }  // namespace

@@ -106,6 +106,9 @@ class ListBox : public Control {
       case WM_SIZE:
         if (need_fit_ && !combo_) {
           need_fit_ = false;
+          RECT cr;
+          GetClientRect(hwnd_, &cr);
+          asked_h_ = height(cr);
           fit_height();
         }
         return 0;
@@ -113,6 +116,7 @@ class ListBox : public Control {
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
       case WM_SETFONT:
         font_ = reinterpret_cast<HFONT>(wp);
+        if (asked_h_ > 0) fit_height();
         if (lp) InvalidateRect(hwnd_, nullptr, TRUE);
         return 0;
       case WM_GETFONT:
@@ -448,12 +452,13 @@ class ListBox : public Control {
     }
   }
 
+  // Whole items only: the height asked for at creation, rounded down to items.
   void fit_height() {
     RECT wr, cr;
     GetWindowRect(hwnd_, &wr);
     GetClientRect(hwnd_, &cr);
     int ih = item_h();
-    int rows = height(cr) / ih;
+    int rows = asked_h_ / ih;
     if (rows < 1 || height(cr) == rows * ih) return;
     int h = height(wr) - height(cr) + rows * ih;
     SetWindowPos(hwnd_, nullptr, 0, 0, width(wr), h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -461,6 +466,7 @@ class ListBox : public Control {
 
   ItemList own_;
   bool need_fit_ = false;
+  int asked_h_ = 0;
   int top_ = 0;
   int item_h_ = 0;
   bool focused_ = false;

@@ -1,0 +1,3 @@
+#include "ftshell.h"
+
+ft_ShellView shell_view;

@@ -1,0 +1,230 @@
+#include "saver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "quotes.h"
+#include "testing/core/fixture.h"
+#include "testing/programs/runner.h"
+#include "testing/programs/snapshot.h"
+
+namespace {
+
+using plat::testing::profile_value;
+using plat::testing::set_profile_value;
+
+const char kQuotes[] = "C:\\WINDOWS\\SYSTEM\\quotes.dat";
+// Two records; the second separator is at offset 28.
+const char kTwoQuotes[] = "Header\r\n\r\nFirst quote#Author\r\n\r\nSecond quote\r\n";
+
+class SaverTest : public plat::testing::TempRoot {
+ protected:
+  void SetUp() override {
+    ::setenv("SAVERS_SCREEN", "640x480x32", 1);
+    TempRoot::SetUp();
+  }
+  void TearDown() override {
+    TempRoot::TearDown();
+    ::unsetenv("SAVERS_SCREEN");
+  }
+  void install(const std::string& content) {
+    plat::testing::write_win_file(kQuotes, content);
+    checksumBad = FALSE;
+    set_profile_value(kIniFile, kSection, "FONTS", std::to_string(QuotesChecksum()));
+  }
+  // Rows of a snapshot holding any non-black pixel, as [first, last] bands.
+  static std::vector<std::pair<int, int>> text_bands(const std::filesystem::path& png) {
+    plat::testing::Picture pic = plat::testing::read_png(png.string());
+    std::vector<std::pair<int, int>> bands;
+    bool in = false;
+    for (int y = 0; y < pic.height; ++y) {
+      bool lit = false;
+      for (int x = 0; x < pic.width && !lit; ++x) lit = pic.at(x, y) != 0;
+      if (lit && !in) bands.push_back({y, y});
+      if (lit) bands.back().second = y;
+      in = lit;
+    }
+    return bands;
+  }
+};
+
+int fixed_width(void*, const std::string& s) { return static_cast<int>(s.size()) * 10; }
+
+TEST(BreakQuote, TakesWhatFitsAndTheLastWordWhole) {
+  struct Case {
+    std::string text;
+    int width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"aaa bbb ccc ddd", 75, {"aaa bbb ", "ccc ddd"}},
+      // The last word of the text takes the whole rest, whatever its width.
+      {"aaa bbb ccc", 75, {"aaa bbb ccc"}},
+      // A first word wider than the window still takes its own line.
+      {"aaaaaaaaaa bb cc", 50, {"aaaaaaaaaa ", "bb cc"}},
+      {"onlyoneverylongword", 50, {"onlyoneverylongword"}},
+      {"", 50, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BreakQuote(c.text, c.width, fixed_width, nullptr), c.lines) << c.text;
+  // Never more than ten lines.
+  std::string many;
+  for (int i = 0; i < 30; ++i) many += "ab ";
+  many += "end";
+  EXPECT_EQ(BreakQuote(many, 25, fixed_width, nullptr).size(), 10u);
+}
+
+TEST_F(SaverTest, SettingsAreKeptInTheirRangesWhenRead) {
+  set_profile_value(kIniFile, kSection, "SPEED", "5");
+  set_profile_value(kIniFile, kSection, "FMAX", "1000");
+  QuoteSettings s = ReadQuoteSettings();
+  EXPECT_EQ(s.speed, 20);
+  EXPECT_EQ(s.fmax, 90);
+  EXPECT_EQ(s.fonts, kShippedChecksum);
+  EXPECT_EQ(s.version, "11/09/65");
+}
+
+TEST_F(SaverTest, FullScreenRunShowsQuotationsInOrderAndEndsOnAKey) {
+  install(kTwoQuotes);
+  set_profile_value(kIniFile, kSection, "SPEED", "20");
+  std::string script =
+      "at 500 snap " + (root() / "first.png").string() + "\n"
+      "at 22500 snap " + (root() / "second.png").string() + "\n"
+      "at 30000 move 2 2\n"      // within the tolerance: the run goes on
+      "at 31000 key Space\n"
+      "at 32000 expect-exit 0\n";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, script, "quelbrin.scr"), 0);
+  EXPECT_TRUE(std::filesystem::exists(root() / "first.png"));
+  // Two quotations were read in order, and the second one restarted the reading.
+  EXPECT_EQ(profile_value(kIniFile, kSection, "UPTO"), "0");
+  // The system was told that a saver runs, and then that it no longer does.
+  std::vector<std::string> flags;
+  for (auto& e : plat::testing::event_lines())
+    if (e.rfind("spi screensaverrunning", 0) == 0) flags.push_back(e.substr(0, 24));
+  EXPECT_EQ(flags, (std::vector<std::string>{"spi screensaverrunning 1", "spi screensaverrunning 0"}));
+}
+
+TEST_F(SaverTest, QuotationAndAuthorLinesAreDrawn) {
+  install(kTwoQuotes);
+  set_profile_value(kIniFile, kSection, "FMAX", "45");
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"},
+                                              "at 1500 snap " + (root() / "q.png").string() + "\nat 1600 key Escape\n",
+                                              "quelbrin.scr"),
+            0);
+  auto bands = text_bands(root() / "q.png");
+  ASSERT_GE(bands.size(), 2u);
+  // The quotation fits one line of height 45 around the middle; the author line
+  // sits two of its heights above the bottom.
+  EXPECT_LT(bands.front().first, 240);
+  EXPECT_GT(bands.front().second, 200);
+  EXPECT_GT(bands.back().first, 480 - 2 * 45);
+  EXPECT_EQ(profile_value(kIniFile, kSection, "UPTO"), "28");
+}
+
+TEST_F(SaverTest, MouseMovesEndTheRunOnlyBeyondTheTolerance) {
+  install(kTwoQuotes);
+  const char* script =
+      "at 500 move 320 240\n"
+      "at 1000 move 322 241\n"
+      "at 2000 move 330 250\n"
+      "at 2500 expect-exit 0\n";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, script, "quelbrin.scr"), 0);
+}
+
+TEST_F(SaverTest, ChangedFileShowsTheNotice) {
+  install(kTwoQuotes);
+  plat::testing::write_win_file(kQuotes, std::string(kTwoQuotes) + "\r\nThird#x\r\n");
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, "at 1500 key Escape\n", "quelbrin.scr"), 0);
+  // A notice is no quotation: the in-order reading did not move.
+  EXPECT_EQ(profile_value(kIniFile, kSection, "UPTO"), "0");
+}
+
+TEST_F(SaverTest, FirstRunInstallsTheShippedQuotesFile) {
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, "at 1500 key Escape\n", "quelbrin.scr"), 0);
+  auto installed = plat::testing::read_host_file(plat::testing::host_path(kQuotes));
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(*installed, std::string(reinterpret_cast<const char*>(kShippedQuotes), kShippedQuotesSize));
+}
+
+TEST_F(SaverTest, SettingsDialogStoresClampedValuesAndCancelStoresNothing) {
+  const char* ok_script =
+      "at 100 dlg set 101 5\n"
+      "at 110 dlg set 106 100\n"
+      "at 120 dlg check 310\n"
+      "at 130 dlg click 1\n";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/c"}, ok_script, "quelbrin.scr"), 0);
+  EXPECT_EQ(profile_value(kIniFile, kSection, "SPEED"), "20");
+  EXPECT_EQ(profile_value(kIniFile, kSection, "FMAX"), "90");
+  EXPECT_EQ(profile_value(kIniFile, kSection, "RANDOM"), "1");
+
+  set_profile_value(kIniFile, kSection, "SPEED", "300");
+  const char* cancel_script =
+      "at 100 dlg set 101 700\n"
+      "at 130 dlg click 2\n";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/c"}, cancel_script, "quelbrin.scr"), 0);
+  EXPECT_EQ(profile_value(kIniFile, kSection, "SPEED"), "300");
+}
+
+TEST_F(SaverTest, HiddenSequenceStoresTheChecksumOfAnEditedFile) {
+  install(kTwoQuotes);
+  plat::testing::write_win_file(kQuotes, "H\r\n\r\nedited#me\r\n");
+  std::string script = "at 100 dlg click 103\nat 200 dlg click 1\n";  // closes "Fame"
+  for (int i = 0; i < kHiddenClicks; ++i) script += "at " + std::to_string(300 + i * 10) + " dlg click 107\n";
+  script += "at 500 dlg click 1\n";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/c"}, script, "quelbrin.scr"), 0);
+  checksumBad = FALSE;
+  EXPECT_EQ(profile_value(kIniFile, kSection, "FONTS"), std::to_string(QuotesChecksum()));
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT CALLBACK parent_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+void CALLBACK close_parent(HWND h, UINT, UINT_PTR, DWORD) { DestroyWindow(h); }
+
+TEST_F(SaverTest, PreviewChangesQuotationsEveryThreeSecondsInSmallFonts) {
+  install("H\r\n\r\nalpha#a\r\n\r\nbravo#b\r\n\r\ncharlie#c\r\n\r\ndelta#d\r\n");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = parent_proc;
+  wc.hInstance = GetModuleHandle(nullptr);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "PreviewParent";
+  RegisterClass(&wc);
+  HWND parent = CreateWindowEx(0, "PreviewParent", "Display", WS_POPUP | WS_VISIBLE, 100, 100, 152, 112,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(parent);
+  // The preview ends when its parent goes away.
+  SetTimer(parent, 1, 8500, close_parent);
+  std::string script;
+  for (int i = 0; i < 3; ++i)
+    script += "at " + std::to_string(2000 + 3000 * i) + " snap " + (root() / ("p" + std::to_string(i) + ".png")).string() + "\n";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/p", std::to_string(reinterpret_cast<ULONG_PTR>(parent))},
+                                          script, "quelbrin.scr"),
+            0);
+  // Quotations at 0, 3 and 6 seconds, read in order: the next one is "delta".
+  EXPECT_EQ(profile_value(kIniFile, kSection, "UPTO"), "36");
+  std::vector<std::vector<std::uint32_t>> shots;
+  for (int i = 0; i < 3; ++i) {
+    plat::testing::Picture pic = plat::testing::read_png((root() / ("p" + std::to_string(i) + ".png")).string());
+    ASSERT_FALSE(pic.rgb.empty());
+    // Crop the preview: its text is small (fonts of 7 to 12 pixels).
+    std::vector<std::uint32_t> crop;
+    int lit_rows = 0;
+    for (int y = 100; y < 212; ++y) {
+      bool lit = false;
+      for (int x = 100; x < 252; ++x) {
+        crop.push_back(pic.at(x, y));
+        lit = lit || pic.at(x, y) != 0;
+      }
+      lit_rows += lit;
+    }
+    // One short line of at most 12 pixels and a 4-pixel author line.
+    EXPECT_GT(lit_rows, 0);
+    EXPECT_LE(lit_rows, 12 + 4);
+    shots.push_back(crop);
+  }
+  EXPECT_NE(shots[0], shots[1]);
+  EXPECT_NE(shots[1], shots[2]);
+}
+
+}  // namespace
