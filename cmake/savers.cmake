@@ -7,8 +7,11 @@ function(savers_tests name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SAVERS_BACKEND=headless;SAVERS_CLOCK=virtual;SAVERS_BIN=${CMAKE_BINARY_DIR}/bin")
+  # Every test runs headless on the virtual clock and finds the built programs; the
+  # variables go through `env`, since a test's ENVIRONMENT property keeps only one.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;SAVERS_BACKEND=headless;SAVERS_CLOCK=virtual;SAVERS_BIN=${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # savers_sources(VAR DIR...): the non-test sources under the given folders.
