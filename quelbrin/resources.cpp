@@ -16,7 +16,7 @@ const plat::res::Registrar resources([] {
   const DWORD check = BS_AUTOCHECKBOX | WS_TABSTOP;
   const DWORD edit = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
   add_dialog(DLG_SCRNSAVECONFIGURE,
-             {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 226, 150, "Setup",
+             {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 250, 142, "Setup",
               {
                   {"STATIC", "&Change interval:", -1, SS_LEFT, 0, 8, 10, 62, 8},
                   {"EDIT", "", IDC_INTERVAL, edit, 0, 72, 8, 30, 12},
@@ -27,14 +27,14 @@ const plat::res::Registrar resources([] {
                   {"BUTTON", "Random quotes", IDC_RANDOM, check, 0, 8, 43, 80, 10},
                   {"BUTTON", "Reset", IDC_RESET, BS_PUSHBUTTON | WS_TABSTOP, 0, 96, 41, 44, 14},
                   {"BUTTON", "Display font names", IDC_SHOW_FONT_NAMES, check, 0, 8, 59, 90, 10},
-                  {"BUTTON", "Password Options", -1, BS_GROUPBOX, 0, 8, 74, 148, 36},
-                  {"BUTTON", "&Password Protected", IDC_PROTECTED, BS_CHECKBOX | WS_TABSTOP, 0, 14, 89, 82, 10},
-                  {"BUTTON", "&Set Password...", IDC_SET_PASSWORD, BS_PUSHBUTTON | WS_TABSTOP, 0, 98, 87, 54, 14},
-                  {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 168, 8, 50, 14},
-                  {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 168, 26, 50, 14},
-                  {"BUTTON", "Fame", IDC_FAME, BS_PUSHBUTTON | WS_TABSTOP, 0, 168, 60, 50, 14},
-                  {"STATIC", "This screen saver was last updated:", -1, SS_LEFT, 0, 8, 124, 130, 8},
-                  {"STATIC", "", IDC_VERSION, SS_LEFT, 0, 140, 124, 78, 8},
+                  {"BUTTON", "Password Options", -1, BS_GROUPBOX, 0, 8, 74, 176, 36},
+                  {"BUTTON", "&Password Protected", IDC_PROTECTED, BS_CHECKBOX | WS_TABSTOP, 0, 14, 89, 86, 10},
+                  {"BUTTON", "&Set Password...", IDC_SET_PASSWORD, BS_PUSHBUTTON | WS_TABSTOP, 0, 106, 87, 70, 14},
+                  {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 192, 8, 50, 14},
+                  {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 192, 26, 50, 14},
+                  {"BUTTON", "Fame", IDC_FAME, BS_PUSHBUTTON | WS_TABSTOP, 0, 192, 60, 50, 14},
+                  {"STATIC", "This screen saver was last updated:", -1, SS_LEFT, 0, 8, 122, 146, 8},
+                  {"STATIC", "", IDC_VERSION, SS_LEFT, 0, 156, 122, 86, 8},
               }});
   add_dialog(kFameDialog,
              {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 104, "Fame and Immortality",

@@ -65,6 +65,10 @@ class SdlBackend final : public Backend {
     preview_ = foreign != 0;
     if (preview_) {
       window_ = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(foreign)));
+      // The preview's screen is the foreign window.
+      int fw = 0, fh = 0;
+      if (window_) SDL_GetWindowSize(window_, &fw, &fh);
+      if (fw > 0 && fh > 0 && !std::getenv("SAVERS_SCREEN")) gdi::set_screen_mode(fw, fh, 32);
     } else {
       Uint32 flags = SDL_WINDOW_SHOWN;
       int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -77,6 +81,8 @@ class SdlBackend final : public Backend {
           w = desk.w;
           h = desk.h;
           x = y = 0;
+          // Unless told otherwise, the virtual screen is the real display's size.
+          if (!std::getenv("SAVERS_SCREEN")) gdi::set_screen_mode(w, h, 32);
         }
       }
       window_ = SDL_CreateWindow("Screen Saver", x, y, w, h, flags);

@@ -33,13 +33,8 @@ class Button final : public Control {
         return reinterpret_cast<LRESULT>(font_);
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return paint_message();
       case WM_SETTEXT:
       case WM_ENABLE: {
         LRESULT r = def(msg, wp, lp);

@@ -24,13 +24,8 @@ class TrackBar final : public Control {
         return DLGC_WANTARROWS;
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return paint_message();
       case WM_ENABLE:
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
@@ -269,13 +264,8 @@ class UpDown final : public Control {
         return def(msg, wp, lp);
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return paint_message();
       case WM_ENABLE:
         InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
@@ -493,13 +483,8 @@ class Progress final : public Control {
     switch (msg) {
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return paint_message();
       case PBM_SETRANGE: {
         LRESULT old = MAKELRESULT(static_cast<WORD>(min_), static_cast<WORD>(max_));
         set_range(LOWORD(static_cast<DWORD_PTR>(lp)), HIWORD(static_cast<DWORD_PTR>(lp)));
@@ -596,13 +581,8 @@ class Tab final : public Control {
         return reinterpret_cast<LRESULT>(font_);
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return paint_message();
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
         focused_ = msg == WM_SETFOCUS;

@@ -21,6 +21,16 @@ class Control {
 
  protected:
   LRESULT def(UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(hwnd_, msg, wp, lp); }
+  // Draws the whole control into a paint DC.
+  virtual void paint(HDC dc) = 0;
+  // WM_PAINT: every control repaints itself whole.
+  LRESULT paint_message() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    if (dc) paint(dc);
+    EndPaint(hwnd_, &ps);
+    return 0;
+  }
   DWORD style() const { return static_cast<DWORD>(GetWindowLongPtr(hwnd_, GWL_STYLE)); }
   int id() const { return static_cast<int>(GetWindowLongPtr(hwnd_, GWLP_ID)); }
   HWND hwnd_;

@@ -84,13 +84,8 @@ class Edit final : public Control {
         return static_cast<LRESULT>(text_.size());
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return paint_message();
       case WM_ENABLE:
         InvalidateRect(hwnd_, nullptr, TRUE);
         return 0;

@@ -123,13 +123,8 @@ class ListBox : public Control {
         return reinterpret_cast<LRESULT>(font_);
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return paint_message();
       case WM_ENABLE:
         InvalidateRect(hwnd_, nullptr, TRUE);
         return 0;
@@ -523,13 +518,8 @@ class ComboBox final : public Control {
         return reinterpret_cast<LRESULT>(font_);
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return paint_message();
       case WM_ENABLE:
         if (edit_) EnableWindow(edit_, wp ? TRUE : FALSE);
         InvalidateRect(hwnd_, nullptr, TRUE);

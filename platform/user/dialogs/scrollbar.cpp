@@ -68,13 +68,8 @@ class ScrollBar final : public Control {
         return DLGC_WANTARROWS;
       case WM_ERASEBKGND:
         return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        if (dc) paint(dc);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
+      case WM_PAINT:
+        return paint_message();
       case WM_ENABLE:
         InvalidateRect(hwnd_, nullptr, TRUE);
         return 0;
