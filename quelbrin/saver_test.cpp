@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "quotes.h"
@@ -89,11 +91,11 @@ TEST_F(SaverTest, FullScreenRunShowsQuotationsInOrderAndEndsOnAKey) {
   std::string script =
       "at 500 snap " + (root() / "first.png").string() + "\n"
       "at 22500 snap " + (root() / "second.png").string() + "\n"
-      "at 30000 move 2 2\n"      // within the tolerance: the run goes on
       "at 31000 key Space\n"
       "at 32000 expect-exit 0\n";
   EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, script, "quelbrin.scr"), 0);
   EXPECT_TRUE(std::filesystem::exists(root() / "first.png"));
+  EXPECT_TRUE(std::filesystem::exists(root() / "second.png"));  // still running at 22.5 s
   // Two quotations were read in order, and the second one restarted the reading.
   EXPECT_EQ(profile_value(kIniFile, kSection, "UPTO"), "0");
   // The system was told that a saver runs, and then that it no longer does.
@@ -120,14 +122,53 @@ TEST_F(SaverTest, QuotationAndAuthorLinesAreDrawn) {
   EXPECT_EQ(profile_value(kIniFile, kSection, "UPTO"), "28");
 }
 
+TEST_F(SaverTest, LongQuotationIsBrokenIntoCentredLinesOneFontHeightApart) {
+  install("H\r\n\r\nIt is not the man who has too little, but the man who craves more, that is "
+          "poor, and it is not the hour that is late but the heart.#Seneca\r\n\r\n");
+  set_profile_value(kIniFile, kSection, "FMAX", "45");  // every quotation 45 pixels high
+  auto shot = root() / "long.png";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, "at 1500 snap " + shot.string() + "\nat 1600 key Escape\n",
+                                          "quelbrin.scr"),
+            0);
+  plat::testing::Picture pic = plat::testing::read_png(shot.string());
+  ASSERT_EQ(pic.width, 640);
+  auto bands = text_bands(shot);
+  ASSERT_GE(bands.size(), 3u);  // at least two quotation lines and the author
+  bands.pop_back();              // the author line
+  ASSERT_LE(bands.size(), 10u);
+  // Lines start one font height apart and are centred (up to the trailing space that
+  // each broken line keeps).
+  for (size_t i = 0; i < bands.size(); ++i) {
+    if (i > 0) {
+      int step = bands[i].first - bands[i - 1].first;
+      EXPECT_GT(step, 30) << i;
+      EXPECT_LT(step, 60) << i;
+    }
+    int left = pic.width, right = -1;
+    for (int y = bands[i].first; y <= bands[i].second; ++y)
+      for (int x = 0; x < pic.width; ++x)
+        if (pic.at(x, y) != 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    EXPECT_LT(right - left, pic.width) << i;
+    EXPECT_LE(std::abs(left - (pic.width - 1 - right)), 40) << "line " << i << " " << left << ".." << right;
+  }
+}
+
 TEST_F(SaverTest, MouseMovesEndTheRunOnlyBeyondTheTolerance) {
   install(kTwoQuotes);
-  const char* script =
-      "at 500 move 320 240\n"
-      "at 1000 move 322 241\n"
-      "at 2000 move 330 250\n"
-      "at 2500 expect-exit 0\n";
+  POINT start{};
+  GetCursorPos(&start);
+  // A snapshot is only taken while the program still runs.
+  auto at = [&](int t, int dx, int dy, const char* shot) {
+    return "at " + std::to_string(t) + " move " + std::to_string(start.x + dx) + " " + std::to_string(start.y + dy) +
+           "\nat " + std::to_string(t + 100) + " snap " + (root() / shot).string() + "\n";
+  };
+  std::string script = at(1000, 2, 1, "small.png") + at(2000, 3, 1, "large.png");
   EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, script, "quelbrin.scr"), 0);
+  EXPECT_TRUE(std::filesystem::exists(root() / "small.png"));
+  EXPECT_FALSE(std::filesystem::exists(root() / "large.png"));
 }
 
 TEST_F(SaverTest, ChangedFileShowsTheNotice) {
