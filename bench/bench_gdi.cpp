@@ -71,13 +71,25 @@ void BM_SetPixel(benchmark::State& st) {
   }
 }
 
+// As the palette savers draw: a 236-entry palette selected and realized, colours by index.
 void BM_SetPixelPaletteIndex(benchmark::State& st) {
   Screen s(static_cast<int>(st.range(0)));
+  std::vector<BYTE> buf(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 236;
+  for (int i = 0; i < 236; ++i)
+    lp->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 64, PC_NOCOLLAPSE};
+  HPALETTE pal = CreatePalette(lp);
+  HPALETTE old = SelectPalette(s.dc, pal, FALSE);
+  RealizePalette(s.dc);
   int x = 0;
   for (auto _ : st) {
-    SetPixelV(s.dc, x, 500, PALETTEINDEX(static_cast<WORD>(x & 15)));
+    SetPixelV(s.dc, x, 500, PALETTEINDEX(static_cast<WORD>(x & 127)));
     x = (x + 1) % kW;
   }
+  SelectPalette(s.dc, old, FALSE);
+  DeleteObject(pal);
 }
 
 void BM_GetPixel(benchmark::State& st) {

@@ -91,7 +91,9 @@ TEST_P(DibDepth, SetThenGetDIBitsRoundTripsAndDrawingLandsInTheBits) {
   EXPECT_EQ(ds.dsBm.bmBits, bits);
   EXPECT_EQ(ds.dsBmih.biBitCount, bpp);
   EXPECT_EQ(ds.dsBmih.biHeight, h);
-  if (bpp == 16) EXPECT_EQ(ds.dsBitfields[0], 0x7C00u);
+  if (bpp == 16) {
+    EXPECT_EQ(ds.dsBitfields[0], 0x7C00u);
+  }
   SelectObject(mem, old);
   DeleteDC(mem);
   DeleteDC(screen);

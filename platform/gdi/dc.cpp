@@ -43,14 +43,6 @@ HDC new_dc(std::unique_ptr<Dc> dc) {
 
 }  // namespace
 
-Dc* find_dc(HDC h) { return static_cast<Dc*>(find_object(h, OBJ_DC)); }
-
-Dc* drawable_dc(HDC h) {
-  Dc* dc = find_dc(h);
-  if (!dc || dc->info_only || !dc->surf) return nullptr;
-  return dc;
-}
-
 void Dc::update_clip() {
   if (eff_valid && eff_geometry == surf->geometry && eff_surface == surf.get()) return;
   Region r(0, 0, surf->w, surf->h);
@@ -66,18 +58,28 @@ void Dc::update_clip() {
   eff_valid = true;
 }
 
-PaletteObj* Dc::palette() {
-  auto* p = find<PaletteObj>(st.palette, OBJ_PAL);
-  if (!p) p = find<PaletteObj>(GetStockObject(DEFAULT_PALETTE), OBJ_PAL);
-  return p;
+void Dc::refresh_pixel_view() {
+  const std::uint32_t area = area_serial.load(std::memory_order_acquire);
+  update_clip();
+  const Surface& s = *surf;
+  pv.surface = &s;
+  pv.geometry = s.geometry.load(std::memory_order_relaxed);
+  pv.area = area;
+  pv.bits = s.bits;
+  pv.stride = s.stride;
+  pv.kind = s.kind;
+  pv.fast = (s.bpp == 32 && s.kind == PixKind::Rgb32) || (s.bpp == 8 && s.kind == PixKind::Sys8);
+  pv.single = eff.rects().size() <= 1;
+  pv.is_screen = s.is_screen;
+  pv.origin = origin;
+  pv.box = eff.bounds();
 }
 
-namespace {
-int dist2(COLORREF a, const PALETTEENTRY& e) {
-  int r = GetRValue(a) - e.peRed, g = GetGValue(a) - e.peGreen, b = GetBValue(a) - e.peBlue;
-  return r * r + g * g + b * b;
-}
 std::size_t nearest_entry(const std::vector<PALETTEENTRY>& es, COLORREF c) {
+  auto dist2 = [](COLORREF a, const PALETTEENTRY& e) {
+    int r = GetRValue(a) - e.peRed, g = GetGValue(a) - e.peGreen, b = GetBValue(a) - e.peBlue;
+    return r * r + g * g + b * b;
+  };
   std::size_t best = 0;
   int bestd = 1 << 30;
   for (std::size_t i = 0; i < es.size(); ++i) {
@@ -85,43 +87,6 @@ std::size_t nearest_entry(const std::vector<PALETTEENTRY>& es, COLORREF c) {
     if (d < bestd) { bestd = d; best = i; if (!d) break; }
   }
   return best;
-}
-}  // namespace
-
-COLORREF Dc::resolve_rgb(COLORREF c) {
-  DWORD top = c >> 24;
-  if (top == 1) {
-    PaletteObj* p = palette();
-    if (!p || p->entries.empty()) return 0;
-    std::size_t i = c & 0xFFFF;
-    if (i >= p->entries.size()) i = 0;
-    const PALETTEENTRY& e = p->entries[i];
-    return RGB(e.peRed, e.peGreen, e.peBlue);
-  }
-  if (top == 2) {
-    PaletteObj* p = palette();
-    if (!p || p->entries.empty() || p->stock) return c & 0xFFFFFF;
-    const PALETTEENTRY& e = p->entries[nearest_entry(p->entries, c & 0xFFFFFF)];
-    return RGB(e.peRed, e.peGreen, e.peBlue);
-  }
-  return c & 0xFFFFFF;
-}
-
-std::uint32_t Dc::device_color(COLORREF c) {
-  DWORD top = c >> 24;
-  if (surf->kind == PixKind::Sys8 && (top == 1 || top == 2)) {
-    PaletteObj* p = palette();
-    if (!p || p->entries.empty()) return 0;
-    std::size_t i;
-    if (top == 1) {
-      i = c & 0xFFFF;
-      if (i >= p->entries.size()) i = 0;
-    } else {
-      i = nearest_entry(p->entries, c & 0xFFFFFF);
-    }
-    return p->system_index(i);
-  }
-  return surf->from_rgb(resolve_rgb(c));
 }
 
 }  // namespace plat::gdi
@@ -153,7 +118,7 @@ void set_screen_dc_area(HDC h, POINT origin, HRGN visible) {
   dc->origin = origin;
   dc->has_visible = true;
   dc->visible = std::move(v);
-  dc->invalidate_clip();
+  dc->area_changed();
 }
 
 bool get_text_state(HDC h, TextState& out) {
@@ -256,6 +221,7 @@ BOOL RestoreDC(HDC h, int which) {
   HBITMAP old_bm = dc->st.bitmap;
   ref_state(dc->st, -1);
   dc->st = dc->saved[static_cast<std::size_t>(target - 1)];
+  dc->pal_handle = nullptr;
   for (int i = target - 1; i < n; ++i) {
     if (i != target - 1) ref_state(dc->saved[static_cast<std::size_t>(i)], -1);
   }

@@ -48,7 +48,10 @@ struct Surface {
   bool mono = false;              // monochrome device-dependent bitmap
   bool is_screen = false;
   SpinLock lock;
-  std::uint32_t geometry = 0;     // changes whenever w/h/bits change
+  // Changes whenever w/h/bits change. Storage a surface gives up stays allocated (the
+  // screen keeps it), so a drawing thread that read the old geometry writes memory
+  // that is still there.
+  std::atomic<std::uint32_t> geometry{0};
   std::uint64_t table_serial = 1; // changes with the colour table
 
   std::uint8_t* row(int y) const { return bits + static_cast<std::ptrdiff_t>(y) * stride; }
@@ -76,16 +79,39 @@ struct SysPalette {
   HPALETTE foreground = nullptr;
   SpinLock lock;
 };
-SysPalette& syspal();
+SysPalette* make_system_palette();
+inline SysPalette& syspal() {
+  static SysPalette* p = make_system_palette();  // never destroyed
+  return *p;
+}
 // The 20 static colours: 0-9 and 246-255.
 const PALETTEENTRY* static_colors();
 // The nearest system palette index of an RGB colour (squared distance, lowest wins).
-std::uint8_t nearest_system(COLORREF rgb);
+std::uint8_t nearest_system_search(COLORREF rgb);
+// The same through a per-thread cache of recent answers, kept per system palette.
+inline std::uint8_t nearest_system(COLORREF rgb) {
+  struct Entry {
+    std::uint32_t key = 0xFFFFFFFF;
+    std::uint8_t idx = 0;
+    std::uint64_t serial = 0;
+  };
+  thread_local Entry cache[1024];
+  rgb &= 0xFFFFFF;
+  const std::uint64_t serial = syspal().serial;
+  Entry& c = cache[(rgb ^ (rgb >> 10) ^ (rgb >> 20)) & 1023];
+  if (c.key != rgb || c.serial != serial) c = Entry{rgb, nearest_system_search(rgb), serial};
+  return c.idx;
+}
 void reset_system_palette();
 // The system palette of a fresh palette device (also what true colour reports).
 void default_system_entries(PALETTEENTRY* e);
+// Set when the screen's pixels or palette change; the back end presents and clears it.
+constinit inline std::atomic<bool> screen_dirty{true};
 // Marks the screen's pixels or palette as changed.
-void screen_touched();
+inline void screen_touched() {
+  // Read first: the flag's cache line stays shared while it is already set.
+  if (!screen_dirty.load(std::memory_order_relaxed)) screen_dirty.store(true, std::memory_order_relaxed);
+}
 
 struct ScreenState {
   std::shared_ptr<Surface> surf;
@@ -168,14 +194,53 @@ struct Dc : GdiObject {
 
   // Effective clip in surface coordinates (cached).
   Region eff;
-  bool eff_valid = false;
+  std::atomic<bool> eff_valid{false};
   std::uint32_t eff_geometry = 0;
   const void* eff_surface = nullptr;
 
+  // Bumped (under the surface lock) when the window manager moves the DC's area.
+  std::atomic<std::uint32_t> area_serial{0};
+
+  // What SetPixel and GetPixel need, copied under the surface lock by the thread that
+  // draws, so single pixels take no lock while the surface geometry and the DC's area
+  // stay as they were copied. Only the drawing thread reads or writes it.
+  struct PixelView {
+    const Surface* surface = nullptr;  // null: refresh first
+    std::uint32_t geometry = 0;
+    std::uint32_t area = 0;
+    std::uint8_t* bits = nullptr;
+    std::ptrdiff_t stride = 0;
+    PixKind kind = PixKind::Rgb32;
+    bool fast = false;       // 8-bit system indices or 32-bit RGB
+    bool single = true;      // the clip is the box alone
+    bool is_screen = false;
+    POINT origin{0, 0};
+    RECT box{0, 0, 0, 0};
+  } pv;
+
+  // The object of the selected palette, found once per selection.
+  HPALETTE pal_handle = nullptr;
+  PaletteObj* pal_obj = nullptr;
+
   int get_object(int, void*) const override { return 0; }
-  void invalidate_clip() { eff_valid = false; }
+  // The DC's own thread changed what the clip or the target is.
+  void invalidate_clip() {
+    eff_valid = false;
+    pv.surface = nullptr;
+  }
+  // Another thread moved the DC's area (call with the surface locked).
+  void area_changed() {
+    eff_valid = false;
+    area_serial.fetch_add(1, std::memory_order_release);
+  }
   // Recomputes the effective clip when needed; call with the surface locked or not.
   void update_clip();
+  // Recomputes the clip and the pixel view; call with the surface locked.
+  void refresh_pixel_view();
+  bool pixel_view_current() const {
+    return pv.surface == surf.get() && pv.geometry == surf->geometry.load(std::memory_order_acquire) &&
+           pv.area == area_serial.load(std::memory_order_acquire);
+  }
   // Logical to surface coordinates.
   int dx(int x) const { return x - st.win_org.x + st.view_org.x + origin.x; }
   int dy(int y) const { return y - st.win_org.y + st.view_org.y + origin.y; }
@@ -183,14 +248,76 @@ struct Dc : GdiObject {
   long long dyl(long long y) const { return y - st.win_org.y + st.view_org.y + origin.y; }
   // A COLORREF resolved to a raw pixel value of the target surface.
   std::uint32_t device_color(COLORREF c);
+  // PALETTEINDEX(i) (top byte 1) as a raw value of an Sys8 or Rgb32 surface.
+  std::uint32_t palette_index_raw(PixKind kind, COLORREF c);
   // A COLORREF resolved to plain RGB through the selected palette.
   COLORREF resolve_rgb(COLORREF c);
   PaletteObj* palette();
 };
 
-Dc* find_dc(HDC h);
-// The surface a DC draws on, with the DC's clip up to date; null for IC/invalid.
-Dc* drawable_dc(HDC h);
+// The entry of a logical palette nearest to an RGB colour (lowest index wins ties).
+std::size_t nearest_entry(const std::vector<PALETTEENTRY>& es, COLORREF c);
+
+inline PaletteObj* Dc::palette() {
+  // A selected palette cannot be deleted, so the object stays while its handle does.
+  if (st.palette && st.palette == pal_handle) return pal_obj;
+  auto* p = find<PaletteObj>(st.palette, OBJ_PAL);
+  if (!p) return find<PaletteObj>(GetStockObject(DEFAULT_PALETTE), OBJ_PAL);
+  pal_handle = st.palette;
+  pal_obj = p;
+  return p;
+}
+
+inline COLORREF Dc::resolve_rgb(COLORREF c) {
+  const DWORD top = c >> 24;
+  if (top == 1) {
+    PaletteObj* p = palette();
+    if (!p || p->entries.empty()) return 0;
+    std::size_t i = c & 0xFFFF;
+    if (i >= p->entries.size()) i = 0;
+    const PALETTEENTRY& e = p->entries[i];
+    return RGB(e.peRed, e.peGreen, e.peBlue);
+  }
+  if (top == 2) {
+    PaletteObj* p = palette();
+    if (!p || p->entries.empty() || p->stock) return c & 0xFFFFFF;
+    const PALETTEENTRY& e = p->entries[nearest_entry(p->entries, c & 0xFFFFFF)];
+    return RGB(e.peRed, e.peGreen, e.peBlue);
+  }
+  return c & 0xFFFFFF;
+}
+
+inline std::uint32_t Dc::palette_index_raw(PixKind kind, COLORREF c) {
+  PaletteObj* p = palette();
+  if (!p || p->entries.empty()) return 0;
+  std::size_t i = c & 0xFFFF;
+  if (i >= p->entries.size()) i = 0;
+  if (kind == PixKind::Sys8) return p->realized && i < p->map.size() ? p->map[i] : p->system_index(i);
+  const PALETTEENTRY& e = p->entries[i];
+  return (std::uint32_t{e.peRed} << 16) | (std::uint32_t{e.peGreen} << 8) | e.peBlue;
+}
+
+inline std::uint32_t Dc::device_color(COLORREF c) {
+  const DWORD top = c >> 24;
+  if (top == 1 && (surf->kind == PixKind::Sys8 || surf->kind == PixKind::Rgb32))
+    return palette_index_raw(surf->kind, c);
+  if (surf->kind == PixKind::Sys8 && top == 2) {
+    PaletteObj* p = palette();
+    if (!p || p->entries.empty()) return 0;
+    return p->system_index(nearest_entry(p->entries, c & 0xFFFFFF));
+  }
+  const COLORREF rgb = resolve_rgb(c);
+  if (surf->kind == PixKind::Rgb32) return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+  return surf->from_rgb(rgb);
+}
+
+inline Dc* find_dc(HDC h) { return static_cast<Dc*>(find_object(h, OBJ_DC)); }
+// A DC that can draw (it has a surface); null for information contexts and bad handles.
+inline Dc* drawable_dc(HDC h) {
+  Dc* dc = find_dc(h);
+  if (!dc || dc->info_only || !dc->surf) return nullptr;
+  return dc;
+}
 
 // ---- Painting ------------------------------------------------------------------------------
 // A fill source: a tile of raw pixel values, or a solid value when w == 1 and h == 1.

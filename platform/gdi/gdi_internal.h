@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gdi/object_table.h"
+#include "win_gdi.h"
 #include "win_types.h"
 
 namespace plat::gdi {
@@ -30,7 +32,12 @@ bool remove_object(HGDIOBJ h);
 // Live objects in the table, stock objects excepted (for leak checks in tests).
 std::size_t live_object_count();
 // The object behind a handle, or null when unknown, deleted, or not of `type` (0: any).
-GdiObject* find_object(HGDIOBJ h, DWORD type = 0);
+inline GdiObject* find_object(HGDIOBJ h, DWORD type = 0) {
+  GdiObject* o = table_detail::lookup(h);
+  if (!o || type == 0 || o->type == type) return o;
+  // A memory DC answers to OBJ_DC look-ups too.
+  return type == OBJ_DC && o->type == OBJ_MEMDC ? o : nullptr;
+}
 template <class T>
 T* find(HGDIOBJ h, DWORD type) { return static_cast<T*>(find_object(h, type)); }
 

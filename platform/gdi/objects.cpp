@@ -1,52 +1,12 @@
 // The GDI object table, stock objects, SelectObject, DeleteObject and GetObject.
-#include <array>
 #include <cstring>
 #include <mutex>
 
 #include "gdi/gdi_core.h"
 
 namespace plat::gdi {
-namespace {
 
-// Slots live in fixed chunks that never move, so a look-up takes no lock: it reads
-// the chunk pointer, the slot's generation and its object.
-constexpr std::size_t kChunk = 4096;
-constexpr std::size_t kChunks = 1024;
-constexpr std::uintptr_t kTag = std::uintptr_t{0x6D} << 40;
-
-struct Slot {
-  std::atomic<GdiObject*> obj{nullptr};
-  std::atomic<std::uint32_t> gen{0};
-};
-
-struct Table {
-  std::array<std::atomic<Slot*>, kChunks> chunks{};
-  std::mutex m;
-  std::vector<std::uint32_t> free_list;
-  std::uint32_t next = 0;
-  std::size_t live = 0;
-  std::size_t stock = 0;
-};
-
-Table& table() {
-  static Table* t = new Table;  // never destroyed: handles stay valid during exit
-  return *t;
-}
-
-Slot* slot_of(std::uint32_t index) {
-  Slot* c = table().chunks[index / kChunk].load(std::memory_order_acquire);
-  return c ? &c[index % kChunk] : nullptr;
-}
-
-bool decode(HGDIOBJ h, std::uint32_t& index, std::uint32_t& gen) {
-  auto v = reinterpret_cast<std::uintptr_t>(h);
-  if ((v & (std::uintptr_t{0xFF} << 40)) != kTag) return false;
-  index = static_cast<std::uint32_t>(v & 0xFFFFFF);
-  gen = static_cast<std::uint32_t>((v >> 24) & 0xFFFF);
-  return index < kChunk * kChunks;
-}
-
-}  // namespace
+using namespace table_detail;
 
 HGDIOBJ add_object(std::unique_ptr<GdiObject> obj) {
   if (!obj) return nullptr;
@@ -59,7 +19,7 @@ HGDIOBJ add_object(std::unique_ptr<GdiObject> obj) {
   } else {
     if (t.next >= kChunk * kChunks) return nullptr;
     index = t.next++;
-    auto& c = t.chunks[index / kChunk];
+    auto& c = chunks[index / kChunk];
     if (!c.load(std::memory_order_relaxed)) c.store(new Slot[kChunk], std::memory_order_release);
   }
   Slot* s = slot_of(index);
@@ -70,20 +30,6 @@ HGDIOBJ add_object(std::unique_ptr<GdiObject> obj) {
   ++t.live;
   s->obj.store(obj.release(), std::memory_order_release);
   return reinterpret_cast<HGDIOBJ>(kTag | (std::uintptr_t{gen} << 24) | index);
-}
-
-GdiObject* find_object(HGDIOBJ h, DWORD type) {
-  std::uint32_t index, gen;
-  if (!decode(h, index, gen)) return nullptr;
-  Slot* s = slot_of(index);
-  if (!s || s->gen.load(std::memory_order_acquire) != gen) return nullptr;
-  GdiObject* o = s->obj.load(std::memory_order_acquire);
-  if (!o) return nullptr;
-  if (type != 0 && o->type != type) {
-    // A memory DC answers to OBJ_DC look-ups too.
-    if (!(type == OBJ_DC && o->type == OBJ_MEMDC)) return nullptr;
-  }
-  return o;
 }
 
 bool remove_object(HGDIOBJ h) {

@@ -292,58 +292,142 @@ bool fill_solid(HDC h, const RECT& r, COLORREF color) {
 }  // namespace plat::gdi
 
 namespace {
-// Writes one pixel; the raw value written, or CLR_INVALID outside the clip.
-inline std::uint32_t set_pixel(Dc* dc, int x, int y, COLORREF c) {
+// Single pixels go through the DC's pixel view without the surface lock; other pixel
+// formats take the general path under the lock.
+
+#define PIXEL_INLINE [[gnu::always_inline]] inline
+
+// The DC when its pixel view is current and covers its surface's format.
+PIXEL_INLINE Dc* pixel_dc(HDC h) {
+  Dc* dc = find_dc(h);
+  if (!dc) return nullptr;
+  const Dc::PixelView& v = dc->pv;
+  // The view's surface is the DC's own: changing the target resets the view.
+  if (v.surface && v.fast && v.geometry == v.surface->geometry.load(std::memory_order_acquire) &&
+      v.area == dc->area_serial.load(std::memory_order_acquire))
+    return dc;
+  return nullptr;
+}
+
+// Refreshes the pixel view of a DC that can draw; true when the view covers its format.
+bool refresh_view(Dc* dc) {
+  std::lock_guard g(dc->surf->lock);
+  dc->refresh_pixel_view();
+  return dc->pv.fast;
+}
+
+// The address of logical (x, y) through the pixel view, or null outside the clip.
+PIXEL_INLINE std::uint8_t* pixel_address(const Dc* dc, int x, int y) {
+  const Dc::PixelView& v = dc->pv;
+  const long long X = static_cast<long long>(x) - dc->st.win_org.x + dc->st.view_org.x + v.origin.x;
+  const long long Y = static_cast<long long>(y) - dc->st.win_org.y + dc->st.view_org.y + v.origin.y;
+  if (X < v.box.left || X >= v.box.right || Y < v.box.top || Y >= v.box.bottom) return nullptr;
+  if (!v.single && !dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y))) return nullptr;
+  return v.bits + Y * v.stride + (v.kind == PixKind::Rgb32 ? X * 4 : X);
+}
+
+PIXEL_INLINE std::uint32_t swap_rb(std::uint32_t c) {
+  return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
+}
+
+PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
+  if (v.kind == PixKind::Rgb32) return swap_rb(raw);
+  const PALETTEENTRY& e = syspal().e[raw & 0xFF];
+  return RGB(e.peRed, e.peGreen, e.peBlue);
+}
+
+// Writes one pixel through the view; the raw value written, or CLR_INVALID outside
+// the clip.
+PIXEL_INLINE std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
+  const Dc::PixelView& v = dc->pv;
+  std::uint8_t* p = pixel_address(dc, x, y);
+  if (!p) return CLR_INVALID;
+  const DWORD top = c >> 24;
+  std::uint32_t raw;
+  if (top == 1) raw = dc->palette_index_raw(v.kind, c);
+  else if (top == 2) raw = dc->device_color(c);
+  else raw = v.kind == PixKind::Rgb32 ? swap_rb(c) : nearest_system(c);
+  if (v.kind == PixKind::Rgb32) std::memcpy(p, &raw, 4);
+  else *p = static_cast<std::uint8_t>(raw);
+  if (v.is_screen) screen_touched();
+  return raw;
+}
+
+PIXEL_INLINE COLORREF view_get(const Dc* dc, int x, int y) {
+  const std::uint8_t* p = pixel_address(dc, x, y);
+  if (!p) return CLR_INVALID;
+  if (dc->pv.kind == PixKind::Rgb32) {
+    std::uint32_t raw;
+    std::memcpy(&raw, p, 4);
+    return swap_rb(raw);
+  }
+  return view_rgb(dc->pv, *p);
+}
+
+// Whether surface point (X, Y) is inside a clip region (any 64-bit position).
+bool clip_has(const Region& r, long long X, long long Y) {
+  const RECT b = r.bounds();
+  if (X < b.left || X >= b.right || Y < b.top || Y >= b.bottom) return false;
+  return r.contains(static_cast<LONG>(X), static_cast<LONG>(Y));
+}
+
+// Where the view is not current: refresh it, or take the general path under the lock.
+std::uint32_t set_pixel_slow(Dc* dc, int x, int y, COLORREF c) {
+  if (refresh_view(dc)) return view_set(dc, x, y, c);
   Surface& s = *dc->surf;
   long long X = dc->dxl(x), Y = dc->dyl(y);
   std::uint32_t v = dc->device_color(c);
   {
     std::lock_guard g(s.lock);
     dc->update_clip();
-    const RECT b = dc->eff.bounds();  // inside the surface by construction
-    if (X < b.left || X >= b.right || Y < b.top || Y >= b.bottom) return CLR_INVALID;
-    if (dc->eff.rects().size() > 1 && !dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y)))
-      return CLR_INVALID;
-    const int xi = static_cast<int>(X), yi = static_cast<int>(Y);
-    if (s.bpp == 32) std::memcpy(s.row(yi) + xi * 4, &v, 4);
-    else if (s.bpp == 8) s.row(yi)[xi] = static_cast<std::uint8_t>(v);
-    else s.put(xi, yi, v);
+    if (!clip_has(dc->eff, X, Y)) return CLR_INVALID;
+    s.put(static_cast<int>(X), static_cast<int>(Y), v);
   }
   if (s.is_screen) screen_touched();
   return v;
 }
 
-}  // namespace
-
-COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
-  Dc* dc = drawable_dc(h);
-  if (!dc) return CLR_INVALID;
-  COLORREF v = set_pixel(dc, x, y, c);
-  return v == CLR_INVALID ? v : dc->surf->to_rgb(v);
-}
-
-BOOL SetPixelV(HDC h, int x, int y, COLORREF c) {
-  Dc* dc = drawable_dc(h);
-  return dc && set_pixel(dc, x, y, c) != CLR_INVALID ? TRUE : FALSE;
-}
-
-COLORREF GetPixel(HDC h, int x, int y) {
-  Dc* dc = drawable_dc(h);
-  if (!dc) return CLR_INVALID;
+COLORREF get_pixel_slow(Dc* dc, int x, int y) {
+  if (refresh_view(dc)) return view_get(dc, x, y);
   Surface& s = *dc->surf;
   long long X = dc->dxl(x), Y = dc->dyl(y);
   std::uint32_t v;
   {
     std::lock_guard g(s.lock);
     dc->update_clip();
-    const RECT b = dc->eff.bounds();  // inside the surface by construction
-    if (X < b.left || X >= b.right || Y < b.top || Y >= b.bottom) return CLR_INVALID;
-    if (dc->eff.rects().size() > 1 && !dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y)))
-      return CLR_INVALID;
+    if (!clip_has(dc->eff, X, Y)) return CLR_INVALID;
     v = s.get(static_cast<int>(X), static_cast<int>(Y));
   }
   return s.to_rgb(v);
 }
+
+}  // namespace
+
+COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
+  if (Dc* dc = pixel_dc(h)) {
+    std::uint32_t v = view_set(dc, x, y, c);
+    return v == CLR_INVALID ? v : view_rgb(dc->pv, v);
+  }
+  Dc* dc = drawable_dc(h);
+  if (!dc) return CLR_INVALID;
+  std::uint32_t v = set_pixel_slow(dc, x, y, c);
+  if (v == CLR_INVALID) return v;
+  return dc->pv.fast ? view_rgb(dc->pv, v) : dc->surf->to_rgb(v);
+}
+
+BOOL SetPixelV(HDC h, int x, int y, COLORREF c) {
+  if (Dc* dc = pixel_dc(h)) return view_set(dc, x, y, c) != CLR_INVALID ? TRUE : FALSE;
+  Dc* dc = drawable_dc(h);
+  return dc && set_pixel_slow(dc, x, y, c) != CLR_INVALID ? TRUE : FALSE;
+}
+
+COLORREF GetPixel(HDC h, int x, int y) {
+  if (Dc* dc = pixel_dc(h)) return view_get(dc, x, y);
+  Dc* dc = drawable_dc(h);
+  return dc ? get_pixel_slow(dc, x, y) : CLR_INVALID;
+}
+
+#undef PIXEL_INLINE
 
 int FillRect(HDC h, const RECT* r, HBRUSH brush) {
   Dc* dc = drawable_dc(h);

@@ -1,8 +1,11 @@
 // Pixels, rectangle fills, raster operations and brush patterns.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gdi/gdi_test_util.h"
 
@@ -65,6 +68,93 @@ TEST_P(PaintBoth, PixelsRoundTripAndOutsideIsInvalid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gdi, PaintBoth, ::testing::Values(8, 32), depth_name);
+
+// Single pixels skip the surface lock through a view each DC keeps of its target; every
+// change of that target must reach the next pixel.
+TEST(Pixels, FollowModeSwitchesAreaMovesAndBitmapSelection) {
+  use_screen("32x32x32");
+  HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  EXPECT_EQ(SetPixel(scr, 20, 20, RGB(255, 0, 0)), RGB(255, 0, 0));
+  ASSERT_TRUE(plat::gdi::set_screen_mode(16, 8, 8));
+  EXPECT_EQ(GetPixel(scr, 20, 20), CLR_INVALID);  // beyond the new size
+  EXPECT_EQ(SetPixel(scr, 3, 2, RGB(0, 0, 255)), RGB(0, 0, 255));
+  std::vector<std::uint32_t> px;
+  plat::gdi::screen_rgb(px);
+  ASSERT_EQ(px.size(), 16u * 8u);
+  EXPECT_EQ(px[2 * 16 + 3], 0x0000FFu);  // at the new stride
+  ASSERT_TRUE(plat::gdi::set_screen_mode(40, 40, 32));
+  EXPECT_TRUE(SetPixelV(scr, 39, 39, RGB(0, 255, 0)));
+  EXPECT_EQ(GetPixel(scr, 39, 39), RGB(0, 255, 0));
+
+  // A window DC whose area another thread moves draws at the new place.
+  HRGN vis = CreateRectRgn(0, 0, 10, 10);
+  HDC win = plat::gdi::create_screen_dc(POINT{0, 0}, vis);
+  EXPECT_EQ(SetPixel(win, 1, 1, RGB(255, 255, 0)), RGB(255, 255, 0));
+  HRGN vis2 = CreateRectRgn(20, 20, 30, 30);
+  std::thread([&] { plat::gdi::set_screen_dc_area(win, POINT{20, 20}, vis2); }).join();
+  EXPECT_EQ(SetPixel(win, 1, 1, RGB(255, 0, 255)), RGB(255, 0, 255));
+  EXPECT_EQ(GetPixel(scr, 21, 21), RGB(255, 0, 255));
+  EXPECT_EQ(GetPixel(scr, 1, 1), RGB(255, 255, 0));
+  EXPECT_EQ(GetPixel(win, 12, 12), CLR_INVALID);  // outside the moved area
+  // A visible region of two pieces clips single pixels too.
+  HRGN two = CreateRectRgn(0, 0, 4, 4);
+  HRGN second = CreateRectRgn(8, 8, 12, 12);
+  CombineRgn(two, two, second, RGN_OR);
+  plat::gdi::set_screen_dc_area(win, POINT{0, 0}, two);
+  EXPECT_NE(GetPixel(win, 1, 1), CLR_INVALID);
+  EXPECT_EQ(GetPixel(win, 5, 5), CLR_INVALID);
+  EXPECT_EQ(SetPixel(win, 5, 5, 0), CLR_INVALID);
+  EXPECT_EQ(SetPixel(win, 9, 9, RGB(0, 0, 128)), RGB(0, 0, 128));
+  // The viewport origin is read at each call.
+  SetViewportOrgEx(win, 8, 8, nullptr);
+  EXPECT_EQ(GetPixel(win, 1, 1), RGB(0, 0, 128));  // device (9, 9)
+  DeleteDC(win);
+
+  // A memory DC draws into whichever bitmap is selected.
+  MemDc m(4, 4);
+  HBITMAP other = CreateCompatibleBitmap(scr, 4, 4);
+  SetPixel(m.dc, 0, 0, RGB(255, 0, 0));
+  HGDIOBJ first = SelectObject(m.dc, other);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), 0u);
+  SetPixel(m.dc, 1, 0, RGB(0, 255, 0));
+  SelectObject(m.dc, first);
+  EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(m.dc, 1, 0), 0u);
+  DeleteObject(other);
+  for (HRGN r : {vis, vis2, two, second}) DeleteObject(r);
+  DeleteDC(scr);
+  use_screen("32x32x32");
+}
+
+// A thread drawing single pixels while another switches the screen mode (larger and
+// smaller, both depths) never touches freed memory; the sanitizer build checks it.
+TEST(Pixels, DrawingRacesModeSwitchesSafely) {
+  use_screen("32x32x32");
+  HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  std::atomic<bool> done{false};
+  std::atomic<int> drawn{0};
+  std::thread drawer([&] {
+    for (int i = 0; !done.load(); ++i) {
+      SetPixelV(scr, i % 64, (i / 64) % 64, RGB(i & 255, 0, 0));
+      GetPixel(scr, (i * 7) % 64, (i * 3) % 64);
+      drawn.fetch_add(1);
+    }
+  });
+  const int modes[][3] = {{16, 16, 8}, {64, 64, 32}, {8, 8, 32}, {48, 48, 8}, {80, 60, 16}};
+  for (int round = 0; round < 100; ++round) {
+    const int* m = modes[round % 5];
+    ASSERT_TRUE(plat::gdi::set_screen_mode(m[0], m[1], m[2]));
+    // Let the drawer run into the new mode before the next switch.
+    const int seen = drawn.load();
+    while (drawn.load() < seen + 50) std::this_thread::yield();
+  }
+  done = true;
+  drawer.join();
+  EXPECT_EQ(SetPixel(scr, 79, 59, RGB(0, 0, 255)), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(scr, 80, 0), CLR_INVALID);
+  DeleteDC(scr);
+  use_screen("32x32x32");
+}
 
 TEST(Rop2, EveryModeIsItsBooleanFunctionOfPenAndDestination) {
   use_screen("32x32x32");

@@ -87,6 +87,7 @@ HPALETTE SelectPalette(HDC h, HPALETTE pal, BOOL force_background) {
     }
   }
   dc->st.palette = pal;
+  dc->pal_handle = nullptr;
   dc->st.pal_background = force_background != FALSE;
   return old;
 }
@@ -262,14 +263,7 @@ UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF c) {
     UINT i = c & 0xFFFF;
     return i < p->entries.size() ? i : 0;
   }
-  c &= 0xFFFFFF;
-  UINT best = 0;
-  int bestd = 1 << 30;
-  for (std::size_t i = 0; i < p->entries.size(); ++i) {
-    int d = dist2(c, p->entries[i]);
-    if (d < bestd) { bestd = d; best = static_cast<UINT>(i); if (!d) break; }
-  }
-  return best;
+  return static_cast<UINT>(nearest_entry(p->entries, c & 0xFFFFFF));
 }
 
 COLORREF GetNearestColor(HDC h, COLORREF c) {

@@ -202,3 +202,35 @@ TEST(Palettes, SystemPaletteUseAndTrueColourDefaults) {
   DeleteObject(p);
   use_screen("32x32x32");
 }
+
+// PALETTEINDEX colours follow the palette selected now, also after SaveDC/RestoreDC.
+class PaletteBoth : public BothDepths {};
+
+TEST_P(PaletteBoth, PaletteIndexFollowsTheSelectedPalette) {
+  HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HPALETTE a = make_palette(8, 0);
+  HPALETTE b = make_palette(8, 0);
+  PALETTEENTRY blue{0, 0, 255, 0};
+  SetPaletteEntries(b, 3, 1, &blue);
+  SelectPalette(scr, a, FALSE);
+  RealizePalette(scr);
+  SetPixel(scr, 0, 0, PALETTEINDEX(3));
+  EXPECT_EQ(GetPixel(scr, 0, 0), RGB(3, 252, 7));
+  int saved = SaveDC(scr);
+  SelectPalette(scr, b, FALSE);
+  RealizePalette(scr);
+  SetPixel(scr, 1, 0, PALETTEINDEX(3));
+  EXPECT_EQ(GetPixel(scr, 1, 0), RGB(0, 0, 255));
+  RestoreDC(scr, saved);
+  RealizePalette(scr);
+  SetPixel(scr, 2, 0, PALETTEINDEX(3));
+  EXPECT_EQ(GetPixel(scr, 2, 0), RGB(3, 252, 7));
+  SelectPalette(scr, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  SetPixel(scr, 3, 0, PALETTEINDEX(13));  // the default palette's static red
+  EXPECT_EQ(GetPixel(scr, 3, 0), RGB(255, 0, 0));
+  EXPECT_TRUE(DeleteObject(a));
+  EXPECT_TRUE(DeleteObject(b));
+  DeleteDC(scr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gdi, PaletteBoth, ::testing::Values(8, 32), depth_name);

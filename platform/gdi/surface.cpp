@@ -185,14 +185,11 @@ void default_system_entries(PALETTEENTRY* e) {
   }
 }
 
-SysPalette& syspal() {
-  static SysPalette* p = [] {
-    auto* s = new SysPalette;
-    default_system_entries(s->e);
-    for (int i = 0; i < 256; ++i) s->owner[i] = (i < 10 || i >= 246) ? 1 : 0;
-    return s;
-  }();
-  return *p;
+SysPalette* make_system_palette() {
+  auto* s = new SysPalette;
+  default_system_entries(s->e);
+  for (int i = 0; i < 256; ++i) s->owner[i] = (i < 10 || i >= 246) ? 1 : 0;
+  return s;
 }
 
 void reset_system_palette() {
@@ -205,21 +202,14 @@ void reset_system_palette() {
   ++p.serial;
 }
 
-std::uint8_t nearest_system(COLORREF rgb) {
-  struct Entry { std::uint32_t key = 0xFFFFFFFF; std::uint64_t serial = 0; std::uint8_t idx = 0; };
-  thread_local Entry cache[1024];
-  SysPalette& p = syspal();
-  rgb &= 0xFFFFFF;
-  std::uint64_t serial = p.serial;
-  Entry& c = cache[(rgb ^ (rgb >> 10) ^ (rgb >> 20)) & 1023];
-  if (c.key == rgb && c.serial == serial) return c.idx;
+std::uint8_t nearest_system_search(COLORREF rgb) {
+  const SysPalette& p = syspal();
   int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
   int best = 0, bestd = 1 << 30;
   for (int i = 0; i < 256; ++i) {
     int d = dist2(r, g, b, p.e[i].peRed, p.e[i].peGreen, p.e[i].peBlue);
     if (d < bestd) { bestd = d; best = i; if (!d) break; }
   }
-  c = Entry{rgb, serial, static_cast<std::uint8_t>(best)};
   return static_cast<std::uint8_t>(best);
 }
 
@@ -228,10 +218,10 @@ namespace {
 struct Screen {
   std::shared_ptr<Surface> surf = std::make_shared<Surface>();
   int reported_bpp = 32;
-  std::atomic<bool> dirty{true};
   std::atomic<std::uint64_t> generation{1};
   std::mutex m;
   std::atomic<bool> configured{false};
+  std::vector<std::vector<std::uint8_t>> retired;  // screen storage of smaller modes
 };
 
 Screen& scr_raw() {
@@ -258,16 +248,25 @@ bool configure(Screen& s, int w, int h, int bpp) {
   Surface& f = *s.surf;
   std::lock_guard g(f.lock);
   int storage = bpp == 8 ? 8 : 32;
-  Surface tmp;
-  if (!tmp.allocate(w, h, storage)) return false;
-  f.store.swap(tmp.store);
-  f.w = w; f.h = h; f.bpp = storage; f.stride = tmp.stride; f.bits = f.store.data();
+  const std::ptrdiff_t stride = dib_stride(w, storage);
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
+  // Threads drawing single pixels may still hold the old geometry, so storage is never
+  // freed: a mode that fits reuses it, a larger one retires it for the process's life.
+  if (bytes > f.store.size()) {
+    Surface tmp;
+    if (!tmp.allocate(w, h, storage)) return false;
+    if (!f.store.empty()) s.retired.push_back(std::move(f.store));
+    f.store = std::move(tmp.store);
+  } else {
+    std::memset(f.store.data(), 0, bytes);
+  }
+  f.w = w; f.h = h; f.bpp = storage; f.stride = stride; f.bits = f.store.data();
   ++f.geometry;
   f.kind = storage == 8 ? PixKind::Sys8 : PixKind::Rgb32;
   f.is_screen = true;
   s.reported_bpp = bpp;
   paint_desktop(f);
-  s.dirty.store(true, std::memory_order_relaxed);
+  screen_dirty.store(true, std::memory_order_relaxed);
   return true;
 }
 
@@ -301,7 +300,6 @@ Screen& scr() {
 const std::shared_ptr<Surface>& screen_surface() { return scr().surf; }
 int screen_reported_bpp() { return scr().reported_bpp; }
 bool screen_is_palette() { return scr().surf->kind == PixKind::Sys8; }
-void screen_touched() { scr_raw().dirty.store(true, std::memory_order_relaxed); }
 
 ScreenInfo screen_info() {
   Screen& s = scr();
@@ -325,7 +323,7 @@ bool set_screen_mode(int width, int height, int bpp) {
 
 std::uint64_t screen_generation() {
   Screen& s = scr();
-  if (s.dirty.exchange(false, std::memory_order_acq_rel)) s.generation.fetch_add(1);
+  if (screen_dirty.exchange(false, std::memory_order_acq_rel)) s.generation.fetch_add(1);
   return s.generation.load();
 }
 

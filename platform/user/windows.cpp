@@ -514,8 +514,6 @@ void compute_client(const std::shared_ptr<Window>& w) {
   w->client = c;
 }
 
-void destroy_tree(const std::shared_ptr<Window>& w, std::vector<std::shared_ptr<Window>>& order);
-
 }  // namespace
 }  // namespace plat::user
 
