@@ -323,7 +323,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
       dc->st.has_clip = true;
       dc->st.clip = *r;
       dc->invalidate_clip();
-      dc->update_clip();
+      dc->sync_clip();
       return reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(dc->eff.complexity()));
     }
     default:
@@ -449,7 +449,7 @@ BOOL DPtoLP(HDC h, LPPOINT pts, int n) {
 namespace {
 int clip_result(Dc& dc) {
   if (!dc.surf) return NULLREGION;
-  dc.update_clip();
+  dc.sync_clip();
   return dc.eff.complexity();
 }
 // The device-unit rectangle of a logical one.
@@ -534,7 +534,7 @@ int GetClipBox(HDC h, LPRECT out) {
     *out = RECT{0, 0, 0, 0};
     return NULLREGION;
   }
-  dc->update_clip();
+  dc->sync_clip();
   RECT b = dc->eff.bounds();
   if (dc->eff.empty()) {
     *out = RECT{0, 0, 0, 0};
@@ -559,14 +559,14 @@ int GetClipRgn(HDC h, HRGN rgn) {
 BOOL PtVisible(HDC h, int x, int y) {
   Dc* dc = drawable_dc(h);
   if (!dc) return FALSE;
-  dc->update_clip();
+  dc->sync_clip();
   return dc->eff.contains(dc->dx(x), dc->dy(y)) ? TRUE : FALSE;
 }
 
 BOOL RectVisible(HDC h, const RECT* r) {
   Dc* dc = drawable_dc(h);
   if (!dc || !r) return FALSE;
-  dc->update_clip();
+  dc->sync_clip();
   RECT d = to_device(*dc, r->left, r->top, r->right, r->bottom);
   d.left += dc->origin.x; d.right += dc->origin.x;
   d.top += dc->origin.y; d.bottom += dc->origin.y;

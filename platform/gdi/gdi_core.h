@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -233,8 +234,13 @@ struct Dc : GdiObject {
     eff_valid = false;
     area_serial.fetch_add(1, std::memory_order_release);
   }
-  // Recomputes the effective clip when needed; call with the surface locked or not.
+  // Recomputes the effective clip when needed; call with the surface locked.
   void update_clip();
+  // The same, taking the lock: the window manager moves the area from other threads.
+  void sync_clip() {
+    std::lock_guard g(surf->lock);
+    update_clip();
+  }
   // Recomputes the clip and the pixel view; call with the surface locked.
   void refresh_pixel_view();
   bool pixel_view_current() const {
