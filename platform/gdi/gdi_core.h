@@ -243,10 +243,6 @@ struct Dc : GdiObject {
   }
   // Recomputes the clip and the pixel view; call with the surface locked.
   void refresh_pixel_view();
-  bool pixel_view_current() const {
-    return pv.surface == surf.get() && pv.geometry == surf->geometry.load(std::memory_order_acquire) &&
-           pv.area == area_serial.load(std::memory_order_acquire);
-  }
   // Logical to surface coordinates.
   int dx(int x) const { return x - st.win_org.x + st.view_org.x + origin.x; }
   int dy(int y) const { return y - st.win_org.y + st.view_org.y + origin.y; }
