@@ -34,6 +34,12 @@ struct Item {
 };
 
 // The items, the selection and the messages common to list and combo boxes.
+LRESULT copy_text(const std::string& s, LPARAM lp) {
+  if (!lp) return -1;
+  std::memcpy(reinterpret_cast<char*>(lp), s.c_str(), s.size() + 1);
+  return static_cast<LRESULT>(s.size());
+}
+
 struct ItemList {
   std::vector<Item> items;
   int cur = -1;
@@ -75,13 +81,20 @@ struct ItemList {
     }
     return -1;
   }
-};
 
-LRESULT copy_text(const std::string& s, LPARAM lp) {
-  if (!lp) return -1;
-  std::memcpy(reinterpret_cast<char*>(lp), s.c_str(), s.size() + 1);
-  return static_cast<LRESULT>(s.size());
-}
+  // The messages list boxes and combo boxes share; -1 (LB_ERR, CB_ERR) for a bad index
+  // or no match. `lp` is the caller's buffer or string.
+  LRESULT text_message(WPARAM i, LPARAM lp) const {
+    return valid(static_cast<int>(i)) ? copy_text(items[i].text, lp) : -1;
+  }
+  LRESULT length_message(WPARAM i) const {
+    return valid(static_cast<int>(i)) ? static_cast<LRESULT>(items[i].text.size()) : -1;
+  }
+  int find_message(WPARAM start, LPARAM lp, bool exact) const {
+    const char* str = reinterpret_cast<const char*>(lp);
+    return find(static_cast<int>(start), str ? str : "", exact);
+  }
+};
 
 // ---- The list box --------------------------------------------------------------------------
 constexpr int kScrollW = 16;
@@ -238,20 +251,14 @@ class ListBox : public Control {
       case LB_GETSELCOUNT:
         return L.cur >= 0 ? 1 : 0;
       case LB_GETTEXT:
-        if (!L.valid(static_cast<int>(wp))) return LB_ERR;
-        return copy_text(L.items[wp].text, lp);
+        return L.text_message(wp, lp);
       case LB_GETTEXTLEN:
-        if (!L.valid(static_cast<int>(wp))) return LB_ERR;
-        return static_cast<LRESULT>(L.items[wp].text.size());
+        return L.length_message(wp);
       case LB_FINDSTRING:
-      case LB_FINDSTRINGEXACT: {
-        const char* s = reinterpret_cast<const char*>(lp);
-        int i = L.find(static_cast<int>(wp), s ? s : "", msg == LB_FINDSTRINGEXACT);
-        return i < 0 ? LB_ERR : i;
-      }
+      case LB_FINDSTRINGEXACT:
+        return L.find_message(wp, lp, msg == LB_FINDSTRINGEXACT);
       case LB_SELECTSTRING: {
-        const char* s = reinterpret_cast<const char*>(lp);
-        int i = L.find(static_cast<int>(wp), s ? s : "", false);
+        int i = L.find_message(wp, lp, false);
         if (i < 0) return LB_ERR;
         return handle(LB_SETCURSEL, static_cast<WPARAM>(i), 0);
       }
@@ -651,20 +658,14 @@ class ComboBox final : public Control {
         return list_.cur >= 0 ? list_.cur : CB_ERR;
       }
       case CB_GETLBTEXT:
-        if (!list_.valid(static_cast<int>(wp))) return CB_ERR;
-        return copy_text(list_.items[wp].text, lp);
+        return list_.text_message(wp, lp);
       case CB_GETLBTEXTLEN:
-        if (!list_.valid(static_cast<int>(wp))) return CB_ERR;
-        return static_cast<LRESULT>(list_.items[wp].text.size());
+        return list_.length_message(wp);
       case CB_FINDSTRING:
-      case CB_FINDSTRINGEXACT: {
-        const char* s = reinterpret_cast<const char*>(lp);
-        int i = list_.find(static_cast<int>(wp), s ? s : "", msg == CB_FINDSTRINGEXACT);
-        return i < 0 ? CB_ERR : i;
-      }
+      case CB_FINDSTRINGEXACT:
+        return list_.find_message(wp, lp, msg == CB_FINDSTRINGEXACT);
       case CB_SELECTSTRING: {
-        const char* s = reinterpret_cast<const char*>(lp);
-        int i = list_.find(static_cast<int>(wp), s ? s : "", false);
+        int i = list_.find_message(wp, lp, false);
         if (i < 0) return CB_ERR;
         list_.cur = i;
         show_selection();
