@@ -5,8 +5,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <vector>
 
 #include "win_types.h"
 
@@ -27,20 +25,6 @@ struct Slot {
 
 // The chunk pointers are constant-initialized, so a look-up needs no guard.
 constinit inline std::array<std::atomic<Slot*>, kChunks> chunks{};
-
-// What creating and removing objects share (under `m`).
-struct Table {
-  std::mutex m;
-  std::vector<std::uint32_t> free_list;
-  std::uint32_t next = 0;
-  std::size_t live = 0;
-  std::size_t stock = 0;
-};
-
-inline Table& table() {
-  static Table* t = new Table;  // never destroyed: handles stay valid during exit
-  return *t;
-}
 
 inline Slot* slot_of(std::uint32_t index) {
   Slot* c = chunks[index / kChunk].load(std::memory_order_acquire);

@@ -1,12 +1,29 @@
 // The GDI object table, stock objects, SelectObject, DeleteObject and GetObject.
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "gdi/gdi_core.h"
 
 namespace plat::gdi {
 
 using namespace table_detail;
+
+namespace {
+// What creating and removing objects share (under `m`); look-ups never touch it.
+struct Table {
+  std::mutex m;
+  std::vector<std::uint32_t> free_list;
+  std::uint32_t next = 0;
+  std::size_t live = 0;
+  std::size_t stock = 0;
+};
+
+Table& table() {
+  static Table* t = new Table;  // never destroyed: handles stay valid during exit
+  return *t;
+}
+}  // namespace
 
 HGDIOBJ add_object(std::unique_ptr<GdiObject> obj) {
   if (!obj) return nullptr;
