@@ -35,3 +35,57 @@ function(savers_library name)
   endif()
   add_library(${name} STATIC ${src})
 endfunction()
+
+# savers_embed(OUT FILE SYMBOL): writes a source that defines the bytes of FILE as
+# `const unsigned char SYMBOL[]` and its length as `const unsigned SYMBOLSize`.
+function(savers_embed out file symbol)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" hex_len)
+  math(EXPR size "${hex_len} / 2")
+  string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
+  get_filename_component(fname ${file} NAME)
+  file(WRITE ${out}.tmp "// Generated at build time from ${fname}.\n"
+    "extern const unsigned char ${symbol}[];\nextern const unsigned ${symbol}Size;\n"
+    "const unsigned char ${symbol}[] = {${bytes}0};\nconst unsigned ${symbol}Size = ${size};\n")
+  file(COPY_FILE ${out}.tmp ${out} ONLY_IF_DIFFERENT)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+endfunction()
+
+# savers_program(NAME OUTPUT file [ENTRY main.cpp] [EMBED file symbol ...] [LINK lib ...])
+# One program from the folder of the calling CMakeLists.txt: every source but the entry
+# and the tests goes into the object library NAME_core (its folder is its include folder), the
+# entry becomes the program under its own file name in bin/, each EMBED file is
+# compiled in as bytes, and the *_test.cpp files become NAME_tests (linked to the core,
+# with the program built first and the folder known as PROGRAM_SOURCE_DIR).
+function(savers_program name)
+  cmake_parse_arguments(P "" "OUTPUT;ENTRY" "EMBED;LINK" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT P_ENTRY)
+    set(P_ENTRY main.cpp)
+  endif()
+  savers_sources(src ${dir})
+  list(REMOVE_ITEM src ${dir}/${P_ENTRY})
+  while(P_EMBED)
+    list(POP_FRONT P_EMBED file symbol)
+    set(gen ${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.cpp)
+    savers_embed(${gen} ${dir}/${file} ${symbol})
+    list(APPEND src ${gen})
+  endwhile()
+  if(NOT src)
+    set(src ${CMAKE_CURRENT_BINARY_DIR}/empty_${name}.cpp)
+    file(WRITE ${src} "// no sources yet\n")
+  endif()
+  add_library(${name}_core OBJECT ${src})
+  target_include_directories(${name}_core PUBLIC ${dir})
+  target_link_libraries(${name}_core PUBLIC platform ${P_LINK})
+
+  add_executable(${name} ${dir}/${P_ENTRY})
+  target_link_libraries(${name} PRIVATE ${name}_core)
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${P_OUTPUT} SUFFIX "")
+
+  savers_tests(${name}_tests ${dir} ${name}_core plat_testing)
+  if(TARGET ${name}_tests)
+    target_compile_definitions(${name}_tests PRIVATE PROGRAM_SOURCE_DIR="${dir}")
+    add_dependencies(${name}_tests ${name})
+  endif()
+endfunction()

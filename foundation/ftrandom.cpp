@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "mordavin/engine/interp.h"
+#include "ftinterp.h"
 #include "winapi.h"
 
 namespace {

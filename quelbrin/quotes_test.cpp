@@ -94,7 +94,7 @@ TEST_F(QuotesTest, ChecksumSumsSignExtendedEvenBytes) {
 }
 
 TEST_F(QuotesTest, ShippedFileMatchesTheDefaultChecksum) {
-  auto shipped = plat::testing::read_host_file(QUELBRIN_SOURCE_DIR "/quotes.dat");
+  auto shipped = plat::testing::read_host_file(PROGRAM_SOURCE_DIR "/quotes.dat");
   ASSERT_TRUE(shipped);
   put(*shipped);
   EXPECT_EQ(QuotesChecksum(), kShippedChecksum);

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/ftarray.h"
+#include "ftarray.h"
 
 class LinearInterp {
  public:

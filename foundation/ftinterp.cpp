@@ -1,4 +1,4 @@
-#include "mordavin/engine/interp.h"
+#include "ftinterp.h"
 
 #include <algorithm>
 #include <vector>
