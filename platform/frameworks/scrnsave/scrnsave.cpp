@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/backend.h"
 #include "kernel/eventlog.h"
 
 HINSTANCE hMainInstance = nullptr;
@@ -28,10 +29,14 @@ const char* skip_blanks(const char* p) {
   return p;
 }
 
+// A window handle after a switch: decimal or 0x hexadecimal, as the program entry
+// reads it; 0 when there is none.
 ULONG_PTR parse_handle(const char* p) {
   p = skip_blanks(p);
   if (*p == ':') p = skip_blanks(p + 1);
-  return static_cast<ULONG_PTR>(std::strtoull(p, nullptr, 0));
+  const char* end = p;
+  while (*end && *end != ' ' && *end != '\t') ++end;
+  return static_cast<ULONG_PTR>(plat::backend::parse_window_id(std::string_view(p, static_cast<std::size_t>(end - p))).value_or(0));
 }
 
 LRESULT CALLBACK saver_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
