@@ -123,6 +123,9 @@ TEST_F(QuelbrinOnDisplay, PreviewFollowsTheHostAndEndsWithIt) {
     });
   };
   ASSERT_TRUE(filled(320, 240));
+  // Input over the host is the host's: the preview goes on.
+  ASSERT_EQ(xdotool({"mousemove", "100", "100", "click", "1", "key", "a"}), 0);
+  EXPECT_FALSE(eventually([&] { return !preview.running(); }, 300));
   ASSERT_TRUE(host.command("resize 400 300"));
   EXPECT_TRUE(filled(400, 300));
   ASSERT_TRUE(host.command("resize 200 150"));

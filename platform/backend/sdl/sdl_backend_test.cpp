@@ -120,6 +120,16 @@ TEST_F(SdlBackendTest, TextMouseFocusAndQuit) {
   backend_->wait_input(0);
 }
 
+TEST(SdlPreview, ABadForeignWindowOpensNothing) {
+  // Without a display there is no preview back end, and no window is said missing.
+  const char* d = std::getenv("DISPLAY");
+  if (!d) {
+    bool missing = true;
+    EXPECT_EQ(plat::backend::make_x11_preview(0x7FFFFFF0, &missing), nullptr);
+    EXPECT_FALSE(missing);
+  }
+}
+
 TEST(WindowId, DecimalOrHexAfter0x) {
   struct Case {
     const char* text;
