@@ -142,7 +142,8 @@ TEST_F(QuelbrinOnDisplay, PreviewFollowsTheHostAndEndsWithIt) {
 TEST_F(QuelbrinOnDisplay, ABadPreviewIdFailsWithAMessage) {
   HostWindow host;  // a window exists, just not the one named
   ASSERT_TRUE(host.ok());
-  for (std::string id : {std::string("0x7ffffff0"), std::string("banana"), std::string("0x"), std::string()}) {
+  for (std::string id : {std::string("0x7ffffff0"), std::string("4294967296"), std::string("banana"),
+                         std::string("0x"), std::string("0"), std::string()}) {
     SCOPED_TRACE(id);
     std::vector<std::string> args{"/p"};
     if (!id.empty()) args.push_back(id);

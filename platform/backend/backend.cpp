@@ -136,10 +136,10 @@ int open_for_program(int argc, char** argv) {
   if (const char* slash = std::strrchr(prog, '/')) prog = slash + 1;
   std::string text = first.size() > 3 ? first.substr(3) : (argc > 2 && argv[2] ? argv[2] : "");
   std::optional<std::uint64_t> id = parse_window_id(text);
+  // Without a window id the program decides what the switch means.
   if (!id) {
-    std::fprintf(stderr, "%s: \"%s\" needs a window id, in decimal or in hexadecimal after 0x (got \"%s\")\n",
-                 prog, first.substr(0, 2).c_str(), text.c_str());
-    return 1;
+    choose_backend(0);
+    return 0;
   }
   HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*id));
   // One of the program's own windows (a preview panel it made itself): drawn as usual.

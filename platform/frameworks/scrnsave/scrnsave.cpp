@@ -2,6 +2,7 @@
 #include "scrnsave.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -160,8 +161,15 @@ int run(HINSTANCE inst, LPSTR args) {
       ScreenSaverChangePassword(IsWindow(owner) ? owner : nullptr);
       return 0;
     }
-    case Mode::None:
+    case Mode::None: {
+      // "/p" without a window id to draw into.
+      const char* p = skip_blanks(args ? args : "");
+      if ((*p == '/' || *p == '-') && (p[1] == 'p' || p[1] == 'P')) {
+        std::fprintf(stderr, "the preview needs a window id, in decimal or in hexadecimal after 0x\n");
+        return 1;
+      }
       break;
+    }
   }
   return 0;
 }
