@@ -56,7 +56,8 @@ endfunction()
 # and the tests goes into the object library NAME_core (its folder is its include folder), the
 # entry becomes the program under its own file name in bin/, each EMBED file is
 # compiled in as bytes, and the *_test.cpp files become NAME_tests (linked to the core,
-# with the program built first and the folder known as PROGRAM_SOURCE_DIR).
+# with the program and the preview host built first and the folder known as
+# PROGRAM_SOURCE_DIR).
 function(savers_program name)
   cmake_parse_arguments(P "" "OUTPUT;ENTRY" "EMBED;LINK" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -87,5 +88,9 @@ function(savers_program name)
   if(TARGET ${name}_tests)
     target_compile_definitions(${name}_tests PRIVATE PROGRAM_SOURCE_DIR="${dir}")
     add_dependencies(${name}_tests ${name})
+    # Tests on a real display (Xvfb) start the foreign host window of a preview.
+    if(TARGET x11_host)
+      add_dependencies(${name}_tests x11_host)
+    endif()
   endif()
 endfunction()

@@ -1,22 +1,29 @@
 // The back-end choice: headless when SAVERS_BACKEND=headless, when no display is named
 // (DISPLAY / WAYLAND_DISPLAY) or when the SDL back end cannot open one; SDL otherwise.
-#include <atomic>
+// Also what the back ends ask of the window manager: the visible top-level windows
+// and the preview host's changes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "backend/headless/headless.h"
+#include "gdi/gdi_internal.h"
 #include "kernel/state.h"
 #include "user/host.h"
+#include "user/wm.h"
 
 namespace plat::user {
+bool adopt_foreign_parent(HWND h, const RECT& r);
+
 namespace {
 
 struct Chosen {
   std::recursive_mutex m;
   std::unique_ptr<backend::Backend> b;
   bool headless = true;
+  HWND preview_host = nullptr;  // the window standing for a foreign preview host
 };
 
 Chosen& CH() {
@@ -26,10 +33,41 @@ Chosen& CH() {
       std::lock_guard g(x->m);
       x->b.reset();
       x->headless = true;
+      x->preview_host = nullptr;
     });
     return x;
   }();
   return *c;
+}
+
+// Whether the SDL back end is worth trying: asked for, or a display is named.
+bool want_display() {
+  const char* want = std::getenv("SAVERS_BACKEND");
+  if (want && std::strcmp(want, "headless") == 0) return false;
+  if (want && std::strcmp(want, "sdl") == 0) return true;
+  const char* d = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (d && *d) || (w && *w);
+}
+
+bool sdl_asked() {
+  const char* want = std::getenv("SAVERS_BACKEND");
+  return want && std::strcmp(want, "sdl") == 0;
+}
+
+// Installs `b` (headless when null) and starts the platform's cursor where the real
+// pointer is, so the first real motion is measured from there.
+void install(Chosen& c, std::unique_ptr<backend::Backend> b) {
+  c.headless = !b;
+  c.b = b ? std::move(b) : backend::make_headless();
+  int x = 0, y = 0;
+  if (!c.headless && c.b->pointer(&x, &y)) {
+    backend::InputEvent e;
+    e.kind = backend::InputEvent::MouseMove;
+    e.x = x;
+    e.y = y;
+    inject(e);
+  }
 }
 
 }  // namespace
@@ -37,27 +75,14 @@ Chosen& CH() {
 void choose_backend(std::uint64_t foreign) {
   Chosen& c = CH();
   std::lock_guard g(c.m);
-  const char* want = std::getenv("SAVERS_BACKEND");
-  bool try_sdl;
-  if (want && std::strcmp(want, "headless") == 0) {
-    try_sdl = false;
-  } else if (want && std::strcmp(want, "sdl") == 0) {
-    try_sdl = true;
-  } else {
-    const char* d = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    try_sdl = (d && *d) || (w && *w);
-  }
   c.b.reset();
-  if (try_sdl) c.b = backend::make_sdl(foreign);
-  if (c.b) {
-    c.headless = false;
-    return;
+  std::unique_ptr<backend::Backend> b;
+  if (want_display()) {
+    bool missing = false;
+    b = foreign ? backend::make_x11_preview(foreign, &missing) : backend::make_sdl();
   }
-  if (want && std::strcmp(want, "sdl") == 0)
-    std::fprintf(stderr, "no display could be opened; running headless\n");
-  c.b = backend::make_headless();
-  c.headless = true;
+  if (!b && sdl_asked()) std::fprintf(stderr, "no display could be opened; running headless\n");
+  install(c, std::move(b));
 }
 
 backend::Backend& host() {
@@ -68,11 +93,150 @@ backend::Backend& host() {
 }
 
 bool headless() {
-  static std::atomic<int> known{-1};
-  (void)known;
   Chosen& c = CH();
   if (!c.b) host();
   return c.headless;
 }
 
 }  // namespace plat::user
+
+namespace plat::backend {
+
+std::optional<std::uint64_t> parse_window_id(std::string_view t) {
+  int base = 10;
+  if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    base = 16;
+    t.remove_prefix(2);
+  }
+  if (t.empty() || t.size() > 20) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char ch : t) {
+    int d;
+    if (ch >= '0' && ch <= '9') d = ch - '0';
+    else if (base == 16 && ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+    else if (base == 16 && ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+    else return std::nullopt;
+    if (v > (UINT64_MAX - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base)) return std::nullopt;
+    v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+  }
+  if (v == 0) return std::nullopt;
+  return v;
+}
+
+int open_for_program(int argc, char** argv) {
+  using namespace plat::user;
+  std::string first = argc > 1 && argv[1] ? argv[1] : "";
+  bool preview = first.size() >= 2 && (first[0] == '/' || first[0] == '-') &&
+                 (first[1] == 'p' || first[1] == 'P') && (first.size() == 2 || first[2] == ':');
+  if (!preview) {
+    choose_backend(0);
+    return 0;
+  }
+  const char* prog = argc > 0 && argv[0] ? argv[0] : "program";
+  if (const char* slash = std::strrchr(prog, '/')) prog = slash + 1;
+  std::string text = first.size() > 3 ? first.substr(3) : (argc > 2 && argv[2] ? argv[2] : "");
+  std::optional<std::uint64_t> id = parse_window_id(text);
+  // Without a window id the program decides what the switch means.
+  if (!id) {
+    choose_backend(0);
+    return 0;
+  }
+  HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*id));
+  // One of the program's own windows (a preview panel it made itself): drawn as usual.
+  if (IsWindow(h)) {
+    choose_backend(0);
+    return 0;
+  }
+  Chosen& c = CH();
+  std::lock_guard g(c.m);
+  c.b.reset();
+  std::unique_ptr<Backend> b;
+  RECT area{0, 0, 152, 112};  // without a display: the preview area of the display settings
+  if (want_display()) {
+    bool missing = false;
+    b = make_x11_preview(*id, &missing);
+    if (!b && missing) {
+      std::fprintf(stderr, "%s: no window 0x%llx (%llu) to show the preview in\n", prog,
+                   static_cast<unsigned long long>(*id), static_cast<unsigned long long>(*id));
+      install(c, nullptr);
+      return 1;
+    }
+    if (b) {
+      gdi::ScreenInfo si = gdi::screen_info();
+      area = RECT{0, 0, si.width, si.height};
+    }
+  }
+  if (!b && sdl_asked()) std::fprintf(stderr, "no display could be opened; running headless\n");
+  install(c, std::move(b));
+  adopt_foreign_parent(h, area);
+  c.preview_host = h;
+  return 0;
+}
+
+Shown shown_windows() {
+  using namespace plat::user;
+  Shown s;
+  gdi::ScreenInfo si = gdi::screen_info();
+  RECT u{0, 0, 0, 0};
+  const Window* main = nullptr;
+  {
+    TreeLock g(tree_mutex());
+    for (const Window* w : desktop()->children) {
+      if (w->dead || !(w->style & WS_VISIBLE) || w->minimized) continue;
+      const RECT& r = w->rect;
+      if (r.right <= r.left || r.bottom <= r.top) continue;
+      RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, si.width),
+             std::min<LONG>(r.bottom, si.height)};
+      if (c.right <= c.left || c.bottom <= c.top) continue;
+      if (r.left <= 0 && r.top <= 0 && r.right >= si.width && r.bottom >= si.height) s.covers_screen = true;
+      if (!s.any) {
+        u = c;
+      } else {
+        u.left = std::min(u.left, c.left);
+        u.top = std::min(u.top, c.top);
+        u.right = std::max(u.right, c.right);
+        u.bottom = std::max(u.bottom, c.bottom);
+      }
+      s.any = true;
+      if (!main || (main->owner && !w->owner)) main = w;
+    }
+    if (main) s.caption = main->text;
+  }
+  s.x = u.left;
+  s.y = u.top;
+  s.w = u.right - u.left;
+  s.h = u.bottom - u.top;
+  return s;
+}
+
+void host_resized(int width, int height) {
+  using namespace plat::user;
+  HWND h = CH().preview_host;
+  if (!h || !IsWindow(h) || width <= 0 || height <= 0) return;
+  gdi::ScreenInfo si = gdi::screen_info();
+  RECT old{};
+  GetClientRect(h, &old);
+  if (si.width != width || si.height != height) gdi::set_screen_mode(width, height, si.reported_bpp);
+  SetWindowPos(h, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Preview windows that covered the host go on covering it.
+  std::vector<HWND> kids;
+  for (HWND k = GetWindow(h, GW_CHILD); k; k = GetWindow(k, GW_HWNDNEXT)) kids.push_back(k);
+  for (HWND k : kids) {
+    RECT r{};
+    GetWindowRect(k, &r);
+    if (r.left <= old.left && r.top <= old.top && r.right >= old.right && r.bottom >= old.bottom)
+      SetWindowPos(k, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void host_gone() {
+  using namespace plat::user;
+  Chosen& c = CH();
+  HWND h = c.preview_host;
+  c.preview_host = nullptr;
+  if (h && IsWindow(h)) DestroyWindow(h);
+  PostQuitMessage(0);
+}
+
+}  // namespace plat::backend

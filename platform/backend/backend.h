@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat::backend {
@@ -33,10 +35,54 @@ class Backend {
   virtual void wait_input(int timeout_ms) = 0;
   virtual void show_cursor(bool visible) = 0;
   virtual void warp_mouse(int x, int y) = 0;
+  // Where the real pointer is, in screen coordinates (false: no real pointer).
+  virtual bool pointer(int* x, int* y) {
+    (void)x;
+    (void)y;
+    return false;
+  }
 };
 
-// The SDL2 back end: full screen unless SAVERS_WINDOWED=1; with a non-zero foreign
-// window id it draws into that X11 window (preview). Null when no display opens.
-std::unique_ptr<Backend> make_sdl(std::uint64_t foreign_window = 0);
+// The SDL2 back end. On its own window: full screen while a visible top-level window
+// covers the screen (a window of the screen's size with SAVERS_WINDOWED=1), otherwise an
+// ordinary desktop window showing the program's visible top-level windows. Null when
+// no display opens.
+std::unique_ptr<Backend> make_sdl();
+
+// The preview back end: the screen drawn into a foreign X11 window (what another
+// program's settings panel hands over with "/p"). The screen takes the window's size
+// and follows it. Null with `*missing` false when no display opens, with `*missing`
+// true when the display opened but `window` names no window there.
+std::unique_ptr<Backend> make_x11_preview(std::uint64_t window, bool* missing);
+
+// A window id as a host program hands it over: decimal, or hexadecimal after "0x";
+// nothing else (no sign, blanks or trailing characters). Zero is no window.
+std::optional<std::uint64_t> parse_window_id(std::string_view text);
+
+// Chooses the back end for a program run from its arguments (after the program name
+// in argv[0]): when the first is "/p" or "-p" with a window id ("/p <id>", "/p:<id>")
+// that is not one of the program's own windows, the preview back end draws into that
+// window, with a window standing for it that covers the screen. Returns 0, or an exit
+// code after telling the user on stderr that the window does not exist. Without a
+// readable id the ordinary back end is chosen and the program reads the switch.
+int open_for_program(int argc, char** argv);
+
+// ---- What the back ends ask of the window manager ----------------------------------
+
+// The program's visible top-level windows.
+struct Shown {
+  bool any = false;            // at least one visible top-level window
+  bool covers_screen = false;  // one of them covers the whole screen
+  int x = 0, y = 0, w = 0, h = 0;  // their union, clipped to the screen
+  std::string caption;         // the caption of the main one (unowned, front first)
+};
+Shown shown_windows();
+
+// The foreign preview host changed size: the screen, the window standing for the host
+// and the preview windows covering it follow (WM_SIZE).
+void host_resized(int width, int height);
+// The foreign preview host is gone: its preview windows are destroyed and the program's
+// message loop ends (exit code 0).
+void host_gone();
 
 }  // namespace plat::backend

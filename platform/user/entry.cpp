@@ -13,10 +13,6 @@
 #include "user/wm.h"
 #include "win_main.h"
 
-namespace plat::user {
-bool adopt_foreign_parent(HWND h, const RECT& r);
-}
-
 namespace plat {
 
 std::string join_command_line(int argc, char** argv, bool with_program) {
@@ -24,24 +20,6 @@ std::string join_command_line(int argc, char** argv, bool with_program) {
   for (int i = with_program ? 0 : 1; i < argc; ++i) words.emplace_back(argv[i] ? argv[i] : "");
   return join_words(words);
 }
-
-namespace {
-
-// "/p <n>" or "-p <n>" (also "/p:<n>"): the preview parent handed over by the host.
-std::uint64_t preview_parent(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i] ? argv[i] : "";
-    if (a.size() >= 2 && (a[0] == '/' || a[0] == '-') && (a[1] == 'p' || a[1] == 'P')) {
-      std::string num = a.size() > 3 && a[2] == ':' ? a.substr(3) : (i + 1 < argc ? argv[i + 1] : "");
-      char* end = nullptr;
-      unsigned long long v = std::strtoull(num.c_str(), &end, 10);
-      if (end && *end == 0 && v) return v;
-    }
-  }
-  return 0;
-}
-
-}  // namespace
 
 int run_winmain(int argc, char** argv, WinMainProc entry) {
   set_command_line(join_command_line(argc, argv, true));
@@ -64,13 +42,7 @@ int run_winmain(int argc, char** argv, WinMainProc entry) {
     script::clear();
   }
   user::my_queue();
-  std::uint64_t foreign = preview_parent(argc, argv);
-  user::choose_backend(foreign);
-  if (foreign) {
-    // The preview area of the display settings, 152 x 112 as on Windows 95.
-    user::adopt_foreign_parent(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(foreign)),
-                               RECT{0, 0, 152, 112});
-  }
+  if (int rc = backend::open_for_program(argc, argv)) return rc;
   std::string tail = join_command_line(argc, argv, false);
   std::vector<char> cmd(tail.begin(), tail.end());
   cmd.push_back(0);

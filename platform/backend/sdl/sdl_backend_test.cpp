@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "backend/backend.h"
@@ -119,11 +121,28 @@ TEST_F(SdlBackendTest, TextMouseFocusAndQuit) {
 }
 
 TEST(SdlPreview, ABadForeignWindowOpensNothing) {
-  // Without a display, or with a window id that does not exist, there is no back end.
+  // Without a display there is no preview back end, and no window is said missing.
   const char* d = std::getenv("DISPLAY");
   if (!d) {
-    EXPECT_EQ(plat::backend::make_sdl(0x7FFFFFF0), nullptr);
+    bool missing = true;
+    EXPECT_EQ(plat::backend::make_x11_preview(0x7FFFFFF0, &missing), nullptr);
+    EXPECT_FALSE(missing);
   }
+}
+
+TEST(WindowId, DecimalOrHexAfter0x) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint64_t> id;
+  } cases[] = {
+      {"2097153", 2097153},        {"0x200001", 0x200001},   {"0X1F", 0x1F},   {"0xabcDEF", 0xABCDEF},
+      {"18446744073709551615", UINT64_MAX},                  {"0", std::nullopt}, {"0x0", std::nullopt},
+      {"", std::nullopt},          {"0x", std::nullopt},     {"-5", std::nullopt}, {"+5", std::nullopt},
+      {" 5", std::nullopt},        {"5 ", std::nullopt},     {"12a", std::nullopt}, {"0x12g", std::nullopt},
+      {"1e3", std::nullopt},       {"18446744073709551616", std::nullopt}, {"0x10000000000000000", std::nullopt},
+      {"010", 10},  // decimal, never octal
+  };
+  for (const Case& c : cases) EXPECT_EQ(plat::backend::parse_window_id(c.text), c.id) << c.text;
 }
 
 }  // namespace

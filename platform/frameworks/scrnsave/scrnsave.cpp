@@ -2,9 +2,11 @@
 #include "scrnsave.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/backend.h"
 #include "kernel/eventlog.h"
 
 HINSTANCE hMainInstance = nullptr;
@@ -28,10 +30,14 @@ const char* skip_blanks(const char* p) {
   return p;
 }
 
+// A window handle after a switch: decimal or 0x hexadecimal, as the program entry
+// reads it; 0 when there is none.
 ULONG_PTR parse_handle(const char* p) {
   p = skip_blanks(p);
   if (*p == ':') p = skip_blanks(p + 1);
-  return static_cast<ULONG_PTR>(std::strtoull(p, nullptr, 0));
+  const char* end = p;
+  while (*end && *end != ' ' && *end != '\t') ++end;
+  return static_cast<ULONG_PTR>(plat::backend::parse_window_id(std::string_view(p, static_cast<std::size_t>(end - p))).value_or(0));
 }
 
 LRESULT CALLBACK saver_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -155,8 +161,15 @@ int run(HINSTANCE inst, LPSTR args) {
       ScreenSaverChangePassword(IsWindow(owner) ? owner : nullptr);
       return 0;
     }
-    case Mode::None:
+    case Mode::None: {
+      // "/p" without a window id to draw into.
+      const char* p = skip_blanks(args ? args : "");
+      if ((*p == '/' || *p == '-') && (p[1] == 'p' || p[1] == 'P')) {
+        std::fprintf(stderr, "the preview needs a window id, in decimal or in hexadecimal after 0x\n");
+        return 1;
+      }
       break;
+    }
   }
   return 0;
 }

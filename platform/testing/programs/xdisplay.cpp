@@ -1,0 +1,407 @@
+// Tests on a real display: Xvfb, Xlib screenshots, xdotool and the x11_host helper.
+#include "testing/programs/xdisplay.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+extern char** environ;
+
+namespace plat::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether an executable is on the PATH.
+bool on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    std::size_t end = p.find(':', start);
+    if (end == std::string::npos) end = p.size();
+    std::string dir = p.substr(start, end - start);
+    if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// An Xauthority entry: the family, address, display number, name and data, each
+// length big-endian.
+void put16(std::string& out, std::size_t v) {
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+  out.push_back(static_cast<char>(v & 0xFF));
+}
+std::string auth_entry(const std::string& number, const std::string& cookie) {
+  std::string e;
+  put16(e, 0xFFFF);  // any address
+  put16(e, 0);
+  put16(e, number.size());
+  e += number;
+  const std::string name = "MIT-MAGIC-COOKIE-1";
+  put16(e, name.size());
+  e += name;
+  put16(e, cookie.size());
+  e += cookie;
+  return e;
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  return ok;
+}
+
+// Waits for a child; its exit code, or -1 when it did not end in time (then killed).
+int wait_child(int pid, int timeout_ms) {
+  bool ended = eventually(
+      [&] {
+        int st = 0;
+        pid_t r = ::waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+          pid = -(WIFEXITED(st) ? WEXITSTATUS(st) : 128) - 1;
+          return true;
+        }
+        return false;
+      },
+      timeout_ms);
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return -pid - 1;
+}
+
+XServer* g_server = nullptr;
+
+fs::path tests_dir() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path(".") : self.parent_path();
+}
+
+}  // namespace
+
+// ---- XServer --------------------------------------------------------------------------
+
+XServer::XServer(int width, int height) {
+  if (!on_path("Xvfb")) {
+    why_ = "Xvfb is not installed (scripts/setup installs it)";
+    return;
+  }
+  char tmpl[] = "/tmp/savers-xvfb-XXXXXX";
+  if (!::mkdtemp(tmpl)) {
+    why_ = "no temporary folder for Xvfb";
+    return;
+  }
+  dir_ = tmpl;
+  std::string cookie(16, '\0');
+  {
+    std::ifstream r("/dev/urandom", std::ios::binary);
+    r.read(cookie.data(), static_cast<std::streamsize>(cookie.size()));
+  }
+  std::string server_auth = dir_ + "/server";
+  write_file(server_auth, auth_entry("0", cookie));
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    why_ = "no pipe";
+    return;
+  }
+  std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::string fd = std::to_string(fds[1]);
+  std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", size, "-nolisten", "tcp", "-auth",
+                                server_auth, "-noreset"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, (dir_ + "/log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::signal(SIGCHLD, SIG_DFL);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    why_ = "Xvfb could not be started";
+    return;
+  }
+  // Xvfb writes the display number it chose once it accepts connections.
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < end) {
+    int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    end - std::chrono::steady_clock::now()).count());
+    if (::poll(&p, 1, std::max(1, left)) <= 0) break;
+    char c;
+    ssize_t n = ::read(fds[0], &c, 1);
+    if (n <= 0 || c == '\n') break;
+    number.push_back(c);
+  }
+  ::close(fds[0]);
+  if (number.empty()) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    why_ = "Xvfb did not start (see its log in " + dir_ + ")";
+    return;
+  }
+  pid_ = pid;
+  display_ = ":" + number;
+  xauth_ = dir_ + "/client";
+  write_file(xauth_, auth_entry(number, cookie));
+}
+
+XServer::~XServer() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    if (wait_child(pid_, 3000) == -1) {}
+  }
+  if (!dir_.empty()) {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+}
+
+// ---- DisplayTest ----------------------------------------------------------------------
+
+void DisplayTest::SetUp() {
+  TempRoot::SetUp();
+  if (!g_server) {
+    g_server = new XServer(kWidth, kHeight);
+    // The server ends with the test program.
+    std::atexit([] {
+      delete g_server;
+      g_server = nullptr;
+    });
+  }
+  if (!g_server->ok()) GTEST_SKIP() << "no X server for this test: " << g_server->why();
+  const char* d = std::getenv("DISPLAY");
+  const char* a = std::getenv("XAUTHORITY");
+  had_display_ = d != nullptr;
+  had_xauth_ = a != nullptr;
+  old_display_ = d ? d : "";
+  old_xauth_ = a ? a : "";
+  ::setenv("DISPLAY", g_server->display().c_str(), 1);
+  ::setenv("XAUTHORITY", g_server->xauthority().c_str(), 1);
+  // Programs started by the test run on the display, on the real clock (the root
+  // fixture puts these two back).
+  ::setenv("SAVERS_BACKEND", "sdl", 1);
+  ::setenv("SAVERS_CLOCK", "real", 1);
+}
+
+void DisplayTest::TearDown() {
+  if (had_display_) ::setenv("DISPLAY", old_display_.c_str(), 1); else ::unsetenv("DISPLAY");
+  if (had_xauth_) ::setenv("XAUTHORITY", old_xauth_.c_str(), 1); else ::unsetenv("XAUTHORITY");
+  TempRoot::TearDown();
+}
+
+namespace {
+
+struct Conn {
+  Display* d = nullptr;
+  Conn() { d = XOpenDisplay(nullptr); }
+  ~Conn() {
+    if (d) XCloseDisplay(d);
+  }
+};
+
+long window_pid(Display* d, Window w) {
+  Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
+  if (pid_atom == None) return -1;
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+          Success &&
+      data && n == 1 && format == 32)
+    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return pid;
+}
+
+}  // namespace
+
+std::vector<XWindow> DisplayTest::wait_for_windows(int pid, int timeout_ms) {
+  std::vector<XWindow> out;
+  eventually(
+      [&] {
+        out.clear();
+        Conn c;
+        if (!c.d) return false;
+        Window root = DefaultRootWindow(c.d), parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(c.d, root, &root, &parent, &kids, &n)) return false;
+        for (unsigned i = 0; i < n; ++i) {
+          XWindowAttributes a{};
+          if (!XGetWindowAttributes(c.d, kids[i], &a) || a.map_state != IsViewable) continue;
+          if (window_pid(c.d, kids[i]) != pid) continue;
+          XWindow w;
+          w.id = kids[i];
+          w.x = a.x;
+          w.y = a.y;
+          w.width = a.width;
+          w.height = a.height;
+          char* name = nullptr;
+          if (XFetchName(c.d, kids[i], &name) && name) {
+            w.title = name;
+            XFree(name);
+          }
+          out.push_back(w);
+        }
+        if (kids) XFree(kids);
+        return !out.empty();
+      },
+      timeout_ms);
+  return out;
+}
+
+Picture DisplayTest::grab(unsigned long window) {
+  Picture p;
+  Conn c;
+  if (!c.d) return p;
+  Window w = window ? window : DefaultRootWindow(c.d);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(c.d, w, &a)) return p;
+  XImage* img = XGetImage(c.d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                          AllPlanes, ZPixmap);
+  if (!img) return p;
+  p.width = a.width;
+  p.height = a.height;
+  p.rgb.resize(static_cast<std::size_t>(p.width) * p.height);
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      p.rgb[static_cast<std::size_t>(y) * p.width + x] = static_cast<std::uint32_t>(XGetPixel(img, x, y) & 0xFFFFFF);
+  XDestroyImage(img);
+  return p;
+}
+
+bool DisplayTest::save_png(const Picture& p, const std::string& path) {
+  if (p.rgb.empty()) return false;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(p.width);
+  image.height = static_cast<png_uint_32>(p.height);
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<std::uint32_t> px(p.rgb);
+  for (auto& v : px) v |= 0xFF000000u;
+  return png_image_write_to_file(&image, path.c_str(), 0, px.data(), 0, nullptr) != 0;
+}
+
+bool DisplayTest::pointer(int* x, int* y) {
+  Conn c;
+  if (!c.d) return false;
+  Window root = 0, child = 0;
+  int wx = 0, wy = 0;
+  unsigned mask = 0;
+  return XQueryPointer(c.d, DefaultRootWindow(c.d), &root, &child, x, y, &wx, &wy, &mask);
+}
+
+bool DisplayTest::have_xdotool() { return on_path("xdotool"); }
+
+int DisplayTest::xdotool(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ::signal(SIGCHLD, SIG_DFL);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return wait_child(pid, 10000);
+}
+
+// ---- HostWindow -----------------------------------------------------------------------
+
+HostWindow::HostWindow(int width, int height) {
+  int in[2], out[2];
+  if (::pipe(in) != 0) return;
+  if (::pipe(out) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return;
+  }
+  std::string path = (tests_dir() / "x11_host").string();
+  std::vector<std::string> args{path, std::to_string(width), std::to_string(height)};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addclose(&fa, in[1]);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  ::signal(SIGCHLD, SIG_DFL);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, path.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(in[0]);
+  ::close(out[1]);
+  to_ = in[1];
+  from_ = out[0];
+  if (rc != 0) return;
+  pid_ = pid;
+  std::string line = read_line(5000);
+  unsigned long hex = 0, dec = 0;
+  if (std::sscanf(line.c_str(), "0x%lx %lu", &hex, &dec) == 2 && hex == dec) id_ = hex;
+}
+
+HostWindow::~HostWindow() {
+  if (to_ >= 0) ::close(to_);  // the helper ends at the end of its input
+  if (pid_ > 0 && wait_child(pid_, 2000) == -1) {}
+  if (from_ >= 0) ::close(from_);
+}
+
+std::string HostWindow::hex() const {
+  char b[32];
+  std::snprintf(b, sizeof b, "0x%lx", id_);
+  return b;
+}
+
+std::string HostWindow::decimal() const { return std::to_string(id_); }
+
+std::string HostWindow::read_line(int timeout_ms) {
+  std::string line;
+  pollfd p{from_, POLLIN, 0};
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+    if (::poll(&p, 1, std::max(1, left)) <= 0) break;
+    char c;
+    if (::read(from_, &c, 1) <= 0 || c == '\n') break;
+    line.push_back(c);
+  }
+  return line;
+}
+
+bool HostWindow::command(const std::string& line) {
+  std::string l = line + "\n";
+  if (::write(to_, l.data(), l.size()) != static_cast<ssize_t>(l.size())) return false;
+  return read_line(5000) == "ok";
+}
+
+}  // namespace plat::testing

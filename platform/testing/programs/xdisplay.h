@@ -1,0 +1,110 @@
+// Tests on a real display: a private X server (Xvfb) started on a free display number,
+// screenshots and the pointer read through Xlib, real input through xdotool, and a
+// plain window of another program (the x11_host helper) to host a preview.
+//
+//   class OnDisplay : public plat::testing::DisplayTest {};  // skips when Xvfb can't start
+//   TEST_F(OnDisplay, Runs) {
+//     plat::testing::Child saver("quelbrin.scr", {"/s"});
+//     ASSERT_TRUE(wait_for_window(saver.pid()));
+//     xdotool({"key", "a"});
+//   }
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "testing/core/fixture.h"
+#include "testing/programs/snapshot.h"
+
+namespace plat::testing {
+
+// An Xvfb of the given size at 24 bits, with its own authorization cookie.
+class XServer {
+ public:
+  XServer(int width, int height);
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  bool ok() const { return pid_ > 0; }
+  const std::string& why() const { return why_; }  // why it did not start
+  const std::string& display() const { return display_; }
+  const std::string& xauthority() const { return xauth_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_, xauth_, dir_, why_;
+};
+
+// A window on the server: its id and where it is on the root window.
+struct XWindow {
+  unsigned long id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string title;
+};
+
+// A test fixture on a temporary root whose programs run on one shared Xvfb of
+// 640 x 480 (started once per test program) with the SDL back end and the real
+// clock. Skipped with a message when Xvfb cannot start.
+class DisplayTest : public TempRoot {
+ protected:
+  static constexpr int kWidth = 640, kHeight = 480;
+  void SetUp() override;
+  void TearDown() override;
+
+  // The viewable top-level windows of a process (by _NET_WM_PID); waits at most
+  // `timeout_ms` for at least one.
+  std::vector<XWindow> wait_for_windows(int pid, int timeout_ms = 5000);
+  // The pixels of a window (the root when 0), 0x00RRGGBB.
+  Picture grab(unsigned long window = 0);
+  // Saves a picture as PNG (for looking at a failure).
+  static bool save_png(const Picture& p, const std::string& path);
+  // The pointer on the root window.
+  bool pointer(int* x, int* y);
+  // Runs xdotool with `args` on the server; its exit code (-1: not run).
+  int xdotool(const std::vector<std::string>& args);
+  static bool have_xdotool();
+
+ private:
+  std::string old_display_, old_xauth_;
+  bool had_display_ = false, had_xauth_ = false;
+};
+
+// The x11_host helper: a 320 x 240 (or given size) window of another program.
+class HostWindow {
+ public:
+  explicit HostWindow(int width = 320, int height = 240);
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+  bool ok() const { return id_ != 0; }
+  unsigned long id() const { return id_; }
+  std::string hex() const;
+  std::string decimal() const;
+  // One command ("resize 400 300", "unmap", "map", "destroy"); true when done.
+  bool command(const std::string& line);
+
+ private:
+  int pid_ = -1, to_ = -1, from_ = -1;
+  unsigned long id_ = 0;
+  std::string read_line(int timeout_ms);
+};
+
+// Polls `done` every 20 ms for at most `timeout_ms`; true when it became true.
+template <class F>
+bool eventually(F done, int timeout_ms = 5000);
+
+}  // namespace plat::testing
+
+#include <chrono>
+#include <thread>
+
+template <class F>
+bool plat::testing::eventually(F done, int timeout_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
