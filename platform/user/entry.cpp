@@ -13,10 +13,6 @@
 #include "user/wm.h"
 #include "win_main.h"
 
-namespace plat::user {
-bool adopt_foreign_parent(HWND h, const RECT& r);
-}
-
 namespace plat {
 
 std::string join_command_line(int argc, char** argv, bool with_program) {
