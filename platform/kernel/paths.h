@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "kernel/strings.h"
+
 namespace plat::paths {
 
 // The host folder of the root; created with its standard folders on first use.
@@ -52,10 +54,9 @@ std::optional<std::string> module_name(const void* module);
 // following symbolic links).
 bool in_temp(const std::filesystem::path& host);
 
-// Case-insensitive (ASCII) comparison of names, as Windows compares file, profile
-// and registry names.
-bool iequal(std::string_view a, std::string_view b);
-int icompare(std::string_view a, std::string_view b);  // <0, 0, >0 on upper-cased bytes
+// Names of files, profiles and registry keys compare without regard to case.
+using plat::str::icompare;
+using plat::str::iequal;
 
 // A short, stable tag of the root (for names of shared objects that are per root).
 std::string root_tag();

@@ -719,8 +719,9 @@ int GetKeyNameText(LONG lparam, LPSTR buf, int size) {
 }
 
 void keybd_event(BYTE vk, BYTE scan, DWORD flags, ULONG_PTR) {
-  backend::InputEvent e;
-  e.kind = (flags & KEYEVENTF_KEYUP) ? backend::InputEvent::KeyUp : backend::InputEvent::KeyDown;
+  plat::backend::InputEvent e;
+  e.kind = (flags & KEYEVENTF_KEYUP) ? plat::backend::InputEvent::KeyUp
+                                     : plat::backend::InputEvent::KeyDown;
   e.vk = vk;
   e.scancode = scan;
   e.extended = (flags & KEYEVENTF_EXTENDEDKEY) != 0;
@@ -733,7 +734,7 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD, ULONG_PTR) {
   POINT p = s.cursor;
   if (flags & MOUSEEVENTF_MOVE) {
     if (flags & MOUSEEVENTF_ABSOLUTE) {
-      auto si = gdi::screen_info();
+      auto si = plat::gdi::screen_info();
       p.x = static_cast<LONG>(static_cast<long long>(dx) * si.width / 65536);
       p.y = static_cast<LONG>(static_cast<long long>(dy) * si.height / 65536);
     } else {
@@ -741,13 +742,13 @@ void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD, ULONG_PTR) {
       p.y += static_cast<LONG>(dy);
     }
   }
-  backend::InputEvent e;
+  plat::backend::InputEvent e;
   e.x = p.x;
   e.y = p.y;
   if (flags & MOUSEEVENTF_MOVE) inject(e);
   auto button = [&](DWORD f, int b, bool down) {
     if (!(flags & f)) return;
-    e.kind = down ? backend::InputEvent::ButtonDown : backend::InputEvent::ButtonUp;
+    e.kind = down ? plat::backend::InputEvent::ButtonDown : plat::backend::InputEvent::ButtonUp;
     e.button = b;
     inject(e);
   };
@@ -788,7 +789,7 @@ BOOL ClipCursor(const RECT*) { return TRUE; }
 
 BOOL GetClipCursor(LPRECT r) {
   if (!r) return FALSE;
-  auto si = gdi::screen_info();
+  auto si = plat::gdi::screen_info();
   *r = {0, 0, si.width, si.height};
   return TRUE;
 }
@@ -804,21 +805,21 @@ HCURSOR system_cursor(int id) {
   if (it != made.end()) return it->second;
   // A plain arrow for every system cursor: the layer never draws the cursor into the
   // screen, so only its presence matters.
-  res::Image img;
+  plat::res::Image img;
   img.width = img.height = 32;
   img.argb.assign(32 * 32, 0);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x <= y / 2 + 1 && x < 16; ++x)
       img.argb[static_cast<size_t>(y * 32 + x)] =
           (x == 0 || x == y / 2 + 1 || y == 15) ? 0xFF000000u : 0xFFFFFFFFu;
-  HCURSOR h = res::make_icon(img, true);
+  HCURSOR h = plat::res::make_icon(img, true);
   made[id] = h;
   return h;
 }
 }  // namespace
 
 HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) {
-  if (inst) return res::load_program_cursor(inst, name);
+  if (inst) return plat::res::load_program_cursor(inst, name);
   if (!name || !IS_INTRESOURCE(name)) return nullptr;
   int id = static_cast<int>(reinterpret_cast<ULONG_PTR>(name));
   if (id < 32512 || id > 32651) return nullptr;

@@ -423,8 +423,6 @@ void discard_saved_bits_under(const RECT& rc, const Window* changed) {
   }
 }
 
-void erase_now(Window* w);
-
 }  // namespace plat::user
 
 using namespace plat::user;
@@ -602,7 +600,7 @@ void validate_window(Window* w, const Region* client_area) {
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   if (!hwnd) {
     TreeLock g(tree_mutex());
-    auto si = gdi::screen_info();
+    auto si = plat::gdi::screen_info();
     invalidate_screen(Region(0, 0, si.width, si.height));
     return TRUE;
   }
@@ -624,7 +622,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   if (!rgn) return InvalidateRect(hwnd, nullptr, erase);
   auto w = get(hwnd);
-  Region* r = gdi::region_from_handle(rgn);
+  Region* r = plat::gdi::region_from_handle(rgn);
   if (!w || !r) return FALSE;
   TreeLock g(tree_mutex());
   Region copy = *r;
@@ -648,7 +646,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
   if (!rgn) return ValidateRect(hwnd, nullptr);
   auto w = get(hwnd);
-  Region* r = gdi::region_from_handle(rgn);
+  Region* r = plat::gdi::region_from_handle(rgn);
   if (!w || !r) return FALSE;
   TreeLock g(tree_mutex());
   Region copy = *r;
@@ -672,8 +670,8 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase) {
 
 int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   auto w = get(hwnd);
-  Region* r = gdi::region_from_handle(rgn);
-  if (!w || !r) return gdi::kRegionError;
+  Region* r = plat::gdi::region_from_handle(rgn);
+  if (!w || !r) return plat::gdi::kRegionError;
   {
     TreeLock g(tree_mutex());
     *r = w->update;
@@ -694,7 +692,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags) {
     Region area;
     const Region* ap = nullptr;
     if (rgn) {
-      if (Region* r = gdi::region_from_handle(rgn)) {
+      if (Region* r = plat::gdi::region_from_handle(rgn)) {
         area = *r;
         ap = &area;
       }
@@ -738,15 +736,15 @@ BOOL UpdateWindow(HWND hwnd) {
 
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
   return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, SW_INVALIDATE) !=
-         gdi::kRegionError;
+         plat::gdi::kRegionError;
 }
 
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update_rgn,
                    LPRECT update_rect, UINT flags) {
   auto w = get(hwnd);
-  if (!w) return gdi::kRegionError;
+  if (!w) return plat::gdi::kRegionError;
   HDC dc = GetDC(hwnd);
-  if (!dc) return gdi::kRegionError;
+  if (!dc) return plat::gdi::kRegionError;
   HRGN upd = CreateRectRgn(0, 0, 0, 0);
   RECT ur{};
   RECT cr;

@@ -866,8 +866,6 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 }
 
 namespace plat::user {
-void drop_thread_windows(Queue* q);
-
 void thread_windows_gone(Queue* q) {
   drop_thread_windows(q);
   std::deque<std::shared_ptr<SentMsg>> pending;

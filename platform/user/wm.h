@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdint>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -146,6 +145,16 @@ struct Queue {
 };
 
 // ---- The tree --------------------------------------------------------------------------
+// The table of live windows and registered classes, guarded by its mutex.
+struct Tree {
+  std::recursive_mutex m;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<Window>> windows;
+  std::vector<std::shared_ptr<WndClass>> classes;
+  std::uintptr_t next_handle = 0x10000;
+  ATOM next_atom = 0xC100;
+  std::shared_ptr<Window> desk;
+};
+Tree& tree();
 std::recursive_mutex& tree_mutex();
 using TreeLock = std::lock_guard<std::recursive_mutex>;
 
@@ -155,6 +164,31 @@ Window* find(HWND h);           // with tree_mutex held
 Window* desktop();
 bool is_top_level(const Window* w);
 Window* top_level_of(Window* w);
+// With tree_mutex held: takes w out of its parent's child list; puts it back in the
+// z-order (`after` null = top, HWND_BOTTOM = bottom, else right behind that sibling).
+void unlink(Window* w);
+void place(Window* w, HWND after);
+// The deepest visible window at a screen point (no hit-test messages).
+Window* window_at(POINT pt, bool skip_disabled);
+
+// ---- Classes -----------------------------------------------------------------------------
+// A class or property name as a key: the name itself, or "#n" for an atom.
+std::string class_key(LPCSTR name);
+// With tree_mutex held. `exact_instance`: only a class of that instance.
+std::shared_ptr<WndClass> find_class(LPCSTR name, HINSTANCE inst, bool exact_instance);
+void ensure_system_classes();   // without tree_mutex held
+ATOM register_class(const WNDCLASSEX& wc);
+void drop_program_classes(Tree& t);
+int round_extra(int cb);        // bytes kept for cb extra bytes (whole pointer slots)
+
+// ---- Creation and destruction ------------------------------------------------------------
+// A window standing for a foreign parent (the preview area another program hands
+// over with "/p <handle>"): it has the given handle and covers `r` on the screen.
+bool adopt_foreign_parent(HWND h, const RECT& r);
+// Drops every window without messages (what remains when a program's entry returned).
+void drop_all_windows();
+void end_of_program();          // windows, DCs, queues and input state of a program go
+void drop_thread_windows(Queue* q);  // a thread ended: its windows go without messages
 
 // The calling thread's queue (created on first use) and lookups.
 Queue* my_queue();
@@ -167,6 +201,9 @@ LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT call_proc(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARAM lp);
 bool post_to(Queue* q, const MSG& m, bool input);
 void wake(Queue* q);
+void kill_window_timers(HWND h);
+void purge_window_messages(Window* w);  // messages for a window that is going
+void clear_all_queues();
 
 // ---- Geometry ---------------------------------------------------------------------------
 POINT client_origin(const Window* w);   // screen position of client (0,0)
@@ -179,6 +216,11 @@ bool really_visible(const Window* w);   // itself and every ancestor visible
 Region visible_region(const Window* w, bool client_only, bool clip_children);
 // Frame widths of a style: left/top/right/bottom insets of the client area.
 RECT nc_insets(DWORD style, DWORD ex_style, bool is_child);
+// The client rectangle from WM_NCCALCSIZE, kept inside the window.
+void compute_client(const std::shared_ptr<Window>& w);
+// SetWindowPos's core, shared with ShowWindow, MoveWindow and DestroyWindow.
+BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx, int cy,
+             UINT flags);
 
 // ---- Painting -----------------------------------------------------------------------------
 // Invalidates every window showing in `screen_area` (and repaints the bare desktop);
@@ -190,6 +232,7 @@ void set_paint_count(Window* w);
 void refresh_dcs();             // visible regions of outstanding window DCs changed
 void draw_frame(Window* w);     // the non-client area, in the Windows 95 look
 void forget_dcs(Window* w);
+void drop_all_dcs();
 void discard_saved_bits_under(const RECT& screen_rect, const Window* except);
 void save_bits(Window* w);
 bool restore_bits(Window* w);
@@ -232,10 +275,3 @@ COLORREF sys_color(int index);
 bool cursor_visible_now();
 
 }  // namespace plat::user
-
-// Short names for the implementation files of the window manager.
-namespace plat::backend {}
-namespace plat::res {}
-namespace gdi = plat::gdi;
-namespace backend = plat::backend;
-namespace res = plat::res;

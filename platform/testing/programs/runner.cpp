@@ -15,12 +15,9 @@
 
 #include "gdi/gdi_internal.h"
 #include "kernel/paths.h"
+#include "user/wm.h"
 
 extern char** environ;
-
-namespace plat::user {
-void end_of_program();
-}
 
 namespace plat::testing {
 namespace {

@@ -1,6 +1,7 @@
 // The "BUTTON" class: push buttons, check boxes, radio buttons, group boxes and
 // owner-drawn buttons.
 #include "user/dialogs/common.h"
+#include "user/dialogs/dialogs.h"
 #include "user/dialogs/resources.h"
 
 namespace plat::dlg {

@@ -4,13 +4,6 @@
 
 namespace plat::dlg {
 
-void register_button_class();
-void register_static_class();
-void register_edit_class();
-void register_list_classes();
-void register_scrollbar_class();
-void register_common_classes();
-
 void register_controls() {
   register_button_class();
   register_static_class();

@@ -183,7 +183,6 @@ LRESULT CALLBACK dialog_class_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return 
 }  // namespace
 
 // ---- Registration ------------------------------------------------------------------------
-void register_controls();  // controls.cpp
 
 namespace {
 std::atomic<bool> g_registered{false};

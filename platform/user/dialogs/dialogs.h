@@ -11,6 +11,15 @@ namespace plat::dlg {
 // without a dialog having been opened first.
 void register_classes();
 
+// The control classes, each registered by its own file; register_controls does them all.
+void register_controls();
+void register_button_class();
+void register_static_class();
+void register_edit_class();
+void register_list_classes();
+void register_scrollbar_class();
+void register_common_classes();
+
 // Whether a message box answers by itself now: on the headless back end, unless the
 // script's next pending action is a "dlg" one (which then answers it).
 bool message_box_answers_itself();

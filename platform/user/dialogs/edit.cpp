@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "user/dialogs/common.h"
+#include "user/dialogs/dialogs.h"
 #include "win_crt.h"
 
 namespace plat::dlg {

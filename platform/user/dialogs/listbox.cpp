@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "user/dialogs/common.h"
+#include "user/dialogs/dialogs.h"
 
 namespace plat::dlg {
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "user/dialogs/common.h"
+#include "user/dialogs/dialogs.h"
 
 namespace plat::dlg {
 

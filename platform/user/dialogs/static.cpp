@@ -1,5 +1,6 @@
 // The "STATIC" class: text, icons, bitmaps, rectangles and frames.
 #include "user/dialogs/common.h"
+#include "user/dialogs/dialogs.h"
 #include "user/dialogs/resources.h"
 
 namespace plat::dlg {
