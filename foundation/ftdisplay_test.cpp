@@ -162,19 +162,24 @@ TEST_F(PaletteTest, ChannelSkewsStepAwayFromZero) {
     p.random_steps();
     for (int s : {p.skew_r, p.skew_g, p.skew_b}) EXPECT_TRUE(s == -2 || s == -1 || s == 1) << s;
   }
-  p.skew_r = 1;
-  p.skew_g = -1;
-  p.skew_b = -2;
-  p.shift_steps(true);
-  EXPECT_EQ(p.skew_r, 2);
-  EXPECT_EQ(p.skew_g, -2);
-  EXPECT_EQ(p.skew_b, -3);
-  p.skew_r = 1;
-  p.skew_g = -1;
-  p.shift_steps(false);
-  EXPECT_EQ(p.skew_r, -1);  // 0 becomes the step
-  EXPECT_EQ(p.skew_g, -1);
-  EXPECT_EQ(p.skew_b, -2);
+  struct Case {
+    int skew;
+    bool up;
+    int want;
+  } cases[] = {
+      {1, true, 2},   {-1, true, -2}, {-2, true, -3}, {3, true, 4},
+      {1, false, -1},  // 0 becomes the step
+      {-1, false, -1}, {-3, false, -2}, {2, false, 1},
+      {0, true, 1},  // the sign of 0 is 0: it becomes the step
+      {0, false, -1},
+  };
+  for (const Case& c : cases) {
+    p.skew_r = c.skew;
+    p.skew_g = c.skew;
+    p.skew_b = c.skew;
+    p.shift_steps(c.up);
+    for (int s : {p.skew_r, p.skew_g, p.skew_b}) EXPECT_EQ(s, c.want) << c.skew << (c.up ? " up" : " down");
+  }
 }
 
 TEST_F(PaletteTest, DisplayHasTheScreenSize) {
