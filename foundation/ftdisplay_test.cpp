@@ -182,6 +182,36 @@ TEST_F(PaletteTest, ChannelSkewsStepAwayFromZero) {
   }
 }
 
+TEST_F(PaletteTest, PureColourRampsOf118Entries) {
+  // Palette seed 115 on a 236-entry palette device, after more than a minute of
+  // designs: pure colours with two codes, red (0) and then yellow (6), from a white
+  // start. The first ramp runs from red to black, the last from yellow back to the
+  // start, 118 entries each.
+  choose_screen("320x240x8", 5);
+  run_total = 5;
+  ft_Palette& p = app.display.pal();
+  ASSERT_EQ(p.size, 236);
+  shell_view.liked_palettes = [] { return std::vector<int>(500, 115); };
+  for (int k = 0; k < 20 && p.palette_seed != 115; ++k) p.build();
+  run_total = 0;
+  ASSERT_EQ(p.palette_seed, 115);
+  EXPECT_EQ(p.ramp_count, 2);
+  for (int j = 0; j < 118; ++j) {
+    const PALETTEENTRY a = p.entry(j), b = p.entry(118 + j);
+    // Channels from + j * (to - from) / 117, the division truncating.
+    EXPECT_EQ(a.peRed, 255 - j * 255 / 117) << j;
+    EXPECT_EQ(a.peGreen, 0) << j;
+    EXPECT_EQ(a.peBlue, 0) << j;
+    EXPECT_EQ(b.peRed, 255) << j;
+    EXPECT_EQ(b.peGreen, 255) << j;
+    EXPECT_EQ(b.peBlue, j * 255 / 117) << j;
+    EXPECT_EQ(a.peFlags, PC_RESERVED);
+  }
+  EXPECT_EQ(p.entry(58).peRed, 129);
+  EXPECT_EQ(p.entry(117).peRed, 0);
+  EXPECT_EQ(p.entry(235).peBlue, 255);
+}
+
 TEST_F(PaletteTest, DisplayHasTheScreenSize) {
   choose_screen("640x480x8");
   EXPECT_EQ(app.display.width, 640);
