@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/digest.h"
 #include "quotes.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
@@ -194,6 +195,34 @@ TEST_F(SaverTest, MouseMovesEndTheRunOnlyBeyondTheTolerance) {
   EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, script, "quelbrin.scr"), 0);
   EXPECT_TRUE(std::filesystem::exists(root() / "small.png"));
   EXPECT_FALSE(std::filesystem::exists(root() / "large.png"));
+}
+
+TEST_F(SaverTest, PasswordProtectedRunEndsOnlyOnTheRightPassword) {
+  install(kTwoQuotes);
+  set_profile_value(kIniFile, kSection, "PWProtected", "1");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Control Panel\\desktop", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  std::string d = plat::digest::make("quote");
+  RegSetValueEx(key, "ScreenSave_Data", 0, REG_SZ, reinterpret_cast<const BYTE*>(d.c_str()),
+                static_cast<DWORD>(d.size() + 1));
+  RegCloseKey(key);
+  std::string script =
+      "at 1000 key Space\n"
+      "at 1100 dlg set 1001 \"unquote\"\n"
+      "at 1200 dlg click 1\n"
+      "at 2000 key Space\n"
+      "at 2200 dlg click 2\n"
+      "at 3000 key Space\n"
+      "at 3100 dlg set 1001 \"quote\"\n"
+      "at 3200 dlg click 1\n"
+      "at 4000 expect-exit 0\n";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, script, "quelbrin.scr"), 0);
+  std::vector<std::string> verdicts;
+  for (auto& e : plat::testing::event_lines())
+    if (e.rfind("password verify -> ", 0) == 0) verdicts.push_back(e.substr(19));
+  EXPECT_EQ(verdicts, (std::vector<std::string>{"refused", "cancelled", "accepted"}));
 }
 
 TEST_F(SaverTest, ChangedFileShowsTheNotice) {
