@@ -4,6 +4,7 @@
 // builds assert them so that tests catch a caller's mistake.
 #pragma once
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -34,9 +35,11 @@ struct is_array : std::false_type {};
 template <class T>
 struct is_array<Array<T>> : std::true_type {};
 
-// Converts the number at the start of a piece of text as strtod does and stores it
-// in the element type: integers keep the low 32 bits of the value truncated to 64
-// bits (0 for values beyond that range), floats are rounded.
+// Converts the decimal number at the start of a piece of text (leading blanks, an
+// optional sign, digits with an optional decimal point, an optional exponent; 0 when
+// the piece does not start with one) and stores it in the element type: integers
+// keep the low 32 bits of the value truncated to 64 bits (0 for values beyond that
+// range), floats are rounded. Hexadecimal, "inf" and "nan" are not numbers here.
 double leading_number(const char* begin, const char* end);
 std::int64_t truncate_to_i64(double v);
 
@@ -179,6 +182,10 @@ class Array {
   void sort_index(Array<std::int32_t>& index, bool ascending) const {
     const std::uint32_t n = count;
     const std::int32_t L = index.lower;
+    if (n == 0) {  // nothing to order: an empty index
+      index.resize(0, false, true);
+      return;
+    }
     if (n == 1) {
       if (index.count == 0) index.resize(1, false, true);
       if (index.count > 0) index.data[0] = lower;
@@ -304,9 +311,10 @@ Array<T>::Array(const ft_String& text) : Array(1u, 0) {
   for (std::uint32_t k = 0; k < count && k < pieces.size(); ++k) data[k] = pieces[k];
 }
 
-// Reads one line of blank-separated values into the array, the element k places
-// after the lower bound from the k-th token, growing it as needed. Empty lines and lines that begin with "//"
-// change nothing.
+// Reads one line of blank-separated values into the array: the k-th token (from 0)
+// becomes the element with index k, the array growing as needed to reach it; a token
+// whose index lies below the lower bound has no place and is skipped. Empty lines
+// and lines that begin with "//" change nothing.
 template <class T>
 std::istream& operator>>(std::istream& is, Array<T>& a) {
   if (is.eof()) return is;
@@ -325,10 +333,16 @@ std::istream& operator>>(std::istream& is, Array<T>& a) {
     tokens.emplace_back(i, j);
     i = j;
   }
+  if (tokens.empty()) return is;
   // Growing once to the final size gives what growing element by element gives.
-  if (a.deletable && tokens.size() > a.count) a.resize(static_cast<std::uint32_t>(tokens.size()), true, true);
-  std::int32_t k = 0;
-  for (auto [from, to] : tokens)
-    a.set(a.lower + k++, ft_detail::element_from_text<T>(line.data() + from, line.data() + to));
+  const std::int64_t last = static_cast<std::int64_t>(tokens.size()) - 1;
+  const std::int64_t needed = last - a.lower + 1;
+  if (a.deletable && needed > static_cast<std::int64_t>(a.count) && needed <= INT32_MAX)
+    a.resize(static_cast<std::uint32_t>(needed), true, true);
+  for (std::int64_t k = 0; k <= last; ++k) {
+    if (k < a.lower) continue;
+    auto [from, to] = tokens[static_cast<std::size_t>(k)];
+    a.set(static_cast<std::int32_t>(k), ft_detail::element_from_text<T>(line.data() + from, line.data() + to));
+  }
   return is;
 }

@@ -175,6 +175,17 @@ TEST(Array, SortIndex) {
   EXPECT_EQ(values(index), (std::vector<int>{11, 12, 10}));
 }
 
+TEST(Array, SortIndexOfAnEmptyArrayIsEmpty) {
+  Array<float> none(0u, 0);
+  Array<int> index = make({4, 5}, 3);
+  none.sort_index(index, false);
+  EXPECT_EQ(index.count, 0u);
+  EXPECT_EQ(index.lower, 3);
+  Array<int> fresh(0u, 0);
+  none.sort_index(fresh, true);
+  EXPECT_EQ(fresh.count, 0u);
+}
+
 TEST(Array, SortIndexOfOneElement) {
   Array<int> one = make({42}, 7);
   Array<int> index = make({-1, -1, -1});
@@ -248,6 +259,13 @@ TEST(ArrayText, TextConstructor) {
       {"", {0}},
       {"[1, 2", {1, 2}},  // unclosed: stops at the end of the text
       {"[", {0}},
+      // Decimal numbers only: no hexadecimal, infinity or not-a-number.
+      {"[0x10, 0X1p4, 017]", {0, 0, 17}},
+      {"[inf, -infinity, nan, NAN(1)]", {0, 0, 0, 0}},
+      {"[+7, -.5e1, .25e+3, 3.e1]", {7, -5, 250, 30}},
+      {"[1e, 2e+, 4E-, 5ex]", {1, 2, 4, 5}},  // an exponent needs digits
+      {"[., -, +., e5]", {0, 0, 0, 0}},
+      {"[\t 6\n, 8abc]", {6, 8}},
   };
   for (const Case& c : cases) {
     Array<int> a{ft_String(c.text)};
@@ -259,6 +277,9 @@ TEST(ArrayText, TextConstructor) {
   EXPECT_EQ(values(u), (std::vector<unsigned>{4294967295u}));
   Array<float> f{ft_String("[0.5, -1.25e1]")};
   EXPECT_EQ(values(f), (std::vector<float>{0.5f, -12.5f}));
+  Array<float> odd{ft_String("[0x1.8p1, inf, -nan, 1e5x, 1e39]")};
+  ASSERT_EQ(odd.count, 5u);
+  EXPECT_EQ(values(odd), (std::vector<float>{0.0f, 0.0f, 0.0f, 1e5f, HUGE_VALF}));  // too large: rounds to infinity
 }
 
 TEST(ArrayText, NestedTextConstructor) {
@@ -315,6 +336,23 @@ TEST(ArrayText, LineReader) {
   Array<int> b = make({9, 9});
   bracketed >> b;
   EXPECT_EQ(values(b), (std::vector<int>{0, 2}));
+
+  // Token k goes to index k: under a lower bound of 2 the first two have no place;
+  // under -1 the element with index -1 keeps its value.
+  Array<int> above = make({-1, -1, -1}, 2);
+  std::istringstream four("1 2 3 4\n");
+  four >> above;
+  EXPECT_EQ(above.lower, 2);
+  EXPECT_EQ(values(above), (std::vector<int>{3, 4, -1}));
+  Array<int> below = make({-1, -1}, -1);
+  std::istringstream three("5 6 7\n");
+  three >> below;
+  EXPECT_EQ(below.lower, -1);
+  EXPECT_EQ(values(below), (std::vector<int>{-1, 5, 6, 7}));
+  Array<int> far = make({-1}, 10);
+  std::istringstream two("8 9\n");
+  two >> far;
+  EXPECT_EQ(values(far), (std::vector<int>{-1}));
 
   std::istringstream nested("[1,2,3] [4]\n");
   Array<Array<int>> n(1u, 0);

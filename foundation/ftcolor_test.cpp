@@ -6,6 +6,7 @@
 
 #include "ft_gui_test_util.h"
 #include "ftdisplay.h"
+#include "ftrandom.h"
 #include "testing/core/fixture.h"
 
 namespace {
@@ -159,13 +160,37 @@ TEST_F(ColorTest, BrushKinds) {
 }
 
 TEST_F(ColorTest, RandomPatternsAreTiledAndNeverOneCell) {
-  for (int k = 0; k < 50; ++k) {
+  // Replays the draws of app.rand: tile width and height (drawn again while both are
+  // 1), the density, then the tile's cells row by row; the pattern repeats the tile
+  // and a set cell clears its bit.
+  int redrawn = 0, checked = 0;
+  for (int seed = 1; checked < 40 || redrawn < 2; ++seed) {
+    ASSERT_LT(seed, 5000);
+    ft_Random r(seed);
+    auto draw = [&r] { return r.next() * 1e-9; };
+    int w, h, pairs = 0;
+    do {
+      w = static_cast<int>(draw() * 8) + 1;
+      h = static_cast<int>(draw() * 8) + 1;
+      ++pairs;
+    } while (w == 1 && h == 1);
+    if (pairs == 1 && checked >= 40) continue;  // still looking for a redrawn pair
+    redrawn += pairs > 1;
+    ++checked;
+    const double p = draw();
+    bool tile[8][8] = {};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) tile[y][x] = draw() < p;
+    app.rand.reseed(seed);
     ft_Pattern rows{};
     ft_Brush::random_pattern(rows);
-    for (int v : rows) {
-      EXPECT_GE(v, 0);
-      EXPECT_LE(v, 255);
+    for (int k = 0; k < 8; ++k) {
+      for (int j = 0; j < 8; ++j)
+        EXPECT_EQ((rows[static_cast<std::size_t>(k)] >> j) & 1, tile[k % h][j % w] ? 0 : 1)
+            << "seed " << seed << " tile " << w << "x" << h << " row " << k << " bit " << j;
     }
+    // The generator moved on by exactly the draws above.
+    EXPECT_EQ(app.rand.next(), r.next()) << "seed " << seed;
   }
 }
 

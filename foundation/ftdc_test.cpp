@@ -148,6 +148,99 @@ TEST_F(DcTest, FillsThroughRegionsLeaveNoRegionsBehind) {
   EXPECT_EQ(plat::gdi::live_object_count(), live_before);
 }
 
+// Each drawing call of the wrapper, once, on a white window: what it leaves.
+TEST_F(DcTest, DrawingCallsDrawWhatTheyName) {
+  const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0), green = RGB(0, 255, 0);
+  ft_Brush paper(white), red(kRed), grass(green);
+  ft_Pen ink(ft_Color(black), 1, PS_SOLID);
+  auto at = [](ft_Dc& dc, int x, int y) { return GetPixel(dc.handle, x, y) & 0xFFFFFF; };
+  ft_Dc dc(win);
+  dc.fill_screen(paper);
+  dc.select_pen(ink);
+  dc.select_brush(red);
+
+  // Rectangle: pen outline, brush inside, right and bottom edges left out.
+  dc.rectangle(ft_Rect{10, 10, 20, 20});
+  EXPECT_EQ(at(dc, 10, 15), black);
+  EXPECT_EQ(at(dc, 19, 15), black);
+  EXPECT_EQ(at(dc, 15, 15), kRed);
+  EXPECT_EQ(at(dc, 20, 15), white);
+
+  // Polygon: outlined and filled with the selected pen and brush.
+  const POINT tri[3] = {{30, 10}, {50, 10}, {30, 30}};
+  dc.polygon(tri, 3);
+  EXPECT_EQ(at(dc, 30, 20), black);
+  EXPECT_EQ(at(dc, 35, 15), kRed);
+  EXPECT_EQ(at(dc, 48, 28), white);
+
+  // Text in the text colour, inside the cell it starts at.
+  SetTextColor(dc.handle, black);
+  SetBkMode(dc.handle, TRANSPARENT);
+  EXPECT_TRUE(dc.text_out(60, 10, "HI"));
+  EXPECT_GT(count(dc.handle, ft_Rect{60, 10, 80, 30}, black), 5);
+  EXPECT_EQ(count(dc.handle, ft_Rect{60, 31, 80, 40}, black), 0);
+  EXPECT_FALSE(dc.text_out(60, 10, nullptr));
+
+  // Flood fill up to a border colour: a black frame holds the brush in.
+  dc.frame_rect(100, 10, 130, 40);
+  dc.flood_fill(115, 25, ft_Color(black));
+  EXPECT_EQ(at(dc, 115, 25), kRed);
+  EXPECT_EQ(at(dc, 101, 11), kRed);
+  EXPECT_EQ(at(dc, 100, 25), black);
+  EXPECT_EQ(at(dc, 135, 25), white);
+
+  // Flood fill of the surface under the point: the red square turns green, the
+  // white around it stays.
+  dc.fill_rect(ft_Rect{140, 10, 160, 30}, red);
+  dc.select_brush(grass);
+  dc.flood_fill_same(150, 20);
+  EXPECT_EQ(at(dc, 150, 20), green);
+  EXPECT_EQ(at(dc, 140, 10), green);
+  EXPECT_EQ(at(dc, 139, 20), white);
+
+  // Inversions: of a rectangle, and of a region.
+  dc.fill_screen(paper);
+  dc.invert_rect(ft_Rect{10, 60, 20, 70});
+  EXPECT_EQ(at(dc, 15, 65), black);
+  EXPECT_EQ(at(dc, 25, 65), white);
+  ft_Region oval;
+  oval.set_ellipse(40, 60, 80, 100);
+  dc.invert_rgn(oval);
+  EXPECT_EQ(at(dc, 60, 80), black);
+  EXPECT_EQ(at(dc, 41, 61), white);  // outside the ellipse, inside its box
+  dc.invert_rgn(oval);
+  EXPECT_EQ(at(dc, 60, 80), white);
+}
+
+// The surface colour is the pixel's own (palette-relative on a palette device, plain
+// in true colour): the fill covers the connected area of that colour and no more.
+TEST_F(DcTest, FloodFillOfTheSameColourOnBothScreens) {
+  for (const char* mode : {"320x240x8", "320x240x32"}) {
+    SCOPED_TRACE(mode);
+    DestroyWindow(win.hwnd);
+    choose_screen(mode);
+    app.display.make_palette();
+    ft_test::TestWindow w{199, 149};
+    ASSERT_TRUE(w.create("flood"));
+    InvalidateRect(w.hwnd, nullptr, FALSE);
+    const COLORREF white = RGB(255, 255, 255);
+    ft_Brush paper(white), red(kRed), blue(RGB(0, 0, 255));
+    ft_Dc dc(w);
+    dc.fill_screen(paper);
+    dc.fill_rect(ft_Rect{20, 20, 40, 40}, red);
+    dc.fill_rect(ft_Rect{60, 20, 80, 40}, red);  // the same colour, not touching
+    const COLORREF shown = GetPixel(dc.handle, 30, 30) & 0xFFFFFF;
+    dc.select_brush(blue);
+    EXPECT_TRUE(dc.flood_fill_same(30, 30));
+    const COLORREF filled = GetPixel(dc.handle, 30, 30) & 0xFFFFFF;
+    EXPECT_NE(filled, shown);
+    EXPECT_EQ(GetPixel(dc.handle, 21, 21) & 0xFFFFFF, filled);
+    EXPECT_EQ(GetPixel(dc.handle, 70, 30) & 0xFFFFFF, shown);  // not connected: unchanged
+    EXPECT_EQ(GetPixel(dc.handle, 50, 30) & 0xFFFFFF, GetPixel(dc.handle, 10, 10) & 0xFFFFFF);
+    dc.restore_brush();
+  }
+}
+
 TEST_F(DcTest, FrameRectIsClampedToTheScreen) {
   ft_Brush white(RGB(255, 255, 255));
   ft_Pen black(ft_Color(RGB(0, 0, 0)), 1, PS_SOLID);

@@ -153,7 +153,7 @@ void ft_Palette::random_steps() {
 void ft_Palette::shift_steps(bool up) {
   const int step = up ? 1 : -1;
   for (int* s : {&skew_r, &skew_g, &skew_b}) {
-    *s += step * (*s > 0 ? 1 : -1);
+    *s += step * ((*s > 0) - (*s < 0));  // a skew of 0 has sign 0 and becomes the step
     if (*s == 0) *s = step;
   }
 }

@@ -162,19 +162,54 @@ TEST_F(PaletteTest, ChannelSkewsStepAwayFromZero) {
     p.random_steps();
     for (int s : {p.skew_r, p.skew_g, p.skew_b}) EXPECT_TRUE(s == -2 || s == -1 || s == 1) << s;
   }
-  p.skew_r = 1;
-  p.skew_g = -1;
-  p.skew_b = -2;
-  p.shift_steps(true);
-  EXPECT_EQ(p.skew_r, 2);
-  EXPECT_EQ(p.skew_g, -2);
-  EXPECT_EQ(p.skew_b, -3);
-  p.skew_r = 1;
-  p.skew_g = -1;
-  p.shift_steps(false);
-  EXPECT_EQ(p.skew_r, -1);  // 0 becomes the step
-  EXPECT_EQ(p.skew_g, -1);
-  EXPECT_EQ(p.skew_b, -2);
+  struct Case {
+    int skew;
+    bool up;
+    int want;
+  } cases[] = {
+      {1, true, 2},   {-1, true, -2}, {-2, true, -3}, {3, true, 4},
+      {1, false, -1},  // 0 becomes the step
+      {-1, false, -1}, {-3, false, -2}, {2, false, 1},
+      {0, true, 1},  // the sign of 0 is 0: it becomes the step
+      {0, false, -1},
+  };
+  for (const Case& c : cases) {
+    p.skew_r = c.skew;
+    p.skew_g = c.skew;
+    p.skew_b = c.skew;
+    p.shift_steps(c.up);
+    for (int s : {p.skew_r, p.skew_g, p.skew_b}) EXPECT_EQ(s, c.want) << c.skew << (c.up ? " up" : " down");
+  }
+}
+
+TEST_F(PaletteTest, PureColourRampsOf118Entries) {
+  // Palette seed 115 on a 236-entry palette device, after more than a minute of
+  // designs: pure colours with two codes, red (0) and then yellow (6), from a white
+  // start. The first ramp runs from red to black, the last from yellow back to the
+  // start, 118 entries each.
+  choose_screen("320x240x8", 5);
+  run_total = 5;
+  ft_Palette& p = app.display.pal();
+  ASSERT_EQ(p.size, 236);
+  shell_view.liked_palettes = [] { return std::vector<int>(500, 115); };
+  for (int k = 0; k < 20 && p.palette_seed != 115; ++k) p.build();
+  run_total = 0;
+  ASSERT_EQ(p.palette_seed, 115);
+  EXPECT_EQ(p.ramp_count, 2);
+  for (int j = 0; j < 118; ++j) {
+    const PALETTEENTRY a = p.entry(j), b = p.entry(118 + j);
+    // Channels from + j * (to - from) / 117, the division truncating.
+    EXPECT_EQ(a.peRed, 255 - j * 255 / 117) << j;
+    EXPECT_EQ(a.peGreen, 0) << j;
+    EXPECT_EQ(a.peBlue, 0) << j;
+    EXPECT_EQ(b.peRed, 255) << j;
+    EXPECT_EQ(b.peGreen, 255) << j;
+    EXPECT_EQ(b.peBlue, j * 255 / 117) << j;
+    EXPECT_EQ(a.peFlags, PC_RESERVED);
+  }
+  EXPECT_EQ(p.entry(58).peRed, 129);
+  EXPECT_EQ(p.entry(117).peRed, 0);
+  EXPECT_EQ(p.entry(235).peBlue, 255);
 }
 
 TEST_F(PaletteTest, DisplayHasTheScreenSize) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ft_gui_test_util.h"
+#include "ftrandom.h"
 #include "testing/core/fixture.h"
 
 namespace {
@@ -38,6 +41,47 @@ TEST_F(FontTest, TheSameSeedPicksTheSameFonts) {
     return s;
   };
   EXPECT_EQ(picks(11), picks(11));
+}
+
+struct Enumerated {
+  std::string face;
+  bool symbol;
+};
+
+int CALLBACK collect(const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM data) {
+  reinterpret_cast<std::vector<Enumerated>*>(data)->push_back(
+      {lf->lfFaceName, lf->lfCharSet == SYMBOL_CHARSET});
+  return 1;
+}
+
+TEST_F(FontTest, CoinTossesOrderTheListAndPicksFavourTheFront) {
+  std::vector<Enumerated> fonts;
+  HDC ic = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+  EnumFontFamiliesA(ic, nullptr, collect, reinterpret_cast<LPARAM>(&fonts));
+  DeleteDC(ic);
+  ASSERT_GT(fonts.size(), 2u);
+  plat::testing::set_profile_value("control.ini", "Screen Saver.Mordavin", "fonts", "yes");
+  for (int seed : {11, 12, 13}) {
+    // The font generator is seeded with the next raw value of app.rand; one coin per
+    // font (1: to the front), a symbol font a second chance below 0.9; then each
+    // font is picked at range (count, 2).
+    ft_Random outer(seed);
+    ft_Random gen(outer.next());
+    std::deque<std::string> order;
+    for (const Enumerated& f : fonts) {
+      if (f.face.compare(0, 14, "V6 Lucida Sans") == 0) continue;
+      bool front = static_cast<int>(gen.next() * 1e-9 * 2) == 1 || (f.symbol && gen.next() * 1e-9 < 0.9);
+      if (front) order.push_front(f.face);
+      else order.push_back(f.face);
+    }
+    ft_Font::empty_lists();
+    app.rand.reseed(seed);
+    for (int k = 0; k < 12; ++k) {
+      std::string want = order[static_cast<std::size_t>(gen.range(static_cast<int>(order.size()), 2))];
+      EXPECT_EQ(ft_Font(false).desc.elfLogFont.lfFaceName, want) << "seed " << seed << " pick " << k;
+    }
+    EXPECT_EQ(ft_Font::list_count(), static_cast<int>(order.size()));
+  }
 }
 
 TEST_F(FontTest, FontStretchSetting) {

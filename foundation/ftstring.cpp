@@ -134,6 +134,12 @@ int ft_String::replace(const char* find, const char* with, bool all) {
   const std::string w(with);
   const std::size_t flen = f.size();
   const std::size_t wlen = w.size();
+  // Only a replacement that does not hold the search text restarts the search, and
+  // only a growing one can then go on for ever (shrinking ones run out of text):
+  // such a loop stops at a length bound far above any text it is used on.
+  const bool resume_behind = w.find(f) != std::string::npos;
+  const std::size_t start_len = std::strlen(body->text);
+  const std::size_t limit = start_len * 16 + kReplaceGrowth;
   int done = 0;
   std::size_t from = 0;
   for (;;) {
@@ -141,6 +147,7 @@ int ft_String::replace(const char* find, const char* with, bool all) {
     if (!hit) break;
     std::size_t pos = static_cast<std::size_t>(hit - body->text);
     std::size_t len = std::strlen(body->text);
+    if (all && !resume_behind && wlen > flen && len - flen + wlen > limit) break;
     if (body->refs == 1 && wlen <= flen) {
       char* t = body->text;
       std::memcpy(t + pos, w.data(), wlen);
@@ -153,7 +160,9 @@ int ft_String::replace(const char* find, const char* with, bool all) {
     }
     ++done;
     if (!all) break;
-    from = wlen < flen ? 0 : pos + wlen;
+    // No match lies wholly before the one just replaced, so the search from the
+    // beginning can start where a new match could overlap the inserted text.
+    from = resume_behind ? pos + wlen : (pos >= flen - 1 ? pos - (flen - 1) : 0);
   }
   return done;
 }

@@ -56,10 +56,14 @@ class ft_String {
   ft_String substr(int start, int length) const;
 
   // Replaces `find` by `with` (every occurrence when `all`); returns the count.
-  // An empty `find` replaces nothing. After a replacement that shortens the text
-  // the search starts again at the beginning; otherwise it goes on behind the
-  // inserted text, so the loop always ends.
+  // An empty `find` replaces nothing. With `all`, the search starts again at the
+  // beginning after each replacement, so a match that a replacement forms with its
+  // surroundings is replaced too; when `with` itself contains `find` it goes on
+  // behind the inserted text instead. Replacements that would keep re-creating a
+  // match for ever stop before the text would grow past 16 times its starting
+  // length plus kReplaceGrowth characters.
   int replace(const char* find, const char* with, bool all);
+  static constexpr std::size_t kReplaceGrowth = 4096;
 
   // Empties `list`, then appends the tokens separated by any of `separators`.
   int split(List<ft_String>& list, const char* separators) const;

@@ -80,7 +80,9 @@ TEST(String, Replace) {
   const Case cases[] = {
       {"abb", "ab", "a", true, "a", 2},       // the new match is replaced too
       {"aa", "a", "ba", true, "baba", 2},     // resumes behind the inserted text
-      {"aab", "ab", "bbaa", true, "abbaa", 1},  // would re-create a match for ever
+      {"aab", "ab", "ba", true, "baa", 2},    // starts again from the beginning
+      {"abab", "ab", "ba", true, "bbaa", 3},
+      {"ab", "ab", "bbaa", true, "bbaa", 1},
       {"abc", "", "x", true, "abc", 0},       // empty search text
       {"a.b.c", ".", "::", false, "a::b.c", 1},
       {"a.b.c", ".", "", true, "abc", 2},
@@ -91,6 +93,14 @@ TEST(String, Replace) {
     EXPECT_EQ(s.replace(c.find, c.with, c.all), c.count) << c.text << " " << c.find;
     EXPECT_STREQ(s.c_str(), c.result) << c.text << " " << c.find;
   }
+  // A replacement that keeps re-creating a match (each one in front of the last)
+  // stops at the length bound: 3 characters, 2 more each time.
+  ft_String grows("aab");
+  const int bound = 3 * 16 + static_cast<int>(ft_String::kReplaceGrowth);
+  EXPECT_EQ(grows.replace("ab", "bbaa", true), (bound - 3) / 2);
+  EXPECT_EQ(grows.length(), static_cast<std::size_t>(3 + (bound - 3) / 2 * 2));
+  EXPECT_EQ(std::string(grows.c_str()).substr(0, 6), "bbbbbb");
+  EXPECT_EQ(std::string(grows.c_str()).substr(grows.length() - 3), "aaa");
   ft_String s("hello");
   const StringBody* body = s.body_ptr();
   s.replace("ll", "L", true);

@@ -100,22 +100,32 @@ TEST_F(QuotesTest, ShippedFileMatchesTheDefaultChecksum) {
   EXPECT_EQ(QuotesChecksum(), kShippedChecksum);
 }
 
-TEST_F(QuotesTest, RandomReadsStartAtEvenOffsetsAndFindWholeRecords) {
-  // Records of one odd-length size: any even start finds a whole record in 700 bytes.
-  std::string file = "H";
-  for (int i = 0; i < 40; ++i) file += "\r\n\r\nquote " + std::to_string(100 + i) + "#x";
-  file += "\r\n\r\n";
-  put(file);
-  int found = 0;
-  for (int i = 0; i < 20; ++i) {
-    ReadRandomQuote();
-    std::string q = quoteText;
-    if (q.empty()) continue;
-    ++found;
-    EXPECT_EQ(q.rfind("quote 1", 0), 0u) << q;
-    EXPECT_STREQ(authorText, "x ");
+TEST_F(QuotesTest, RandomReadsStartAtTheDrawnEvenOffset) {
+  // The reader seeds the generator from the time in seconds and starts at
+  // (rand() mod (size / 2)) * 2. Each file below, of odd length, holds one record
+  // that only a read starting exactly at that offset finds: its separators lie 696
+  // bytes apart, so the 700-byte window holds both only from there. A start one
+  // byte earlier misses the closing separator, one byte later the opening one.
+  const int size = 4001;
+  int checked = 0;
+  for (int second = 0; checked < 6 && second < 60; ++second) {
+    // A second of its own, far from those of the other tests, so the reader reseeds.
+    Sleep(3600 * 1000);
+    crt_srand(static_cast<unsigned>(plat_time(nullptr)));
+    int offset = (crt_rand() % (size / 2)) * 2;
+    if (offset + 700 > size) continue;
+    std::string record = "drawn " + std::to_string(offset) + "#x";
+    std::string file = std::string(static_cast<size_t>(offset), 'a') + "\r\n\r\n" + record;
+    file += std::string(static_cast<size_t>(offset + 696) - file.size(), 'b') + "\r\n\r\n";
+    file += std::string(static_cast<size_t>(size) - file.size(), 'c');
+    ASSERT_EQ(file.size(), static_cast<size_t>(size));
+    put(file);
+    EXPECT_EQ(ReadRandomQuote(), 1);
+    EXPECT_EQ(std::string(quoteText), "drawn " + std::to_string(offset)) << "offset " << offset;
+    EXPECT_EQ(std::string(authorText), "x" + std::string(kAuthorMax - 1, 'b'));
+    ++checked;
   }
-  EXPECT_GT(found, 0);
+  EXPECT_EQ(checked, 6);
 }
 
 TEST_F(QuotesTest, RandomReadsReachBeyond64KiB) {

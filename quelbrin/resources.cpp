@@ -33,8 +33,8 @@ const plat::res::Registrar resources([] {
                   {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 192, 8, 50, 14},
                   {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 192, 26, 50, 14},
                   {"BUTTON", "Fame", IDC_FAME, BS_PUSHBUTTON | WS_TABSTOP, 0, 192, 60, 50, 14},
-                  {"STATIC", "This screen saver was last updated:", -1, SS_LEFT, 0, 8, 122, 146, 8},
-                  {"STATIC", "", IDC_VERSION, SS_LEFT, 0, 156, 122, 86, 8},
+                  {"STATIC", "This screen saver was last updated:", -1, SS_LEFT, 0, 8, 116, 176, 8},
+                  {"STATIC", "", IDC_VERSION, SS_LEFT, 0, 8, 126, 176, 8},
               }});
   add_dialog(kFameDialog,
              {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 104, "Fame and Immortality",

@@ -172,7 +172,13 @@ QuoteSettings ReadQuoteSettings() {
   QuoteSettings s;
   auto get = [](const char* key, int def) { return static_cast<int>(GetPrivateProfileInt(kSection, key, def, kIniFile)); };
   s.upto = static_cast<DWORD>(GetPrivateProfileInt(kSection, "UPTO", 0, kIniFile));
-  s.speed = clamp_int(get("SPEED", 350), 20, 850);
+  // SPEED is taken as written (the dialog alone keeps it in 20..850): the countdown
+  // only steps it down once a second, so any value from 0 up works. A negative value,
+  // or one past what an int holds (both only from a hand-edited file), would make
+  // every tick a new quotation; it gets the default.
+  s.speed = get("SPEED", 350);
+  if (s.speed < 0) s.speed = 350;
+  // A font larger than the dialog allows is a fault, not a choice: FMAX stays in range.
   s.fmax = clamp_int(get("FMAX", 70), 45, 90);
   s.random = get("RANDOM", 0) != 0;
   s.font_names = get("BFONTS", 0) != 0;

@@ -29,7 +29,7 @@ inline constexpr int kHiddenClicks = 4;
 
 struct QuoteSettings {
   DWORD upto = 0;
-  int speed = 350;  // 20..850
+  int speed = 350;  // seconds; 20..850 from the dialog, any value from 0 by hand
   int fmax = 70;    // 45..90
   bool random = false;
   bool font_names = false;
@@ -38,7 +38,8 @@ struct QuoteSettings {
   std::string version;
 };
 
-// Reads the section, keeping every number in its dialog range.
+// Reads the section: SPEED as written (a negative value gets the default), FMAX
+// kept in its dialog range.
 QuoteSettings ReadQuoteSettings();
 
 // Installs the shipped quotes file beside the program on the first run.

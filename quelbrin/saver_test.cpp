@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/digest.h"
 #include "quotes.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
@@ -75,14 +76,39 @@ TEST(BreakQuote, TakesWhatFitsAndTheLastWordWhole) {
   EXPECT_EQ(BreakQuote(many, 25, fixed_width, nullptr).size(), 10u);
 }
 
-TEST_F(SaverTest, SettingsAreKeptInTheirRangesWhenRead) {
-  set_profile_value(kIniFile, kSection, "SPEED", "5");
-  set_profile_value(kIniFile, kSection, "FMAX", "1000");
+TEST_F(SaverTest, SpeedIsReadAsWrittenAndFontSizeKeptInRange) {
+  struct Case {
+    const char* speed;
+    const char* fmax;
+    int want_speed;
+    int want_fmax;
+  } cases[] = {
+      {"5", "1000", 5, 90},       // hand-set values beyond the dialog's range
+      {"1000", "10", 1000, 45},
+      {"0", "60", 0, 60},
+      {"-3", "-3", 350, 45},      // a negative interval gets the default
+      {"3000000000", "70", 350, 70},  // beyond an int: the default too
+      {"", "", 350, 70},
+  };
+  for (const Case& c : cases) {
+    set_profile_value(kIniFile, kSection, "SPEED", c.speed);
+    set_profile_value(kIniFile, kSection, "FMAX", c.fmax);
+    QuoteSettings s = ReadQuoteSettings();
+    EXPECT_EQ(s.speed, c.want_speed) << c.speed;
+    EXPECT_EQ(s.fmax, c.want_fmax) << c.fmax;
+  }
   QuoteSettings s = ReadQuoteSettings();
-  EXPECT_EQ(s.speed, 20);
-  EXPECT_EQ(s.fmax, 90);
   EXPECT_EQ(s.fonts, kShippedChecksum);
   EXPECT_EQ(s.version, "11/09/65");
+}
+
+TEST_F(SaverTest, HandSetIntervalChangesQuotationsEveryIntervalPlusOneSeconds) {
+  install("H\r\n\r\none#a\r\n\r\ntwo#b\r\n\r\nthree#c\r\n\r\nfour#d\r\n");
+  set_profile_value(kIniFile, kSection, "SPEED", "5");
+  // Quotations at about 0, 6 and 12 s: after 13.5 s the fourth record is next.
+  std::string script = "at 13500 key Space\nat 14000 expect-exit 0\n";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, script, "quelbrin.scr"), 0);
+  EXPECT_EQ(profile_value(kIniFile, kSection, "UPTO"), "30");
 }
 
 TEST_F(SaverTest, FullScreenRunShowsQuotationsInOrderAndEndsOnAKey) {
@@ -171,6 +197,34 @@ TEST_F(SaverTest, MouseMovesEndTheRunOnlyBeyondTheTolerance) {
   EXPECT_FALSE(std::filesystem::exists(root() / "large.png"));
 }
 
+TEST_F(SaverTest, PasswordProtectedRunEndsOnlyOnTheRightPassword) {
+  install(kTwoQuotes);
+  set_profile_value(kIniFile, kSection, "PWProtected", "1");
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Control Panel\\desktop", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  std::string d = plat::digest::make("quote");
+  RegSetValueEx(key, "ScreenSave_Data", 0, REG_SZ, reinterpret_cast<const BYTE*>(d.c_str()),
+                static_cast<DWORD>(d.size() + 1));
+  RegCloseKey(key);
+  std::string script =
+      "at 1000 key Space\n"
+      "at 1100 dlg set 1001 \"unquote\"\n"
+      "at 1200 dlg click 1\n"
+      "at 2000 key Space\n"
+      "at 2200 dlg click 2\n"
+      "at 3000 key Space\n"
+      "at 3100 dlg set 1001 \"quote\"\n"
+      "at 3200 dlg click 1\n"
+      "at 4000 expect-exit 0\n";
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, script, "quelbrin.scr"), 0);
+  std::vector<std::string> verdicts;
+  for (auto& e : plat::testing::event_lines())
+    if (e.rfind("password verify -> ", 0) == 0) verdicts.push_back(e.substr(19));
+  EXPECT_EQ(verdicts, (std::vector<std::string>{"refused", "cancelled", "accepted"}));
+}
+
 TEST_F(SaverTest, ChangedFileShowsTheNotice) {
   install(kTwoQuotes);
   plat::testing::write_win_file(kQuotes, std::string(kTwoQuotes) + "\r\nThird#x\r\n");
@@ -203,6 +257,31 @@ TEST_F(SaverTest, SettingsDialogStoresClampedValuesAndCancelStoresNothing) {
       "at 130 dlg click 2\n";
   EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/c"}, cancel_script, "quelbrin.scr"), 0);
   EXPECT_EQ(profile_value(kIniFile, kSection, "SPEED"), "300");
+}
+
+INT_PTR CALLBACK config_proc(HWND d, UINT m, WPARAM w, LPARAM l) { return ScreenSaverConfigureDialog(d, m, w, l); }
+
+TEST_F(SaverTest, LastUpdatedLabelSitsAboveItsDate) {
+  HWND dlg = CreateDialog(GetModuleHandle(nullptr), MAKEINTRESOURCE(DLG_SCRNSAVECONFIGURE), nullptr, config_proc);
+  ASSERT_TRUE(dlg);
+  HWND label = nullptr;
+  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char text[64] = "";
+    GetWindowText(c, text, sizeof text);
+    if (std::string(text) == "This screen saver was last updated:") label = c;
+  }
+  ASSERT_TRUE(label);
+  HWND date = GetDlgItem(dlg, IDC_VERSION);
+  ASSERT_TRUE(date);
+  RECT l{}, d{};
+  GetWindowRect(label, &l);
+  GetWindowRect(date, &d);
+  EXPECT_GE(d.top, l.bottom);
+  EXPECT_EQ(d.left, l.left);
+  char version[32] = "";
+  GetDlgItemText(dlg, IDC_VERSION, version, sizeof version);
+  EXPECT_STREQ(version, "11/09/65");
+  DestroyWindow(dlg);
 }
 
 TEST_F(SaverTest, HiddenSequenceStoresTheChecksumOfAnEditedFile) {

@@ -162,15 +162,21 @@ void add_update(Window* w, const Region& client_area, bool erase) {
 }
 
 namespace {
-// Draws the frame now and again when the window paints (a parent painting first may
-// cover it).
-void mark_frame(Window* w) {
+// Has the frame drawn again when the window next paints, which comes after its
+// parent has painted (a window without a frame needs nothing).
+bool frame_after_parent(Window* w) {
   RECT wr = screen_window_rect(w), cr = screen_client_rect(w);
-  if (std::memcmp(&wr, &cr, sizeof wr) == 0) return;
-  draw_frame(w);
+  if (std::memcmp(&wr, &cr, sizeof wr) == 0) return false;
   w->frame_dirty = true;
   if (w->update.empty()) w->internal_paint = true;
   set_paint_count(w);
+  return true;
+}
+
+// Draws the frame now and again when the window paints (a parent painting first may
+// cover it).
+void mark_frame(Window* w) {
+  if (frame_after_parent(w)) draw_frame(w);
 }
 
 void invalidate_tree(Window* w, const Region& area) {
@@ -575,6 +581,10 @@ void invalidate_window(Window* w, const Region* client_area, bool erase, bool ch
   if (children || !(w->style & WS_CLIPCHILDREN)) {
     for (Window* c : w->children) {
       if (!(c->style & WS_VISIBLE) || c->dead) continue;
+      // The parent's erase and paint reach over the child's frame as well as its
+      // client area (the parent does not clip its children): the child draws both
+      // again when it paints, after its parent.
+      if (area.intersects(screen_window_rect(c))) frame_after_parent(c);
       RECT cr = screen_client_rect(c);
       Region sub = area;
       sub.intersect_rect(cr);

@@ -21,9 +21,19 @@ constexpr int kMoveTolerance = 3;  // pixels, x plus y
 
 struct RunState {
   POINT start{0, 0};
-  bool asking = false;  // the password dialog is open
+  bool asking = false;   // the password dialog is open
+  bool closing = false;  // the run is ending: hiding the window must not ask again
 };
 RunState run_state;
+
+// Marks the password dialog open for its lifetime, also when a script or an error
+// leaves the dialog's loop early.
+struct Asking {
+  Asking() { run_state.asking = true; }
+  ~Asking() { run_state.asking = false; }
+  Asking(const Asking&) = delete;
+  Asking& operator=(const Asking&) = delete;
+};
 
 const char* skip_blanks(const char* p) {
   while (*p == ' ' || *p == '\t') ++p;
@@ -49,18 +59,22 @@ INT_PTR CALLBACK config_dialog_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // Ends a full-screen run, unless the Windows saver password is on and the user
-// does not give it (then the run goes on from the pointer's new place).
+// does not give it (then the run goes on from the pointer's new place). Once the
+// run is ending, the deactivation that closing the window brings asks nothing.
 void end_run(HWND hwnd) {
-  if (fChildPreview || run_state.asking) return;
+  if (fChildPreview || run_state.asking || run_state.closing) return;
   if (password_on()) {
-    run_state.asking = true;
-    BOOL ok = VerifyScreenSavePwd(hwnd);
-    run_state.asking = false;
+    BOOL ok;
+    {
+      Asking asking;
+      ok = VerifyScreenSavePwd(hwnd);
+    }
     if (!ok) {
       GetCursorPos(&run_state.start);
       return;
     }
   }
+  run_state.closing = true;
   PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
@@ -92,6 +106,7 @@ HWND create_saver_window(HINSTANCE inst, const Command& cmd) {
                           nullptr, inst, nullptr);
   }
   fChildPreview = FALSE;
+  run_state = RunState{};
   GetCursorPos(&run_state.start);
   return CreateWindowEx(WS_EX_TOPMOST, kSaverClass, title, WS_POPUP | WS_VISIBLE, 0, 0,
                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
@@ -207,6 +222,10 @@ LRESULT WINAPI DefScreenSaverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         break;
       case WM_SYSCOMMAND:
         if (wp == SC_SCREENSAVE || wp == SC_CLOSE) return FALSE;
+        break;
+      case WM_CLOSE:
+      case WM_DESTROY:
+        run_state.closing = true;
         break;
       default:
         break;
