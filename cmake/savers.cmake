@@ -25,15 +25,27 @@ function(savers_sources var)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
-# savers_library(NAME DIR...): a static library of the sources under the folders
-# (an empty one while a folder has no sources yet).
+# savers_library(NAME [SHARED] DIR...): a library of the sources under the folders
+# (an empty one while a folder has no sources yet); static unless SHARED is given.
 function(savers_library name)
-  savers_sources(src ${ARGN})
+  set(kind STATIC)
+  set(dirs ${ARGN})
+  if(dirs AND "${ARGV1}" STREQUAL "SHARED")
+    set(kind SHARED)
+    list(POP_FRONT dirs)
+  endif()
+  savers_sources(src ${dirs})
   if(NOT src)
     set(src ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
     file(WRITE ${src} "// no sources yet\n")
   endif()
-  add_library(${name} STATIC ${src})
+  add_library(${name} ${kind} ${src})
+  if(kind STREQUAL "SHARED")
+    # Every symbol must resolve inside the library or the layers it links; calls
+    # inside the library bind to it directly, as they would in a static one.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic-functions)
+    target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+  endif()
 endfunction()
 
 # savers_embed(OUT FILE SYMBOL): writes a source that defines the bytes of FILE as
