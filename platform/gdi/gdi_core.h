@@ -451,7 +451,13 @@ class SpanPainter {
     const std::size_t n = static_cast<std::size_t>(x1 - x0);
     switch (mode_) {
       case kNothing: return;
-      case kFill8: std::memset(r + x0, static_cast<int>(value_), n); return;
+      case kFill8:
+        if (n < 32) {  // the ends of figure rows and the runs of lines: no call
+          for (std::size_t i = 0; i < n; ++i) r[x0 + static_cast<std::ptrdiff_t>(i)] = static_cast<std::uint8_t>(value_);
+        } else {
+          std::memset(r + x0, static_cast<int>(value_), n);
+        }
+        return;
       case kFill32: fill32(reinterpret_cast<std::uint32_t*>(r) + x0, n, value_); return;
       case kTerms8: {
         std::uint8_t* q = r + x0;
@@ -466,6 +472,40 @@ class SpanPainter {
         return;
       }
       case kGeneral: write_span(s_, y, x0, x1, pat_, rop_); return;
+    }
+  }
+
+  // Calls f(fill) with fill(y, x0, x1) painting a span already inside the clip
+  // (x0 < x1), the loop chosen once for the whole call.
+  template <class F>
+  void with_span(F&& f) const {
+    std::uint8_t* const bits = bits_;
+    const std::ptrdiff_t stride = stride_;
+    switch (mode_) {
+      case kNothing: return;
+      case kFill8: {
+        const auto v = static_cast<std::uint8_t>(value_);
+        f([=](int y, int x0, int x1) {
+          std::uint8_t* q = bits + static_cast<std::ptrdiff_t>(y) * stride;
+          if (x1 - x0 < 32) {
+            for (int x = x0; x < x1; ++x) q[x] = v;
+          } else {
+            std::memset(q + x0, v, static_cast<std::size_t>(x1 - x0));
+          }
+        });
+        return;
+      }
+      case kFill32: {
+        const std::uint32_t v = value_;
+        f([=](int y, int x0, int x1) {
+          fill32(reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * stride) + x0,
+                 static_cast<std::size_t>(x1 - x0), v);
+        });
+        return;
+      }
+      default:
+        f([this](int y, int x0, int x1) { row(y, x0, x1); });
+        return;
     }
   }
 

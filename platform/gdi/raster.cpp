@@ -172,9 +172,10 @@ constexpr int kMaxPenWidth = 1 << 16;
 // Reports a figure given by shape(box, grow, y): `grow` is how far the box was
 // inflated from the figure's own box (negative: deflated), for shapes whose details
 // scale with it.
-template <class Shape>
-void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outline,
-            SpanFn interior, Shape shape) {
+// sink(y, o, in) gets each row inside the clip's rows: o the figure's row, in the
+// interior's part of it (empty: all outline).
+template <class Shape, class Sink>
+void walk_figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape shape, Sink&& sink) {
   const Box box = normalize(box_in);
   const Box clip = to_box(clip_in);
   if (box.empty() || clip.empty()) return;
@@ -211,6 +212,15 @@ void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outli
     }
     in.l = std::max(in.l, o.l);
     in.r = std::min(in.r, o.r);
+    sink(y, o, in);
+  }
+}
+
+template <class Shape>
+void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outline,
+            SpanFn interior, Shape shape) {
+  const Box clip = to_box(clip_in);
+  walk_figure(box_in, pen, clip_in, shape, [&](i64 y, const Row& o, const Row& in) {
     if (in.empty()) {
       emit_clipped(outline, clip, y, o.l, o.r);
     } else {
@@ -218,7 +228,26 @@ void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outli
       emit_clipped(interior, clip, y, in.l, in.r);
       emit_clipped(outline, clip, y, in.r, o.r);
     }
-  }
+  });
+}
+
+// The rows of a figure for figure_rows(), clipped.
+template <class Shape>
+void collect_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape shape,
+                  std::vector<FigureRow>& out) {
+  out.clear();
+  const Box clip = to_box(clip_in);
+  walk_figure(box_in, pen, clip_in, shape, [&](i64 y, const Row& o, const Row& in) {
+    const i64 l = std::max(o.l, clip.x0), r = std::min(o.r, clip.x1);
+    if (l >= r) return;
+    i64 il = r, ir = r;  // no interior: all outline
+    if (!in.empty()) {
+      il = std::clamp(in.l, l, r);
+      ir = std::clamp(in.r, il, r);
+    }
+    out.push_back(FigureRow{static_cast<int>(y), static_cast<int>(l), static_cast<int>(il),
+                            static_cast<int>(ir), static_cast<int>(r)});
+  });
 }
 
 // Interior spans of `a` that are not in `b`; both normalized.
@@ -460,6 +489,14 @@ void ellipse(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
              SpanFn interior) {
   figure(box, pen, clip, outline, interior,
          [](const Box& b, i64, i64 y) { return ellipse_row(b, y); });
+}
+
+void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
+                 std::vector<FigureRow>& out) {
+  if (kind == FigureKind::kRectangle)
+    collect_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return rect_row(b, y); }, out);
+  else
+    collect_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return ellipse_row(b, y); }, out);
 }
 
 void round_rect(const RECT& box, int corner_w, int corner_h, FigurePen pen, const RECT& clip,

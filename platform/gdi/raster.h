@@ -266,6 +266,16 @@ void rectangle(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
 // ellipse's edge pixels (those with a 4-neighbour outside).
 void ellipse(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
              SpanFn interior);
+// The pixels of rectangle() or ellipse() as one entry per row, top to bottom, already
+// clipped: the outline is [x0, ix0) and [ix1, x1), the interior [ix0, ix1) (either
+// part may be empty). For callers that paint whole rows themselves.
+enum class FigureKind { kRectangle, kEllipse };
+struct FigureRow {
+  int y, x0, ix0, ix1, x1;
+};
+void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
+                 std::vector<FigureRow>& out);
+
 // Rectangle whose corners are the quarters of a corner_w x corner_h ellipse (clamped
 // to the box's size).
 void round_rect(const RECT& box, int corner_w, int corner_h, FigurePen pen,

@@ -107,6 +107,44 @@ bool figure(HDC h, Raster&& run) {
   });
 }
 
+// Rectangles and ellipses: the figure's rows first, then each part painted in one pass
+// with its loop chosen once.
+bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return false;
+  PenInfo pen = pen_info(*dc);
+  Pattern brush = brush_pattern(*dc, dc->st.brush);
+  std::uint8_t rop = rop2_to_rop3(dc->st.rop2);
+  raster::FigurePen fp;
+  fp.width = pen.none ? 0 : pen.width;
+  fp.inside_frame = pen.inside_frame;
+  thread_local std::vector<raster::FigureRow> rows;
+  return with_surface(*dc, [&](Surface& s, const RECT& box) {
+    raster::figure_rows(kind, shape_box, fp, box, rows);
+    // Without a pen the whole figure is interior: the outline parts stay empty.
+    const SpanPainter outline(s, dc->eff, pen.pat, rop);
+    const SpanPainter interior(s, dc->eff, brush, rop);
+    if (outline.single()) {  // rows are inside the clip already
+      interior.with_span([&](auto fill) {
+        for (const raster::FigureRow& r : rows)
+          if (r.ix0 < r.ix1) fill(r.y, r.ix0, r.ix1);
+      });
+      outline.with_span([&](auto fill) {
+        for (const raster::FigureRow& r : rows) {
+          if (r.x0 < r.ix0) fill(r.y, r.x0, r.ix0);
+          if (r.ix1 < r.x1) fill(r.y, r.ix1, r.x1);
+        }
+      });
+      return;
+    }
+    for (const raster::FigureRow& r : rows) {
+      outline(r.y, r.x0, r.ix0);
+      interior(r.y, r.ix0, r.ix1);
+      outline(r.y, r.ix1, r.x1);
+    }
+  });
+}
+
 RECT box_of(const Dc& dc, int l, int t, int r, int b) {
   POINT a = to_surface(dc, POINT{l, t}), c = to_surface(dc, POINT{r, b});
   return RECT{a.x, a.y, c.x, c.y};
@@ -207,9 +245,7 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     stroke(*dc, corners, 4, true);
     return TRUE;
   }
-  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
-    raster::rectangle(box, fp, clip, out, in);
-  }) ? TRUE : FALSE;
+  return figure_rows(h, raster::FigureKind::kRectangle, box) ? TRUE : FALSE;
 }
 
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
@@ -225,9 +261,7 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b) {
   Dc* dc = drawable_dc(h);
   if (!dc) return FALSE;
   RECT box = box_of(*dc, l, t, r, b);
-  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
-    raster::ellipse(box, fp, clip, out, in);
-  }) ? TRUE : FALSE;
+  return figure_rows(h, raster::FigureKind::kEllipse, box) ? TRUE : FALSE;
 }
 
 namespace {
