@@ -109,10 +109,15 @@ void reset_system_palette();
 void default_system_entries(PALETTEENTRY* e);
 // Set when the screen's pixels or palette change; the back end presents and clears it.
 constinit inline std::atomic<bool> screen_dirty{true};
+// Tells the screen-change hook (set_screen_change_hook) that the screen changed.
+void screen_change_notify();
 // Marks the screen's pixels or palette as changed.
 inline void screen_touched() {
   // Read first: the flag's cache line stays shared while it is already set.
-  if (!screen_dirty.load(std::memory_order_relaxed)) screen_dirty.store(true, std::memory_order_relaxed);
+  if (!screen_dirty.load(std::memory_order_relaxed)) {
+    screen_dirty.store(true, std::memory_order_relaxed);
+    screen_change_notify();
+  }
 }
 
 struct ScreenState {

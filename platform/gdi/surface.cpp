@@ -368,6 +368,16 @@ Screen& scr() {
 }
 }  // namespace
 
+namespace {
+std::atomic<void (*)()> g_screen_change_hook{nullptr};
+}  // namespace
+
+void set_screen_change_hook(void (*hook)()) { g_screen_change_hook.store(hook); }
+
+void screen_change_notify() {
+  if (auto hook = g_screen_change_hook.load(std::memory_order_relaxed)) hook();
+}
+
 const std::shared_ptr<Surface>& screen_surface() { return scr().surf; }
 int screen_reported_bpp() { return scr().reported_bpp; }
 bool screen_is_palette() { return scr().surf->kind == PixKind::Sys8; }

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,6 +60,7 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     inited_ = true;
+    wake_event_.store(SDL_RegisterEvents(1));
 
     gdi::ScreenInfo si = gdi::screen_info();
     int w = std::max(1, si.width), h = std::max(1, si.height);
@@ -159,6 +161,14 @@ class SdlBackend final : public Backend {
     else if (timeout_ms > 0)
       SDL_WaitEventTimeout(nullptr, timeout_ms);
     if (pending_frame()) present();
+  }
+
+  void wake() override {
+    const Uint32 type = wake_event_.load();
+    if (type == 0 || type == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);  // thread-safe; ends SDL_WaitEvent* (the event itself is ignored)
   }
 
   void show_cursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -293,6 +303,7 @@ class SdlBackend final : public Backend {
   bool presented_once_ = false;
   Uint32 last_present_ = 0;
   Uint32 frame_ms_ = 16;
+  std::atomic<Uint32> wake_event_{0};
 };
 
 }  // namespace
