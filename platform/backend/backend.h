@@ -31,8 +31,11 @@ class Backend {
   virtual void present() = 0;
   // Appends the events that arrived, without blocking.
   virtual void poll(std::vector<InputEvent>& out) = 0;
-  // Blocks for at most `timeout_ms` real milliseconds or until input arrives.
+  // Blocks for at most `timeout_ms` real milliseconds or until input arrives or wake()
+  // is called.
   virtual void wait_input(int timeout_ms) = 0;
+  // Ends a wait_input() in progress (or the next one) early; callable from any thread.
+  virtual void wake() {}
   virtual void show_cursor(bool visible) = 0;
   virtual void warp_mouse(int x, int y) = 0;
   // Where the real pointer is, in screen coordinates (false: no real pointer).

@@ -4,10 +4,13 @@
 #include <mutex>
 
 #include "gdi/dib.h"
+#include "gdi/raster.h"
 
 namespace plat::gdi {
 
 namespace {
+using LL = long long;
+
 bool same_table(const Surface& a, const Surface& b) {
   if (a.colors.size() != b.colors.size()) return false;
   for (std::size_t i = 0; i < a.colors.size(); ++i) {
@@ -107,6 +110,124 @@ bool fast_copy(Dc& dst, RECT drect, Surface& src, int sx, int sy, const Converte
   return true;
 }
 
+// floor(num / den) for num changing by a fixed step, without a division per step.
+struct FloorStepper {
+  long long q = 0, r = 0, den = 1, dq = 0, dr = 0;
+  FloorStepper(__int128 num, long long d, long long step) : den(d) {
+    __int128 qq = num / d;
+    if (num % d != 0 && num < 0) --qq;
+    q = static_cast<long long>(qq);
+    r = static_cast<long long>(num - qq * d);
+    dq = step / d;
+    dr = step % d;
+    if (dr < 0) dr += d, --dq;
+  }
+  void next() {
+    q += dq;
+    r += dr;
+    if (r >= den) r -= den, ++q;
+  }
+};
+
+// Copies the source row through the column map, converting each value.
+template <class S, class D, class Conv>
+void map_row(const std::uint8_t* srow, std::uint8_t* drow, const int* cols, int x0, int x1, std::uint32_t smask,
+             std::uint32_t dmask, Conv conv) {
+  const S* sp = reinterpret_cast<const S*>(srow);
+  D* dp = reinterpret_cast<D*>(drow);
+  for (int x = x0; x < x1; ++x) dp[x] = static_cast<D>(conv(sp[cols[x]] & smask) & dmask);
+}
+
+// Nearest-pixel stretching (every mode but the combining ones when shrinking): the
+// source column of each destination column is found once per call, the source row
+// once per row, and the common formats copy rows in a tight loop.
+void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, const Surface& s, const RECT& sr,
+                  long long sw, long long sh, const Converter& conv, std::uint8_t rop, const Pattern& pat) {
+  Surface& d = *dst.surf;
+  const long long dw = LL{drect.right} - drect.left, dh = LL{drect.bottom} - drect.top;
+  const RECT cb = dst.eff.bounds();
+  const LONG xa = std::max(drect.left, cb.left), xb = std::min(drect.right, cb.right);
+  if (xa >= xb) return;
+  // cols[x - xa]: the source column of destination column x; the columns that see the
+  // source surface are one run, [va, vb).
+  std::vector<int> cols(static_cast<std::size_t>(xb - xa));
+  {
+    const long long i0 = xa - drect.left;
+    const long long ii = mirror_x ? dw - 1 - i0 : i0;
+    FloorStepper st(static_cast<__int128>(2 * ii + 1) * sw, 2 * dw, mirror_x ? -2 * sw : 2 * sw);
+    LONG va = xb, vb = xa;
+    for (LONG x = xa; x < xb; ++x, st.next()) {
+      const long long c = sr.left + st.q;
+      if (c >= 0 && c < s.w) {
+        cols[static_cast<std::size_t>(x - xa)] = static_cast<int>(c);
+        va = std::min(va, x);
+        vb = std::max(vb, static_cast<LONG>(x + 1));
+      } else {
+        cols[static_cast<std::size_t>(x - xa)] = -1;
+      }
+    }
+    if (va >= vb) return;
+    const RECT in{va, drect.top, vb, drect.bottom};
+    const int* col = cols.data() - xa;  // indexed by destination column
+    const std::uint32_t smask = s.bpp == 32 && s.kind == PixKind::Rgb32 ? 0xFFFFFFu : 0xFFFFFFFFu;
+    const std::uint32_t dmask = d.all_bits();
+    const bool fast_fmt = (s.bpp == 8 || s.bpp == 32) && (d.bpp == 8 || d.bpp == 32) &&
+                          (conv.mode == Converter::kIdentity || (conv.mode == Converter::kLut && s.bpp == 8 && conv.lut.size() >= 256));
+    const Rop3 code(rop);
+    const bool uses_p = rop_uses_pattern(rop);
+    auto src_row = [&](LONG y) -> long long {
+      long long j = y - drect.top;
+      if (mirror_y) j = dh - 1 - j;
+      return sr.top + static_cast<long long>((static_cast<__int128>(2 * j + 1) * sh) / (2 * dh));
+    };
+    auto copy_rows = [&](const RECT& c) {
+      for (LONG y = c.top; y < c.bottom; ++y) {
+        const long long sy = src_row(y);
+        if (sy < 0 || sy >= s.h) continue;
+        const std::uint8_t* srow = s.row(static_cast<int>(sy));
+        std::uint8_t* drow = d.row(y);
+        if (rop == 0xCC && fast_fmt) {
+          const std::uint32_t* lut = conv.mode == Converter::kLut ? conv.lut.data() : nullptr;
+          auto id = [](std::uint32_t v) { return v; };
+          auto table = [lut](std::uint32_t v) { return lut[v]; };
+          if (s.bpp == 8 && d.bpp == 8) {
+            if (lut) map_row<std::uint8_t, std::uint8_t>(srow, drow, col, c.left, c.right, smask, dmask, table);
+            else map_row<std::uint8_t, std::uint8_t>(srow, drow, col, c.left, c.right, smask, dmask, id);
+          } else if (s.bpp == 8) {
+            if (lut) map_row<std::uint8_t, std::uint32_t>(srow, drow, col, c.left, c.right, smask, dmask, table);
+            else map_row<std::uint8_t, std::uint32_t>(srow, drow, col, c.left, c.right, smask, dmask, id);
+          } else if (d.bpp == 8) {
+            map_row<std::uint32_t, std::uint8_t>(srow, drow, col, c.left, c.right, smask, dmask, id);
+          } else {
+            map_row<std::uint32_t, std::uint32_t>(srow, drow, col, c.left, c.right, smask, dmask, id);
+          }
+          continue;
+        }
+        int py = 0;
+        if (uses_p) py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
+        for (LONG x = c.left; x < c.right; ++x) {
+          const std::uint32_t sv = conv(s.get(col[x], static_cast<int>(sy)));
+          std::uint32_t v;
+          if (rop == 0xCC) {
+            v = sv;
+          } else {
+            std::uint32_t p = 0;
+            if (uses_p) {
+              const int px = static_cast<int>(((static_cast<long long>(x) - pat.ox) % pat.w + pat.w) % pat.w);
+              const std::size_t k = static_cast<std::size_t>(py) * pat.w + px;
+              if (!pat.skip.empty() && pat.skip[k]) continue;
+              p = pat.px.empty() ? pat.solid : pat.px[k];
+            }
+            v = code(p, sv, d.get(x, y));
+          }
+          d.put(x, y, v & dmask);
+        }
+      }
+    };
+    dst.eff.clip_rect(in, copy_rows);
+  }
+}
+
 }  // namespace
 
 void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& src, RECT srect,
@@ -116,7 +237,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
   const LL sw = LL{srect.right} - srect.left, sh = LL{srect.bottom} - srect.top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   Surface& d = *dst.surf;
-  const bool uses_p = ((rop >> 4) & 0x0F) != (rop & 0x0F);
+  const bool uses_p = rop_uses_pattern(rop);
   Pattern pat;
   if (uses_p) {
     pat = brush_pattern(dst, dst.st.brush);
@@ -166,6 +287,11 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
   const bool shrink_x = sw > dw, shrink_y = sh > dh;
   const bool combine = (shrink_x || shrink_y) &&
                        (stretch_mode == BLACKONWHITE || stretch_mode == WHITEONBLACK || stretch_mode == HALFTONE);
+  if (!combine) {
+    nearest_blit(dst, drect, mirror_x, mirror_y, s, sr, sw, sh, conv, rop, pat);
+    if (d.is_screen) screen_touched();
+    return;
+  }
   // Source column/row of each destination column/row (nearest, centre sampling).
   // 128-bit products: extents can reach 2^32 each.
   using Wide = __int128;
@@ -215,6 +341,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
     }
     return acc & mask;
   };
+  const Rop3 code(rop);
   dst.eff.clip_rect(drect, [&](const RECT& c) {
     for (LONG y = c.top; y < c.bottom; ++y) {
       const long long j = y - drect.top;
@@ -235,7 +362,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
             if (!pat.skip.empty() && pat.skip[k]) continue;
             p = pat.px.empty() ? pat.solid : pat.px[k];
           }
-          v = apply_rop3(rop, p, sv, d.get(x, y));
+          v = code(p, sv, d.get(x, y));
         }
         d.put(x, y, v & mask);
       }
@@ -279,10 +406,8 @@ BOOL do_blit(Dc* d, int x, int y, int w, int h, Surface* src_surf, Dc* s, long l
   return TRUE;
 }
 
-bool rop_uses_source(DWORD rop) {
-  std::uint8_t code = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
-  return ((code >> 2) & 0x33) != (code & 0x33);
-}
+// The ternary code of a raster operation.
+std::uint8_t rop_code(DWORD rop) { return static_cast<std::uint8_t>((rop >> 16) & 0xFF); }
 
 }  // namespace
 }  // namespace plat::gdi
@@ -292,7 +417,7 @@ using namespace plat::gdi;
 BOOL BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, DWORD rop) {
   Dc* d = drawable_dc(hd);
   if (!d) return FALSE;
-  if (!rop_uses_source(rop)) return PatBlt(hd, x, y, w, h, rop);
+  if (!rop_uses_source(rop_code(rop))) return PatBlt(hd, x, y, w, h, rop);
   Dc* s = drawable_dc(hs);
   if (!s) return FALSE;
   if (w < 0) { x += w; sx += w; w = -w; }
@@ -304,7 +429,7 @@ BOOL BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, DWORD ro
 BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
   Dc* d = drawable_dc(hd);
   if (!d) return FALSE;
-  if (!rop_uses_source(rop)) return PatBlt(hd, x, y, w, h, rop);
+  if (!rop_uses_source(rop_code(rop))) return PatBlt(hd, x, y, w, h, rop);
   Dc* s = drawable_dc(hs);
   if (!s) return FALSE;
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
@@ -316,7 +441,7 @@ int StretchDIBits(HDC hd, int x, int y, int w, int h, int sx, int sy, int sw, in
                   const BITMAPINFO* info, UINT usage, DWORD rop) {
   Dc* d = drawable_dc(hd);
   if (!d) return 0;
-  if (!rop_uses_source(rop)) return PatBlt(hd, x, y, w, h, rop) ? 1 : 0;
+  if (!rop_uses_source(rop_code(rop))) return PatBlt(hd, x, y, w, h, rop) ? 1 : 0;
   DibFormat f;
   if (!bits || !parse_dib_header(info, 0, usage, f)) return 0;
   std::vector<std::uint8_t> decoded;
@@ -417,8 +542,8 @@ BOOL ScrollDC(HDC hd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN
                 std::min(area.bottom, c.bottom)};
   }
   // Offsets beyond the area move nothing; bounding them keeps the sums in range.
-  dx = static_cast<int>(std::clamp<long long>(dx, -(1LL << 30), 1LL << 30));
-  dy = static_cast<int>(std::clamp<long long>(dy, -(1LL << 30), 1LL << 30));
+  dx = static_cast<int>(std::clamp<long long>(dx, -raster::kCoordLimit, raster::kCoordLimit));
+  dy = static_cast<int>(std::clamp<long long>(dy, -raster::kCoordLimit, raster::kCoordLimit));
   auto lim = [](LONG v) { return std::clamp<LONG>(v, -(1 << 29), 1 << 29); };
   area = RECT{lim(area.left), lim(area.top), lim(area.right), lim(area.bottom)};
   Region uncovered;

@@ -1,6 +1,7 @@
 // BitBlt, StretchBlt (mirroring, stretch modes), ScrollDC and monochrome conversion.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "gdi/gdi_test_util.h"
@@ -70,6 +71,59 @@ TEST_P(BlitBoth, StretchBltMirrorsOnNegativeExtents) {
   SetStretchBltMode(dst.dc, COLORONCOLOR);
   StretchBlt(dst.dc, 0, 0, 8, 1, src.dc, 0, 0, 4, 1, SRCCOPY);
   EXPECT_EQ(row_of(dst.dc, 0, 8), "00112233");
+}
+
+TEST_P(BlitBoth, StretchingPicksTheNearestSourcePixelUnderClipsAndCodes) {
+  // A source of distinct colours per column and row, stretched by odd ratios, mirrored,
+  // partly off the source, through a clip of two pieces and with a code that reads the
+  // destination: every pixel must follow the nearest-pixel rule.
+  MemDc src(7, 5), dst(23, 13);
+  auto src_color = [](int x, int y) { return kCols[(x + 3 * y) % 8]; };
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) SetPixel(src.dc, x, y, src_color(x, y));
+  struct Case {
+    int x, y, w, h, sx, sy, sw, sh;
+    DWORD rop;
+  } cases[] = {
+      {0, 0, 23, 13, 0, 0, 7, 5, SRCCOPY},      // enlarge by odd ratios
+      {22, 12, -23, -13, 0, 0, 7, 5, SRCCOPY},  // mirrored both ways
+      {1, 2, 20, 9, -2, -1, 9, 4, SRCCOPY},     // the source reaches off the bitmap
+      {0, 0, 5, 3, 0, 0, 7, 5, SRCCOPY},        // shrinking without combining
+      {3, 1, 17, 11, 6, 4, -6, -4, SRCINVERT},  // a code reading the destination
+  };
+  HRGN two = CreateRectRgn(0, 0, 9, 13);
+  HRGN right = CreateRectRgn(12, 3, 23, 10);
+  CombineRgn(two, two, right, RGN_OR);
+  SetStretchBltMode(dst.dc, COLORONCOLOR);
+  for (const Case& c : cases) {
+    for (bool clipped : {false, true}) {
+      PatBlt(dst.dc, 0, 0, 23, 13, BLACKNESS);
+      SelectClipRgn(dst.dc, clipped ? two : nullptr);
+      ASSERT_TRUE(StretchBlt(dst.dc, c.x, c.y, c.w, c.h, src.dc, c.sx, c.sy, c.sw, c.sh, c.rop));
+      SelectClipRgn(dst.dc, nullptr);
+      // Normalised rectangles, with mirroring when the signs differ.
+      const long dl = c.w < 0 ? c.x + c.w + 1 : c.x, dt = c.h < 0 ? c.y + c.h + 1 : c.y;
+      const long sl = c.sw < 0 ? c.sx + c.sw + 1 : c.sx, st = c.sh < 0 ? c.sy + c.sh + 1 : c.sy;
+      const long dw = std::labs(c.w), dh = std::labs(c.h), sw = std::labs(c.sw), sh = std::labs(c.sh);
+      const bool mx = (c.w < 0) != (c.sw < 0), my = (c.h < 0) != (c.sh < 0);
+      for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 23; ++x) {
+          COLORREF want = 0;
+          const bool in_clip = !clipped || PtInRegion(two, x, y);
+          if (in_clip && x >= dl && x < dl + dw && y >= dt && y < dt + dh) {
+            long i = x - dl, j = y - dt;
+            if (mx) i = dw - 1 - i;
+            if (my) j = dh - 1 - j;
+            const long px = sl + (2 * i + 1) * sw / (2 * dw), py = st + (2 * j + 1) * sh / (2 * dh);
+            if (px >= 0 && px < 7 && py >= 0 && py < 5) want = src_color(static_cast<int>(px), static_cast<int>(py));
+          }
+          ASSERT_EQ(GetPixel(dst.dc, x, y), want) << "case " << (&c - cases) << (clipped ? " clipped" : "")
+                                                  << " at " << x << "," << y;
+        }
+    }
+  }
+  DeleteObject(two);
+  DeleteObject(right);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gdi, BlitBoth, ::testing::Values(8, 32), depth_name);

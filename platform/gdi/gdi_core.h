@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -108,10 +109,15 @@ void reset_system_palette();
 void default_system_entries(PALETTEENTRY* e);
 // Set when the screen's pixels or palette change; the back end presents and clears it.
 constinit inline std::atomic<bool> screen_dirty{true};
+// Tells the screen-change hook (set_screen_change_hook) that the screen changed.
+void screen_change_notify();
 // Marks the screen's pixels or palette as changed.
 inline void screen_touched() {
   // Read first: the flag's cache line stays shared while it is already set.
-  if (!screen_dirty.load(std::memory_order_relaxed)) screen_dirty.store(true, std::memory_order_relaxed);
+  if (!screen_dirty.load(std::memory_order_relaxed)) {
+    screen_dirty.store(true, std::memory_order_relaxed);
+    screen_change_notify();
+  }
 }
 
 struct ScreenState {
@@ -338,10 +344,233 @@ Pattern solid_pattern(std::uint32_t raw);
 std::uint8_t rop2_to_rop3(int rop2);
 std::uint32_t apply_rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d);
 
-// Fills the clipped span [x0, x1) of row y (surface coordinates) through a pattern
-// and a ternary code without source. The surface must be locked.
-void fill_span(Surface& s, const Dc& dc, int y, int x0, int x1, const Pattern& pat,
-               std::uint8_t rop);
+// Whether a ternary code's result depends on the pattern (P) or on the source (S).
+// Bit i of a code is the result for P = bit 2 of i, S = bit 1, D = bit 0.
+constexpr bool rop_uses_pattern(std::uint8_t code) { return ((code >> 4) & 0x0F) != (code & 0x0F); }
+constexpr bool rop_uses_source(std::uint8_t code) { return ((code >> 2) & 0x33) != (code & 0x33); }
+
+// A ternary code as the exclusive-or of the products of P, S and D it contains (its
+// algebraic normal form): exact for all 256 codes and free of branches per pixel.
+struct Rop3 {
+  // term[m] is all ones when the product of the inputs in m (bit 2 P, bit 1 S, bit 0
+  // D; m = 0 is the constant) is one of the code's terms.
+  std::uint32_t term[8];
+  explicit constexpr Rop3(std::uint8_t code) : term{} {
+    unsigned t = code;
+    for (unsigned bit = 1; bit < 8; bit <<= 1)
+      for (unsigned i = 0; i < 8; ++i)
+        if (i & bit) t ^= ((t >> (i ^ bit)) & 1u) << i;
+    for (unsigned m = 0; m < 8; ++m) term[m] = ((t >> m) & 1u) ? 0xFFFFFFFFu : 0u;
+  }
+  constexpr std::uint32_t operator()(std::uint32_t p, std::uint32_t s, std::uint32_t d) const {
+    return term[0] ^ (term[1] & d) ^ (term[2] & s) ^ (term[3] & s & d) ^ (term[4] & p) ^
+           (term[5] & p & d) ^ (term[6] & p & s) ^ (term[7] & p & s & d);
+  }
+};
+
+// A code with its pattern value fixed: f(s, d) = k0 ^ (ks & s) ^ (kd & d) ^ (ksd & s & d).
+struct RopTerms {
+  std::uint32_t k0, ks, kd, ksd;
+  constexpr RopTerms(const Rop3& r, std::uint32_t p)
+      : k0(r.term[0] ^ (r.term[4] & p)),
+        ks(r.term[2] ^ (r.term[6] & p)),
+        kd(r.term[1] ^ (r.term[5] & p)),
+        ksd(r.term[3] ^ (r.term[7] & p)) {}
+  constexpr std::uint32_t operator()(std::uint32_t s, std::uint32_t d) const {
+    return k0 ^ (ks & s) ^ (kd & d) ^ (ksd & s & d);
+  }
+  // Without a source (S = 0).
+  constexpr std::uint32_t dst(std::uint32_t d) const { return k0 ^ (kd & d); }
+};
+
+// Writes [x0, x1) of row y (already clipped) through a pattern and a ternary code
+// without source: the general loop, for any pixel format and pattern.
+void write_span(Surface& s, int y, int x0, int x1, const Pattern& pat, std::uint8_t rop);
+
+// Fills n 32-bit pixels: a short loop, then doubling copies (memcpy speed).
+inline void fill32(std::uint32_t* q, std::size_t n, std::uint32_t v) {
+  const std::size_t head = n < 16 ? n : 16;
+  for (std::size_t i = 0; i < head; ++i) q[i] = v;
+  std::size_t done = head;
+  while (done < n) {
+    const std::size_t k = done < n - done ? done : n - done;
+    std::memcpy(q + done, q, k * 4);
+    done += k;
+  }
+}
+
+// Paints row spans of one surface through one pattern and ternary code (without
+// source), clipped to a region. Everything that stays the same from span to span (the
+// loop for the pixel format, the code with its pattern value folded in, whether the
+// clip is a single rectangle) is decided once, when it is made. The surface stays
+// locked while it is used.
+class SpanPainter {
+ public:
+  SpanPainter(Surface& s, const Region& clip, const Pattern& pat, std::uint8_t rop)
+      : s_(s), clip_(clip), pat_(pat), rop_(rop), terms_(Rop3(rop), 0) {
+    box_ = clip.bounds();
+    single_ = clip.rects().size() <= 1;
+    if (pat.none || rop == 0xAA || clip.empty()) {
+      mode_ = kNothing;
+      return;
+    }
+    bits_ = s.bits;
+    stride_ = s.stride;
+    const bool solid = pat.w == 1 && pat.h == 1 && pat.skip.empty();
+    if (!(solid || !rop_uses_pattern(rop)) || (s.bpp != 8 && s.bpp != 32)) {
+      mode_ = kGeneral;
+      return;
+    }
+    const std::uint32_t mask = s.all_bits();
+    terms_ = RopTerms(Rop3(rop), pat.px.empty() ? pat.solid : pat.px[0]);
+    terms_.k0 &= mask;
+    terms_.kd &= mask;
+    value_ = terms_.k0;
+    if (terms_.kd == 0)
+      mode_ = s.bpp == 8 ? kFill8 : kFill32;
+    else
+      mode_ = s.bpp == 8 ? kTerms8 : kTerms32;
+  }
+
+  bool paints() const { return mode_ != kNothing; }
+  // The clip is one rectangle (or empty): box() is all of it.
+  bool single() const { return single_; }
+  const RECT& box() const { return box_; }
+
+  // Paints the part of [x0, x1) of row y inside the clip.
+  void operator()(int y, int x0, int x1) const {
+    if (mode_ == kNothing) return;
+    if (single_) {
+      if (y < box_.top || y >= box_.bottom) return;
+      if (x0 < box_.left) x0 = box_.left;
+      if (x1 > box_.right) x1 = box_.right;
+      if (x0 < x1) row(y, x0, x1);
+      return;
+    }
+    clip_.clip_span(y, x0, x1, [&](LONG a, LONG b) { row(y, a, b); });
+  }
+
+  // Paints [x0, x1) of row y, already clipped (x0 < x1).
+  void row(int y, int x0, int x1) const {
+    std::uint8_t* r = bits_ + static_cast<std::ptrdiff_t>(y) * stride_;
+    const std::size_t n = static_cast<std::size_t>(x1 - x0);
+    switch (mode_) {
+      case kNothing: return;
+      case kFill8:
+        if (n < 32) {  // the ends of figure rows and the runs of lines: no call
+          for (std::size_t i = 0; i < n; ++i) r[x0 + static_cast<std::ptrdiff_t>(i)] = static_cast<std::uint8_t>(value_);
+        } else {
+          std::memset(r + x0, static_cast<int>(value_), n);
+        }
+        return;
+      case kFill32: fill32(reinterpret_cast<std::uint32_t*>(r) + x0, n, value_); return;
+      case kTerms8: {
+        std::uint8_t* q = r + x0;
+        const std::uint8_t k0 = static_cast<std::uint8_t>(terms_.k0), kd = static_cast<std::uint8_t>(terms_.kd);
+        for (std::size_t i = 0; i < n; ++i) q[i] = static_cast<std::uint8_t>(k0 ^ (kd & q[i]));
+        return;
+      }
+      case kTerms32: {
+        std::uint32_t* q = reinterpret_cast<std::uint32_t*>(r) + x0;
+        const std::uint32_t k0 = terms_.k0, kd = terms_.kd;
+        for (std::size_t i = 0; i < n; ++i) q[i] = k0 ^ (kd & q[i]);
+        return;
+      }
+      case kGeneral: write_span(s_, y, x0, x1, pat_, rop_); return;
+    }
+  }
+
+  // Calls f(fill) with fill(y, x0, x1) painting a span already inside the clip
+  // (x0 < x1), the loop chosen once for the whole call.
+  template <class F>
+  void with_span(F&& f) const {
+    std::uint8_t* const bits = bits_;
+    const std::ptrdiff_t stride = stride_;
+    switch (mode_) {
+      case kNothing: return;
+      case kFill8: {
+        const auto v = static_cast<std::uint8_t>(value_);
+        f([=](int y, int x0, int x1) {
+          std::uint8_t* q = bits + static_cast<std::ptrdiff_t>(y) * stride;
+          if (x1 - x0 < 32) {
+            for (int x = x0; x < x1; ++x) q[x] = v;
+          } else {
+            std::memset(q + x0, v, static_cast<std::size_t>(x1 - x0));
+          }
+        });
+        return;
+      }
+      case kFill32: {
+        const std::uint32_t v = value_;
+        f([=](int y, int x0, int x1) {
+          fill32(reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * stride) + x0,
+                 static_cast<std::size_t>(x1 - x0), v);
+        });
+        return;
+      }
+      default:
+        f([this](int y, int x0, int x1) { row(y, x0, x1); });
+        return;
+    }
+  }
+
+  // Calls f(put) with put(x, y) painting one pixel already inside the clip, the loop
+  // chosen once for the whole call.
+  template <class F>
+  void with_pixel(F&& f) const {
+    std::uint8_t* const bits = bits_;
+    const std::ptrdiff_t stride = stride_;
+    switch (mode_) {
+      case kNothing: return;
+      case kFill8: {
+        const auto v = static_cast<std::uint8_t>(value_);
+        f([=](int x, int y) { bits[static_cast<std::ptrdiff_t>(y) * stride + x] = v; });
+        return;
+      }
+      case kFill32: {
+        const std::uint32_t v = value_;
+        f([=](int x, int y) {
+          reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * stride)[x] = v;
+        });
+        return;
+      }
+      case kTerms8: {
+        const auto k0 = static_cast<std::uint8_t>(terms_.k0), kd = static_cast<std::uint8_t>(terms_.kd);
+        f([=](int x, int y) {
+          std::uint8_t& p = bits[static_cast<std::ptrdiff_t>(y) * stride + x];
+          p = static_cast<std::uint8_t>(k0 ^ (kd & p));
+        });
+        return;
+      }
+      case kTerms32: {
+        const std::uint32_t k0 = terms_.k0, kd = terms_.kd;
+        f([=](int x, int y) {
+          std::uint32_t& p = reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * stride)[x];
+          p = k0 ^ (kd & p);
+        });
+        return;
+      }
+      case kGeneral:
+        f([this](int x, int y) { write_span(s_, y, x, x + 1, pat_, rop_); });
+        return;
+    }
+  }
+
+ private:
+  enum Mode : std::uint8_t { kNothing, kFill8, kFill32, kTerms8, kTerms32, kGeneral };
+  Surface& s_;
+  const Region& clip_;
+  const Pattern& pat_;
+  std::uint8_t rop_;
+  Mode mode_ = kNothing;
+  bool single_ = true;
+  RECT box_{0, 0, 0, 0};
+  std::uint8_t* bits_ = nullptr;
+  std::ptrdiff_t stride_ = 0;
+  std::uint32_t value_ = 0;
+  RopTerms terms_;
+};
+
 // Fills a surface rectangle (right/bottom excluded), clipped to the DC.
 void fill_rect_dev(Dc& dc, RECT r, const Pattern& pat, std::uint8_t rop);
 

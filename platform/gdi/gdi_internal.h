@@ -80,6 +80,9 @@ bool set_screen_mode(int width, int height, int bpp);
 // Bumped on every change of screen pixels or of the system palette, so a back end
 // presents only when something changed.
 std::uint64_t screen_generation();
+// Called (from any thread, possibly under GDI locks: keep it short and lock-free) when
+// the screen changes after the back end last took its picture.
+void set_screen_change_hook(void (*hook)());
 // The screen as 0x00RRGGBB pixels, row by row (palette indices resolved through the
 // current system palette).
 void screen_rgb(std::vector<std::uint32_t>& out);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "gdi/gdi_core.h"
+#include "gdi/raster.h"
 
 namespace plat::gdi {
 
@@ -41,12 +42,7 @@ std::uint32_t apply_rop3(std::uint8_t code, std::uint32_t p, std::uint32_t s, st
     case 0x22: return ~s & d;
     default: break;
   }
-  std::uint32_t r = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (!((code >> i) & 1)) continue;
-    r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
-  }
-  return r;
+  return Rop3(code)(p, s, d);
 }
 
 std::uint8_t rop2_to_rop3(int rop2) {
@@ -146,62 +142,39 @@ Pattern brush_pattern(Dc& dc, HBRUSH h) {
 }
 
 namespace {
-
 inline int wrap(long long v, int n) {
   long long m = v % n;
   return static_cast<int>(m < 0 ? m + n : m);
 }
+}  // namespace
 
-// Fills n 32-bit pixels: a short loop, then doubling copies (memcpy speed).
-void fill32(std::uint32_t* q, std::size_t n, std::uint32_t v) {
-  std::size_t head = n < 16 ? n : 16;
-  for (std::size_t i = 0; i < head; ++i) q[i] = v;
-  std::size_t done = head;
-  while (done < n) {
-    std::size_t k = std::min(done, n - done);
-    std::memcpy(q + done, q, k * 4);
-    done += k;
-  }
-}
-
-// Writes [x0, x1) of row y (already clipped) through the pattern and code.
 void write_span(Surface& s, int y, int x0, int x1, const Pattern& pat, std::uint8_t rop) {
   if (x0 >= x1 || rop == 0xAA || pat.none) return;
   const bool solid = pat.w == 1 && pat.h == 1 && pat.skip.empty();
   const std::uint32_t mask = s.all_bits();
   std::uint8_t* row = s.row(y);
-  const bool uses_p = ((rop >> 4) & 0x0F) != (rop & 0x0F);
-  if (solid || !uses_p) {
-    std::uint32_t p = pat.px.empty() ? pat.solid : pat.px[0];
-    std::uint32_t value = 0;
-    bool constant = false;
-    if (rop == 0xF0) { value = p; constant = true; }
-    else if (rop == 0x00) { value = 0; constant = true; }
-    else if (rop == 0xFF) { value = mask; constant = true; }
-    else if (rop == 0x0F) { value = ~p & mask; constant = true; }
-    if (constant) {
-      value &= mask;
+  const Rop3 code(rop);
+  if (solid || !rop_uses_pattern(rop)) {
+    const RopTerms t(code, pat.px.empty() ? pat.solid : pat.px[0]);
+    if ((t.kd & mask) == 0) {
+      const std::uint32_t value = t.k0 & mask;
       if (s.bpp == 8) {
         std::memset(row + x0, static_cast<int>(value), static_cast<std::size_t>(x1 - x0));
-        return;
-      }
-      if (s.bpp == 32) {
+      } else if (s.bpp == 32) {
         fill32(reinterpret_cast<std::uint32_t*>(row) + x0, static_cast<std::size_t>(x1 - x0), value);
-        return;
+      } else {
+        for (int x = x0; x < x1; ++x) s.put(x, y, value);
       }
-      for (int x = x0; x < x1; ++x) s.put(x, y, value);
       return;
     }
     if (s.bpp == 8) {
-      for (int x = x0; x < x1; ++x) row[x] = static_cast<std::uint8_t>(apply_rop3(rop, p, 0, row[x]));
-      return;
-    }
-    if (s.bpp == 32) {
+      for (int x = x0; x < x1; ++x) row[x] = static_cast<std::uint8_t>(t.dst(row[x]));
+    } else if (s.bpp == 32) {
       std::uint32_t* q = reinterpret_cast<std::uint32_t*>(row);
-      for (int x = x0; x < x1; ++x) q[x] = apply_rop3(rop, p, 0, q[x]) & mask;
-      return;
+      for (int x = x0; x < x1; ++x) q[x] = t.dst(q[x]) & mask;
+    } else {
+      for (int x = x0; x < x1; ++x) s.put(x, y, t.dst(s.get(x, y)) & mask);
     }
-    for (int x = x0; x < x1; ++x) s.put(x, y, apply_rop3(rop, p, 0, s.get(x, y)) & mask);
     return;
   }
   const int py = wrap(static_cast<long long>(y) - pat.oy, pat.h);
@@ -211,17 +184,11 @@ void write_span(Surface& s, int y, int x0, int x1, const Pattern& pat, std::uint
   for (int x = x0; x < x1; ++x) {
     if (!srow || !srow[px]) {
       std::uint32_t p = prow[px];
-      std::uint32_t v = rop == 0xF0 ? p : apply_rop3(rop, p, 0, s.get(x, y));
+      std::uint32_t v = rop == 0xF0 ? p : code(p, 0, s.get(x, y));
       s.put(x, y, v & mask);
     }
     if (++px == pat.w) px = 0;
   }
-}
-
-}  // namespace
-
-void fill_span(Surface& s, const Dc& dc, int y, int x0, int x1, const Pattern& pat, std::uint8_t rop) {
-  dc.eff.clip_span(y, x0, x1, [&](LONG a, LONG b) { write_span(s, y, a, b, pat, rop); });
 }
 
 void fill_rect_dev(Dc& dc, RECT r, const Pattern& pat, std::uint8_t rop) {
@@ -229,8 +196,9 @@ void fill_rect_dev(Dc& dc, RECT r, const Pattern& pat, std::uint8_t rop) {
   Surface& s = *dc.surf;
   std::lock_guard g(s.lock);
   dc.update_clip();
+  const SpanPainter paint(s, dc.eff, pat, rop);
   dc.eff.clip_rect(r, [&](const RECT& c) {
-    for (LONG y = c.top; y < c.bottom; ++y) write_span(s, y, c.left, c.right, pat, rop);
+    for (LONG y = c.top; y < c.bottom; ++y) paint.row(y, c.left, c.right);
   });
   if (s.is_screen) screen_touched();
 }
@@ -241,8 +209,8 @@ RECT dev_rect(const Dc& dc, long long l, long long t, long long r, long long b) 
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
   auto clamp = [](long long v) {
-    // Within +-(2^30 - 1), so right - left never overflows.
-    return static_cast<LONG>(std::clamp<long long>(v, -(1LL << 30) + 1, (1LL << 30) - 1));
+    // Inside the rasterizer's limit, so right - left never overflows.
+    return static_cast<LONG>(std::clamp<long long>(v, -raster::kCoordLimit + 1, raster::kCoordLimit - 1));
   };
   return RECT{clamp(dc.dxl(l)), clamp(dc.dyl(t)), clamp(dc.dxl(r)), clamp(dc.dyl(b))};
 }
@@ -262,19 +230,37 @@ bool draw_mask(HDC h, int x, int y, const std::uint8_t* mask, int w, int hgt, in
   Pattern pat = solid_pattern(v);
   std::lock_guard g(s.lock);
   dc->update_clip();
-  long long ox = dc->dxl(x), oy = dc->dyl(y);
-  for (int r = 0; r < hgt; ++r) {
-    long long yy = oy + r;
-    if (yy < 0 || yy >= s.h) continue;
-    const std::uint8_t* m = mask + static_cast<std::ptrdiff_t>(r) * stride;
-    int c = 0;
-    while (c < w) {
-      while (c < w && !m[c]) ++c;
-      int start = c;
-      while (c < w && m[c]) ++c;
-      if (c > start) {
-        long long a = std::max<long long>(ox + start, 0), b = std::min<long long>(ox + c, s.w);
-        if (a < b) fill_span(s, *dc, static_cast<int>(yy), static_cast<int>(a), static_cast<int>(b), pat, 0xF0);
+  const SpanPainter paint(s, dc->eff, pat, 0xF0);
+  const long long ox = dc->dxl(x), oy = dc->dyl(y);
+  if (paint.single()) {
+    // One clip rectangle: crop the mask to it once, then set pixel by pixel.
+    const RECT& b = paint.box();
+    const long long r0 = std::max<long long>(0, b.top - oy), r1 = std::min<long long>(hgt, b.bottom - oy);
+    const long long c0 = std::max<long long>(0, b.left - ox), c1 = std::min<long long>(w, b.right - ox);
+    if (r0 < r1 && c0 < c1) {
+      paint.with_pixel([&](auto put) {
+        for (long long r = r0; r < r1; ++r) {
+          const std::uint8_t* m = mask + static_cast<std::ptrdiff_t>(r) * stride;
+          const int yy = static_cast<int>(oy + r);
+          for (long long c = c0; c < c1; ++c)
+            if (m[c]) put(static_cast<int>(ox + c), yy);
+        }
+      });
+    }
+  } else {
+    for (int r = 0; r < hgt; ++r) {
+      long long yy = oy + r;
+      if (yy < 0 || yy >= s.h) continue;
+      const std::uint8_t* m = mask + static_cast<std::ptrdiff_t>(r) * stride;
+      int c = 0;
+      while (c < w) {
+        while (c < w && !m[c]) ++c;
+        int start = c;
+        while (c < w && m[c]) ++c;
+        if (c > start) {
+          long long a = std::max<long long>(ox + start, 0), b = std::min<long long>(ox + c, s.w);
+          if (a < b) paint(static_cast<int>(yy), static_cast<int>(a), static_cast<int>(b));
+        }
       }
     }
   }
@@ -444,9 +430,8 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hgt, DWORD rop) {
   std::uint8_t code = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
   long long x1 = static_cast<long long>(x) + w, y1 = static_cast<long long>(y) + hgt;
   Pattern pat = brush_pattern(*dc, dc->st.brush);
-  const bool uses_p = ((code >> 4) & 0x0F) != (code & 0x0F);
   if (pat.none) {
-    if (uses_p) return TRUE;  // a hollow brush paints nothing
+    if (rop_uses_pattern(code)) return TRUE;  // a hollow brush paints nothing
     pat = solid_pattern(0);
   }
   // A code that reads a source sees all-zero bits (black): fold S = 0 into the code.

@@ -217,6 +217,37 @@ TEST(Rop3, SampledCodesMatchTheBooleanFunctionOfTheirBits) {
   DeleteObject(br);
 }
 
+TEST(Rop3, EveryCodeMatchesItsBooleanFunctionOnSpans) {
+  use_screen("32x32x32");
+  MemDc src(5, 1), dst(5, 1);
+  const std::uint32_t P = 0x00F0F0F0, S = 0x00CCCCCC, D = 0x00AAAAAA;
+  HBRUSH br = CreateSolidBrush(P);
+  SelectObject(dst.dc, br);
+  for (std::uint32_t code = 0; code < 256; ++code) {
+    const DWORD rop = code << 16;
+    // With P, S and D bytes of 0xF0, 0xCC and 0xAA each result byte is the code; a
+    // pattern-only call sees S = 0 instead.
+    std::uint32_t no_src = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      const int p = (0xF0 >> bit) & 1, d = (0xAA >> bit) & 1;
+      if ((code >> (p * 4 + d)) & 1) no_src |= 1u << bit;
+    }
+    for (int x = 0; x < 5; ++x) {
+      SetPixel(src.dc, x, 0, S);
+      SetPixel(dst.dc, x, 0, D);
+    }
+    ASSERT_TRUE(BitBlt(dst.dc, 1, 0, 4, 1, src.dc, 1, 0, rop));
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), D) << "code " << code;
+    for (int x = 1; x < 5; ++x) EXPECT_EQ(GetPixel(dst.dc, x, 0), code * 0x010101u) << "code " << code;
+    for (int x = 0; x < 5; ++x) SetPixel(dst.dc, x, 0, D);
+    ASSERT_TRUE(PatBlt(dst.dc, 1, 0, 4, 1, rop));
+    EXPECT_EQ(GetPixel(dst.dc, 0, 0), D) << "code " << code;
+    for (int x = 1; x < 5; ++x) EXPECT_EQ(GetPixel(dst.dc, x, 0), no_src * 0x010101u) << "code " << code;
+  }
+  SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(br);
+}
+
 TEST(Rop3, PatBltWithASourceCodeSeesBlack) {
   use_screen("32x32x32");
   MemDc m(2, 1);

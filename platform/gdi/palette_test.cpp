@@ -206,6 +206,52 @@ TEST(Palettes, SystemPaletteUseAndTrueColourDefaults) {
 // PALETTEINDEX colours follow the palette selected now, also after SaveDC/RestoreDC.
 class PaletteBoth : public BothDepths {};
 
+TEST(Palettes, NearestColourIsTheExactSearchForEverySystemPalette) {
+  // The default palette, a realized palette of scattered colours with duplicates (ties
+  // go to the lower index), and the same after an animation step: SetPixel on the
+  // palette device must always land on the entry an exhaustive search picks.
+  use_screen("64x8x8");
+  HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  std::vector<BYTE> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * 236);
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 236;
+  std::uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int i = 0; i < 236; ++i)
+    lp->palPalEntry[i] = i % 9 == 8 ? lp->palPalEntry[i - 1]
+                                    : PALETTEENTRY{static_cast<BYTE>(next()), static_cast<BYTE>(next()),
+                                                   static_cast<BYTE>(next()), PC_RESERVED};
+  HPALETTE pal = CreatePalette(lp);
+  auto check = [&](const char* stage) {
+    PALETTEENTRY e[256];
+    ASSERT_EQ(GetSystemPaletteEntries(scr, 0, 256, e), 256u);
+    for (int k = 0; k < 3000; ++k) {
+      const COLORREF c = RGB(next() & 255, next() & 255, next() & 255);
+      int best = 0, bestd = 1 << 30;
+      for (int i = 0; i < 256; ++i) {
+        const int dr = GetRValue(c) - e[i].peRed, dg = GetGValue(c) - e[i].peGreen, db = GetBValue(c) - e[i].peBlue;
+        if (dr * dr + dg * dg + db * db < bestd) bestd = dr * dr + dg * dg + db * db, best = i;
+      }
+      SetPixel(scr, k % 64, 0, c);
+      ASSERT_EQ(GetPixel(scr, k % 64, 0), RGB(e[best].peRed, e[best].peGreen, e[best].peBlue))
+          << stage << " colour " << std::hex << c;
+    }
+  };
+  check("default");
+  HPALETTE old = SelectPalette(scr, pal, FALSE);
+  RealizePalette(scr);
+  check("realized");
+  PALETTEENTRY moved[50];
+  for (auto& m : moved) m = PALETTEENTRY{static_cast<BYTE>(next()), static_cast<BYTE>(next()), 0, PC_RESERVED};
+  AnimatePalette(pal, 10, 50, moved);
+  check("animated");
+  SelectPalette(scr, old, FALSE);
+  DeleteObject(pal);
+  DeleteDC(scr);
+  use_screen("32x32x32");
+}
+
 TEST_P(PaletteBoth, PaletteIndexFollowsTheSelectedPalette) {
   HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
   HPALETTE a = make_palette(8, 0);

@@ -16,122 +16,13 @@ namespace {
 
 using i64 = std::int64_t;
 using i128 = __int128;
-
-constexpr i64 kCoordLimit = i64{1} << 30;
-
-i128 floor_div(i128 n, i128 d) {  // d > 0
-  constexpr i128 kLo = std::numeric_limits<i64>::min(), kHi = std::numeric_limits<i64>::max();
-  if (n > kLo && n <= kHi && d <= kHi) {  // the usual case, in 64 bits
-    const i64 a = static_cast<i64>(n), b = static_cast<i64>(d);
-    i64 q = a / b;
-    if ((a % b) != 0 && a < 0) --q;
-    return q;
-  }
-  i128 q = n / d;
-  if ((n % d) != 0 && n < 0) --q;
-  return q;
-}
-i128 ceil_div(i128 n, i128 d) { return -floor_div(-n, d); }  // d > 0
-
-// ceil(num / d) for num changing by fixed steps: num == q * d - r with 0 <= r < d.
-struct CeilStepper {
-  i64 q = 0, r = 0, d = 1;
-  void init(i128 num, i64 den) {
-    d = den;
-    const i128 qq = ceil_div(num, den);
-    q = static_cast<i64>(qq);
-    r = static_cast<i64>(qq * den - num);
-  }
-  void add(i64 delta) {  // |delta| <= d for lines; loops otherwise
-    r -= delta;
-    if (r < 0) {
-      const i64 k = (-r + d - 1) / d;
-      r += k * d;
-      q += k;
-    } else if (r >= d) {
-      const i64 k = r / d;
-      r -= k * d;
-      q -= k;
-    }
-  }
-};
-
-struct Box {  // half-open in both axes, 64-bit so any LONG rectangle fits
-  i64 x0, y0, x1, y1;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-Box to_box(const RECT& r) { return Box{r.left, r.top, r.right, r.bottom}; }
-
-// First k in [lo, hi] with pred(k) true, for pred monotone false..true; hi + 1 if none.
-template <class P>
-i64 first_true(i64 lo, i64 hi, P pred) {
-  i64 a = lo, b = hi + 1;
-  while (a < b) {
-    const i64 m = a + (b - a) / 2;
-    if (pred(m))
-      b = m;
-    else
-      a = m + 1;
-  }
-  return a;
-}
-
-// Visits the pixels of the 1-pixel line a -> b (b left out) that fall in `clip`,
-// in walking order from a, as f(x, y, k) with k the step count from a.
-template <class F>
-void walk_line(POINT a, POINT b, const Box& clip, F&& f) {
-  const i64 dx = i64{b.x} - a.x, dy = i64{b.y} - a.y;
-  if (dx == 0 && dy == 0) return;
-  if (clip.empty()) return;
-  const bool xmajor = std::llabs(dx) >= std::llabs(dy);
-  const i64 au = xmajor ? a.x : a.y, av = xmajor ? a.y : a.x;
-  const i64 du = xmajor ? dx : dy, dv = xmajor ? dy : dx;
-  const i64 cu0 = xmajor ? clip.x0 : clip.y0, cu1 = xmajor ? clip.x1 : clip.y1;
-  const i64 cv0 = xmajor ? clip.y0 : clip.x0, cv1 = xmajor ? clip.y1 : clip.x1;
-  const i64 s = du > 0 ? 1 : -1;
-  const i64 n = std::llabs(du);  // steps 0 .. n-1
-  // Minor coordinate at step k: av + ceil((2 k s dv - |du|) / (2|du|)), i.e. the
-  // nearest pixel with ties to the smaller coordinate, the same from either end.
-  const i64 den = 2 * n;
-  auto minor_at = [&](i64 k) -> i64 {
-    const i128 num = i128{2} * k * dv - n;  // s * du == n, and s*s == 1
-    return av + static_cast<i64>(ceil_div(num, den));
-  };
-  // Step range inside the clip along the major axis.
-  i64 klo = 0, khi = n - 1;
-  if (s > 0) {
-    klo = std::max(klo, cu0 - au);
-    khi = std::min(khi, cu1 - 1 - au);
-  } else {
-    klo = std::max(klo, au - (cu1 - 1));
-    khi = std::min(khi, au - cu0);
-  }
-  if (klo > khi) return;
-  // Along the minor axis the coordinate is monotone in k: when both ends of the step
-  // range are inside, everything between is (the common case: no search).
-  const i64 vlo = minor_at(klo), vhi = minor_at(khi);
-  if (vlo >= cv0 && vlo < cv1 && vhi >= cv0 && vhi < cv1) {
-    // nothing to trim
-  } else if (dv >= 0) {
-    klo = first_true(klo, khi, [&](i64 k) { return minor_at(k) >= cv0; });
-    khi = first_true(klo, khi, [&](i64 k) { return minor_at(k) >= cv1; }) - 1;
-  } else {
-    klo = first_true(klo, khi, [&](i64 k) { return minor_at(k) < cv1; });
-    khi = first_true(klo, khi, [&](i64 k) { return minor_at(k) < cv0; }) - 1;
-  }
-  if (klo > khi) return;
-  CeilStepper st;
-  st.init(i128{2} * klo * dv - n, den);
-  for (i64 k = klo; k <= khi; ++k) {
-    const i64 u = au + s * k;
-    const i64 v = av + st.q;
-    if (xmajor)
-      f(static_cast<int>(u), static_cast<int>(v), k);
-    else
-      f(static_cast<int>(v), static_cast<int>(u), k);
-    st.add(2 * dv);
-  }
-}
+using detail::Box;
+using detail::ceil_div;
+using detail::CeilStepper;
+using detail::first_true;
+using detail::floor_div;
+using detail::to_box;
+using detail::walk_line;
 
 // Joins single pixels into row runs.
 class RunEmitter {
@@ -198,6 +89,9 @@ i64 isqrt_u64(std::uint64_t v) {
   return static_cast<i64>(r);
 }
 
+// Axes below this (doubled) length keep every product of ellipse_row within 62 bits.
+constexpr i64 kSmallAxis = i64{1} << 15;
+
 // Row y of the filled ellipse in box b, by the midpoint rule on the ellipse through
 // the centres of the box's edge pixels (semi-axes (W-1)/2, (H-1)/2): on each row the
 // pixel nearest to the curve, and on each column likewise, bound the filled ellipse
@@ -209,13 +103,30 @@ Row ellipse_row(const Box& b, i64 y) {
   const i64 a2 = w - 1, b2 = h - 1;
   const i64 ddy = std::llabs(2 * y - (b.y0 + b.y1 - 1));
   i64 hw = a2;  // half-width (doubled) of the row
-  if (b2 > 0) {
-    const i128 aa = i128{a2} * a2, bb = i128{b2} * b2;
-    auto fit = [&](i64 v) {  // largest ddx <= v with the parity of a2, at most a2
-      v = std::min(v, a2);
-      if (((v - a2) & 1) != 0) --v;
-      return v;
+  auto fit = [&](i64 v) {  // largest ddx <= v with the parity of a2, at most a2
+    v = std::min(v, a2);
+    if (((v - a2) & 1) != 0) --v;
+    return v;
+  };
+  if (b2 > 0 && a2 < kSmallAxis && b2 < kSmallAxis) {
+    // The same two rules as below without a division: isqrt(floor(X / bb)) is the
+    // largest r with r^2 bb <= X. A floating-point guess, then exact 64-bit checks.
+    const std::uint64_t aa = static_cast<std::uint64_t>(a2) * a2, bb = static_cast<std::uint64_t>(b2) * b2;
+    auto root = [&](std::uint64_t rest) {  // largest r with r^2 bb <= aa * rest
+      const std::uint64_t x = aa * rest;
+      auto r = static_cast<std::uint64_t>(static_cast<double>(a2) *
+                                          std::sqrt(static_cast<double>(rest) / static_cast<double>(bb)));
+      while (r > 0 && r * r * bb > x) --r;
+      while ((r + 1) * (r + 1) * bb <= x) ++r;
+      return static_cast<i64>(r);
     };
+    const std::uint64_t dd = static_cast<std::uint64_t>(ddy) * ddy;
+    const i64 by_row = fit(1 + root(bb - dd));
+    const i64 e = std::max<i64>(0, ddy - 1);
+    const i64 by_col = fit(root(bb - static_cast<std::uint64_t>(e) * e));
+    hw = std::max(by_row, by_col);
+  } else if (b2 > 0) {
+    const i128 aa = i128{a2} * a2, bb = i128{b2} * b2;
     // Row rule: (ddx - 1)^2 b2^2 <= a2^2 (b2^2 - ddy^2).
     const auto qa = static_cast<std::uint64_t>(aa * (bb - i128{ddy} * ddy) / bb);
     const i64 by_row = fit(1 + isqrt_u64(qa));
@@ -261,9 +172,10 @@ constexpr int kMaxPenWidth = 1 << 16;
 // Reports a figure given by shape(box, grow, y): `grow` is how far the box was
 // inflated from the figure's own box (negative: deflated), for shapes whose details
 // scale with it.
-template <class Shape>
-void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outline,
-            SpanFn interior, Shape shape) {
+// sink(y, o, in) gets each row inside the clip's rows: o the figure's row, in the
+// interior's part of it (empty: all outline).
+template <class Shape, class Sink>
+void walk_figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape shape, Sink&& sink) {
   const Box box = normalize(box_in);
   const Box clip = to_box(clip_in);
   if (box.empty() || clip.empty()) return;
@@ -276,14 +188,21 @@ void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outli
   }
   const Box inner = inflate(outer, -w);
   const i64 y0 = std::max(outer.y0, clip.y0), y1 = std::min(outer.y1, clip.y1);
-  for (i64 y = y0; y < y1; ++y) {
-    const Row o = shape(outer, grow, y);
+  // Each row of the outer shape is computed once: a 1-pixel pen also looks at the rows
+  // above and below.
+  Row up, cur, down;
+  if (y0 < y1) {
+    cur = shape(outer, grow, y0);
+    if (w == 1) up = shape(outer, grow, y0 - 1);
+  }
+  for (i64 y = y0; y < y1; up = cur, cur = down, ++y) {
+    if (w == 1 || y + 1 < y1) down = shape(outer, grow, y + 1);
+    const Row o = cur;
     if (o.empty()) continue;
     Row in;
     if (w == 0) {
       in = o;
     } else if (w == 1) {
-      const Row up = shape(outer, grow, y - 1), down = shape(outer, grow, y + 1);
       if (!up.empty() && !down.empty()) {
         in.l = std::max({o.l + 1, up.l, down.l});
         in.r = std::min({o.r - 1, up.r, down.r});
@@ -293,6 +212,15 @@ void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outli
     }
     in.l = std::max(in.l, o.l);
     in.r = std::min(in.r, o.r);
+    sink(y, o, in);
+  }
+}
+
+template <class Shape>
+void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outline,
+            SpanFn interior, Shape shape) {
+  const Box clip = to_box(clip_in);
+  walk_figure(box_in, pen, clip_in, shape, [&](i64 y, const Row& o, const Row& in) {
     if (in.empty()) {
       emit_clipped(outline, clip, y, o.l, o.r);
     } else {
@@ -300,7 +228,26 @@ void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outli
       emit_clipped(interior, clip, y, in.l, in.r);
       emit_clipped(outline, clip, y, in.r, o.r);
     }
-  }
+  });
+}
+
+// The rows of a figure for figure_rows(), clipped.
+template <class Shape>
+void collect_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape shape,
+                  std::vector<FigureRow>& out) {
+  out.clear();
+  const Box clip = to_box(clip_in);
+  walk_figure(box_in, pen, clip_in, shape, [&](i64 y, const Row& o, const Row& in) {
+    const i64 l = std::max(o.l, clip.x0), r = std::min(o.r, clip.x1);
+    if (l >= r) return;
+    i64 il = r, ir = r;  // no interior: all outline
+    if (!in.empty()) {
+      il = std::clamp(in.l, l, r);
+      ir = std::clamp(in.r, il, r);
+    }
+    out.push_back(FigureRow{static_cast<int>(y), static_cast<int>(l), static_cast<int>(il),
+                            static_cast<int>(ir), static_cast<int>(r)});
+  });
 }
 
 // Interior spans of `a` that are not in `b`; both normalized.
@@ -542,6 +489,14 @@ void ellipse(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
              SpanFn interior) {
   figure(box, pen, clip, outline, interior,
          [](const Box& b, i64, i64 y) { return ellipse_row(b, y); });
+}
+
+void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
+                 std::vector<FigureRow>& out) {
+  if (kind == FigureKind::kRectangle)
+    collect_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return rect_row(b, y); }, out);
+  else
+    collect_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return ellipse_row(b, y); }, out);
 }
 
 void round_rect(const RECT& box, int corner_w, int corner_h, FigurePen pen, const RECT& clip,

@@ -5,7 +5,10 @@
 // is reported at most once, so XOR-like raster operations are safe. Results depend
 // only on the arguments: the same call gives the same pixels on any thread.
 #pragma once
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -45,6 +48,153 @@ using SpanFn = FnRef<void(int y, int x0, int x1)>;
 using PointFn = FnRef<void(int x, int y)>;
 
 namespace raster {
+
+// Coordinates beyond +-kCoordLimit are clamped to it before any shape is walked; the
+// callers keep device coordinates within it too.
+inline constexpr std::int64_t kCoordLimit = std::int64_t{1} << 30;
+
+namespace detail {
+
+using i64 = std::int64_t;
+using i128 = __int128;
+
+inline i128 floor_div(i128 n, i128 d) {  // d > 0
+  constexpr i128 kLo = std::numeric_limits<i64>::min(), kHi = std::numeric_limits<i64>::max();
+  if (n > kLo && n <= kHi && d <= kHi) {  // the usual case, in 64 bits
+    const i64 a = static_cast<i64>(n), b = static_cast<i64>(d);
+    i64 q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+  }
+  i128 q = n / d;
+  if ((n % d) != 0 && n < 0) --q;
+  return q;
+}
+inline i128 ceil_div(i128 n, i128 d) { return -floor_div(-n, d); }  // d > 0
+
+// ceil(num / d) for num changing by fixed steps: num == q * d - r with 0 <= r < d.
+struct CeilStepper {
+  i64 q = 0, r = 0, d = 1;
+  void init(i128 num, i64 den) {
+    d = den;
+    const i128 qq = ceil_div(num, den);
+    q = static_cast<i64>(qq);
+    r = static_cast<i64>(qq * den - num);
+  }
+  void add(i64 delta) {
+    r -= delta;
+    if (r < 0) {
+      if (r >= -d) {  // steps of at most d (lines): no division
+        r += d;
+        ++q;
+        return;
+      }
+      const i64 k = (-r + d - 1) / d;
+      r += k * d;
+      q += k;
+    } else if (r >= d) {
+      if (r < 2 * d) {
+        r -= d;
+        --q;
+        return;
+      }
+      const i64 k = r / d;
+      r -= k * d;
+      q -= k;
+    }
+  }
+};
+
+struct Box {  // half-open in both axes, 64-bit so any LONG rectangle fits
+  i64 x0, y0, x1, y1;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+inline Box to_box(const RECT& r) { return Box{r.left, r.top, r.right, r.bottom}; }
+
+// First k in [lo, hi] with pred(k) true, for pred monotone false..true; hi + 1 if none.
+template <class P>
+i64 first_true(i64 lo, i64 hi, P pred) {
+  i64 a = lo, b = hi + 1;
+  while (a < b) {
+    const i64 m = a + (b - a) / 2;
+    if (pred(m))
+      b = m;
+    else
+      a = m + 1;
+  }
+  return a;
+}
+
+// Visits the pixels of the 1-pixel line a -> b (b left out) that fall in `clip`,
+// in walking order from a, as f(x, y, k) with k the step count from a.
+template <class F>
+void walk_line(POINT a, POINT b, const Box& clip, F&& f) {
+  const i64 dx = i64{b.x} - a.x, dy = i64{b.y} - a.y;
+  if (dx == 0 && dy == 0) return;
+  if (clip.empty()) return;
+  const bool xmajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  const i64 au = xmajor ? a.x : a.y, av = xmajor ? a.y : a.x;
+  const i64 du = xmajor ? dx : dy, dv = xmajor ? dy : dx;
+  const i64 cu0 = xmajor ? clip.x0 : clip.y0, cu1 = xmajor ? clip.x1 : clip.y1;
+  const i64 cv0 = xmajor ? clip.y0 : clip.x0, cv1 = xmajor ? clip.y1 : clip.x1;
+  const i64 s = du > 0 ? 1 : -1;
+  const i64 n = du < 0 ? -du : du;  // steps 0 .. n-1
+  // Minor coordinate at step k: av + ceil((2 k s dv - |du|) / (2|du|)), i.e. the
+  // nearest pixel with ties to the smaller coordinate, the same from either end.
+  const i64 den = 2 * n;
+  auto minor_at = [&](i64 k) -> i64 {
+    const i128 num = i128{2} * k * dv - n;  // s * du == n, and s*s == 1
+    return av + static_cast<i64>(ceil_div(num, den));
+  };
+  // Step range inside the clip along the major axis.
+  i64 klo = 0, khi = n - 1;
+  if (s > 0) {
+    klo = std::max(klo, cu0 - au);
+    khi = std::min(khi, cu1 - 1 - au);
+  } else {
+    klo = std::max(klo, au - (cu1 - 1));
+    khi = std::min(khi, au - cu0);
+  }
+  if (klo > khi) return;
+  // Along the minor axis the coordinate is monotone in k: when both ends of the step
+  // range are inside, everything between is (the common case: no search).
+  const i64 vlo = minor_at(klo), vhi = minor_at(khi);
+  if (vlo >= cv0 && vlo < cv1 && vhi >= cv0 && vhi < cv1) {
+    // nothing to trim
+  } else if (dv >= 0) {
+    klo = first_true(klo, khi, [&](i64 k) { return minor_at(k) >= cv0; });
+    khi = first_true(klo, khi, [&](i64 k) { return minor_at(k) >= cv1; }) - 1;
+  } else {
+    klo = first_true(klo, khi, [&](i64 k) { return minor_at(k) < cv1; });
+    khi = first_true(klo, khi, [&](i64 k) { return minor_at(k) < cv0; }) - 1;
+  }
+  if (klo > khi) return;
+  CeilStepper st;
+  st.init(i128{2} * klo * dv - n, den);
+  const i64 step = 2 * dv;
+  if (xmajor) {
+    i64 u = au + s * klo;
+    for (i64 k = klo; k <= khi; ++k, u += s) {
+      f(static_cast<int>(u), static_cast<int>(av + st.q), k);
+      st.add(step);
+    }
+  } else {
+    i64 u = au + s * klo;
+    for (i64 k = klo; k <= khi; ++k, u += s) {
+      f(static_cast<int>(av + st.q), static_cast<int>(u), k);
+      st.add(step);
+    }
+  }
+}
+
+}  // namespace detail
+
+// The pixels of line(a, b, clip) one by one, in walking order, as f(x, y): for callers
+// that write single pixels themselves.
+template <class F>
+void line_pixels(POINT a, POINT b, const RECT& clip, F&& f) {
+  detail::walk_line(a, b, detail::to_box(clip), [&](int x, int y, std::int64_t) { f(x, y); });
+}
 
 // ---- Lines -------------------------------------------------------------------------
 // A 1-pixel solid line from a to b, the last pixel (b) left out; a zero-length line
@@ -116,6 +266,16 @@ void rectangle(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
 // ellipse's edge pixels (those with a 4-neighbour outside).
 void ellipse(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
              SpanFn interior);
+// The pixels of rectangle() or ellipse() as one entry per row, top to bottom, already
+// clipped: the outline is [x0, ix0) and [ix1, x1), the interior [ix0, ix1) (either
+// part may be empty). For callers that paint whole rows themselves.
+enum class FigureKind { kRectangle, kEllipse };
+struct FigureRow {
+  int y, x0, ix0, ix1, x1;
+};
+void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
+                 std::vector<FigureRow>& out);
+
 // Rectangle whose corners are the quarters of a corner_w x corner_h ellipse (clamped
 // to the box's size).
 void round_rect(const RECT& box, int corner_w, int corner_h, FigurePen pen,

@@ -10,9 +10,9 @@
 namespace plat::gdi {
 namespace {
 
-constexpr long long kCoordLimit = 1LL << 30;  // what the rasterizer accepts
-
-LONG clampc(long long v) { return static_cast<LONG>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+LONG clampc(long long v) {
+  return static_cast<LONG>(std::clamp<long long>(v, -raster::kCoordLimit, raster::kCoordLimit));
+}
 
 POINT to_surface(const Dc& dc, POINT p) { return POINT{clampc(dc.dxl(p.x)), clampc(dc.dyl(p.y))}; }
 
@@ -64,14 +64,21 @@ void stroke(Dc& dc, const POINT* pts, std::size_t n, bool closed) {
   if (pen.none) return;
   std::uint8_t rop = rop2_to_rop3(dc.st.rop2);
   with_surface(dc, [&](Surface& s, const RECT& box) {
-    auto on = [&](int y, int x0, int x1) { fill_span(s, dc, y, x0, x1, pen.pat, rop); };
-    auto gap = [&](int y, int x0, int x1) { fill_span(s, dc, y, x0, x1, pen.gap, rop); };
+    const SpanPainter on(s, dc.eff, pen.pat, rop);
+    const SpanPainter gap(s, dc.eff, pen.gap, rop);
     if (pen.width > 1) {
       raster::wide_polyline(pts, static_cast<int>(n), pen.width, closed, box, on);
       return;
     }
     std::size_t segs = closed ? n : n - 1;
     if (pen.style == PS_SOLID) {
+      if (on.single()) {
+        // One clip rectangle: the line's pixels go straight to the surface.
+        on.with_pixel([&](auto put) {
+          for (std::size_t i = 0; i < segs; ++i) raster::line_pixels(pts[i], pts[(i + 1) % n], box, put);
+        });
+        return;
+      }
       for (std::size_t i = 0; i < segs; ++i) raster::line(pts[i], pts[(i + 1) % n], box, on);
       return;
     }
@@ -94,9 +101,47 @@ bool figure(HDC h, Raster&& run) {
   fp.width = pen.none ? 0 : pen.width;
   fp.inside_frame = pen.inside_frame;
   return with_surface(*dc, [&](Surface& s, const RECT& box) {
-    auto outline = [&](int y, int x0, int x1) { fill_span(s, *dc, y, x0, x1, pen.pat, rop); };
-    auto interior = [&](int y, int x0, int x1) { fill_span(s, *dc, y, x0, x1, brush, rop); };
+    const SpanPainter outline(s, dc->eff, pen.pat, rop);
+    const SpanPainter interior(s, dc->eff, brush, rop);
     run(*dc, fp, box, pen.none ? SpanFn() : SpanFn(outline), brush.none ? SpanFn() : SpanFn(interior));
+  });
+}
+
+// Rectangles and ellipses: the figure's rows first, then each part painted in one pass
+// with its loop chosen once.
+bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return false;
+  PenInfo pen = pen_info(*dc);
+  Pattern brush = brush_pattern(*dc, dc->st.brush);
+  std::uint8_t rop = rop2_to_rop3(dc->st.rop2);
+  raster::FigurePen fp;
+  fp.width = pen.none ? 0 : pen.width;
+  fp.inside_frame = pen.inside_frame;
+  thread_local std::vector<raster::FigureRow> rows;
+  return with_surface(*dc, [&](Surface& s, const RECT& box) {
+    raster::figure_rows(kind, shape_box, fp, box, rows);
+    // Without a pen the whole figure is interior: the outline parts stay empty.
+    const SpanPainter outline(s, dc->eff, pen.pat, rop);
+    const SpanPainter interior(s, dc->eff, brush, rop);
+    if (outline.single()) {  // rows are inside the clip already
+      interior.with_span([&](auto fill) {
+        for (const raster::FigureRow& r : rows)
+          if (r.ix0 < r.ix1) fill(r.y, r.ix0, r.ix1);
+      });
+      outline.with_span([&](auto fill) {
+        for (const raster::FigureRow& r : rows) {
+          if (r.x0 < r.ix0) fill(r.y, r.x0, r.ix0);
+          if (r.ix1 < r.x1) fill(r.y, r.ix1, r.x1);
+        }
+      });
+      return;
+    }
+    for (const raster::FigureRow& r : rows) {
+      outline(r.y, r.x0, r.ix0);
+      interior(r.y, r.ix0, r.ix1);
+      outline(r.y, r.ix1, r.x1);
+    }
   });
 }
 
@@ -110,22 +155,6 @@ std::vector<POINT> to_surface_list(const Dc& dc, const POINT* pts, std::size_t n
   for (std::size_t i = 0; i < n; ++i) v[i] = to_surface(dc, pts[i]);
   return v;
 }
-
-// Flood fill over a DC's surface, painting with its brush.
-class DcFlood final : public FloodTarget {
- public:
-  DcFlood(Dc& dc, Surface& s, const Pattern& pat) : dc_(dc), s_(s), pat_(pat) {}
-  int width() const override { return s_.w; }
-  int height() const override { return s_.h; }
-  std::uint32_t pixel(int x, int y) const override { return s_.get(x, y); }
-  bool in_clip(int x, int y) const override { return dc_.eff.contains(x, y); }
-  void fill_span(int y, int x0, int x1) override { plat::gdi::fill_span(s_, dc_, y, x0, x1, pat_, 0xF0); }
-
- private:
-  Dc& dc_;
-  Surface& s_;
-  const Pattern& pat_;
-};
 
 }  // namespace
 }  // namespace plat::gdi
@@ -216,9 +245,7 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     stroke(*dc, corners, 4, true);
     return TRUE;
   }
-  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
-    raster::rectangle(box, fp, clip, out, in);
-  }) ? TRUE : FALSE;
+  return figure_rows(h, raster::FigureKind::kRectangle, box) ? TRUE : FALSE;
 }
 
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
@@ -234,9 +261,7 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b) {
   Dc* dc = drawable_dc(h);
   if (!dc) return FALSE;
   RECT box = box_of(*dc, l, t, r, b);
-  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
-    raster::ellipse(box, fp, clip, out, in);
-  }) ? TRUE : FALSE;
+  return figure_rows(h, raster::FigureKind::kEllipse, box) ? TRUE : FALSE;
 }
 
 namespace {
@@ -274,8 +299,8 @@ BOOL PolyPolygon(HDC h, const POINT* pts, const INT* counts, int n) {
   std::uint8_t rop = rop2_to_rop3(dc->st.rop2);
   if (!brush.none) {
     with_surface(*dc, [&](Surface& s, const RECT& box) {
-      raster::polygon_fill(v.data(), counts, n, dc->st.poly_fill, box,
-                           [&](int y, int x0, int x1) { fill_span(s, *dc, y, x0, x1, brush, rop); });
+      const SpanPainter paint(s, dc->eff, brush, rop);
+      raster::polygon_fill(v.data(), counts, n, dc->st.poly_fill, box, paint);
     });
   }
   std::size_t at = 0;
@@ -298,15 +323,37 @@ BOOL ExtFloodFill(HDC h, int x, int y, COLORREF color, UINT type) {
   if (!dc || (type != FLOODFILLBORDER && type != FLOODFILLSURFACE)) return FALSE;
   Pattern brush = brush_pattern(*dc, dc->st.brush);
   if (brush.none) return FALSE;
-  std::uint32_t target = dc->device_color(color);
+  const std::uint32_t target = dc->device_color(color);
   long long X = dc->dxl(x), Y = dc->dyl(y);
   Surface& s = *dc->surf;
   if (X < 0 || Y < 0 || X >= s.w || Y >= s.h) return FALSE;
   std::lock_guard g(s.lock);
   dc->update_clip();
-  DcFlood f(*dc, s, brush);
-  bool ok = flood_fill(f, static_cast<int>(X), static_cast<int>(Y), target,
-                       type == FLOODFILLBORDER ? kFloodBorder : kFloodSurface);
+  const SpanPainter paint(s, dc->eff, brush, 0xF0);
+  const bool border = type == FLOODFILLBORDER;
+  const int sx = static_cast<int>(X), sy = static_cast<int>(Y);
+  // The test of a pixel, chosen once: raw rows of the common formats inside a single
+  // clip rectangle, the general pixel access and clip look-up otherwise.
+  auto run = [&](const RECT& area, auto value_at, auto in_clip) {
+    return flood_area(
+        area, sx, sy,
+        [&](int px, int py) { return in_clip(px, py) && ((value_at(px, py) == target) != border); },
+        paint);
+  };
+  auto everywhere = [](int, int) { return true; };
+  bool ok;
+  const std::uint8_t* bits = s.bits;
+  const std::ptrdiff_t stride = s.stride;
+  if (paint.single() && s.bpp == 8) {
+    ok = run(paint.box(), [=](int px, int py) -> std::uint32_t { return bits[py * stride + px]; }, everywhere);
+  } else if (paint.single() && s.bpp == 32 && s.kind == PixKind::Rgb32) {
+    ok = run(paint.box(), [=](int px, int py) -> std::uint32_t {
+      return reinterpret_cast<const std::uint32_t*>(bits + py * stride)[px] & 0xFFFFFFu;
+    }, everywhere);
+  } else {
+    ok = run(RECT{0, 0, s.w, s.h}, [&](int px, int py) { return s.get(px, py); },
+             [&](int px, int py) { return dc->eff.contains(px, py); });
+  }
   if (ok && s.is_screen) screen_touched();
   return ok ? TRUE : FALSE;
 }

@@ -1,4 +1,5 @@
 // Surfaces (pixel storage and colour conversion), the system palette and the screen.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -202,15 +203,85 @@ void reset_system_palette() {
   ++p.serial;
 }
 
-std::uint8_t nearest_system_search(COLORREF rgb) {
-  const SysPalette& p = syspal();
-  int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
-  int best = 0, bestd = 1 << 30;
-  for (int i = 0; i < 256; ++i) {
-    int d = dist2(r, g, b, p.e[i].peRed, p.e[i].peGreen, p.e[i].peBlue);
-    if (d < bestd) { bestd = d; best = i; if (!d) break; }
+namespace {
+
+// Nearest system colours through cells of the colour cube. Each 8 x 8 x 8 cell keeps
+// the entries that can be nearest to some colour inside it: an entry whose smallest
+// distance to the cell exceeds another entry's largest distance never wins there. A
+// look-up then compares a handful of entries in index order, which gives exactly the
+// answer of a search of all 256 (squared distance, lowest index on ties). Cells are
+// filled on first use after the palette changes; each thread keeps its own table.
+class InverseTable {
+ public:
+  std::uint8_t nearest(COLORREF rgb) {
+    const SysPalette& p = syspal();
+    if (serial_ != p.serial) rebuild(p);
+    const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+    const std::size_t cell = (static_cast<std::size_t>(r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+    if (stamp_[cell] != stamp_now_) fill(cell);
+    const std::uint8_t* c = cands_.data() + start_[cell];
+    const int n = count_[cell] + 1;
+    int best = c[0], bestd = 1 << 30;
+    for (int k = 0; k < n; ++k) {
+      const std::uint8_t* e = rgb_[c[k]];
+      const int dr = r - e[0], dg = g - e[1], db = b - e[2];
+      const int d = dr * dr + dg * dg + db * db;
+      if (d < bestd) bestd = d, best = c[k];
+    }
+    return static_cast<std::uint8_t>(best);
   }
-  return static_cast<std::uint8_t>(best);
+
+ private:
+  void rebuild(const SysPalette& p) {
+    serial_ = p.serial;
+    if (++stamp_now_ == 0) {  // stamps wrapped: forget every cell
+      std::fill(stamp_.begin(), stamp_.end(), 0u);
+      stamp_now_ = 1;
+    }
+    cands_.clear();
+    for (int i = 0; i < 256; ++i) {
+      rgb_[i][0] = p.e[i].peRed;
+      rgb_[i][1] = p.e[i].peGreen;
+      rgb_[i][2] = p.e[i].peBlue;
+    }
+    for (int ch = 0; ch < 3; ++ch)
+      for (int c = 0; c < 32; ++c)
+        for (int i = 0; i < 256; ++i) {
+          const int v = rgb_[i][ch], lo = c * 8, hi = c * 8 + 7;
+          const int near = v < lo ? lo - v : v > hi ? v - hi : 0;
+          const int far = std::max(v - lo, hi - v);
+          lo_[ch][c][i] = static_cast<std::uint16_t>(near * near);
+          hi_[ch][c][i] = static_cast<std::uint16_t>(far * far);
+        }
+  }
+  void fill(std::size_t cell) {
+    const int cr = static_cast<int>(cell >> 10), cg = static_cast<int>((cell >> 5) & 31), cb = static_cast<int>(cell & 31);
+    int limit = 1 << 30;
+    for (int i = 0; i < 256; ++i)
+      limit = std::min(limit, hi_[0][cr][i] + hi_[1][cg][i] + hi_[2][cb][i]);
+    start_[cell] = static_cast<std::uint32_t>(cands_.size());
+    for (int i = 0; i < 256; ++i)
+      if (lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i] <= limit) cands_.push_back(static_cast<std::uint8_t>(i));
+    count_[cell] = static_cast<std::uint8_t>(cands_.size() - start_[cell] - 1);
+    stamp_[cell] = stamp_now_;
+  }
+
+  std::uint64_t serial_ = 0;
+  std::uint32_t stamp_now_ = 0;
+  std::uint8_t rgb_[256][3] = {};
+  std::uint16_t lo_[3][32][256] = {}, hi_[3][32][256] = {};
+  std::vector<std::uint32_t> stamp_ = std::vector<std::uint32_t>(32768, 0);
+  std::vector<std::uint32_t> start_ = std::vector<std::uint32_t>(32768, 0);
+  std::vector<std::uint8_t> count_ = std::vector<std::uint8_t>(32768, 0);  // candidates - 1
+  std::vector<std::uint8_t> cands_;
+};
+
+}  // namespace
+
+std::uint8_t nearest_system_search(COLORREF rgb) {
+  thread_local std::unique_ptr<InverseTable> table;
+  if (!table) table = std::make_unique<InverseTable>();
+  return table->nearest(rgb);
 }
 
 // ---- The screen ------------------------------------------------------------------------------
@@ -296,6 +367,16 @@ Screen& scr() {
   return s;
 }
 }  // namespace
+
+namespace {
+std::atomic<void (*)()> g_screen_change_hook{nullptr};
+}  // namespace
+
+void set_screen_change_hook(void (*hook)()) { g_screen_change_hook.store(hook); }
+
+void screen_change_notify() {
+  if (auto hook = g_screen_change_hook.load(std::memory_order_relaxed)) hook();
+}
 
 const std::shared_ptr<Surface>& screen_surface() { return scr().surf; }
 int screen_reported_bpp() { return scr().reported_bpp; }

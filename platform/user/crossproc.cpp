@@ -3,6 +3,7 @@
 // append to its request file (bring a window to the front, post a message).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "kernel/paths.h"
 #include "kernel/state.h"
@@ -52,11 +54,80 @@ Cross& C() {
   return *c;
 }
 
+// Requests arrive as writes to this process's request file. A helper thread blocks on
+// an inotify watch of the folder and raises `pending` when the file is written, so
+// neither the message loop nor an idle wait has to look at the file system.
+struct Watcher {
+  std::mutex m;
+  int fd = -1;
+  int wd = -1;
+  std::string name;  // "<pid>.req"
+  std::atomic<bool> pending{false};
+  bool started = false;
+};
+
+Watcher& W() {
+  static Watcher* w = new Watcher;  // the helper thread outlives every static
+  return *w;
+}
+
+void watch_loop(Watcher* w, int fd) {
+  alignas(inotify_event) char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bool ours = false;
+    {
+      std::lock_guard g(w->m);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        if (e->wd == w->wd && e->len > 0 && w->name == e->name) ours = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    if (ours) {
+      w->pending.store(true);
+      wake_all_queues();
+    }
+  }
+}
+
+bool request_file_has_data(const fs::path& f) {
+  struct stat st;
+  return ::stat(f.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+// Watches `dir` for writes to this process's request file (once per folder).
+void watch_dir(const fs::path& dir) {
+  Watcher& w = W();
+  std::lock_guard g(w.m);
+  if (!w.started) {
+    w.started = true;
+    w.fd = ::inotify_init1(IN_CLOEXEC);
+    if (w.fd >= 0) std::thread(watch_loop, &w, w.fd).detach();
+  }
+  if (w.fd < 0) return;
+  if (w.wd >= 0) ::inotify_rm_watch(w.fd, w.wd);
+  w.name = std::to_string(::getpid()) + ".req";
+  w.wd = ::inotify_add_watch(w.fd, dir.c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO);
+  // Requests written before the watch started.
+  if (request_file_has_data(dir / w.name)) w.pending.store(true);
+}
+
+// True when requests are watched for (otherwise the file is looked at every 20 ms).
+bool watching() {
+  Watcher& w = W();
+  std::lock_guard g(w.m);
+  return w.fd >= 0 && w.wd >= 0;
+}
+
 fs::path dir_locked(Cross& c) {
   if (c.dir.empty()) {
     std::error_code ec;
     c.dir = plat::paths::root() / ".windows";
     fs::create_directories(c.dir, ec);
+    watch_dir(c.dir);
   }
   return c.dir;
 }
@@ -164,12 +235,17 @@ void publish_windows() {
 
 bool remote_request_waiting() {
   Cross& c = C();
-  std::lock_guard g(c.m);
-  if (c.dir.empty()) return false;
-  struct stat st;
-  std::string f = (c.dir / (std::to_string(::getpid()) + ".req")).string();
-  return ::stat(f.c_str(), &st) == 0 && st.st_size > 0;
+  fs::path f;
+  {
+    std::lock_guard g(c.m);
+    if (c.dir.empty()) return false;
+    f = c.dir / (std::to_string(::getpid()) + ".req");
+  }
+  if (watching()) return W().pending.load();
+  return request_file_has_data(f);
 }
+
+bool remote_requests_watched() { return watching(); }
 
 void poll_remote_requests() {
   Cross& c = C();
@@ -177,14 +253,18 @@ void poll_remote_requests() {
   {
     std::lock_guard g(c.m);
     if (c.dir.empty()) return;  // nothing published, nobody can address us
-    auto now = std::chrono::steady_clock::now();
-    if (now - c.last_poll < std::chrono::milliseconds(20)) return;
-    c.last_poll = now;
     f = c.dir / (std::to_string(::getpid()) + ".req");
     work = c.dir / (std::to_string(::getpid()) + ".work");
   }
-  struct stat st;
-  if (::stat(f.c_str(), &st) != 0 || st.st_size == 0) return;
+  if (watching()) {
+    if (!W().pending.exchange(false)) return;
+  } else {
+    std::lock_guard g(c.m);
+    auto now = std::chrono::steady_clock::now();
+    if (now - c.last_poll < std::chrono::milliseconds(20)) return;
+    c.last_poll = now;
+  }
+  if (!request_file_has_data(f)) return;
   std::error_code ec;
   fs::rename(f, work, ec);
   if (ec) return;

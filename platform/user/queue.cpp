@@ -12,6 +12,7 @@
 #include "kernel/clock.h"
 #include "kernel/handles.h"
 #include "kernel/state.h"
+#include "user/host.h"
 #include "user/wm.h"
 #include "win_thread.h"
 
@@ -22,6 +23,11 @@ std::int64_t coarse_ns() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+namespace {
+// Set while the main thread sleeps in the back end (a shown program's idle wait).
+std::atomic<bool> main_in_backend_wait{false};
+}  // namespace
 
 struct Queues {
   std::mutex m;
@@ -176,6 +182,7 @@ void wake(Queue* q) {
     { std::lock_guard l(handles::wait_mutex()); }
     handles::notify_waiters();
   }
+  if (q->main && main_in_backend_wait.load()) host().wake();
 }
 
 bool post_to(Queue* q, const MSG& m, bool input) {
@@ -450,26 +457,64 @@ bool peek(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT remove) {
   return peek_slow(q, out, hwnd, lo, hi, remove);
 }
 
-// Blocks until something new may be in the queue or a deadline passes.
+// Blocks until something new may be in the queue or a deadline passes. On the real
+// clock nothing is polled: posts, sends and requests of other processes wake the
+// queue, and the main thread of a shown program sleeps in the back end, which input,
+// a wake-up or a frame to show ends.
 void wait_queue(Queue* q, std::uint64_t seen_pending_gen) {
   (void)seen_pending_gen;
   std::unique_lock lk(q->m);
   std::uint64_t deadline = q->next_deadline.load();
-  std::uint32_t start = q->pending.load();
   auto sent_before = q->sent.size();
   auto posted_before = q->posted.size();
   auto input_before = q->input.size();
   bool quit_before = q->quit;
   int paint_before = q->paint_windows;
-  if (!clock::is_virtual()) deadline = std::min(deadline, clock::peek_ms() + 20);
-  clock::wait_until(lk, q->cv, deadline, [&] {
-    (void)start;
+  auto changed = [&] {
     return q->sent.size() != sent_before || q->posted.size() != posted_before ||
            q->input.size() != input_before || q->quit != quit_before ||
            q->paint_windows != paint_before || !q->sent.empty() ||
            clock::peek_ms() >= q->next_deadline.load() || remote_request_waiting();
-  });
+  };
+  if (!clock::is_virtual()) {
+    // Without a watch on requests of other processes, look for them every 20 ms.
+    if (!remote_requests_watched()) deadline = std::min(deadline, clock::peek_ms() + 20);
+    if (q->main && !headless()) {
+      main_in_backend_wait.store(true);
+      if (!changed()) {
+        const std::uint64_t now = clock::peek_ms();
+        const std::uint64_t wait = deadline > now ? deadline - now : 0;
+        lk.unlock();
+        if (wait > 0) host().wait_input(static_cast<int>(std::min<std::uint64_t>(wait, 1u << 30)));
+        lk.lock();
+      }
+      main_in_backend_wait.store(false);
+      return;
+    }
+  }
+  clock::wait_until(lk, q->cv, deadline, changed);
 }
+
+}  // namespace
+
+void wake_all_queues() {
+  std::vector<Queue*> all;
+  {
+    Queues& qs = QS();
+    std::lock_guard g(qs.m);
+    for (Queue& q : qs.all) all.push_back(&q);
+  }
+  for (Queue* q : all) {
+    { std::lock_guard l(q->m); }  // a waiter between its check and its wait sees the change
+    wake(q);
+  }
+}
+
+void wake_for_new_frame() {
+  if (main_in_backend_wait.load()) host().wake();
+}
+
+namespace {
 
 }  // namespace
 }  // namespace plat::user

@@ -75,7 +75,10 @@ void check_display(ServiceState& s) {
 
 void install_palette_hook() {
   static std::once_flag once;
-  std::call_once(once, [] { gdi::set_palette_realized_hook(palette_realized); });
+  std::call_once(once, [] {
+    gdi::set_palette_realized_hook(palette_realized);
+    gdi::set_screen_change_hook(wake_for_new_frame);
+  });
   SS().hook_set = true;
 }
 

@@ -254,6 +254,9 @@ void reset_input_state();
 void publish_windows();          // rewrite this process's entry of the root-wide list
 void poll_remote_requests();     // handle requests of other processes
 bool remote_request_waiting();   // a request file waits (cheap check)
+bool remote_requests_watched();  // requests wake waiting queues (no polling needed)
+void wake_all_queues();          // every queue re-checks what it waits for
+void wake_for_new_frame();       // the screen changed: an idle main thread shows it
 void unpublish_windows();        // at exit: drop this process's entries
 bool is_proxy(HWND h);
 HWND find_remote(LPCSTR cls, LPCSTR title);

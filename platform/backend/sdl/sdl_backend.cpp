@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +41,7 @@ class SdlBackend final : public Backend {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     inited_ = true;
     windowed_ = env_is("SAVERS_WINDOWED", "1");
+    wake_event_.store(SDL_RegisterEvents(1));
 
     // Unless told otherwise, the virtual screen is the real display's size.
     if (SDL_GetDesktopDisplayMode(0, &desk_) != 0 || desk_.w <= 0 || desk_.h <= 0) desk_ = SDL_DisplayMode{};
@@ -127,6 +129,14 @@ class SdlBackend final : public Backend {
     else if (timeout_ms > 0)
       SDL_WaitEventTimeout(nullptr, timeout_ms);
     if (pending_frame()) present();
+  }
+
+  void wake() override {
+    const Uint32 type = wake_event_.load();
+    if (type == 0 || type == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = type;
+    SDL_PushEvent(&e);  // thread-safe; ends SDL_WaitEvent* (the event itself is ignored)
   }
 
   void show_cursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -319,6 +329,7 @@ class SdlBackend final : public Backend {
   bool presented_once_ = false;
   Uint32 last_present_ = 0;
   Uint32 frame_ms_ = 16;
+  std::atomic<Uint32> wake_event_{0};
 };
 
 }  // namespace
