@@ -106,3 +106,23 @@ function(savers_program name)
     endif()
   endif()
 endfunction()
+
+# savers_dll(NAME OUTPUT file [LINK lib ...]): a library that programs load or link
+# (brx.dll), built from the calling folder's sources but the tests as a shared object
+# under its own file name in bin/. It links the platform's shared layers, so it works
+# on the same screen, handles, clock and event log as the program that loads it. Its
+# folder is its include folder; the *_test.cpp files become NAME_tests.
+function(savers_dll name)
+  cmake_parse_arguments(P "" "OUTPUT" "LINK" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  savers_sources(src ${dir})
+  add_library(${name} SHARED ${src})
+  target_include_directories(${name} PUBLIC ${dir})
+  target_link_libraries(${name} PUBLIC plat_user ${P_LINK})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME ${P_OUTPUT} PREFIX "" SUFFIX "")
+  savers_tests(${name}_tests ${dir} ${name} plat_testing)
+  if(TARGET ${name}_tests)
+    target_compile_definitions(${name}_tests PRIVATE PROGRAM_SOURCE_DIR="${dir}")
+  endif()
+endfunction()
