@@ -3,7 +3,10 @@
 // the next choice, the vote and probability tables, the choice histories and the values
 // of the current regime. The engine and the designs reach it through `swin`.
 //
-// Tests (also of the engine and the designs) build one with SaveWin(SaveWin::NoWindow{}):
+// The engine reads the window through SaverHost, its base: the regime values, speed, run
+// mode and the pickers live there.
+//
+// Tests (also of the designs) build one with SaveWin(SaveWin::NoWindow{}):
 // every table at its defaults, no window, no settings read, no design. Programs and
 // tests that want a SaveWin link the target mordavin_core, which also defines the shell's
 // globals (swin, dev_mode, trace_on, cursor_hidden, run_total, fade_total, layout_phase).
@@ -15,13 +18,13 @@
 #include "ftlist.h"
 #include "ftstring.h"
 #include "ftwindow.h"
+#include "engine/host.h"
 
 class Saver;
 class ft_Dc;
 
 // Shell globals beside those of ftglobals.h.
 extern bool dialog_up;            // a dialog of the saver is open
-extern float horizon_fraction;    // in [0.1, 0.9), drawn by every reshuffle
 extern bool t_done;               // the "-t" wait has been done
 
 // Sizes of the vote tables.
@@ -34,7 +37,7 @@ inline constexpr int kSlotCount = 30;
 inline constexpr int kRegimeValues = 75;
 inline constexpr int kHistoryLength = 5;
 
-class SaveWin : public ft_MainWindow {
+class SaveWin : public ft_MainWindow, public SaverHost {
  public:
   struct NoWindow {};
 
@@ -54,7 +57,7 @@ class SaveWin : public ft_MainWindow {
   float minutes_running() const;
   void set_on_top(bool flag);
   // True when no message waits in the saver window's queue.
-  bool no_msg() const;
+  bool no_msg() override;
 
   // Keys, mouse and the end of a run.
   void end_run();
@@ -72,7 +75,7 @@ class SaveWin : public ft_MainWindow {
   void next_saver();
   void vary_designs();
   void reshuffle();
-  int pick_kind(int count, int salt);
+  std::int32_t pick_kind(std::int32_t count, std::int32_t salt) override;
 
   // Votes.
   void set_default_votes();
@@ -82,26 +85,26 @@ class SaveWin : public ft_MainWindow {
   void vote_for();
   void vote_against();
   void reset_votes();
-  static void normalise_votes(const Array<int>& votes, Array<float>& probs);
+  void normalise_votes(const Array<std::int32_t>& votes, Array<float>& probs) override;
 
   // Weighted pickers and choice histories.
-  int pick_weighted(const Array<float>& probs, int salt);
-  int pick_kind_a();
-  int pick_kind_b();
-  int pick_style();
-  int pick_area_shape();
+  std::int32_t pick_weighted(const Array<float>& probs, std::int32_t salt) override;
+  std::int32_t pick_kind_a() override;
+  std::int32_t pick_kind_b() override;
+  std::int32_t pick_style() override;
+  std::int32_t pick_area_shape() override;
   int pick_voted(int count, int slot);
   void remember_a(int v);
-  void remember_kind(int v);
-  void remember_style(int v);
-  void remember_b(int v);
+  void remember_kind(std::int32_t v) override;
+  void remember_style(std::int32_t v) override;
+  void remember_b(std::int32_t v) override;
+  void forget_newest() override;
   void remember_palette(int v);
   void remember_in(int slot, int v);
   void clear_history();
   bool is_tired() const;
 
-  // Fields, in the order of the window's record.
-  Array<float> regime_values{static_cast<std::uint32_t>(kRegimeValues), 0};
+  // Fields beside those of SaverHost.
   List<int> avail_savers;
   List<int> excluded_savers;
   ft_String password;  // stored digest form; empty: no password
@@ -125,7 +128,6 @@ class SaveWin : public ft_MainWindow {
   Array<float> kind_probs{static_cast<std::uint32_t>(kKindCount), 0};
   Array<float> kind_b_probs{static_cast<std::uint32_t>(kKindCount), 0};
   Array<float> shape_probs{static_cast<std::uint32_t>(kShapeCount), 0};
-  Array<float> side_keep_chances{4u, 0};
   std::int32_t layout_seed = 0;
   List<int> design_history;
   List<int> kind_history;
@@ -138,38 +140,24 @@ class SaveWin : public ft_MainWindow {
   bool ignore_votes = false;
   bool stay_on_top = false;
   std::int32_t pause_state = 0;
-  std::int32_t group_count = 1;
   bool first_run = false;
   ft_String bitmaps_dir;
   bool bitmaps_often = false;
   float bitmap_shown_at = 0;
   float text_shown_at = 0;
-  std::int32_t speed = 2;
-  std::int32_t speed_setting = 2;
-  std::int32_t design_request = 0;
-  std::int32_t mirror_mode = 0;
-  std::int32_t run_mode = 0;
-  bool safe_mode = false;
-  bool invert_region = true;
-  bool keep_desktop = false;
-  bool outline_on = false;
   bool use_mordspel = false;
   bool text_often = false;
   bool keep_trace = false;
   bool votes_present = false;
   bool painting_on = true;
   bool screen_erased = false;
-  bool shrink_areas_on = false;
   bool cycle_mode = false;
-  float speed_factor = 1;
   std::int32_t design_cycle = 0;
   std::int32_t kind_cycle = 0;
   std::int32_t style_cycle = 0;
   std::int32_t shape_cycle = 0;
   double outline_chance = 0.1;
   std::int32_t last_pair_flag = 0;
-  float background_chance = 0;
-  bool palette_anim_on = true;
 
  private:
   void init_fields();
