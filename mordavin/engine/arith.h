@@ -26,4 +26,8 @@ inline std::int32_t clamp_i32(std::int64_t v) {
   return static_cast<std::int32_t>(v);
 }
 
-inline float clamp_unit(float v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
+// Limits to [-1, 1]; NaN gives 0.
+inline float clamp_unit(float v) {
+  if (!(v == v)) return 0;
+  return v > 1 ? 1 : (v < -1 ? -1 : v);
+}
