@@ -44,6 +44,7 @@ class EngineFixture : public ft_test::ScreenFixture {
     reset_engine();
   }
   void reset_engine() {
+    app.display.pal();  // the palette exists before any design, as under the shell
     clear_areas();
     spread = 0;
     layout_budget = -1;
