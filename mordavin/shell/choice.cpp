@@ -28,8 +28,9 @@ void SaveWin::next_saver() {
   const char* line = app.cmd_line;
   if (current_saver) {
     const std::int32_t minutes = current_saver->run_minutes();
-    // A design cut short counts one minute.
-    run_total = add_minutes(run_total, current_saver->running ? minutes : 1);
+    // A design cut short has already taken back all but one of these minutes
+    // (Saver::finish, which stops at 0 instead of wrapping).
+    run_total = add_minutes(run_total, minutes);
     regime_minutes = add_minutes(regime_minutes, minutes);
   } else {
     run_total = add_minutes(run_total, 1);
