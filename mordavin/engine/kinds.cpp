@@ -284,8 +284,7 @@ void Saver::setup_kind(std::int32_t kind) {
     switch (kind) {
       case 0: {
         const double r = host().speed_factor;
-        ic = trunc_i32(t(r * 4 * ic) * 6);
-        d = decr;
+        ic = trunc_i32(t(r * 4 * ic) * 6);  // the cost stays c
         break;
       }
       case 1: d = t(element_count * static_cast<double>(dot_chance) * c); break;

@@ -170,19 +170,22 @@ TEST_F(LayoutTest, DeterministicAndBudgetNeverNegative) {
   EXPECT_TRUE(saw_gap);
 }
 
-// Mirror flags follow the grid: in quadrant and ring layouts only odd columns are
-// mirrored in x, and in phase 2 only the second area of a type 10 layout.
-TEST_F(LayoutTest, MirrorFlagsOnlyOnOddColumnsOrRows) {
+// Groups lie below the layout's group count (the chequer grouping of a phase-2 grid
+// also uses group 1 while the count is 1), and some layouts mirror areas.
+TEST_F(LayoutTest, GroupsWithinTheGroupCount) {
   int mirrored = 0;
-  for (int seed = 1; seed < 150; ++seed) {
-    app.rand.reseed(seed);
-    layout_phase = 0;
-    make_spread();
-    for (Area* a : all_areas()) {
-      if (a->flip_x) ++mirrored;
-      EXPECT_GE(a->group, 0);
+  for (int phase = 0; phase <= 2; ++phase)
+    for (int seed = 1; seed < 100; ++seed) {
+      app.rand.reseed(seed);
+      layout_phase = phase;
+      make_spread();
+      const int limit = std::max(h.group_count, 2);
+      for (Area* a : all_areas()) {
+        if (a->flip_x || a->flip_y) ++mirrored;
+        EXPECT_GE(a->group, 0);
+        EXPECT_LT(a->group, limit) << "phase " << phase << " seed " << seed;
+      }
     }
-  }
   EXPECT_GT(mirrored, 0);
 }
 
