@@ -159,6 +159,9 @@ BOOL MessageBeep(UINT type);
 // Writes "debug <text>".
 void OutputDebugString(LPCSTR text);
 #define OutputDebugStringA OutputDebugString
+// Writes the text and a line end to standard error in one call that is safe inside a
+// signal handler (no allocation, no lock); for programs' fault hooks.
+void plat_fault_note(const char* text);
 
 // ---- Version and system information ----
 // The Windows 95 family by default; SAVERS_WINVER=nt reports Windows NT 4.0 (build 1381).

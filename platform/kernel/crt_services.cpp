@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "kernel/eventlog.h"
 #include "win_crt.h"
 
@@ -12,6 +14,15 @@ BOOL MessageBeep(UINT type) {
 }
 
 void OutputDebugString(LPCSTR text) { plat::event(std::string("debug ") + (text ? text : "")); }
+
+void plat_fault_note(const char* text) {
+  char buf[256];
+  std::size_t n = 0;
+  for (; text && text[n] && n < sizeof buf - 1; ++n) buf[n] = text[n];
+  buf[n++] = '\n';
+  ssize_t ignored = ::write(2, buf, n);
+  (void)ignored;
+}
 
 namespace {
 

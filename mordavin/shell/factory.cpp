@@ -1,0 +1,68 @@
+#include "factory.h"
+
+#include "blank.h"
+#include "savewin.h"
+
+namespace {
+
+using Maker = Saver* (*)();
+
+template <class D>
+Saver* make() {
+  return new D();
+}
+
+// The design classes by number; a null entry is a design still to come.
+const Maker kMakers[30] = {
+    nullptr,           // 0: no design
+    nullptr,           // 1 WanderSaver
+    nullptr,           // 2 WaveLineSaver
+    nullptr,           // 3 PaletteFadeSaver
+    nullptr,           // 4 FloodSaver
+    nullptr,           // 5 TextSaver (KaleidoSaver while the saver is tired)
+    nullptr,           // 6 HatchSaver
+    nullptr,           // 7 PolygonSaver
+    make<BlankSaver>,  // 8
+    nullptr,           // 9 ScreenEffectSaver
+    nullptr,           // 10 IteratedMapSaver
+    nullptr,           // 11 MandelSaver
+    nullptr,           // 12 ShapeZoomSaver
+    nullptr,           // 13 GearSaver
+    nullptr,           // 14 ShapeFillSaver
+    nullptr,           // 15 RingShadeSaver
+    nullptr,           // 16 ScrollSaver
+    nullptr,           // 17 PanelCopySaver
+    nullptr,           // 18 RecolourSaver
+    nullptr,           // 19 KaleidoSaver
+    nullptr,           // 20 WaveCurveSaver
+    nullptr,           // 21 PolarPatternSaver
+    nullptr,           // 22 FormulaSaver
+    nullptr,           // 23 MirrorSaver
+    nullptr,           // 24 BitmapSaver
+    nullptr,           // 25 TiltSaver
+    nullptr,           // 26 SurfaceSaver
+    nullptr,           // 27 SplineWarpSaver
+    nullptr,           // 28 PolyhedronSaver
+    nullptr,           // 29 InterferenceSaver
+};
+
+}  // namespace
+
+bool design_exists(int n) { return n >= 1 && n <= 29 && kMakers[n] != nullptr; }
+
+std::vector<int> stand_in_designs() {
+  std::vector<int> out;
+  for (int n = 1; n <= 29; ++n)
+    if (!design_exists(n)) out.push_back(n);
+  return out;
+}
+
+int fallback_design() { return design_exists(kDefaultDesign) ? kDefaultDesign : kBlankDesign; }
+
+Saver* make_design(int n) {
+  if (n < 1 || n > 29) n = kDefaultDesign;
+  // Design 5 gives way to design 19 while the saver is tired.
+  if (n == 5 && swin && swin->is_tired()) n = 19;
+  if (!design_exists(n)) return new BlankSaver();
+  return kMakers[n]();
+}

@@ -1,0 +1,66 @@
+// The saver's resources: its version string and dialog templates.
+#include "dialogs.h"
+#include "settings.h"
+
+namespace {
+
+const plat::res::Registrar resources([] {
+  using plat::res::add_dialog;
+  plat::res::add_string(IDS_VERSION, kVersionText);
+  const DWORD frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION;
+  const DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
+  const DWORD def = BS_DEFPUSHBUTTON | WS_TABSTOP;
+  const DWORD check_left = BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP;
+  const DWORD password_edit = ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+
+  add_dialog(kConfigDialog, {frame | WS_SYSMENU, 0, 10, 10, 200, 80, kCaption,
+                             {
+                                 {"STATIC", "", -1, SS_ICON, 0, 10, 10, 20, 20},
+                                 {"STATIC", "Designs from waves, fractals, fills and shapes, steered by your votes "
+                                            "(F4 for, F5 against while it runs).",
+                                  -1, SS_LEFT, 0, 40, 10, 150, 30},
+                                 {"BUTTON", "&OK", IDOK, def, 0, 40, 55, 50, 14},
+                                 {"BUTTON", "O&ptions...", IDC_OPTIONS_BUTTON, push, 0, 100, 55, 50, 14},
+                             }});
+
+  add_dialog(kOptionsDialog, {frame, 0, 5, 13, 240, 137, kCaption,
+                              {
+                                  {"BUTTON", "&Speed:", IDC_SPEED_GROUP, BS_GROUPBOX, 0, 8, 2, 115, 54},
+                                  {"BUTTON", "&1 - Slower, Less Messy", IDC_SPEED1, BS_AUTORADIOBUTTON | WS_TABSTOP, 0, 20, 12, 97, 12},
+                                  {"BUTTON", "&2 - All Drawings", IDC_SPEED2, BS_AUTORADIOBUTTON, 0, 20, 26, 83, 12},
+                                  {"BUTTON", "&3 - Fast Mode", IDC_SPEED3, BS_AUTORADIOBUTTON, 0, 20, 40, 85, 12},
+                                  {"BUTTON", "Sa&fe Mode (Avoids most crashes):", IDC_SAFE_MODE, check_left, 0, 4, 116, 156, 12},
+                                  {"BUTTON", "&OK", IDOK, def, 0, 137, 7, 46, 16},
+                                  {"BUTTON", "&Password...", IDC_PASSWORD_BUTTON, push, 0, 137, 51, 46, 18},
+                                  {"BUTTON", "&Cancel", IDCANCEL, push, 0, 137, 95, 46, 16},
+                              }});
+
+  add_dialog(kPasswordDialog, {frame, 0, 100, 100, 174, 87, kCaption,
+                               {
+                                   {"STATIC", "", -1, SS_ICON, 0, 13, 22, 20, 20},
+                                   {"STATIC", "&Password:", -1, SS_LEFT, 0, 55, 22, 34, 8},
+                                   {"EDIT", "", IDC_PROMPT_EDIT, password_edit, 0, 99, 20, 43, 12},
+                                   {"BUTTON", "&OK", IDOK, def, 0, 54, 51, 28, 14},
+                                   {"BUTTON", "&Cancel", IDCANCEL, push, 0, 116, 51, 28, 14},
+                               }});
+
+  add_dialog(kSetupPasswordDialog,
+             {frame | WS_SYSMENU, 0, 20, 21, 190, 174, kCaption,
+              {
+                  {"BUTTON", "&Password Protected", IDC_PROTECTED, check_left, 0, 12, 6, 78, 10},
+                  {"STATIC",
+                   "Warning: Security is not guaranteed because Mordavin ScreenSaver may crash and "
+                   "leave your machine open. Use at your own risk.",
+                   IDC_WARNING, SS_CENTER, 0, 10, 22, 160, 28},
+                  {"STATIC", "O&ld Password:", IDC_OLD_LABEL, SS_LEFT, 0, 12, 62, 80, 14},
+                  {"EDIT", "", IDC_OLD, password_edit, 0, 92, 62, 80, 14},
+                  {"STATIC", "&New Password:", IDC_NEW_LABEL, SS_LEFT, 0, 12, 80, 80, 14},
+                  {"EDIT", "", IDC_NEW, password_edit, 0, 92, 80, 80, 14},
+                  {"STATIC", "&Retype New Password:", IDC_AGAIN_LABEL, SS_LEFT, 0, 12, 98, 80, 14},
+                  {"EDIT", "", IDC_AGAIN, password_edit, 0, 92, 98, 80, 14},
+                  {"BUTTON", "&OK", IDOK, def, 0, 12, 122, 40, 14},
+                  {"BUTTON", "&Cancel", IDCANCEL, push, 0, 92, 122, 40, 14},
+              }});
+});
+
+}  // namespace
