@@ -15,3 +15,4 @@
 #include "win_dialog.h"
 #include "win_resource.h"
 #include "win_media.h"
+#include "win_commdlg.h"
