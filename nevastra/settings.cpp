@@ -167,7 +167,7 @@ void StarFieldSettings::SetDefaults() {
 }
 
 void StarFieldSettings::Read() {
-  ProfileFile f(testMode ? kTestSettingsBase : kSettingsBase);
+  ProfileFile f(testMode ? kTestSettingsBase : kSettingsBase, kSettingsBase);
   if (f.ReadBool("TAG", true)) {
     SetDefaults();
     return;
@@ -199,7 +199,7 @@ void StarFieldSettings::Read() {
 }
 
 void StarFieldSettings::Write(int test) {
-  ProfileFile f(test ? kTestSettingsBase : kSettingsBase);
+  ProfileFile f(test ? kTestSettingsBase : kSettingsBase, kSettingsBase);
   f.WriteString("WARNING", kWarning);
   f.WriteBool("TAG", false);
   f.SetSection("dynamic");
