@@ -88,23 +88,23 @@ const plat::res::Registrar resources([] {
   // A labelled number: label, edit box and its spin bar.
   auto number = [&](const char* text, int editId, int scrollId, int x, int y, int labelWidth) {
     add("STATIC", Ansi(text), -1, label, x, y + 2, labelWidth, 8);
-    add("EDIT", "", editId, edit, x + labelWidth, y, 30, 12);
-    add("SCROLLBAR", "", scrollId, spin, x + labelWidth + 31, y + 1, 16, 10);
+    add("EDIT", "", editId, edit, x + labelWidth, y, 28, 12);
+    add("SCROLLBAR", "", scrollId, spin, x + labelWidth + 29, y + 1, 16, 10);
   };
 
   // Left column.
   add("BUTTON", "Aussicht", -1, group, 6, 4, 124, 62);
   add("STATIC", "Aussicht", -1, label, 12, 17, 50, 8);
   add("COMBOBOX", "", IDC_SIGHT, combo, 64, 15, 60, 120);
-  number("Geschwindigkeit", IDC_MAINSPEED, IDC_MAINSPEED_SCROLL, 12, 31, 52);
+  number("Geschwindigkeit", IDC_MAINSPEED, IDC_MAINSPEED_SCROLL, 12, 31, 60);
   add("STATIC", "Scanner", -1, label, 12, 49, 50, 8);
   add("COMBOBOX", "", IDC_SCANNER, combo, 64, 47, 60, 90);
   add("BUTTON", "Ignoriere", -1, group, 6, 68, 124, 26);
-  add("BUTTON", "Mausbewegung", IDC_IGNORE_MOVE, check, 12, 79, 58, 10);
-  add("BUTTON", "Maustasten", IDC_IGNORE_CLICK, check, 72, 79, 54, 10);
+  add("BUTTON", "Mausbewegung", IDC_IGNORE_MOVE, check, 12, 79, 62, 10);
+  add("BUTTON", "Maustasten", IDC_IGNORE_CLICK, check, 76, 79, 52, 10);
   add("BUTTON", "Bildschirm abdunkeln", -1, group, 6, 96, 124, 42);
   add("BUTTON", "Aktivieren", IDC_DARK_ON, check, 12, 107, 60, 10);
-  number("in Minuten", IDC_DARK_MINUTES, IDC_DARK_SCROLL, 12, 120, 52);
+  number("in Minuten", IDC_DARK_MINUTES, IDC_DARK_SCROLL, 12, 120, 60);
   add("BUTTON", "Spezial", -1, group, 6, 140, 124, 50);
   add("BUTTON", "Ruckeln aus", IDC_NOT_JERKY, check, 12, 151, 100, 10);
   add("BUTTON", "Zeige Info", IDC_SHOW_INFO, check, 12, 163, 100, 10);
@@ -114,9 +114,9 @@ const plat::res::Registrar resources([] {
   add("BUTTON", "Dynamische Sichtkontrolle", -1, group, 134, 4, 124, 88);
   add("COMBOBOX", "", IDC_FLIGHT_SET, combo, 140, 15, 112, 70);
   add("BUTTON", "Aktivieren", IDC_DYN_ON, check, 140, 31, 100, 10);
-  number("Verzögerung", IDC_DYN_RANDOM, IDC_DYN_RANDOM_SCROLL, 140, 44, 58);
-  number("Mind. Verz.", IDC_DYN_MIN, IDC_DYN_MIN_SCROLL, 140, 59, 58);
-  number("Geschwindigkeit", IDC_DYN_RATE, IDC_DYN_RATE_SCROLL, 140, 74, 58);
+  number("Verzögerung", IDC_DYN_RANDOM, IDC_DYN_RANDOM_SCROLL, 140, 44, 62);
+  number("Mind. Verz.", IDC_DYN_MIN, IDC_DYN_MIN_SCROLL, 140, 59, 62);
+  number("Geschwindigkeit", IDC_DYN_RATE, IDC_DYN_RATE_SCROLL, 140, 74, 62);
   add("BUTTON", "Sound-Datei spielen", -1, group, 134, 96, 124, 64);
   add("BUTTON", "Aktivieren", IDC_PLAY_WAVE, check, 140, 107, 56, 10);
   add("BUTTON", "Schleife", IDC_WAVE_LOOP, check, 198, 107, 54, 10);
@@ -128,26 +128,26 @@ const plat::res::Registrar resources([] {
   add("STATIC", "#100", IDC_PROGRAM_ICON, SS_ICON, 362, 4, 20, 20);
   add("BUTTON", "Sternenparameter", -1, group, 262, 24, 124, 170);
   add("COMBOBOX", "", IDC_STAR_SET, combo, 268, 35, 112, 50);
-  number("Sternenzahl", IDC_STARS, IDC_STARS_SCROLL, 268, 51, 58);
-  number("Länge", IDC_LENGTH, IDC_LENGTH_SCROLL, 268, 65, 58);
+  number("Sternenzahl", IDC_STARS, IDC_STARS_SCROLL, 268, 51, 64);
+  number("Länge", IDC_LENGTH, IDC_LENGTH_SCROLL, 268, 65, 64);
   add("BUTTON", Ansi("Größe x2"), IDC_SIZE2, check, 268, 79, 100, 10);
-  number("Radius minimal", IDC_MIN_RADIUS, IDC_MIN_RADIUS_SCROLL, 268, 91, 58);
-  number("Radius maximal", IDC_MAX_RADIUS, IDC_MAX_RADIUS_SCROLL, 268, 105, 58);
-  add("STATIC", "Farbverlauf", -1, label, 268, 121, 40, 8);
-  add("COMBOBOX", "", IDC_COLOUR, combo, 310, 119, 70, 100);
-  number("Helligkeit", IDC_BRIGHTNESS, IDC_BRIGHTNESS_SCROLL, 268, 134, 58);
+  number("Radius minimal", IDC_MIN_RADIUS, IDC_MIN_RADIUS_SCROLL, 268, 91, 64);
+  number("Radius maximal", IDC_MAX_RADIUS, IDC_MAX_RADIUS_SCROLL, 268, 105, 64);
+  add("STATIC", "Farbverlauf", -1, label, 268, 121, 44, 8);
+  add("COMBOBOX", "", IDC_COLOUR, combo, 312, 119, 68, 100);
+  number("Helligkeit", IDC_BRIGHTNESS, IDC_BRIGHTNESS_SCROLL, 268, 134, 64);
   add("BUTTON", "Geschwindigkeit", -1, group, 266, 148, 116, 44);
   number("Basis", IDC_SPEED_BIAS, IDC_SPEED_BIAS_SCROLL, 272, 158, 54);
   number("Zufallsgröße", IDC_SPEED_RANDOM, IDC_SPEED_RANDOM_SCROLL, 272, 169, 54);
   number("Faktor", IDC_SPEED_FACTOR, IDC_SPEED_FACTOR_SCROLL, 272, 180, 54);
 
   // Buttons along the bottom.
-  add("BUTTON", "Speichern", IDC_SAVE, BS_DEFPUSHBUTTON | WS_TABSTOP, 6, 200, 58, 14);
-  add("BUTTON", "Wiederherstellen", IDC_RESTORE, push, 70, 200, 62, 14);
-  add("BUTTON", "Standardwerte", IDC_DEFAULTS, push, 138, 200, 58, 14);
-  add("BUTTON", Ansi("Über ..."), IDC_ABOUT, push, 202, 200, 52, 14);
-  add("BUTTON", "Abbrechen", IDC_CANCEL, push, 260, 200, 58, 14);
-  add("BUTTON", "Test!", IDC_TEST, push, 324, 200, 62, 14);
+  add("BUTTON", "Speichern", IDC_SAVE, BS_DEFPUSHBUTTON | WS_TABSTOP, 6, 200, 54, 14);
+  add("BUTTON", "Wiederherstellen", IDC_RESTORE, push, 66, 200, 72, 14);
+  add("BUTTON", "Standardwerte", IDC_DEFAULTS, push, 144, 200, 62, 14);
+  add("BUTTON", Ansi("Über ..."), IDC_ABOUT, push, 212, 200, 50, 14);
+  add("BUTTON", "Abbrechen", IDC_CANCEL, push, 268, 200, 56, 14);
+  add("BUTTON", "Test!", IDC_TEST, push, 330, 200, 56, 14);
   add_dialog(DLG_SCRNSAVECONFIGURE, Dialog("Nevastra Konfiguration", 392, 220, items));
 
   add_dialog(kAboutDialog, Dialog(Ansi("Über ..."), 150, 70,
