@@ -216,8 +216,15 @@ TEST_F(StarDrawTest, StarsFlyTowardTheViewerAndAreBornAgainAtTheFarEnd) {
   StarRecord& s = g.stars[0];
   s.z = 1000;
   s.speed = 2.0;  // 5 * 2 * 0.2 = 2 units a time-step unit
+  s.x = 100;
+  s.y = 0;
   g.StepAndDraw(surface, 1.5);
   EXPECT_DOUBLE_EQ(s.z, 997.0);
+  // Coming closer, a star moves outward on the screen.
+  const int first = s.images[s.current].points[0].sx;
+  for (int i = 0; i < 100; ++i) g.StepAndDraw(surface, 4.0);
+  EXPECT_GT(s.images[s.current].points[0].sx, first + 10);
+  s.z = 997.0;
   s.z = -5499;
   g.StepAndDraw(surface, 1.0);
   EXPECT_DOUBLE_EQ(s.z, kFarZ);
