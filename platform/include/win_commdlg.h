@@ -1,0 +1,52 @@
+// The common open-file dialog: a modal dialog of the layer with the folder's entries,
+// a file-name field and the file-type filters. Headless it is driven by the script's
+// "dlg" actions on its controls (the list 1120, the name field 1152, the filters 1136,
+// Open 1 and Cancel 2).
+#pragma once
+#include "win_types.h"
+
+using LPOFNHOOKPROC = UINT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+
+struct OPENFILENAME {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  LPCSTR lpstrFilter;        // pairs of zero-terminated texts, then one more zero
+  LPSTR lpstrCustomFilter;   // not kept
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;        // 1-based; 0 means the first filter
+  LPSTR lpstrFile;           // in: the first name (may be empty); out: the full path
+  DWORD nMaxFile;
+  LPSTR lpstrFileTitle;      // out: the name without its folder (may be null)
+  DWORD nMaxFileTitle;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;         // null: "Open"
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  LPCSTR lpstrDefExt;        // added to a chosen name that has no extension
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnHook;    // not called
+  LPCSTR lpTemplateName;     // not used
+};
+using OPENFILENAMEA = OPENFILENAME;
+using LPOPENFILENAME = OPENFILENAME*;
+
+inline constexpr DWORD OFN_READONLY = 0x00000001;
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+inline constexpr DWORD OFN_EXPLORER = 0x00080000;
+inline constexpr DWORD OFN_LONGNAMES = 0x00200000;
+
+inline constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
+inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
+
+// TRUE with the chosen file in lpstrFile; FALSE on Cancel (CommDlgExtendedError 0) or
+// an error (its code; for a too small lpstrFile its first two bytes hold the size
+// needed). Unless OFN_NOCHANGEDIR, the current folder becomes the file's folder.
+BOOL GetOpenFileName(LPOPENFILENAME ofn);
+DWORD CommDlgExtendedError();

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kernel/clock.h"
+#include "media/wave.h"
+#include "testing/core/fixture.h"
+#include "win_media.h"
+#include "win_resource.h"
+
+namespace {
+
+// A WAVE image: `frames` sample frames of silence, optionally with an odd-sized chunk
+// before "fmt " (padded to even length).
+std::string wave(int channels, int rate, int bits, int frames, int tag = 1, bool extra_chunk = false) {
+  auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto u16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string body = "WAVE";
+  if (extra_chunk) body += "LIST" + u32(3) + std::string("abc") + '\0';
+  int align = channels * bits / 8;
+  body += "fmt " + u32(16) + u16(std::uint16_t(tag)) + u16(std::uint16_t(channels)) + u32(std::uint32_t(rate)) +
+          u32(std::uint32_t(rate * align)) + u16(std::uint16_t(align)) + u16(std::uint16_t(bits));
+  body += "data" + u32(std::uint32_t(frames * align)) + std::string(size_t(frames * align), '\0');
+  return "RIFF" + u32(std::uint32_t(body.size())) + body;
+}
+
+TEST(Wave, ReadsPcmAndRefusesEverythingElse) {
+  std::string mono8 = wave(1, 8000, 8, 4000, 1, true);
+  auto w = plat::media::parse_wave(mono8.data(), mono8.size());
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->channels, 1);
+  EXPECT_EQ(w->bits, 8);
+  EXPECT_EQ(w->size, 4000u);
+  EXPECT_EQ(w->duration_ms(), 500u);
+  std::string stereo16 = wave(2, 22050, 16, 22050);
+  w = plat::media::parse_wave(stereo16.data(), stereo16.size());
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->duration_ms(), 1000u);
+  EXPECT_EQ(plat::media::riff_length(stereo16.data()), stereo16.size());
+
+  std::string truncated = stereo16.substr(0, stereo16.size() - 10);
+  std::string bad_tag = wave(1, 8000, 8, 10, 2);
+  std::string bad_bits = wave(1, 8000, 24, 10);
+  std::string bad_channels = wave(3, 8000, 8, 10);
+  std::string no_data = stereo16.substr(0, 36);
+  no_data[4] = 28;  // RIFF size without the data chunk
+  no_data[5] = no_data[6] = no_data[7] = 0;
+  std::string not_riff = "RIFX" + stereo16.substr(4);
+  for (const std::string* s : {&truncated, &bad_tag, &bad_bits, &bad_channels, &no_data, &not_riff})
+    EXPECT_FALSE(plat::media::parse_wave(s->data(), s->size())) << s - &truncated;
+  EXPECT_FALSE(plat::media::parse_wave("RIFF", 4));
+}
+
+class SoundTest : public plat::testing::TempRoot {
+ protected:
+  std::vector<std::string> sound_events() {
+    std::vector<std::string> out;
+    for (auto& e : events())
+      if (e.rfind("sound", 0) == 0 || e.rfind("beep", 0) == 0) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(SoundTest, PlaysFilesAndMemoryAndKeepsTheirLengthOnTheClock) {
+  write_win("C:\\sounds\\half.wav", wave(1, 8000, 8, 4000));
+  std::string image = wave(1, 8000, 16, 800);  // 100 ms
+  auto t0 = plat::clock::peek_ms();
+  EXPECT_TRUE(PlaySound("C:\\SOUNDS\\HALF.WAV", nullptr, SND_FILENAME | SND_SYNC));
+  EXPECT_GE(plat::clock::peek_ms() - t0, 500u);  // a synchronous play waits for the end
+  EXPECT_TRUE(PlaySound(image.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_NOSTOP));
+  // Still playing: SND_NOSTOP leaves it alone; without it the new sound replaces it.
+  EXPECT_FALSE(PlaySound("C:\\sounds\\half.wav", nullptr, SND_FILENAME | SND_ASYNC | SND_NOSTOP));
+  EXPECT_TRUE(PlaySound("C:\\sounds\\half.wav", nullptr, SND_FILENAME | SND_ASYNC));
+  EXPECT_TRUE(PlaySound(nullptr, nullptr, 0));
+  EXPECT_TRUE(PlaySound(image.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_NOSTOP));  // stopped: free again
+  EXPECT_EQ(sound_events(), (std::vector<std::string>{
+                                "sound play C:\\SOUNDS\\HALF.WAV 500 ms",
+                                "sound play memory 100 ms async",
+                                "sound busy C:\\sounds\\half.wav",
+                                "sound play C:\\sounds\\half.wav 500 ms async",
+                                "sound stop",
+                                "sound play memory 100 ms async",
+                            }));
+}
+
+TEST_F(SoundTest, UnreadableSoundsFailWithTheDefaultSoundUnlessRefused) {
+  write_win("C:\\not-a-wave.wav", "MZ this is a program, not a sound");
+  plat::res::add_data("WAVE", 700, std::vector<std::uint8_t>{'R', 'I', 'F', 'F'});
+  struct Case {
+    LPCSTR sound;
+    DWORD flags;
+  } cases[] = {
+      {"C:\\missing.wav", SND_FILENAME | SND_ASYNC | SND_NODEFAULT},
+      {"C:\\not-a-wave.wav", SND_FILENAME | SND_ASYNC | SND_NODEFAULT},
+      {"", SND_FILENAME | SND_ASYNC | SND_NODEFAULT},
+      {"SystemStart", SND_ALIAS | SND_ASYNC | SND_NODEFAULT},
+      {MAKEINTRESOURCE(700), SND_RESOURCE | SND_ASYNC | SND_NODEFAULT},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(PlaySound(c.sound, nullptr, c.flags));
+  EXPECT_FALSE(PlaySound("C:\\missing.wav", nullptr, SND_FILENAME | SND_ASYNC));
+  EXPECT_EQ(sound_events(), (std::vector<std::string>{
+                                "sound failed C:\\missing.wav",
+                                "sound failed C:\\not-a-wave.wav",
+                                "sound failed ",
+                                "sound failed SystemStart",
+                                "sound failed resource #700",
+                                "sound failed C:\\missing.wav",
+                                "beep 0",
+                            }));
+}
+
+TEST_F(SoundTest, PlaysProgramResources) {
+  std::string w = wave(2, 11025, 8, 11025 / 4);
+  plat::res::add_data("WAVE", "CHIME", std::vector<std::uint8_t>(w.begin(), w.end()));
+  EXPECT_TRUE(PlaySound("chime", nullptr, SND_RESOURCE | SND_ASYNC));
+  ASSERT_FALSE(sound_events().empty());
+  EXPECT_EQ(sound_events().back(), "sound play resource chime 250 ms async");
+}
+
+}  // namespace

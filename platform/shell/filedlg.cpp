@@ -1,0 +1,294 @@
+// GetOpenFileName: the layer's own open-file dialog.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/paths.h"
+#include "user/dialogs/dialog_internal.h"
+#include "win_commdlg.h"
+#include "win_dialog.h"
+#include "win_file.h"
+#include "win_user.h"
+
+namespace {
+
+constexpr int kFolderText = 1088;  // stc1
+constexpr int kList = 1120;        // lst1
+constexpr int kTypes = 1136;       // cmb1
+constexpr int kName = 1152;        // edt1
+
+thread_local DWORD last_error = 0;
+
+struct FileDialog {
+  OPENFILENAME* ofn = nullptr;
+  std::string folder;  // full Windows path, without a trailing separator but for "C:\"
+  std::vector<std::pair<std::string, std::string>> filters;  // (description, patterns)
+  int filter = 0;
+  DWORD error = 0;
+};
+
+std::string join(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '\\' ? folder + name : folder + "\\" + name;
+}
+
+bool is_folder(const std::string& path) {
+  DWORD a = GetFileAttributes(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string folder_of(const std::string& path) {
+  size_t cut = path.find_last_of('\\');
+  if (cut == std::string::npos) return "";
+  return cut <= 2 ? path.substr(0, cut + 1) : path.substr(0, cut);  // "C:\" keeps its separator
+}
+
+std::vector<std::pair<std::string, std::string>> parse_filters(LPCSTR f) {
+  std::vector<std::pair<std::string, std::string>> out;
+  while (f && *f) {
+    std::string desc = f;
+    f += desc.size() + 1;
+    std::string pats = *f ? f : "*.*";
+    if (*f) f += pats.size() + 1;
+    out.emplace_back(desc, pats);
+  }
+  if (out.empty()) out.emplace_back("", "*.*");
+  return out;
+}
+
+// Entries of one folder: subfolders (kept as "[name]") first, then the files that one
+// of the patterns matches; hidden entries left out.
+void fill_list(HWND dlg, FileDialog& fd) {
+  HWND list = GetDlgItem(dlg, kList);
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  SetDlgItemText(dlg, kFolderText, fd.folder.c_str());
+  auto add = [&](const std::string& text, LPARAM is_folder) {
+    LRESULT i = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (i >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(i), is_folder);
+  };
+  if (fd.folder.size() > 3) add("[..]", 1);
+  WIN32_FIND_DATA d;
+  HANDLE h = FindFirstFile(join(fd.folder, "*").c_str(), &d);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      std::string n = d.cFileName;
+      if (n != "." && n != ".." && (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+          !(d.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN))
+        add("[" + n + "]", 1);
+    } while (FindNextFile(h, &d));
+    FindClose(h);
+  }
+  std::vector<std::string> files;
+  std::string pats = fd.filters[static_cast<size_t>(fd.filter)].second;
+  size_t at = 0;
+  while (at <= pats.size()) {
+    size_t semi = std::min(pats.find(';', at), pats.size());
+    std::string pat = pats.substr(at, semi - at);
+    at = semi + 1;
+    pat.erase(0, pat.find_first_not_of(' '));
+    if (pat.empty()) continue;
+    h = FindFirstFile(join(fd.folder, pat).c_str(), &d);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (!(d.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN)))
+        files.push_back(d.cFileName);
+    } while (FindNextFile(h, &d));
+    FindClose(h);
+  }
+  std::sort(files.begin(), files.end(),
+            [](const std::string& a, const std::string& b) { return plat::paths::icompare(a, b) < 0; });
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  for (const std::string& f : files) add(f, 0);
+}
+
+void enter(HWND dlg, FileDialog& fd, const std::string& folder) {
+  fd.folder = folder;
+  SetDlgItemText(dlg, kName, "");
+  fill_list(dlg, fd);
+}
+
+void complain(HWND dlg, const FileDialog& fd, const std::string& text) {
+  const char* title = fd.ofn->lpstrTitle ? fd.ofn->lpstrTitle : "Open";
+  MessageBox(dlg, text.c_str(), title, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Hands the chosen path back; false (with the error kept) when it does not fit.
+bool deliver(FileDialog& fd, const std::string& path) {
+  OPENFILENAME& o = *fd.ofn;
+  if (path.size() + 1 > o.nMaxFile) {
+    fd.error = FNERR_BUFFERTOOSMALL;
+    if (o.nMaxFile >= 2) {
+      auto need = static_cast<WORD>(std::min<size_t>(path.size() + 1, 0xFFFF));
+      std::memcpy(o.lpstrFile, &need, 2);
+    }
+    return false;
+  }
+  std::memcpy(o.lpstrFile, path.c_str(), path.size() + 1);
+  size_t name_at = path.find_last_of('\\') + 1;
+  size_t dot = path.find_last_of('.');
+  o.nFileOffset = static_cast<WORD>(name_at);
+  o.nFileExtension = static_cast<WORD>(dot != std::string::npos && dot > name_at ? dot + 1 : path.size());
+  if (o.lpstrFileTitle && o.nMaxFileTitle > 0) {
+    std::string title = path.substr(name_at);
+    size_t n = std::min<size_t>(title.size(), o.nMaxFileTitle - 1);
+    std::memcpy(o.lpstrFileTitle, title.data(), n);
+    o.lpstrFileTitle[n] = 0;
+  }
+  o.nFilterIndex = static_cast<DWORD>(fd.filter + 1);
+  return true;
+}
+
+// Open: a folder is entered, a file is checked and chosen.
+void open(HWND dlg, FileDialog& fd) {
+  char buf[MAX_PATH * 2] = {};
+  GetDlgItemText(dlg, kName, buf, sizeof buf);
+  std::string name = buf;
+  name.erase(0, name.find_first_not_of(' '));
+  name.erase(name.find_last_not_of(' ') + 1);
+  if (name.empty()) {
+    HWND list = GetDlgItem(dlg, kList);
+    LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
+    if (sel < 0) return;
+    char item[MAX_PATH + 2] = {};
+    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(item));
+    name = item;
+    if (SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0) == 1)
+      name = name.substr(1, name.size() - 2);  // "[name]"
+  }
+  bool absolute = (name.size() >= 2 && name[1] == ':') || name[0] == '\\' || name[0] == '/';
+  auto full = plat::paths::full_path(absolute ? name : join(fd.folder, name));
+  if (!full) {
+    complain(dlg, fd, name + "\nThe file name is not valid.");
+    return;
+  }
+  std::string path = *full;
+  if (is_folder(path)) {
+    enter(dlg, fd, path);
+    return;
+  }
+  const OPENFILENAME& o = *fd.ofn;
+  size_t name_at = path.find_last_of('\\') + 1;
+  if (o.lpstrDefExt && *o.lpstrDefExt && path.find('.', name_at) == std::string::npos)
+    path += std::string(".") + o.lpstrDefExt;
+  if ((o.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !is_folder(folder_of(path))) {
+    complain(dlg, fd, path + "\nThe path does not exist.\nCheck the path and try again.");
+    return;
+  }
+  if ((o.Flags & OFN_FILEMUSTEXIST) && GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    complain(dlg, fd, path + "\nFile not found.\nCheck the file name and try again.");
+    return;
+  }
+  bool ok = deliver(fd, path);
+  if (ok && !(o.Flags & OFN_NOCHANGEDIR)) SetCurrentDirectory(folder_of(path).c_str());
+  EndDialog(dlg, ok ? IDOK : IDABORT);
+}
+
+INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* fd = reinterpret_cast<FileDialog*>(GetWindowLongPtr(dlg, DWLP_USER));
+  switch (msg) {
+    case WM_INITDIALOG: {
+      fd = reinterpret_cast<FileDialog*>(lp);
+      SetWindowLongPtr(dlg, DWLP_USER, lp);
+      SetWindowText(dlg, fd->ofn->lpstrTitle ? fd->ofn->lpstrTitle : "Open");
+      for (auto& [desc, pats] : fd->filters)
+        SendDlgItemMessage(dlg, kTypes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(desc.c_str()));
+      SendDlgItemMessage(dlg, kTypes, CB_SETCURSEL, static_cast<WPARAM>(fd->filter), 0);
+      fill_list(dlg, *fd);
+      std::string first = fd->ofn->lpstrFile;
+      SetDlgItemText(dlg, kName, first.substr(first.find_last_of('\\') + 1).c_str());
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (!fd) break;
+      switch (LOWORD(wp)) {
+        case IDOK:
+          open(dlg, *fd);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dlg, IDCANCEL);
+          return TRUE;
+        case kList: {
+          HWND list = GetDlgItem(dlg, kList);
+          LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
+          if (sel < 0) break;
+          bool folder = SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0) == 1;
+          if (HIWORD(wp) == LBN_SELCHANGE && !folder) {
+            char item[MAX_PATH + 2] = {};
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(item));
+            SetDlgItemText(dlg, kName, item);
+          } else if (HIWORD(wp) == LBN_DBLCLK) {
+            if (folder) SetDlgItemText(dlg, kName, "");
+            open(dlg, *fd);
+          }
+          return TRUE;
+        }
+        case kTypes:
+          if (HIWORD(wp) == CBN_SELCHANGE) {
+            LRESULT i = SendDlgItemMessage(dlg, kTypes, CB_GETCURSEL, 0, 0);
+            if (i >= 0 && i < static_cast<LRESULT>(fd->filters.size())) {
+              fd->filter = static_cast<int>(i);
+              fill_list(dlg, *fd);
+            }
+          }
+          return TRUE;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+plat::res::DialogTemplate dialog_template() {
+  const DWORD tab = WS_TABSTOP;
+  return {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 262, 170, "Open",
+          {
+              {"STATIC", "Look in:", -1, SS_LEFT, 0, 6, 7, 40, 8},
+              {"STATIC", "", kFolderText, SS_LEFT | SS_NOPREFIX, 0, 48, 7, 208, 8},
+              {"LISTBOX", "", kList, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | tab, 0, 6, 19, 250, 94},
+              {"STATIC", "File &name:", -1, SS_LEFT, 0, 6, 121, 50, 8},
+              {"EDIT", "", kName, ES_AUTOHSCROLL | WS_BORDER | tab, 0, 58, 119, 142, 12},
+              {"STATIC", "Files of &type:", -1, SS_LEFT, 0, 6, 139, 50, 8},
+              {"COMBOBOX", "", kTypes, CBS_DROPDOWNLIST | WS_VSCROLL | tab, 0, 58, 137, 142, 60},
+              {"BUTTON", "&Open", IDOK, BS_DEFPUSHBUTTON | tab, 0, 206, 118, 50, 14},
+              {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | tab, 0, 206, 136, 50, 14},
+          },
+          "MS Sans Serif", 8, "", {}};
+}
+
+}  // namespace
+
+BOOL GetOpenFileName(LPOPENFILENAME ofn) {
+  last_error = 0;
+  if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) {
+    last_error = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  if (ofn->lStructSize != sizeof(OPENFILENAME)) {
+    last_error = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  FileDialog fd;
+  fd.ofn = ofn;
+  fd.filters = parse_filters(ofn->lpstrFilter);
+  fd.filter = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= fd.filters.size()
+                  ? static_cast<int>(ofn->nFilterIndex) - 1 : 0;
+  // The first folder: the one asked for, else that of the given name, else the current.
+  std::string first(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+  auto start = [&](const std::string& f) {
+    auto full = f.empty() ? std::nullopt : plat::paths::full_path(f);
+    if (full && is_folder(*full)) fd.folder = *full;
+    return !fd.folder.empty();
+  };
+  if (!(ofn->lpstrInitialDir && start(ofn->lpstrInitialDir)) && !start(folder_of(first)))
+    fd.folder = plat::paths::current_directory();
+  INT_PTR r = plat::dlg::dialog_box(ofn->hInstance, dialog_template(), ofn->hwndOwner, proc,
+                                    reinterpret_cast<LPARAM>(&fd));
+  last_error = fd.error;
+  return r == IDOK;
+}
+
+DWORD CommDlgExtendedError() { return last_error; }
