@@ -129,3 +129,39 @@ TEST_F(ConfigTest, DialogStaysOpenWhenControlIniCannotBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+class ErrorBoxTest : public plat::testing::TempRoot {};
+
+TEST_F(ErrorBoxTest, EachCodeHasItsText) {
+  struct Case {
+    long code;
+    DWORD last_error;
+    std::string start;
+  } cases[] = {
+      {2, 0, "Erreur lors de la lecture du fichier :\n - le fichier spécifié n'est pas un fichier son valide"},
+      {3, 0, "Erreur lors du chargement du fichier son par defaut en mémoire."},
+      {5, 0, "Accès au fichier 'control.ini' refusé.\nVous n'avez pas les bons droits."},
+      {-1, 5, "Accès au fichier 'control.ini' refusé."},
+      {-1, 0x70, "Une erreur indéterminée s'est produite, numéro : 0x00000070.\n"},
+      {1234, 0, "Une erreur indéterminée s'est produite, numéro : 0x000004d2."},
+  };
+  for (const Case& c : cases) {
+    SetLastError(c.last_error);
+    FileErrorBox(c.code, nullptr, "control.ini");
+  }
+  std::vector<std::string> boxes;
+  for (auto& e : events())
+    if (e.rfind("messagebox ", 0) == 0) boxes.push_back(e);
+  ASSERT_EQ(boxes.size(), std::size(cases));
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    // The event line shows line breaks as spaces.
+    std::string start = cases[i].start;
+    for (char& ch : start)
+      if (ch == '\n') ch = ' ';
+    EXPECT_EQ(boxes[i].rfind("messagebox Tazmerel Saver | " + start, 0), 0u) << boxes[i];
+  }
+}
+
+}  // namespace
