@@ -179,7 +179,9 @@ void put32(std::vector<std::uint8_t>& b, unsigned v) {
   put16(b, v & 0xFFFF);
   put16(b, v >> 16);
 }
-void tag(std::vector<std::uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void tag(std::vector<std::uint8_t>& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(t[i]));
+}
 
 }  // namespace
 
@@ -210,6 +212,7 @@ std::vector<std::uint8_t> MakeChime() {
     double start, freq;
   } notes[] = {{0.0, 1318.5}, {0.22, 1046.5}};
   std::vector<std::uint8_t> b;
+  b.reserve(44 + size_t(frames) * 2);
   tag(b, "RIFF");
   put32(b, unsigned(36 + frames * 2));
   tag(b, "WAVE");

@@ -35,7 +35,9 @@ TEST(Artwork, TransitionFramesShrinkToNothing) {
         kept += p != 0;
       }
     EXPECT_LT(kept, previous) << f;
-    if (f == 0) EXPECT_GT(kept, size_t(kFaceWidth) * kFaceHeight * 9 / 10);
+    if (f == 0) {
+      EXPECT_GT(kept, size_t(kFaceWidth) * kFaceHeight * 9 / 10);
+    }
     previous = kept;
   }
   EXPECT_EQ(previous, 0u);  // the last frame clears the whole face

@@ -41,7 +41,8 @@ const plat::res::Registrar resources([] {
            {"BUTTON", "Annuler", IDCANCEL, BS_PUSHBUTTON | tab, 0, 218, 25, 55, 14},
            {"BUTTON", "A propos de...", IDC_ABOUT, BS_PUSHBUTTON | tab, 0, 218, 43, 55, 14},
            {"STATIC", "#100", IDC_PICTURE, SS_ICON, 0, 236, 80, 20, 20},
-       }});
+       },
+       "MS Sans Serif", 8, "", {}});
 });
 
 }  // namespace
