@@ -88,8 +88,7 @@ RECT nc_insets(DWORD style, DWORD ex, bool is_child) {
 
 void compute_client(const std::shared_ptr<Window>& w) {
   RECT r = w->rect;
-  LRESULT res = call_proc(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
-  (void)res;
+  call_proc(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
   TreeLock g(tree_mutex());
   RECT c{r.left - w->rect.left, r.top - w->rect.top, r.right - w->rect.left,
          r.bottom - w->rect.top};
@@ -128,7 +127,7 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
 
   Region old_vis;
   RECT old_rect;
-  bool moved = false, sized = false, zchanged = false;
+  bool moved = false, sized = false;
   bool showing = (flags & SWP_SHOWWINDOW) != 0, hiding = (flags & SWP_HIDEWINDOW) != 0;
   {
     TreeLock g(tree_mutex());
@@ -148,15 +147,12 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
         w->ex_style &= ~WS_EX_TOPMOST;
         a = HWND_TOP;
       }
-      auto& v = w->parent->children;
-      auto before = v;
       place(w.get(), a);
       // Windows owned by a topmost window are topmost too.
       if (top) {
         for (auto& [k, o] : tree().windows)
           if (o->owner == w.get() && (w->ex_style & WS_EX_TOPMOST)) o->ex_style |= WS_EX_TOPMOST;
       }
-      zchanged = before != v;
     }
     if (showing) w->style |= WS_VISIBLE;
     if (hiding) w->style &= ~WS_VISIBLE;
@@ -167,7 +163,6 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
   }
   if (hiding && w->saved_valid) {
     // Give back the pixels under a CS_SAVEBITS window instead of repainting.
-    Region now_vis;
     {
       TreeLock g(tree_mutex());
       refresh_dcs();
@@ -202,7 +197,6 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
       discard_saved_bits_under(old_rect, w.get());
     }
   }
-  (void)zchanged;
   if (top && showing && !(flags & SWP_NOACTIVATE) && !(w->style & WS_DISABLED) &&
       !(w->style & WS_CHILD))
     activate(w.get(), WA_ACTIVE);
