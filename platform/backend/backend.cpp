@@ -1,6 +1,5 @@
 // The back-end choice: headless when SAVERS_BACKEND=headless, when no display is named
 // (DISPLAY / WAYLAND_DISPLAY) or when the SDL back end cannot open one; SDL otherwise.
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,8 +67,6 @@ backend::Backend& host() {
 }
 
 bool headless() {
-  static std::atomic<int> known{-1};
-  (void)known;
   Chosen& c = CH();
   if (!c.b) host();
   return c.headless;

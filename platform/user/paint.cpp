@@ -329,14 +329,6 @@ void discard_saved_bits_under(const RECT& rc, const Window* changed) {
   TreeLock g(tree_mutex());
   Window* d = desktop();
   const Window* top = changed ? top_level_of(const_cast<Window*>(changed)) : nullptr;
-  bool below = false;
-  for (Window* c : d->children) {
-    if (c == top) {
-      below = true;
-      continue;
-    }
-    (void)below;
-  }
   // A top-level window below a saving window changed under it: its pixels are stale.
   for (size_t i = 0; i < d->children.size(); ++i) {
     Window* s = d->children[i];

@@ -451,11 +451,9 @@ bool peek(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT remove) {
 }
 
 // Blocks until something new may be in the queue or a deadline passes.
-void wait_queue(Queue* q, std::uint64_t seen_pending_gen) {
-  (void)seen_pending_gen;
+void wait_queue(Queue* q) {
   std::unique_lock lk(q->m);
   std::uint64_t deadline = q->next_deadline.load();
-  std::uint32_t start = q->pending.load();
   auto sent_before = q->sent.size();
   auto posted_before = q->posted.size();
   auto input_before = q->input.size();
@@ -463,7 +461,6 @@ void wait_queue(Queue* q, std::uint64_t seen_pending_gen) {
   int paint_before = q->paint_windows;
   if (!clock::is_virtual()) deadline = std::min(deadline, clock::peek_ms() + 20);
   clock::wait_until(lk, q->cv, deadline, [&] {
-    (void)start;
     return q->sent.size() != sent_before || q->posted.size() != posted_before ||
            q->input.size() != input_before || q->quit != quit_before ||
            q->paint_windows != paint_before || !q->sent.empty() ||
@@ -491,7 +488,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
   for (;;) {
     q->service_countdown = 1;
     if (peek(msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    wait_queue(q, 0);
+    wait_queue(q);
   }
 }
 
@@ -499,7 +496,7 @@ BOOL WaitMessage() {
   Queue* q = my_queue();
   q->service_countdown = 1;
   if (peek(nullptr, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-  wait_queue(q, 0);
+  wait_queue(q);
   return TRUE;
 }
 

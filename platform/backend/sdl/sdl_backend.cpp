@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -299,8 +300,10 @@ class SdlBackend final : public Backend {
 
 std::unique_ptr<Backend> make_sdl(std::uint64_t foreign_window) {
   auto b = std::make_unique<SdlBackend>();
-  if (!b->open(foreign_window)) return nullptr;
-  return b;
+  if (b->open(foreign_window)) return b;
+  const char* why = SDL_GetError();
+  std::fprintf(stderr, "the display could not be opened%s%s\n", *why ? ": " : "", why);
+  return nullptr;
 }
 
 }  // namespace plat::backend

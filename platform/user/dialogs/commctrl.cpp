@@ -713,15 +713,12 @@ class Tab final : public Control {
     HDC dc = GetDC(hwnd_);
     int x = 2;
     RECT r{};
-    int h = 0;
     for (int k = 0; k <= i && k < count(); ++k) {
       SIZE s = text_size(dc, font_, items_[static_cast<std::size_t>(k)].text);
-      h = s.cy + 6;
       int w = s.cx + 12;
-      r = RECT{x, 2, x + w, 2 + h};
+      r = RECT{x, 2, x + w, 2 + s.cy + 6};
       x += w;
     }
-    (void)h;
     ReleaseDC(hwnd_, dc);
     return r;
   }
