@@ -190,6 +190,7 @@ void drop_all_windows();
 void end_of_program();          // windows, DCs, queues and input state of a program go
 void drop_thread_windows(Queue* q);  // a thread ended: its windows go without messages
 
+// ---- Queues -------------------------------------------------------------------------------
 // The calling thread's queue (created on first use) and lookups.
 Queue* my_queue();
 Queue* queue_if_any();
