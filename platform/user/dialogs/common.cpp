@@ -104,6 +104,13 @@ void frame_etched(HDC dc, const RECT& r0) {
   gdi::draw_edge(dc, r, EDGE_ETCHED, BF_RECT);
 }
 
+void frame_thin_sunken(HDC dc, RECT& r) { gdi::draw_edge(dc, r, BDR_SUNKENOUTER, BF_RECT); }
+
+void etched_line(HDC dc, const RECT& r0, bool vertical) {
+  RECT r = r0;
+  gdi::draw_edge(dc, r, EDGE_ETCHED, vertical ? BF_LEFT : BF_TOP);
+}
+
 void frame_rect(HDC dc, const RECT& r0, COLORREF c) {
   RECT r = r0;
   gdi::frame_rings(dc, r, c, 1);
