@@ -26,7 +26,7 @@ LRESULT hit_test(const std::shared_ptr<Window>& w, POINT pt) {
     RECT cap = frame::caption_rect(size, st, w->ex_style);
     POINT p{pt.x - wr.left, pt.y - wr.top};
     if (p.y >= cap.top && p.y < cap.bottom && p.x >= cap.left && p.x < cap.right) {
-      if ((st & WS_SYSMENU) && p.x >= cap.right - 18) return HTCLOSE;
+      if ((st & WS_SYSMENU) && p.x >= cap.right - frame::kCaptionButton) return HTCLOSE;
       return HTCAPTION;
     }
   }

@@ -62,7 +62,7 @@ void paint(HDC dc, SIZE size, DWORD style, DWORD ex, bool active, const std::str
     int text_right = cap.right - 2;
     if (style & WS_SYSMENU) {
       // The close box: a small raised button with an X.
-      RECT b{cap.right - 18, cap.top + 2, cap.right - 2, cap.top + 16};
+      RECT b{cap.right - kCaptionButton, cap.top + 2, cap.right - 2, cap.top + 16};
       if (ex & WS_EX_TOOLWINDOW) b = {cap.right - 14, cap.top + 2, cap.right - 2, cap.top + 13};
       RECT body = b;
       gdi::draw_edge(dc, body, EDGE_RAISED, BF_RECT | BF_SOFT | BF_MIDDLE);

@@ -16,6 +16,9 @@ inline constexpr int kStaticEdge = 1;    // WS_EX_STATICEDGE: a sunken line
 inline constexpr int kCaption = 18;      // caption with the line under it (SM_CYCAPTION)
 inline constexpr int kSmallCaption = 15; // WS_EX_TOOLWINDOW (SM_CYSMCAPTION)
 inline constexpr int kMenu = 18;         // a menu bar (SM_CYMENU)
+inline constexpr int kCaptionButton = 18;  // the close box's place in the caption (SM_CXSIZE)
+inline constexpr int kMinTrackWidth = 112;  // the smallest framed window (SM_CXMINTRACK)
+inline constexpr int kMinTrackHeight = 27;  // (SM_CYMINTRACK)
 
 // The frame around the caption and the client edges: thick, dialog, border or none.
 int border_width(DWORD style, DWORD ex_style);

@@ -74,11 +74,11 @@ int GetSystemMetrics(int i) {
     case SM_MOUSEPRESENT: return 1;
     case SM_CMOUSEBUTTONS: return 3;
     case SM_SWAPBUTTON: return 0;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CXMINTRACK: return 112;
-    case SM_CYMINTRACK: return 27;
+    case SM_CXMIN: return frame::kMinTrackWidth;
+    case SM_CYMIN: return frame::kMinTrackHeight;
+    case SM_CXSIZE: case SM_CYSIZE: return frame::kCaptionButton;
+    case SM_CXMINTRACK: return frame::kMinTrackWidth;
+    case SM_CYMINTRACK: return frame::kMinTrackHeight;
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
     case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
     case SM_CXEDGE: case SM_CYEDGE: return frame::kClientEdge;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "gdi/gdi_internal.h"
+#include "user/frame.h"
 #include "user/wm.h"
 #include "win_gdi.h"
 
@@ -125,9 +126,11 @@ bool send_creation_messages(const std::shared_ptr<Window>& w, CREATESTRUCT& cs) 
   if (!child && ((style & WS_THICKFRAME) || !(style & WS_POPUP))) {
     MINMAXINFO mmi{};
     auto si = plat::gdi::screen_info();
-    mmi.ptMaxSize = {si.width + 8, si.height + 8};
-    mmi.ptMaxPosition = {-4, -4};
-    mmi.ptMinTrackSize = {112, 27};
+    // Maximized, the thick frame lies just outside the screen.
+    const int f = frame::kThickFrame;
+    mmi.ptMaxSize = {si.width + 2 * f, si.height + 2 * f};
+    mmi.ptMaxPosition = {-f, -f};
+    mmi.ptMinTrackSize = {frame::kMinTrackWidth, frame::kMinTrackHeight};
     mmi.ptMaxTrackSize = {si.width + 12, si.height + 12};
     call_proc(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
   }
