@@ -23,7 +23,8 @@ int icompare(const std::string& a, const std::string& b) {
 }
 
 bool iprefix(const std::string& s, const std::string& prefix) {
-  return prefix.size() <= s.size() && plat::str::iequal(std::string_view(s).substr(0, prefix.size()), prefix);
+  return prefix.size() <= s.size() &&
+         plat::str::iequal(std::string_view(s).substr(0, prefix.size()), prefix);
 }
 
 struct Item {
