@@ -9,9 +9,6 @@
 
 namespace plat::gdi {
 
-// Loads an image file (PNG or BMP) as 0x00RRGGBB pixels; false when unreadable.
-bool load_image_file(const std::string& path, int& w, int& h, std::vector<std::uint32_t>& px);
-
 namespace {
 struct Desktop {
   std::mutex m;

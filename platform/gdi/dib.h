@@ -38,4 +38,9 @@ void view_dib_bits(const DibFormat& f, const void* bits, int rows, Surface& s);
 bool decode_rle(const DibFormat& f, const std::uint8_t* src, std::size_t size,
                 std::vector<std::uint8_t>& out);
 
+// Reads a packed DIB (header, colour table, bits) into a surface; `limit` bounds the
+// bytes readable (0: unknown, trusted). False when malformed.
+bool read_packed_dib(const void* packed, std::size_t limit, UINT usage, Surface& out,
+                     std::vector<WORD>* pal_indices);
+
 }  // namespace plat::gdi

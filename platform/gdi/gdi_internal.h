@@ -93,6 +93,8 @@ void draw_desktop(const RECT& screen_rect);
 bool save_screen_png(const std::string& host_path);
 // PNG snapshot of a bitmap (DDB or DIB section).
 bool save_bitmap_png(HBITMAP bmp, const std::string& host_path);
+// Loads an image file (PNG or BMP) as 0x00RRGGBB pixels; false when unreadable.
+bool load_image_file(const std::string& path, int& w, int& h, std::vector<std::uint32_t>& px);
 
 // A DC drawing on the screen through a window: `origin` is the screen position of
 // logical (0, 0) before the DC's own window/viewport origins, `visible` the part of

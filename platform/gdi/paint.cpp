@@ -6,6 +6,7 @@
 
 #include "gdi/gdi_core.h"
 #include "gdi/raster.h"
+#include "gdi/syscolors.h"
 
 namespace plat::gdi {
 
@@ -76,16 +77,6 @@ bool hatch_bit(int style, int x, int y) {
   return false;
 }
 
-// The classic system colours, for FillRect with (HBRUSH)(COLOR_xxx + 1).
-COLORREF sys_color(int index) {
-  static const COLORREF k[31] = {
-      0xC0C0C0, 0x808000, 0x800000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000,
-      0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x800000, 0xFFFFFF, 0xC0C0C0,
-      0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xDFDFDF, 0x000000,
-      0xE1FFFF, 0xB5B5B5, 0x800000, 0xB4D1EA, 0xD1B499, 0xFFFFFF, 0xC0C0C0};
-  return (index >= 0 && index < 31) ? k[index] : 0;
-}
-
 }  // namespace
 
 Pattern brush_pattern(Dc& dc, HBRUSH h) {
@@ -93,7 +84,7 @@ Pattern brush_pattern(Dc& dc, HBRUSH h) {
   pat.ox = dc.origin.x + dc.st.brush_org.x;
   pat.oy = dc.origin.y + dc.st.brush_org.y;
   auto v = reinterpret_cast<std::uintptr_t>(h);
-  if (v >= 1 && v <= 31) {
+  if (v >= 1 && v <= static_cast<std::uintptr_t>(kSysColorCount)) {  // (HBRUSH)(COLOR_x + 1)
     pat.solid = dc.surf->from_rgb(sys_color(static_cast<int>(v) - 1));
     return pat;
   }
@@ -487,43 +478,6 @@ BOOL DrawFocusRect(HDC h, const RECT* r) {
     if (d.right - 1 > d.left) inv(d.right - 1, y);
   }
   if (s.is_screen) screen_touched();
-  return TRUE;
-}
-
-BOOL DrawEdge(HDC h, LPRECT rc, UINT edge, UINT flags) {
-  Dc* dc = drawable_dc(h);
-  if (!dc || !rc) return FALSE;
-  RECT r = *rc;
-  const COLORREF hilight = 0xFFFFFF, light = 0xC0C0C0, shadow = 0x808080, dark = 0x000000, face = 0xC0C0C0;
-  auto line = [&](const RECT& d, COLORREF c) {
-    if (d.right > d.left && d.bottom > d.top) fill_rect_dev(*dc, dev_rect(*dc, d.left, d.top, d.right, d.bottom), solid_pattern(dc->device_color(c)), 0xF0);
-  };
-  auto border = [&](COLORREF tl, COLORREF br) {
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    if (flags & BF_TOP) line(RECT{r.left, r.top, r.right, r.top + 1}, tl);
-    if (flags & BF_LEFT) line(RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
-    if (flags & BF_BOTTOM) line(RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
-    if (flags & BF_RIGHT) line(RECT{r.right - 1, r.top, r.right, r.bottom}, br);
-    if (flags & BF_LEFT) ++r.left;
-    if (flags & BF_TOP) ++r.top;
-    if (flags & BF_RIGHT) --r.right;
-    if (flags & BF_BOTTOM) --r.bottom;
-  };
-  const bool mono = (flags & BF_MONO) != 0, flat = (flags & BF_FLAT) != 0;
-  UINT outer = edge & BDR_OUTER, inner = edge & BDR_INNER;
-  if (outer) {
-    if (mono) border(dark, dark);
-    else if (flat) border(shadow, shadow);
-    else if (outer & BDR_RAISEDOUTER) border(light, dark);
-    else border(shadow, hilight);
-  }
-  if (inner) {
-    if (mono || flat) border(face, face);
-    else if (inner & BDR_RAISEDINNER) border(hilight, shadow);
-    else border(dark, light);
-  }
-  if (flags & BF_MIDDLE) line(r, flat && mono ? 0xFFFFFF : face);
-  if (flags & BF_ADJUST) *rc = r;
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gdi/gdi_test_util.h"
+#include "gdi/syscolors.h"
 
 using namespace gdi_test;
 
@@ -329,7 +330,7 @@ TEST(Frames, FrameInvertFocusAndEdges) {
   EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(128, 128, 128));    // outer shadow, top-left
   EXPECT_EQ(GetPixel(m.dc, 5, 5), RGB(255, 255, 255));    // outer highlight, bottom-right
   EXPECT_EQ(GetPixel(m.dc, 1, 1), 0u);                    // inner dark shadow
-  EXPECT_EQ(GetPixel(m.dc, 4, 4), RGB(192, 192, 192));    // inner light
+  EXPECT_EQ(GetPixel(m.dc, 4, 4), plat::gdi::sys_color(COLOR_3DLIGHT));  // inner light
   EXPECT_EQ(GetPixel(m.dc, 2, 2), RGB(192, 192, 192));    // middle
   EXPECT_EQ(edge.left, 2);
   EXPECT_EQ(edge.right, 4);

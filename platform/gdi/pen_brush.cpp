@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdi/gdi_core.h"
+#include "gdi/dib.h"
 
 using namespace plat::gdi;
 
@@ -66,12 +66,6 @@ HBRUSH CreatePatternBrush(HBITMAP bmp) {
       for (int x = 0; x < b->pw; ++x) b->rgb[static_cast<std::size_t>(y * b->pw + x)] = s.to_rgb(s.get(x, y));
   }
   return static_cast<HBRUSH>(add_object(std::move(b)));
-}
-
-namespace plat::gdi {
-// Reads a packed DIB (header, colour table, bits) into a surface; false when malformed.
-bool read_packed_dib(const void* packed, std::size_t limit, UINT usage, Surface& out,
-                     std::vector<WORD>* pal_indices);
 }
 
 HBRUSH CreateDIBPatternBrushPt(const void* packed, UINT usage) {

@@ -12,9 +12,6 @@
 
 namespace plat::gdi {
 
-bool read_packed_dib(const void* packed, std::size_t limit, UINT usage, Surface& out,
-                     std::vector<WORD>* pal_indices);
-
 namespace {
 
 // Writes 0x00RRGGBB pixels as an 8-bit RGB PNG, whole: a temporary file, then rename.

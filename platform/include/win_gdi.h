@@ -2,6 +2,7 @@
 #pragma once
 #include "win_types.h"
 #include "win_error.h"
+#include "win_syscolor.h"
 
 #if __has_include("win_region.h")
 #include "win_region.h"

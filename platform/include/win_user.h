@@ -2,6 +2,7 @@
 #pragma once
 #include "win_types.h"
 #include "win_error.h"
+#include "win_syscolor.h"
 
 // ---- Procedures and plain types ----------------------------------------------------
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
@@ -687,39 +688,6 @@ inline const LPCSTR IDC_NO = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(326
 inline const LPCSTR IDC_HAND = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32649));
 inline const LPCSTR IDC_APPSTARTING = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32650));
 inline const LPCSTR IDC_HELP = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32651));
-
-// ---- System colours ----------------------------------------------------------------------
-inline constexpr int COLOR_SCROLLBAR = 0;
-inline constexpr int COLOR_BACKGROUND = 1;
-inline constexpr int COLOR_DESKTOP = 1;
-inline constexpr int COLOR_ACTIVECAPTION = 2;
-inline constexpr int COLOR_INACTIVECAPTION = 3;
-inline constexpr int COLOR_MENU = 4;
-inline constexpr int COLOR_WINDOW = 5;
-inline constexpr int COLOR_WINDOWFRAME = 6;
-inline constexpr int COLOR_MENUTEXT = 7;
-inline constexpr int COLOR_WINDOWTEXT = 8;
-inline constexpr int COLOR_CAPTIONTEXT = 9;
-inline constexpr int COLOR_ACTIVEBORDER = 10;
-inline constexpr int COLOR_INACTIVEBORDER = 11;
-inline constexpr int COLOR_APPWORKSPACE = 12;
-inline constexpr int COLOR_HIGHLIGHT = 13;
-inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
-inline constexpr int COLOR_BTNFACE = 15;
-inline constexpr int COLOR_3DFACE = 15;
-inline constexpr int COLOR_BTNSHADOW = 16;
-inline constexpr int COLOR_3DSHADOW = 16;
-inline constexpr int COLOR_GRAYTEXT = 17;
-inline constexpr int COLOR_BTNTEXT = 18;
-inline constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
-inline constexpr int COLOR_BTNHIGHLIGHT = 20;
-inline constexpr int COLOR_3DHIGHLIGHT = 20;
-inline constexpr int COLOR_3DHILIGHT = 20;
-inline constexpr int COLOR_BTNHILIGHT = 20;
-inline constexpr int COLOR_3DDKSHADOW = 21;
-inline constexpr int COLOR_3DLIGHT = 22;
-inline constexpr int COLOR_INFOTEXT = 23;
-inline constexpr int COLOR_INFOBK = 24;
 
 // ---- System metrics ----------------------------------------------------------------------
 inline constexpr int SM_CXSCREEN = 0;

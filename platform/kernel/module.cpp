@@ -11,6 +11,7 @@
 
 #include "kernel/paths.h"
 #include "kernel/process.h"
+#include "kernel/strings.h"
 #include "win_module.h"
 
 namespace fs = std::filesystem;
@@ -40,14 +41,6 @@ Modules& modules() {
   return *m;
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // A regular file in `dir` whose name matches `name` without regard to case.
 std::optional<fs::path> find_in_dir(const fs::path& dir, std::string_view name) {
   if (name.empty() || name == "." || name == ".." ||
@@ -59,7 +52,7 @@ std::optional<fs::path> find_in_dir(const fs::path& dir, std::string_view name) 
   std::optional<fs::path> found;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::string n = it->path().filename().string();
-    if (iequal(n, name) && it->is_regular_file(ec) && (!found || n < found->filename().string()))
+    if (plat::str::iequal(n, name) && it->is_regular_file(ec) && (!found || n < found->filename().string()))
       found = it->path();
   }
   return found;
@@ -242,12 +235,12 @@ HMODULE GetModuleHandle(LPCSTR name) {
   std::string n = file_part(name);
   std::string base = n;
   if (auto dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
-  if (iequal(base, "user") || iequal(base, "user32")) return plat::user_module();
+  if (plat::str::iequal(base, "user") || plat::str::iequal(base, "user32")) return plat::user_module();
   auto& ms = modules();
   std::lock_guard g(ms.m);
   for (auto& [h, m] : ms.loaded) {
     std::string f = m.path.filename().string();
-    if (iequal(f, n) || iequal(f, n + ".dll")) return h;
+    if (plat::str::iequal(f, n) || plat::str::iequal(f, n + ".dll")) return h;
   }
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;

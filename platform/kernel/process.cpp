@@ -21,6 +21,7 @@
 #include "kernel/eventlog.h"
 #include "kernel/handles.h"
 #include "kernel/paths.h"
+#include "kernel/strings.h"
 #include "win_module.h"
 #include "win_thread.h"
 
@@ -134,14 +135,6 @@ std::string host_command_line() {
   return plat::join_words(words);
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 std::string file_part(std::string_view s) {
   auto pos = s.find_last_of("\\/");
   return std::string(pos == std::string_view::npos ? s : s.substr(pos + 1));
@@ -161,7 +154,7 @@ std::optional<fs::path> own_program(std::string_view program) {
   std::optional<fs::path> found;
   for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec)) {
     std::string n = it->path().filename().string();
-    if (!(iequal(n, name) || (!alt.empty() && iequal(n, alt)))) continue;
+    if (!(plat::str::iequal(n, name) || (!alt.empty() && plat::str::iequal(n, alt)))) continue;
     if (!it->is_regular_file(ec) || ::access(it->path().c_str(), X_OK) != 0) continue;
     if (!found || n < found->filename().string()) found = it->path();
   }
@@ -179,7 +172,7 @@ bool executable_extension(std::string_view name) {
   if (dot == std::string_view::npos) return false;
   auto ext = name.substr(dot);
   for (const char* e : {".exe", ".scr", ".com", ".bat", ".cmd", ".cpl", ".pif"})
-    if (iequal(ext, e)) return true;
+    if (plat::str::iequal(ext, e)) return true;
   return false;
 }
 
@@ -396,7 +389,7 @@ HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR dir
   Parsed p;
   p.program = file;
   if (params) p.args = plat::split_command_line(params);
-  bool open = !verb || !*verb || iequal(verb, "open");
+  bool open = !verb || !*verb || plat::str::iequal(verb, "open");
   if (!open) {
     // Other verbs (print, explore ...) go to the shell's outside handlers.
     if (starts_fail()) {

@@ -17,6 +17,7 @@
 
 #include "kernel/paths.h"
 #include "kernel/state.h"
+#include "kernel/strings.h"
 #include "user/wm.h"
 
 namespace fs = std::filesystem;
@@ -161,14 +162,6 @@ std::vector<Entry> read_entries(const fs::path& f) {
 }
 
 bool alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
-
-bool ieq(const std::string& a, const char* b) {
-  if (a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 const Proxy* proxy_of(HWND h) {
   auto v = reinterpret_cast<std::uintptr_t>(h);
@@ -317,7 +310,7 @@ HWND find_remote(LPCSTR cls, LPCSTR title) {
       continue;
     }
     for (const Entry& e : read_entries(it->path())) {
-      if (cls && !ieq(e.cls, cls)) continue;
+      if (cls && !plat::str::iequal(e.cls, cls)) continue;
       if (title && e.title != title) continue;
       for (size_t i = 0; i < c.proxies.size(); ++i)
         if (c.proxies[i].pid == pid && c.proxies[i].remote == e.h) {

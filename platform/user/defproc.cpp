@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/syscolors.h"
+#include "user/frame.h"
 #include "user/wm.h"
 #include "win_gdi.h"
 
@@ -20,20 +22,18 @@ LRESULT hit_test(const std::shared_ptr<Window>& w, POINT pt) {
   if (pt.x >= cr.left && pt.x < cr.right && pt.y >= cr.top && pt.y < cr.bottom) return HTCLIENT;
   DWORD st = w->style;
   if ((st & WS_CAPTION) == WS_CAPTION) {
-    RECT ins = nc_insets(st, w->ex_style, false);
-    int ch = (w->ex_style & WS_EX_TOOLWINDOW) ? 15 : 18;
-    int b = ins.left;
-    if (w->ex_style & WS_EX_CLIENTEDGE) b -= 2;
-    if (w->ex_style & WS_EX_STATICEDGE) b -= 1;
-    LONG ctop = wr.top + b, cbot = ctop + ch;
-    if (pt.y >= ctop && pt.y < cbot && pt.x >= wr.left + b && pt.x < wr.right - b) {
-      if ((st & WS_SYSMENU) && pt.x >= wr.right - b - 18) return HTCLOSE;
+    SIZE size{wr.right - wr.left, wr.bottom - wr.top};
+    RECT cap = frame::caption_rect(size, st, w->ex_style);
+    POINT p{pt.x - wr.left, pt.y - wr.top};
+    if (p.y >= cap.top && p.y < cap.bottom && p.x >= cap.left && p.x < cap.right) {
+      if ((st & WS_SYSMENU) && p.x >= cap.right - frame::kCaptionButton) return HTCLOSE;
       return HTCAPTION;
     }
   }
   if (st & WS_THICKFRAME) {
-    bool l = pt.x < wr.left + 4, r = pt.x >= wr.right - 4, t = pt.y < wr.top + 4,
-         bo = pt.y >= wr.bottom - 4;
+    const int f = frame::kThickFrame;
+    bool l = pt.x < wr.left + f, r = pt.x >= wr.right - f, t = pt.y < wr.top + f,
+         bo = pt.y >= wr.bottom - f;
     if (t && l) return HTTOPLEFT;
     if (t && r) return HTTOPRIGHT;
     if (bo && l) return HTBOTTOMLEFT;
@@ -50,7 +50,8 @@ HBRUSH class_brush(const Window& w) {
   HBRUSH b = w.cls ? w.cls->background : nullptr;
   auto v = reinterpret_cast<ULONG_PTR>(b);
   // COLOR_xxx + 1 means that system colour.
-  if (v > 0 && v <= 31) return sys_brush(static_cast<int>(v - 1));
+  if (v > 0 && v <= static_cast<ULONG_PTR>(plat::gdi::kSysColorCount))
+    return plat::gdi::sys_color_brush(static_cast<int>(v - 1));
   return b;
 }
 
@@ -74,7 +75,7 @@ LRESULT CALLBACK DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCALCSIZE: {
       auto* r = reinterpret_cast<RECT*>(lp);
       if (!r) return 0;
-      RECT ins = nc_insets(w->style, w->ex_style, (w->style & WS_CHILD) != 0);
+      RECT ins = frame::insets(w->style, w->ex_style);
       r->left += ins.left;
       r->top += ins.top;
       r->right -= ins.right;
@@ -203,12 +204,13 @@ LRESULT CALLBACK DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       HDC dc = reinterpret_cast<HDC>(wp);
       bool white = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
       if (msg == WM_CTLCOLORSCROLLBAR) {
-        SetBkColor(dc, sys_color(COLOR_3DHILIGHT));
-        return reinterpret_cast<LRESULT>(sys_brush(COLOR_SCROLLBAR));
+        SetBkColor(dc, plat::gdi::sys_color(COLOR_3DHILIGHT));
+        return reinterpret_cast<LRESULT>(plat::gdi::sys_color_brush(COLOR_SCROLLBAR));
       }
-      SetTextColor(dc, sys_color(COLOR_WINDOWTEXT));
-      SetBkColor(dc, sys_color(white ? COLOR_WINDOW : COLOR_3DFACE));
-      return reinterpret_cast<LRESULT>(sys_brush(white ? COLOR_WINDOW : COLOR_3DFACE));
+      SetTextColor(dc, plat::gdi::sys_color(COLOR_WINDOWTEXT));
+      SetBkColor(dc, plat::gdi::sys_color(white ? COLOR_WINDOW : COLOR_3DFACE));
+      return reinterpret_cast<LRESULT>(
+          plat::gdi::sys_color_brush(white ? COLOR_WINDOW : COLOR_3DFACE));
     }
     case WM_CONTEXTMENU:
     case WM_HELP:

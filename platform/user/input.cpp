@@ -145,7 +145,7 @@ void post_input(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   post_to(w->queue, m, true);
 }
 
-void mouse_message(UINT client_msg, int button) {
+void mouse_message(UINT client_msg) {
   InputState& s = S();
   POINT pt = s.cursor;
   LRESULT hit = HTNOWHERE;
@@ -194,7 +194,6 @@ void mouse_message(UINT client_msg, int button) {
     s.last_down_time = now;
     s.last_down_pt = pt;
   }
-  (void)button;
   send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
        MAKELPARAM(static_cast<WORD>(hit), msg));
   if (!IsWindow(target)) return;
@@ -293,7 +292,7 @@ void move_cursor_to(POINT p, bool warp_host) {
   if (p.x == s.cursor.x && p.y == s.cursor.y) return;
   s.cursor = p;
   if (warp_host) host().warp_mouse(p.x, p.y);
-  mouse_message(WM_MOUSEMOVE, 0);
+  mouse_message(WM_MOUSEMOVE);
 }
 
 // The character a key types with the given key state (US layout); 0 for none.
@@ -594,7 +593,7 @@ void inject(const backend::InputEvent& e) {
       if (b < 0 || b > 2) break;
       bool down = e.kind == K::ButtonDown;
       set_key(vks[b], down);
-      mouse_message(down ? downs[b] : downs[b] + 1, b);
+      mouse_message(down ? downs[b] : downs[b] + 1);
       break;
     }
     case K::KeyDown: key_event(e.vk, true, e.scancode, e.extended); break;
@@ -773,8 +772,7 @@ BOOL SwapMouseButton(BOOL swap) {
   return old ? TRUE : FALSE;
 }
 
-BOOL RegisterHotKey(HWND hwnd, int id, UINT mods, UINT vk) {
-  (void)hwnd;
+BOOL RegisterHotKey(HWND, int id, UINT mods, UINT vk) {
   plat::event("hotkey register " + std::to_string(id) + " mods " + std::to_string(mods) + " vk " +
               std::to_string(vk));
   return TRUE;

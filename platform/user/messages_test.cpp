@@ -147,6 +147,71 @@ TEST_F(Messages, CreateReturningMinusOneFailsCreation) {
             nullptr);
 }
 
+TEST_F(Messages, CreationFailuresReportTheirCause) {
+  HWND gone = make("gone", WS_POPUP);
+  DestroyWindow(gone);
+  struct Case {
+    const char* cls;
+    DWORD style;
+    HWND parent;
+    DWORD error;
+  } cases[] = {
+      {"NoSuchClass", WS_POPUP, nullptr, ERROR_CANNOT_FIND_WND_CLASS},
+      {"LogClass", WS_CHILD, nullptr, ERROR_TLW_WITH_WSCHILD},
+      {"LogClass", WS_CHILD, gone, ERROR_INVALID_WINDOW_HANDLE},
+      {"LogClass", WS_POPUP, gone, ERROR_INVALID_WINDOW_HANDLE},
+  };
+  for (const Case& c : cases) {
+    SetLastError(0);
+    log.lines.clear();
+    EXPECT_EQ(CreateWindowEx(0, c.cls, "x", c.style, 0, 0, 10, 10, c.parent, nullptr, inst,
+                             nullptr),
+              nullptr)
+        << c.cls << " " << c.style;
+    EXPECT_EQ(GetLastError(), c.error) << c.cls << " " << c.style;
+    EXPECT_TRUE(log.lines.empty());  // no message reaches a window that was never made
+  }
+}
+
+TEST_F(Messages, CreateSeesTheCompletedRequestAndTheParentHearsOfTheChild) {
+  static CREATESTRUCT seen;
+  static auto proc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_CREATE) seen = *reinterpret_cast<CREATESTRUCT*>(lp);
+    return logging_proc(h, m, wp, lp);
+  };
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = inst;
+  wc.lpszClassName = "Sees";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  int param = 0;
+  HWND top = CreateWindowEx(0, "Sees", "T", WS_OVERLAPPED, CW_USEDEFAULT, 5, CW_USEDEFAULT, 7,
+                            nullptr, nullptr, inst, &param);
+  ASSERT_TRUE(top);
+  // An overlapped window gets a caption and clips its siblings; CW_USEDEFAULT becomes a
+  // cascade position and three quarters of the screen.
+  EXPECT_EQ(static_cast<DWORD>(seen.style) & (WS_CAPTION | WS_CLIPSIBLINGS),
+            WS_CAPTION | WS_CLIPSIBLINGS);
+  EXPECT_EQ(seen.x, 22);
+  EXPECT_EQ(seen.y, 22);
+  EXPECT_EQ(seen.cx, GetSystemMetrics(SM_CXSCREEN) * 3 / 4);
+  EXPECT_EQ(seen.lpCreateParams, &param);
+  EXPECT_EQ(seen.hwndParent, nullptr);
+
+  HWND parent = make("P", WS_POPUP);
+  log.lines.clear();
+  HWND child = CreateWindowEx(0, "Sees", "C", WS_CHILD, 1, 2, 3, 4, parent,
+                              reinterpret_cast<HMENU>(42), inst, nullptr);
+  ASSERT_TRUE(child);
+  EXPECT_EQ(seen.hwndParent, parent);
+  EXPECT_EQ(seen.x, 1);
+  EXPECT_EQ(seen.cy, 4);
+  EXPECT_EQ(GetParent(child), parent);
+  EXPECT_EQ(GetDlgCtrlID(child), 42);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{":NCCREATE", "C:NCCALCSIZE", "C:CREATE",
+                                                 "P:PARENTNOTIFY", "C:SIZE", "C:MOVE"}));
+}
+
 TEST_F(Messages, PaintComesOnlyWhenNothingElseWaits) {
   HWND h = make("A", WS_POPUP | WS_VISIBLE);
   pump();

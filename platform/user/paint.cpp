@@ -7,6 +7,7 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/region.h"
 #include "kernel/state.h"
+#include "user/frame.h"
 #include "user/wm.h"
 #include "win_font.h"
 #include "win_gdi.h"
@@ -267,82 +268,8 @@ void draw_frame(Window* w) {
   HDC dc = gdi::create_screen_dc(o, h);
   if (h) DeleteObject(h);
   if (!dc) return;
-  const COLORREF face = sys_color(COLOR_BTNFACE), light = sys_color(COLOR_3DLIGHT),
-                 hi = sys_color(COLOR_BTNHIGHLIGHT), shadow = sys_color(COLOR_BTNSHADOW),
-                 dark = sys_color(COLOR_3DDKSHADOW);
-  auto fill = [&](LONG l, LONG t, LONG r, LONG b, COLORREF c) {
-    gdi::fill_solid(dc, RECT{l, t, r, b}, c);
-  };
-  RECT r = wr;
-  auto edge = [&](COLORREF tl, COLORREF br) {
-    fill(r.left, r.top, r.right - 1, r.top + 1, tl);
-    fill(r.left, r.top, r.left + 1, r.bottom - 1, tl);
-    fill(r.left, r.bottom - 1, r.right, r.bottom, br);
-    fill(r.right - 1, r.top, r.right, r.bottom, br);
-    r.left++;
-    r.top++;
-    r.right--;
-    r.bottom--;
-  };
-  DWORD st = w->style, ex = w->ex_style;
-  bool thick = st & WS_THICKFRAME;
-  bool dlg = (st & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME);
-  if (thick || dlg) {
-    edge(light, dark);
-    edge(hi, shadow);
-    int rest = thick ? 2 : 1;
-    for (int i = 0; i < rest; ++i) edge(face, face);
-  } else if (st & WS_BORDER) {
-    edge(sys_color(COLOR_WINDOWFRAME), sys_color(COLOR_WINDOWFRAME));
-  }
-  if ((st & WS_CAPTION) == WS_CAPTION) {
-    int ch = (ex & WS_EX_TOOLWINDOW) ? 15 : 18;
-    bool active = w->active_caption;
-    RECT cap{r.left, r.top, r.right, r.top + ch - 1};
-    fill(cap.left, cap.top, cap.right, cap.bottom, sys_color(active ? COLOR_ACTIVECAPTION
-                                                                   : COLOR_INACTIVECAPTION));
-    fill(cap.left, cap.bottom, cap.right, cap.bottom + 1, face);
-    int text_right = cap.right - 2;
-    if (st & WS_SYSMENU) {
-      // The close box: a small raised button with an X.
-      RECT b{cap.right - 18, cap.top + 2, cap.right - 2, cap.top + 16};
-      if (ex & WS_EX_TOOLWINDOW) b = {cap.right - 14, cap.top + 2, cap.right - 2, cap.top + 13};
-      RECT save = r;
-      r = b;
-      edge(hi, dark);
-      edge(light, shadow);
-      fill(r.left, r.top, r.right, r.bottom, face);
-      r = save;
-      int cx = (b.left + b.right) / 2 - 1, cy = (b.top + b.bottom) / 2 - 1;
-      for (int i = -3; i <= 3; ++i) {
-        fill(cx + i, cy + i, cx + i + 2, cy + i + 1, sys_color(COLOR_BTNTEXT));
-        fill(cx + i, cy - i, cx + i + 2, cy - i + 1, sys_color(COLOR_BTNTEXT));
-      }
-      text_right = b.left - 2;
-    }
-    if (!w->text.empty()) {
-      LOGFONT lf{};
-      lf.lfHeight = -11;
-      lf.lfWeight = FW_BOLD;
-      std::strcpy(lf.lfFaceName, "MS Sans Serif");
-      HFONT f = CreateFontIndirect(&lf);
-      HGDIOBJ old = f ? SelectObject(dc, f) : nullptr;
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, sys_color(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-      RECT tr{cap.left + 4, cap.top, text_right, cap.bottom};
-      DrawTextA(dc, w->text.c_str(), -1, &tr,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-      if (old) SelectObject(dc, old);
-      if (f) DeleteObject(f);
-    }
-    r.top += ch;
-  }
-  if (ex & WS_EX_CLIENTEDGE) {
-    edge(shadow, hi);
-    edge(dark, light);
-  } else if (ex & WS_EX_STATICEDGE) {
-    edge(shadow, hi);
-  }
+  frame::paint(dc, SIZE{wr.right, wr.bottom}, w->style, w->ex_style, w->active_caption,
+               w->text);
   DeleteDC(dc);
 }
 
@@ -408,14 +335,6 @@ void discard_saved_bits_under(const RECT& rc, const Window* changed) {
   TreeLock g(tree_mutex());
   Window* d = desktop();
   const Window* top = changed ? top_level_of(const_cast<Window*>(changed)) : nullptr;
-  bool below = false;
-  for (Window* c : d->children) {
-    if (c == top) {
-      below = true;
-      continue;
-    }
-    (void)below;
-  }
   // A top-level window below a saving window changed under it: its pixels are stale.
   for (size_t i = 0; i < d->children.size(); ++i) {
     Window* s = d->children[i];

@@ -461,8 +461,7 @@ bool peek(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT remove) {
 // clock nothing is polled: posts, sends and requests of other processes wake the
 // queue, and the main thread of a shown program sleeps in the back end, which input,
 // a wake-up or a frame to show ends.
-void wait_queue(Queue* q, std::uint64_t seen_pending_gen) {
-  (void)seen_pending_gen;
+void wait_queue(Queue* q) {
   std::unique_lock lk(q->m);
   std::uint64_t deadline = q->next_deadline.load();
   auto sent_before = q->sent.size();
@@ -536,7 +535,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
   for (;;) {
     q->service_countdown = 1;
     if (peek(msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    wait_queue(q, 0);
+    wait_queue(q);
   }
 }
 
@@ -544,7 +543,7 @@ BOOL WaitMessage() {
   Queue* q = my_queue();
   q->service_countdown = 1;
   if (peek(nullptr, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-  wait_queue(q, 0);
+  wait_queue(q);
   return TRUE;
 }
 

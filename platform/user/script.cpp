@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "gdi/gdi_internal.h"
+#include "kernel/strings.h"
 #include "kernel/clock.h"
 #include "kernel/state.h"
 #include "user/host.h"
@@ -217,19 +218,13 @@ HWND target_dialog() {
 bool class_is(HWND h, const char* name) {
   char buf[64];
   int n = GetClassName(h, buf, sizeof buf);
-  std::string a(buf, static_cast<size_t>(n));
-  std::string b(name);
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+  return plat::str::iequal(std::string_view(buf, static_cast<size_t>(n)), name);
 }
 
 // Message numbers of the standard controls used here.
 constexpr UINT kBM_GETCHECK = 0x00F0, kBM_SETCHECK = 0x00F1, kBM_CLICK = 0x00F5;
-constexpr UINT kCB_SELECTSTRING = 0x014D, kCB_SETCURSEL = 0x014E, kCB_GETCURSEL = 0x0147;
-constexpr UINT kLB_SELECTSTRING = 0x018C, kLB_SETCURSEL = 0x0186, kLB_GETCURSEL = 0x0188;
+constexpr UINT kCB_SELECTSTRING = 0x014D, kCB_SETCURSEL = 0x014E;
+constexpr UINT kLB_SELECTSTRING = 0x018C, kLB_SETCURSEL = 0x0186;
 constexpr WORD kCBN_SELCHANGE = 1, kLBN_SELCHANGE = 1, kBN_CLICKED = 0, kCBN_SELENDOK = 9;
 
 void dlg(const Action& a) {
@@ -270,16 +265,12 @@ void dlg(const Action& a) {
   } else if (what == "select") {
     bool combo = class_is(c, "COMBOBOX");
     const std::string& v = a.args[2];
-    LRESULT r;
     if (is_int(v)) {
-      r = SendMessage(c, combo ? kCB_SETCURSEL : kLB_SETCURSEL, static_cast<WPARAM>(std::stoi(v)), 0);
+      SendMessage(c, combo ? kCB_SETCURSEL : kLB_SETCURSEL, static_cast<WPARAM>(std::stoi(v)), 0);
     } else {
-      r = SendMessage(c, combo ? kCB_SELECTSTRING : kLB_SELECTSTRING, static_cast<WPARAM>(-1),
-                      reinterpret_cast<LPARAM>(v.c_str()));
+      SendMessage(c, combo ? kCB_SELECTSTRING : kLB_SELECTSTRING, static_cast<WPARAM>(-1),
+                  reinterpret_cast<LPARAM>(v.c_str()));
     }
-    (void)r;
-    (void)kCB_GETCURSEL;
-    (void)kLB_GETCURSEL;
     if (parent && IsWindow(c)) {
       if (combo) {
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), kCBN_SELCHANGE),

@@ -1,60 +1,24 @@
 // System metrics, SystemParametersInfo (screen-saver flags recorded as events) and the
-// Windows 95 system colours.
+// system colours (kept by the GDI, changed here with the message every window hears).
 #include <mutex>
 #include <string>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/syscolors.h"
 #include "kernel/eventlog.h"
 #include "kernel/state.h"
+#include "user/frame.h"
 #include "user/wm.h"
 #include "win_gdi.h"
 
 namespace plat::user {
 namespace {
 
-constexpr COLORREF rgb(int r, int g, int b) {
-  return static_cast<COLORREF>(r | (g << 8) | (b << 16));
-}
-
-// The Windows 95 standard scheme.
-const COLORREF kDefaults[25] = {
-    rgb(192, 192, 192),  // COLOR_SCROLLBAR
-    rgb(0, 128, 128),    // COLOR_BACKGROUND
-    rgb(0, 0, 128),      // COLOR_ACTIVECAPTION
-    rgb(128, 128, 128),  // COLOR_INACTIVECAPTION
-    rgb(192, 192, 192),  // COLOR_MENU
-    rgb(255, 255, 255),  // COLOR_WINDOW
-    rgb(0, 0, 0),        // COLOR_WINDOWFRAME
-    rgb(0, 0, 0),        // COLOR_MENUTEXT
-    rgb(0, 0, 0),        // COLOR_WINDOWTEXT
-    rgb(255, 255, 255),  // COLOR_CAPTIONTEXT
-    rgb(192, 192, 192),  // COLOR_ACTIVEBORDER
-    rgb(192, 192, 192),  // COLOR_INACTIVEBORDER
-    rgb(128, 128, 128),  // COLOR_APPWORKSPACE
-    rgb(0, 0, 128),      // COLOR_HIGHLIGHT
-    rgb(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
-    rgb(192, 192, 192),  // COLOR_BTNFACE
-    rgb(128, 128, 128),  // COLOR_BTNSHADOW
-    rgb(128, 128, 128),  // COLOR_GRAYTEXT
-    rgb(0, 0, 0),        // COLOR_BTNTEXT
-    rgb(192, 192, 192),  // COLOR_INACTIVECAPTIONTEXT
-    rgb(255, 255, 255),  // COLOR_BTNHIGHLIGHT
-    rgb(0, 0, 0),        // COLOR_3DDKSHADOW
-    rgb(223, 223, 223),  // COLOR_3DLIGHT
-    rgb(0, 0, 0),        // COLOR_INFOTEXT
-    rgb(255, 255, 225),  // COLOR_INFOBK
-};
-
 struct Sys {
   std::mutex m;
-  COLORREF colors[25];
-  HBRUSH brushes[25] = {};
   bool saver_running = false;
   bool saver_active = true;
   UINT saver_timeout = 900;
-  Sys() {
-    for (int i = 0; i < 25; ++i) colors[i] = kDefaults[i];
-  }
 };
 
 Sys& SY() {
@@ -62,11 +26,6 @@ Sys& SY() {
     auto* x = new Sys;
     plat::on_reset([x] {
       std::lock_guard g(x->m);
-      for (int i = 0; i < 25; ++i) {
-        x->colors[i] = kDefaults[i];
-        if (x->brushes[i]) DeleteObject(x->brushes[i]);
-        x->brushes[i] = nullptr;
-      }
       x->saver_running = false;
       x->saver_active = true;
       x->saver_timeout = 900;
@@ -77,45 +36,19 @@ Sys& SY() {
 }
 
 }  // namespace
-
-COLORREF sys_color(int i) {
-  if (i < 0 || i >= 25) return 0;
-  Sys& s = SY();
-  std::lock_guard g(s.m);
-  return s.colors[i];
-}
-
-HBRUSH sys_brush(int i) {
-  if (i < 0 || i >= 25) return nullptr;
-  Sys& s = SY();
-  std::lock_guard g(s.m);
-  if (!s.brushes[i]) s.brushes[i] = CreateSolidBrush(s.colors[i]);
-  return s.brushes[i];
-}
-
 }  // namespace plat::user
 
 using namespace plat::user;
 
-DWORD GetSysColor(int index) { return sys_color(index); }
+DWORD GetSysColor(int index) { return plat::gdi::sys_color(index); }
 
-HBRUSH GetSysColorBrush(int index) { return sys_brush(index); }
+HBRUSH GetSysColorBrush(int index) { return plat::gdi::sys_color_brush(index); }
 
+// Every top-level window hears of the change (a window passes it on to its controls
+// itself), then everything is painted again in the new colours.
 BOOL SetSysColors(int count, const int* idx, const COLORREF* colors) {
   if (count < 0 || (count && (!idx || !colors))) return FALSE;
-  Sys& s = SY();
-  {
-    std::lock_guard g(s.m);
-    for (int i = 0; i < count; ++i) {
-      int k = idx[i];
-      if (k < 0 || k >= 25) continue;
-      s.colors[k] = colors[i] & 0xFFFFFF;
-      if (s.brushes[k]) {
-        DeleteObject(s.brushes[k]);
-        s.brushes[k] = nullptr;
-      }
-    }
-  }
+  plat::gdi::set_sys_colors(count, idx, colors);
   SendMessage(HWND_BROADCAST, WM_SYSCOLORCHANGE, 0, 0);
   InvalidateRect(nullptr, nullptr, TRUE);
   return TRUE;
@@ -127,30 +60,30 @@ int GetSystemMetrics(int i) {
     case SM_CXSCREEN: case SM_CXVIRTUALSCREEN: case SM_CXMAXIMIZED: case SM_CXFULLSCREEN:
       return si.width;
     case SM_CYSCREEN: case SM_CYVIRTUALSCREEN: case SM_CYMAXIMIZED: return si.height;
-    case SM_CYFULLSCREEN: return si.height - 18;
+    case SM_CYFULLSCREEN: return si.height - frame::kCaption;
     case SM_XVIRTUALSCREEN: case SM_YVIRTUALSCREEN: return 0;
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 16;
     case SM_CYVTHUMB: case SM_CXHTHUMB: return 16;
-    case SM_CYCAPTION: return 18;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
+    case SM_CYCAPTION: return frame::kCaption;
+    case SM_CXBORDER: case SM_CYBORDER: return frame::kBorder;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return frame::kDlgFrame;
+    case SM_CXFRAME: case SM_CYFRAME: return frame::kThickFrame;
     case SM_CXICON: case SM_CYICON: return 32;
     case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 18;
+    case SM_CYMENU: return frame::kMenu;
     case SM_MOUSEPRESENT: return 1;
     case SM_CMOUSEBUTTONS: return 3;
     case SM_SWAPBUTTON: return 0;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CXMINTRACK: return 112;
-    case SM_CYMINTRACK: return 27;
+    case SM_CXMIN: return frame::kMinTrackWidth;
+    case SM_CYMIN: return frame::kMinTrackHeight;
+    case SM_CXSIZE: case SM_CYSIZE: return frame::kCaptionButton;
+    case SM_CXMINTRACK: return frame::kMinTrackWidth;
+    case SM_CYMINTRACK: return frame::kMinTrackHeight;
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
     case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    case SM_CXEDGE: case SM_CYEDGE: return frame::kClientEdge;
     case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CYSMCAPTION: return 15;
+    case SM_CYSMCAPTION: return frame::kSmallCaption;
     case SM_CXSMSIZE: case SM_CYSMSIZE: return 13;
     case SM_CXMENUSIZE: case SM_CYMENUSIZE: return 18;
     case SM_CXDRAG: case SM_CYDRAG: return 4;

@@ -149,7 +149,7 @@ BOOL UnregisterClass(LPCSTR class_name, HINSTANCE inst) {
   }
   for (auto& [k, w] : t.windows)
     if (w->cls == c && !w->dead) {
-      SetLastError(1412);  // ERROR_CLASS_HAS_WINDOWS
+      SetLastError(ERROR_CLASS_HAS_WINDOWS);
       return FALSE;
     }
   t.classes.erase(std::remove(t.classes.begin(), t.classes.end(), c), t.classes.end());

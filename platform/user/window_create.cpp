@@ -2,104 +2,181 @@
 #include <algorithm>
 
 #include "gdi/gdi_internal.h"
+#include "user/frame.h"
 #include "user/wm.h"
 #include "win_gdi.h"
+
+namespace plat::user {
+namespace {
+
+// What a new window is made from: its class and the parent (or owner) it was given.
+struct CreateTarget {
+  std::shared_ptr<WndClass> cls;
+  std::shared_ptr<Window> parent;
+};
+
+// Finds the class (registering the system's control classes when a program asks for
+// one before any dialog) and the parent. A child needs a live parent.
+bool resolve_class_and_parent(LPCSTR class_name, HINSTANCE inst, HWND parent_h, DWORD style,
+                              CreateTarget& out) {
+  {
+    TreeLock g(tree_mutex());
+    out.cls = find_class(class_name, inst, false);
+  }
+  if (!out.cls) ensure_system_classes();
+  TreeLock g(tree_mutex());
+  out.cls = find_class(class_name, inst, false);
+  if (!out.cls) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return false;
+  }
+  if (parent_h && parent_h != HWND_MESSAGE) {
+    out.parent = get(parent_h);
+    if (!out.parent || out.parent->dead) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+  } else if (style & WS_CHILD) {
+    SetLastError(ERROR_TLW_WITH_WSCHILD);
+    return false;
+  }
+  return true;
+}
+
+// Makes the window and puts it in the tree, hidden and on top of its siblings: a child
+// under its parent, any other window at the desktop with the given window's top-level
+// window as owner. Completes the request in `cs` as Windows does: the styles every
+// top-level window gets, and CW_USEDEFAULT replaced by a position and size.
+std::shared_ptr<Window> set_up_window(const CreateTarget& target, CREATESTRUCT& cs) {
+  DWORD style = static_cast<DWORD>(cs.style), ex_style = cs.dwExStyle;
+  int x = cs.x, y = cs.y, width = cs.cx, height = cs.cy;
+  Window* parent = target.parent.get();
+  const bool child = (style & WS_CHILD) && parent;
+  Queue* q = my_queue();
+  auto w = std::make_shared<Window>();
+  TreeLock g(tree_mutex());
+  Tree& t = tree();
+  w->h = reinterpret_cast<HWND>(t.next_handle);
+  t.next_handle += 16;
+  w->cls = target.cls;
+  w->proc = target.cls->proc;
+  w->inst = cs.hInstance;
+  w->queue = q;
+  w->tid = q->tid;
+  w->extra_size = target.cls->wnd_extra;
+  w->extra.assign(static_cast<size_t>(round_extra(target.cls->wnd_extra)), 0);
+  w->id = reinterpret_cast<LONG_PTR>(cs.hMenu);
+  if (child) {
+    w->parent = parent;
+  } else {
+    w->parent = desktop();
+    Window* o = parent;
+    // The owner is always a top-level window.
+    while (o && !is_top_level(o) && !o->is_desktop) o = o->parent;
+    if (o && o->is_desktop) o = nullptr;
+    w->owner = o;
+    if (o && (o->ex_style & WS_EX_TOPMOST)) ex_style |= WS_EX_TOPMOST;
+    style |= WS_CLIPSIBLINGS;
+    if (!(style & WS_POPUP)) style |= WS_CAPTION;
+  }
+  if ((style & WS_DLGFRAME) || (ex_style & WS_EX_DLGMODALFRAME) || (style & WS_THICKFRAME))
+    ex_style |= WS_EX_WINDOWEDGE;
+  w->style = style & ~WS_VISIBLE;
+  w->ex_style = ex_style;
+  // CW_USEDEFAULT for overlapped windows: a cascade position and a default size.
+  auto si = plat::gdi::screen_info();
+  if (!child && !(style & WS_POPUP)) {
+    if (x == CW_USEDEFAULT) {
+      x = 22;
+      y = 22;
+    }
+    if (width == CW_USEDEFAULT) {
+      width = si.width * 3 / 4;
+      height = si.height * 3 / 4;
+    }
+  } else {
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = height = 0;
+  }
+  w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  if (style & WS_MINIMIZE) w->minimized = true;
+  t.windows[reinterpret_cast<std::uintptr_t>(w->h)] = w;
+  place(w.get(), HWND_TOP);
+  cs.style = static_cast<LONG>(style);
+  cs.dwExStyle = ex_style;
+  cs.x = x;
+  cs.y = y;
+  cs.cx = width;
+  cs.cy = height;
+  return w;
+}
+
+// The creation messages, in Windows' order: WM_GETMINMAXINFO (windows with a frame
+// to size), WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_PARENTNOTIFY, WM_SIZE, WM_MOVE,
+// then the window shows if it was made visible. False when the window refused
+// creation (it is destroyed then) or was destroyed by its own handlers.
+bool send_creation_messages(const std::shared_ptr<Window>& w, CREATESTRUCT& cs) {
+  const HWND h = w->h;
+  const DWORD style = static_cast<DWORD>(cs.style);
+  const bool child = (style & WS_CHILD) && cs.hwndParent;
+  auto refused = [&] {
+    if (IsWindow(h)) DestroyWindow(h);
+    return false;
+  };
+  if (!child && ((style & WS_THICKFRAME) || !(style & WS_POPUP))) {
+    MINMAXINFO mmi{};
+    auto si = plat::gdi::screen_info();
+    // Maximized, the thick frame lies just outside the screen.
+    const int f = frame::kThickFrame;
+    mmi.ptMaxSize = {si.width + 2 * f, si.height + 2 * f};
+    mmi.ptMaxPosition = {-f, -f};
+    mmi.ptMinTrackSize = {frame::kMinTrackWidth, frame::kMinTrackHeight};
+    mmi.ptMaxTrackSize = {si.width + 12, si.height + 12};
+    call_proc(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  }
+  if (!IsWindow(h)) return false;
+  if (!call_proc(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) return refused();
+  if (!IsWindow(h)) return false;
+  compute_client(w);
+  if (!IsWindow(h)) return false;
+  if (call_proc(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) return refused();
+  if (!IsWindow(h)) return false;
+  w->created = true;
+  if (child && !(cs.dwExStyle & WS_EX_NOPARENTNOTIFY)) {
+    send(cs.hwndParent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(w->id)),
+         reinterpret_cast<LPARAM>(h));
+    if (!IsWindow(h)) return false;
+  }
+  call_proc(w, WM_SIZE, SIZE_RESTORED,
+            MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+  if (!IsWindow(h)) return false;
+  call_proc(w, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+  if (!IsWindow(h)) return false;
+  if (!child) publish_windows();
+  if (style & WS_VISIBLE) {
+    int cmd = SW_SHOW;
+    if (style & WS_MINIMIZE) cmd = SW_SHOWMINIMIZED;
+    if (style & WS_MAXIMIZE) cmd = SW_SHOWMAXIMIZED;
+    ShowWindow(h, cmd);
+  }
+  return IsWindow(h) != FALSE;
+}
+
+}  // namespace
+}  // namespace plat::user
 
 using namespace plat::user;
 
 HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
                     int width, int height, HWND parent_h, HMENU menu, HINSTANCE inst,
                     LPVOID param) {
-  std::shared_ptr<WndClass> cls;
-  std::shared_ptr<Window> parent;
-  {
-    TreeLock g(tree_mutex());
-    cls = find_class(class_name, inst, false);
-  }
-  if (!cls) ensure_system_classes();  // a control class asked for before any dialog
-  {
-    TreeLock g(tree_mutex());
-    cls = find_class(class_name, inst, false);
-    if (!cls) {
-      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-      return nullptr;
-    }
-    if (parent_h && parent_h != HWND_MESSAGE) {
-      parent = get(parent_h);
-      if (!parent || parent->dead) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-      }
-    } else if (style & WS_CHILD) {
-      SetLastError(1406);  // ERROR_TLW_WITH_WSCHILD
-      return nullptr;
-    }
-  }
-  Queue* q = my_queue();
-  bool child = (style & WS_CHILD) && parent;
-  auto w = std::make_shared<Window>();
-  {
-    TreeLock g(tree_mutex());
-    Tree& t = tree();
-    Window* d = desktop();
-    w->h = reinterpret_cast<HWND>(t.next_handle);
-    t.next_handle += 16;
-    w->cls = cls;
-    w->proc = cls->proc;
-    w->inst = inst;
-    w->queue = q;
-    w->tid = q->tid;
-    w->extra_size = cls->wnd_extra;
-    w->extra.assign(static_cast<size_t>(round_extra(cls->wnd_extra)), 0);
-    if (child) {
-      w->parent = parent.get();
-      w->id = reinterpret_cast<LONG_PTR>(menu);
-    } else {
-      w->parent = d;
-      Window* o = parent.get();
-      // The owner is always a top-level window.
-      while (o && !is_top_level(o) && !o->is_desktop) o = o->parent;
-      if (o && o->is_desktop) o = nullptr;
-      w->owner = o;
-      w->id = reinterpret_cast<LONG_PTR>(menu);
-      if (o && (o->ex_style & WS_EX_TOPMOST)) ex_style |= WS_EX_TOPMOST;
-      style |= WS_CLIPSIBLINGS;
-      if (!(style & WS_POPUP)) style |= WS_CAPTION;
-    }
-    if ((style & WS_DLGFRAME) || (ex_style & WS_EX_DLGMODALFRAME) || (style & WS_THICKFRAME))
-      ex_style |= WS_EX_WINDOWEDGE;
-    w->style = style & ~WS_VISIBLE;
-    w->ex_style = ex_style;
-    // CW_USEDEFAULT for overlapped windows: a cascade position and a default size.
-    auto si = plat::gdi::screen_info();
-    if (!child && !(style & WS_POPUP)) {
-      if (x == CW_USEDEFAULT) {
-        x = 22;
-        y = 22;
-      }
-      if (width == CW_USEDEFAULT) {
-        width = si.width * 3 / 4;
-        height = si.height * 3 / 4;
-      }
-    } else {
-      if (x == CW_USEDEFAULT) x = y = 0;
-      if (width == CW_USEDEFAULT) width = height = 0;
-    }
-    w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
-    if (style & WS_MINIMIZE) w->minimized = true;
-    t.windows[reinterpret_cast<std::uintptr_t>(w->h)] = w;
-    place(w.get(), HWND_TOP);
-    if (child) {
-      // Children go to the bottom of the z-order... no: Windows puts new children on top.
-    }
-  }
-  HWND h = w->h;
-
+  CreateTarget target;
+  if (!resolve_class_and_parent(class_name, inst, parent_h, style, target)) return nullptr;
   CREATESTRUCT cs{};
   cs.lpCreateParams = param;
   cs.hInstance = inst;
   cs.hMenu = menu;
-  cs.hwndParent = parent ? parent->h : nullptr;
+  cs.hwndParent = target.parent ? target.parent->h : nullptr;
   cs.cx = width;
   cs.cy = height;
   cs.x = x;
@@ -108,48 +185,8 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style
   cs.lpszName = title;
   cs.lpszClass = class_name;
   cs.dwExStyle = ex_style;
-
-  auto fail = [&] {
-    if (IsWindow(h)) DestroyWindow(h);
-    return static_cast<HWND>(nullptr);
-  };
-
-  if (!child && ((style & WS_THICKFRAME) || !(style & WS_POPUP))) {
-    MINMAXINFO mmi{};
-    auto si = plat::gdi::screen_info();
-    mmi.ptMaxSize = {si.width + 8, si.height + 8};
-    mmi.ptMaxPosition = {-4, -4};
-    mmi.ptMinTrackSize = {112, 27};
-    mmi.ptMaxTrackSize = {si.width + 12, si.height + 12};
-    call_proc(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-  }
-  if (!IsWindow(h)) return nullptr;
-  if (!call_proc(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) return fail();
-  if (!IsWindow(h)) return nullptr;
-  compute_client(w);
-  if (!IsWindow(h)) return nullptr;
-  if (call_proc(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) return fail();
-  if (!IsWindow(h)) return nullptr;
-  w->created = true;
-  if (child && parent && !(ex_style & WS_EX_NOPARENTNOTIFY)) {
-    send(parent->h, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, static_cast<WORD>(w->id)),
-         reinterpret_cast<LPARAM>(h));
-    if (!IsWindow(h)) return nullptr;
-  }
-  call_proc(w, WM_SIZE, SIZE_RESTORED,
-            MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
-  if (!IsWindow(h)) return nullptr;
-  call_proc(w, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
-  if (!IsWindow(h)) return nullptr;
-  if (!child) publish_windows();
-  if (style & WS_VISIBLE) {
-    int cmd = SW_SHOW;
-    if (style & WS_MINIMIZE) cmd = SW_SHOWMINIMIZED;
-    if (style & WS_MAXIMIZE) cmd = SW_SHOWMAXIMIZED;
-    ShowWindow(h, cmd);
-  }
-  if (!IsWindow(h)) return nullptr;
-  return h;
+  std::shared_ptr<Window> w = set_up_window(target, cs);
+  return send_creation_messages(w, cs) ? w->h : nullptr;
 }
 
 HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
@@ -242,7 +279,7 @@ BOOL DestroyWindow(HWND hwnd) {
   if (w->style & WS_VISIBLE) {
     set_pos(w, nullptr, 0, 0, 0, 0,
             SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
-                (w->dead || !w->created ? 0u : 0u) | (is_top_level(w.get()) ? 0u : SWP_NOACTIVATE));
+                (is_top_level(w.get()) ? 0u : SWP_NOACTIVATE));
     if (w->dead) return TRUE;
   }
   window_destroyed_focus(w.get());

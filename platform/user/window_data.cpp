@@ -33,7 +33,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
         std::memcpy(&v, w->extra.data() + index, sizeof v);
         return v;
       }
-      SetLastError(1413);  // ERROR_INVALID_INDEX
+      SetLastError(ERROR_INVALID_INDEX);
       return 0;
   }
 }
@@ -79,7 +79,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
         std::memcpy(w->extra.data() + index, &value, sizeof value);
         break;
       }
-      SetLastError(1413);
+      SetLastError(ERROR_INVALID_INDEX);
       return 0;
   }
   return old;

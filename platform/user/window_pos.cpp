@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gdi/gdi_internal.h"
+#include "user/frame.h"
 #include "user/wm.h"
 #include "win_gdi.h"
 
@@ -70,26 +71,9 @@ Region visible_region(const Window* w, bool client_only, bool clip_children) {
   return r;
 }
 
-RECT nc_insets(DWORD style, DWORD ex, bool is_child) {
-  (void)is_child;
-  int b = 0;
-  if (style & WS_THICKFRAME)
-    b = 4;
-  else if ((style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME))
-    b = 3;
-  else if (style & WS_BORDER)
-    b = 1;
-  if (ex & WS_EX_CLIENTEDGE) b += 2;
-  if (ex & WS_EX_STATICEDGE) b += 1;
-  RECT r{b, b, b, b};
-  if ((style & WS_CAPTION) == WS_CAPTION) r.top += (ex & WS_EX_TOOLWINDOW) ? 15 : 18;
-  return r;
-}
-
 void compute_client(const std::shared_ptr<Window>& w) {
   RECT r = w->rect;
-  LRESULT res = call_proc(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
-  (void)res;
+  call_proc(w, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
   TreeLock g(tree_mutex());
   RECT c{r.left - w->rect.left, r.top - w->rect.top, r.right - w->rect.left,
          r.bottom - w->rect.top};
@@ -128,7 +112,7 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
 
   Region old_vis;
   RECT old_rect;
-  bool moved = false, sized = false, zchanged = false;
+  bool moved = false, sized = false;
   bool showing = (flags & SWP_SHOWWINDOW) != 0, hiding = (flags & SWP_HIDEWINDOW) != 0;
   {
     TreeLock g(tree_mutex());
@@ -148,15 +132,12 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
         w->ex_style &= ~WS_EX_TOPMOST;
         a = HWND_TOP;
       }
-      auto& v = w->parent->children;
-      auto before = v;
       place(w.get(), a);
       // Windows owned by a topmost window are topmost too.
       if (top) {
         for (auto& [k, o] : tree().windows)
           if (o->owner == w.get() && (w->ex_style & WS_EX_TOPMOST)) o->ex_style |= WS_EX_TOPMOST;
       }
-      zchanged = before != v;
     }
     if (showing) w->style |= WS_VISIBLE;
     if (hiding) w->style &= ~WS_VISIBLE;
@@ -167,7 +148,6 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
   }
   if (hiding && w->saved_valid) {
     // Give back the pixels under a CS_SAVEBITS window instead of repainting.
-    Region now_vis;
     {
       TreeLock g(tree_mutex());
       refresh_dcs();
@@ -202,7 +182,6 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
       discard_saved_bits_under(old_rect, w.get());
     }
   }
-  (void)zchanged;
   if (top && showing && !(flags & SWP_NOACTIVATE) && !(w->style & WS_DISABLED) &&
       !(w->style & WS_CHILD))
     activate(w.get(), WA_ACTIVE);
@@ -262,13 +241,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       flags |= SWP_SHOWWINDOW;
       if (is_top_level(w.get())) {
         auto si = plat::gdi::screen_info();
-        RECT ins = nc_insets(w->style, w->ex_style, false);
-        ins.top -= ins.top - ins.left;
+        // The frame lies just outside the screen.
+        const int b = frame::insets(w->style, w->ex_style).left;
         flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
         bool had = was;
         if (!had) call_proc(w, WM_SHOWWINDOW, TRUE, 0);
-        set_pos(w, HWND_TOP, -ins.left, -ins.left, si.width + 2 * ins.left,
-                si.height + 2 * ins.left, flags);
+        set_pos(w, HWND_TOP, -b, -b, si.width + 2 * b, si.height + 2 * b, flags);
         return had;
       }
       break;
@@ -382,9 +360,9 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count) {
 BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
   if (!rect) return FALSE;
   if (!(style & (WS_POPUP | WS_CHILD))) style |= WS_CAPTION;
-  RECT i = nc_insets(style, ex_style, (style & WS_CHILD) != 0);
+  RECT i = frame::insets(style, ex_style);
   rect->left -= i.left;
-  rect->top -= i.top + (menu ? 18 : 0);
+  rect->top -= i.top + (menu ? frame::kMenu : 0);
   rect->right += i.right;
   rect->bottom += i.bottom;
   return TRUE;

@@ -190,6 +190,7 @@ void drop_all_windows();
 void end_of_program();          // windows, DCs, queues and input state of a program go
 void drop_thread_windows(Queue* q);  // a thread ended: its windows go without messages
 
+// ---- Queues -------------------------------------------------------------------------------
 // The calling thread's queue (created on first use) and lookups.
 Queue* my_queue();
 Queue* queue_if_any();
@@ -214,8 +215,6 @@ bool really_visible(const Window* w);   // itself and every ancestor visible
 // Visible parts in screen coordinates. `client_only`: the client area; `clip_children`:
 // leave out visible children (WS_CLIPCHILDREN).
 Region visible_region(const Window* w, bool client_only, bool clip_children);
-// Frame widths of a style: left/top/right/bottom insets of the client area.
-RECT nc_insets(DWORD style, DWORD ex_style, bool is_child);
 // The client rectangle from WM_NCCALCSIZE, kept inside the window.
 void compute_client(const std::shared_ptr<Window>& w);
 // SetWindowPos's core, shared with ShowWindow, MoveWindow and DestroyWindow.
@@ -272,9 +271,6 @@ void service(Queue* q);
 void install_palette_hook();
 std::uint64_t script_deadline();
 
-// Window handle allocation and the system colour brushes.
-HBRUSH sys_brush(int index);
-COLORREF sys_color(int index);
 bool cursor_visible_now();
 
 }  // namespace plat::user

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -336,8 +337,10 @@ class SdlBackend final : public Backend {
 
 std::unique_ptr<Backend> make_sdl() {
   auto b = std::make_unique<SdlBackend>();
-  if (!b->open()) return nullptr;
-  return b;
+  if (b->open()) return b;
+  const char* why = SDL_GetError();
+  std::fprintf(stderr, "the display could not be opened%s%s\n", *why ? ": " : "", why);
+  return nullptr;
 }
 
 }  // namespace plat::backend

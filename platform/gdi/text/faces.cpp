@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "kernel/strings.h"
 #include "win_font.h"
 
 namespace plat::text {
@@ -198,14 +199,6 @@ const Table& table() {
   return t;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 }  // namespace
 
 const std::vector<Face>& faces() { return table().faces; }
@@ -216,7 +209,7 @@ const Face* find_face(std::string_view name) {
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   if (name.empty()) return nullptr;
   for (const auto& f : table().faces)
-    if (iequals(f.name, name)) return &f;
+    if (plat::str::iequal(f.name, name)) return &f;
   return nullptr;
 }
 

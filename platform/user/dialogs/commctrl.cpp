@@ -541,11 +541,7 @@ class Progress final : public Control {
     fill(dc, rc, sys(COLOR_BTNFACE));
     if (!(GetWindowLongPtr(hwnd_, GWL_EXSTYLE) & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))) {
       // Without a frame from its styles, the bar draws the thin sunken one itself.
-      fill(dc, rc.left, rc.top, rc.right, rc.top + 1, sys(COLOR_BTNSHADOW));
-      fill(dc, rc.left, rc.top, rc.left + 1, rc.bottom, sys(COLOR_BTNSHADOW));
-      fill(dc, rc.left, rc.bottom - 1, rc.right, rc.bottom, sys(COLOR_BTNHIGHLIGHT));
-      fill(dc, rc.right - 1, rc.top, rc.right, rc.bottom, sys(COLOR_BTNHIGHLIGHT));
-      InflateRect(&rc, -1, -1);
+      frame_thin_sunken(dc, rc);
     }
     InflateRect(&rc, -1, -1);
     if (max_ <= min_ || width(rc) <= 0) return;
@@ -713,15 +709,12 @@ class Tab final : public Control {
     HDC dc = GetDC(hwnd_);
     int x = 2;
     RECT r{};
-    int h = 0;
     for (int k = 0; k <= i && k < count(); ++k) {
       SIZE s = text_size(dc, font_, items_[static_cast<std::size_t>(k)].text);
-      h = s.cy + 6;
       int w = s.cx + 12;
-      r = RECT{x, 2, x + w, 2 + h};
+      r = RECT{x, 2, x + w, 2 + s.cy + 6};
       x += w;
     }
-    (void)h;
     ReleaseDC(hwnd_, dc);
     return r;
   }

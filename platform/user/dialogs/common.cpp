@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "gdi/bevel.h"
 #include "gdi/gdi_internal.h"
 
 namespace plat::dlg {
@@ -80,50 +81,39 @@ void fill(HDC dc, const RECT& r, COLORREF c) {
 }
 void fill(HDC dc, int l, int t, int r, int b, COLORREF c) { fill(dc, RECT{l, t, r, b}, c); }
 
-namespace {
-// One-pixel edge: top/left in `tl`, bottom/right in `br`.
-void edge(HDC dc, const RECT& r, COLORREF tl, COLORREF br) {
-  fill(dc, r.left, r.top, r.right - 1, r.top + 1, tl);
-  fill(dc, r.left, r.top, r.left + 1, r.bottom - 1, tl);
-  fill(dc, r.left, r.bottom - 1, r.right, r.bottom, br);
-  fill(dc, r.right - 1, r.top, r.right, r.bottom, br);
-}
-RECT inset(const RECT& r, int d) { return RECT{r.left + d, r.top + d, r.right - d, r.bottom - d}; }
-}  // namespace
-
+// Buttons have the soft bevel: white outside, the light grey inside.
 void frame_raised(HDC dc, const RECT& r0, bool default_button) {
   RECT r = r0;
-  if (default_button) {
-    frame_rect(dc, r, sys(COLOR_WINDOWFRAME));
-    r = inset(r, 1);
-  }
-  edge(dc, r, sys(COLOR_BTNHIGHLIGHT), sys(COLOR_3DDKSHADOW));
-  edge(dc, inset(r, 1), sys(COLOR_3DLIGHT), sys(COLOR_BTNSHADOW));
+  if (default_button) gdi::frame_rings(dc, r, sys(COLOR_WINDOWFRAME), 1);
+  gdi::draw_edge(dc, r, EDGE_RAISED, BF_RECT | BF_SOFT);
 }
 
-void frame_pushed(HDC dc, const RECT& r) {
-  frame_rect(dc, r, sys(COLOR_WINDOWFRAME));
-  frame_rect(dc, inset(r, 1), sys(COLOR_BTNSHADOW));
+void frame_pushed(HDC dc, const RECT& r0) {
+  RECT r = r0;
+  gdi::frame_rings(dc, r, sys(COLOR_WINDOWFRAME), 1);
+  gdi::frame_rings(dc, r, sys(COLOR_BTNSHADOW), 1);
 }
 
-void frame_sunken(HDC dc, const RECT& r) {
-  edge(dc, r, sys(COLOR_BTNSHADOW), sys(COLOR_BTNHIGHLIGHT));
-  edge(dc, inset(r, 1), sys(COLOR_3DDKSHADOW), sys(COLOR_3DLIGHT));
+void frame_sunken(HDC dc, const RECT& r0) {
+  RECT r = r0;
+  gdi::draw_edge(dc, r, EDGE_SUNKEN, BF_RECT);
 }
 
-void frame_etched(HDC dc, const RECT& r) {
-  RECT a{r.left, r.top, r.right - 1, r.bottom - 1};
-  RECT b{r.left + 1, r.top + 1, r.right, r.bottom};
-  frame_rect(dc, b, sys(COLOR_BTNHIGHLIGHT));
-  frame_rect(dc, a, sys(COLOR_BTNSHADOW));
+void frame_etched(HDC dc, const RECT& r0) {
+  RECT r = r0;
+  gdi::draw_edge(dc, r, EDGE_ETCHED, BF_RECT);
 }
 
-void frame_rect(HDC dc, const RECT& r, COLORREF c) {
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  fill(dc, r.left, r.top, r.right, r.top + 1, c);
-  fill(dc, r.left, r.bottom - 1, r.right, r.bottom, c);
-  fill(dc, r.left, r.top, r.left + 1, r.bottom, c);
-  fill(dc, r.right - 1, r.top, r.right, r.bottom, c);
+void frame_thin_sunken(HDC dc, RECT& r) { gdi::draw_edge(dc, r, BDR_SUNKENOUTER, BF_RECT); }
+
+void etched_line(HDC dc, const RECT& r0, bool vertical) {
+  RECT r = r0;
+  gdi::draw_edge(dc, r, EDGE_ETCHED, vertical ? BF_LEFT : BF_TOP);
+}
+
+void frame_rect(HDC dc, const RECT& r0, COLORREF c) {
+  RECT r = r0;
+  gdi::frame_rings(dc, r, c, 1);
 }
 
 void focus_rect(HDC dc, const RECT& r) { DrawFocusRect(dc, &r); }

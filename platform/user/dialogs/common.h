@@ -83,6 +83,10 @@ void frame_raised(HDC dc, const RECT& r, bool default_button = false);
 void frame_pushed(HDC dc, const RECT& r);
 void frame_sunken(HDC dc, const RECT& r);
 void frame_etched(HDC dc, const RECT& r);
+// A one-pixel sunken frame (shadow above and left); r ends inside it.
+void frame_thin_sunken(HDC dc, RECT& r);
+// An etched line along the top (or, `vertical`, the left side) of r.
+void etched_line(HDC dc, const RECT& r, bool vertical);
 void frame_rect(HDC dc, const RECT& r, COLORREF c);
 void focus_rect(HDC dc, const RECT& r);
 // Text with the control's font; disabled text is embossed as on Windows 95.

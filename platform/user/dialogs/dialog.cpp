@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/state.h"
+#include "kernel/strings.h"
 #include "user/dialogs/common.h"
 #include "user/dialogs/dialog_internal.h"
 #include "user/dialogs/dialogs.h"
@@ -115,14 +116,6 @@ int mul_div(int v, int num, int den) {
   long long t = static_cast<long long>(v) * num;
   // Rounds half away from zero, as MulDiv does.
   return static_cast<int>(t >= 0 ? (t + den / 2) / den : -((-t + den / 2) / den));
-}
-
-bool ieq(const std::string& a, const char* b) {
-  std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 const char* class_name_of(const std::string& cls) {
@@ -288,7 +281,7 @@ HWND create_dialog(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLG
     MapDialogRect(dlg, &r);
     DWORD cs = it.style | WS_CHILD | WS_VISIBLE;
     DWORD cex = it.ex_style | WS_EX_NOPARENTNOTIFY;
-    if ((cs & WS_BORDER) && (ieq(it.cls, "EDIT") || ieq(it.cls, "LISTBOX") || ieq(it.cls, "COMBOBOX"))) {
+    if ((cs & WS_BORDER) && (plat::str::iequal(it.cls, "EDIT") || plat::str::iequal(it.cls, "LISTBOX") || plat::str::iequal(it.cls, "COMBOBOX"))) {
       // Windows 95 draws the bordered fields of a dialog sunken.
       cs &= ~WS_BORDER;
       cex |= WS_EX_CLIENTEDGE;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/strings.h"
 #include "user/dialogs/common.h"
 #include "user/dialogs/dialogs.h"
 
@@ -22,11 +23,8 @@ int icompare(const std::string& a, const std::string& b) {
 }
 
 bool iprefix(const std::string& s, const std::string& prefix) {
-  if (prefix.size() > s.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
+  return prefix.size() <= s.size() &&
+         plat::str::iequal(std::string_view(s).substr(0, prefix.size()), prefix);
 }
 
 struct Item {

@@ -201,17 +201,15 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     int bx = cr.right - kMargin, by = cr.bottom - kMargin - kButtonH;
     if (s->wizard) {
       s->page_rect = RECT{kMargin, kMargin, kMargin + s->page_size.cx, kMargin + s->page_size.cy};
-      HWND line = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, kMargin, by - kMargin - 2,
-                                 cr.right - 2 * kMargin, 2, dlg, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(-1)),
-                                 nullptr, nullptr);
-      (void)line;
+      CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, kMargin, by - kMargin - 2,
+                     cr.right - 2 * kMargin, 2, dlg, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(-1)),
+                     nullptr, nullptr);
       int x = bx - kButtonW;
       button(dlg, "Cancel", IDCANCEL, x, by, false);
       x -= kGap + kButtonW;
-      HWND next = button(dlg, "&Next >", ID_WIZNEXT, x, by, true);
+      button(dlg, "&Next >", ID_WIZNEXT, x, by, true);
       button(dlg, "Finish", ID_WIZFINISH, x, by, false, false);
       button(dlg, "< &Back", ID_WIZBACK, x - kButtonW, by, false);
-      (void)next;
       SendMessage(dlg, DM_SETDEFID, ID_WIZNEXT, 0);
     } else {
       s->tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, kMargin,

@@ -111,14 +111,8 @@ class Static final : public Control {
       case SS_BLACKFRAME: frame_rect(dc, rc, sys(COLOR_WINDOWFRAME)); return;
       case SS_GRAYFRAME: frame_rect(dc, rc, sys(COLOR_BTNSHADOW)); return;
       case SS_WHITEFRAME: frame_rect(dc, rc, sys(COLOR_BTNHIGHLIGHT)); return;
-      case SS_ETCHEDHORZ:
-        fill(dc, rc.left, rc.top, rc.right, rc.top + 1, sys(COLOR_BTNSHADOW));
-        fill(dc, rc.left, rc.top + 1, rc.right, rc.top + 2, sys(COLOR_BTNHIGHLIGHT));
-        return;
-      case SS_ETCHEDVERT:
-        fill(dc, rc.left, rc.top, rc.left + 1, rc.bottom, sys(COLOR_BTNSHADOW));
-        fill(dc, rc.left + 1, rc.top, rc.left + 2, rc.bottom, sys(COLOR_BTNHIGHLIGHT));
-        return;
+      case SS_ETCHEDHORZ: etched_line(dc, rc, false); return;
+      case SS_ETCHEDVERT: etched_line(dc, rc, true); return;
       case SS_ETCHEDFRAME: frame_etched(dc, rc); return;
       case SS_OWNERDRAW: {
         DRAWITEMSTRUCT di{};
