@@ -14,14 +14,15 @@ function(savers_tests name dir)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# savers_sources(VAR DIR...): the non-test sources under the given folders.
+# savers_sources(VAR DIR...): the sources under the given folders but the tests and
+# fuzz targets (*_test.cpp, *_fuzz.cpp).
 function(savers_sources var)
   set(all)
   foreach(dir ${ARGN})
     file(GLOB_RECURSE s CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(APPEND all ${s})
   endforeach()
-  list(FILTER all EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER all EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
