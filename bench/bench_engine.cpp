@@ -3,6 +3,8 @@
 // loop that allocates and frees the same number of rectangles.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -31,6 +33,11 @@ class RegimeHost : public SaverHost {
     for (int i = 0; i < 75; ++i) regime_values[i] = static_cast<float>((i * 37 % 100) / 100.0);
   }
   bool no_msg() override { return true; }
+  std::int32_t pick_weighted(const Array<float>& probs, std::int32_t salt) override {
+    if (salt == 1000 && arrangement >= 0) return arrangement;
+    return SaverHost::pick_weighted(probs, salt);
+  }
+  int arrangement = -1;  // the layout's arrangement when set
 };
 
 struct Screen {
@@ -62,6 +69,42 @@ void BM_MakeSpread(benchmark::State& st) {
   st.counters["areas"] = n > 0 ? total / n : 0;
 }
 BENCHMARK(BM_MakeSpread)->ArgName("phase")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Each arrangement of spread type 1 forced, to see the slowest ones (packed blocks,
+// scattered rectangles) beside the common grid.
+void BM_Arrangement(benchmark::State& st) {
+  Screen s;
+  layout_phase = 0;
+  s.host_.arrangement = static_cast<int>(st.range(0));
+  double total = 0, n = 0;
+  for (auto _ : st) {
+    make_spread();
+    total += areas.count;
+    ++n;
+  }
+  st.counters["areas"] = n > 0 ? total / n : 0;
+}
+BENCHMARK(BM_Arrangement)->ArgName("arrangement")->DenseRange(0, 11)->Unit(benchmark::kMicrosecond);
+
+// The slowest layout over many seeds (phase 0, any arrangement), in milliseconds.
+void BM_MakeSpreadWorst(benchmark::State& st) {
+  Screen s;
+  layout_phase = 0;
+  double worst = 0, most = 0;
+  for (auto _ : st) {
+    for (int seed = 1; seed <= 2000; ++seed) {
+      app.rand.reseed(seed);
+      const auto t0 = std::chrono::steady_clock::now();
+      make_spread();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      worst = std::max(worst, ms);
+      most = std::max(most, static_cast<double>(areas.count));
+    }
+  }
+  st.counters["worst_ms"] = worst;
+  st.counters["most_areas"] = most;
+}
+BENCHMARK(BM_MakeSpreadWorst)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same number of area-sized records, allocated and freed in a plain vector.
 void BM_PlainAreaList(benchmark::State& st) {

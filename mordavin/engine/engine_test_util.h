@@ -22,6 +22,12 @@ class TestHost : public SaverHost {
     for (int i = 0; i < 4; ++i) side_keep_chances[i] = 0.5f;
   }
   bool no_msg() override { return messages_after < 0 || --messages_after > 0; }
+  // The layout's arrangement pick (salt 1000) gives forced_arrangement when set.
+  std::int32_t pick_weighted(const Array<float>& probs, std::int32_t salt) override {
+    if (salt == 1000 && forced_arrangement >= 0) return forced_arrangement;
+    return SaverHost::pick_weighted(probs, salt);
+  }
+  int forced_arrangement = -1;
   // Number of queue looks after which a message "waits" (negative: never).
   int messages_after = -1;
 };

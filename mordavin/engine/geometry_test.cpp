@@ -232,3 +232,26 @@ TEST_F(GeometryTest, PolygonShadeAndDepthOrder) {
   EXPECT_EQ(d->ic, ic);
   EXPECT_EQ(empty.drawn, 0);
 }
+
+// A unit point goes through the frame, then into the area, mirrored by its flags.
+TEST_F(GeometryTest, UnitPointsThroughFrameAndAreas) {
+  Area a(100, 50, 199, 149);  // centre (150.5, 100.5), half sizes 50
+  struct Case {
+    bool fx, fy;
+    float x0, y0, x1, y1;  // frame
+    float u, v;
+    int px, py;
+  } cases[] = {
+      {false, false, -1, -1, 1, 1, 0, 0, 150, 100},     {false, false, -1, -1, 1, 1, -1, -1, 100, 50},
+      {true, false, -1, -1, 1, 1, -1, -1, 200, 50},     {false, true, -1, -1, 1, 1, 0.5f, 1, 175, 50},
+      {false, false, 0, 0, 1, 1, -1, -1, 150, 100},     {true, true, 0, 0, 1, 1, 1, 1, 100, 50},
+  };
+  for (const auto& c : cases) {
+    a.flip_x = c.fx;
+    a.flip_y = c.fy;
+    d->frame = UnitRect(c.x0, c.y0, c.x1, c.y1);
+    const POINT p = d->area_point(a, c.u, c.v);
+    EXPECT_EQ(p.x, c.px) << c.u << "," << c.v << " flip " << c.fx << c.fy;
+    EXPECT_EQ(p.y, c.py) << c.u << "," << c.v << " flip " << c.fx << c.fy;
+  }
+}

@@ -64,6 +64,9 @@ class Builder {
 
   bool stopped = false;   // a message waits: building ends with what it has
   bool full_screen = false;
+  // Areas placed at random positions, moved into `areas` when the cells are built
+  // (a vector keeps the random insertion cheap for thousands of cells).
+  std::vector<Area*> placed;
 
  private:
   float reg(int i) const { return R.in_range(i) ? R[i] : 0.0f; }
@@ -216,8 +219,9 @@ Area* Builder::make_area(double x, double y, double w, double h) { return make_a
 
 void Builder::add_random(Area* a) {
   if (!a) return;  // no memory: no entry
-  auto idx = static_cast<std::int32_t>(draw() * (areas.count + 1));
-  areas.insert(idx, a);
+  auto idx = static_cast<std::size_t>(draw() * static_cast<double>(placed.size() + 1));
+  if (idx > placed.size()) idx = placed.size();
+  placed.insert(placed.begin() + static_cast<std::ptrdiff_t>(idx), a);
   check_queue();
 }
 
@@ -576,6 +580,8 @@ bool Builder::attempt(int tries_left) {
     case 11: ordinary_grid(true, true); break;
     default: ordinary_grid(false, false); break;
   }
+  for (Area* a : placed) areas.append(a);
+  placed.clear();
   // Step 10.
   if (areas.count == 1) gap_mode = false;
   if (gap_mode && !gapped) gap_mode = false;

@@ -196,3 +196,67 @@ TEST_F(LayoutTest, AreaConstructorRaisesTinyBoxes) {
   EXPECT_FLOAT_EQ(a.half_width, 1.0f);
   EXPECT_FLOAT_EQ(a.centre_y, 20 + 1 + 0.5f);
 }
+
+// The arrangements of spread type 1, each forced in turn over many seeds.
+TEST_F(LayoutTest, ArrangementsOfTypeOne) {
+  const int W = 320, H = 240;
+  for (int arr = 0; arr <= 11; ++arr) {
+    h.forced_arrangement = arr;
+    for (int seed = 1; seed <= 30; ++seed) {
+      SCOPED_TRACE(testing::Message() << "arrangement " << arr << " seed " << seed);
+      app.rand.reseed(seed);
+      layout_phase = 0;
+      make_spread();
+      ASSERT_EQ(spread, 1);
+      auto v = all_areas();
+      ASSERT_FALSE(v.empty());
+      std::int64_t covered = 0;
+      for (Area* a : v) {
+        covered += static_cast<std::int64_t>(a->width()) * a->height();
+        EXPECT_GE(a->left, 0);
+        EXPECT_GE(a->top, 0);
+        EXPECT_GE(a->group, 0);
+        EXPECT_LT(a->group, std::max(h.group_count, 2));
+        if (arr == 8) {
+          EXPECT_LE(a->right, W + 7);
+          EXPECT_LE(a->bottom, H + 7);
+        }
+      }
+      switch (arr) {
+        case 3:
+          ASSERT_EQ(v.size(), 1u);
+          EXPECT_EQ(v[0]->right, W - 1);
+          EXPECT_EQ(v[0]->bottom, H - 1);
+          EXPECT_FALSE(gap_mode);
+          break;
+        case 4:
+          ASSERT_EQ(v.size(), 4u);
+          EXPECT_EQ(covered, W * H);  // the quadrants tile the screen
+          for (Area* a : v) {
+            EXPECT_EQ(a->flip_x, a->left >= W / 2);
+            EXPECT_EQ(a->flip_y, a->top >= H / 2);
+            EXPECT_EQ(a->width(), W / 2);
+          }
+          break;
+        case 5:
+          ASSERT_EQ(v.size(), 1u);
+          EXPECT_NEAR(v[0]->left, W - 1 - v[0]->right, 1);
+          EXPECT_NEAR(v[0]->top, H - 1 - v[0]->bottom, 1);
+          EXPECT_GT(v[0]->width(), 8);
+          break;
+        case 2: case 1: case 9:
+          EXPECT_EQ(h.group_count, 1);
+          for (Area* a : v) EXPECT_EQ(a->group, 0);
+          break;
+        case 6:
+          // The full grid covers the screen unless gaps or the brick shift move cells.
+          if (!gap_mode) EXPECT_GE(covered, static_cast<std::int64_t>(W) * H * 3 / 4);
+          break;
+        default: break;
+      }
+      // With gaps the areas leave part of their cells free.
+      if (gap_mode && (arr == 2 || arr == 1)) EXPECT_LT(covered, static_cast<std::int64_t>(W) * H);
+    }
+  }
+  h.forced_arrangement = -1;
+}

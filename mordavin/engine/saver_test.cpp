@@ -28,10 +28,11 @@ std::uint32_t now() { return GetTickCount(); }
 // The same seed of app.rand gives the same design, field for field (its status dump),
 // and the same layout.
 TEST_F(SaverTest, SameSeedSameDesign) {
+  for (const char* screen : {"320x240x32", "320x240x8"})
   for (int speed = 1; speed <= 3; ++speed)
     for (int phase = 0; phase <= 2; ++phase) {
       h.speed = h.speed_setting = speed;
-      reset_engine();
+      start(screen, 4242);
       layout_phase = phase;
       app.rand.reseed(4242);
       std::string a;

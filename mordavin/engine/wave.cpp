@@ -24,7 +24,8 @@ void WaveSeries::randomize(bool integral_allowed, bool use_phase_) {
   freq.fill(0);
   phi.fill(0);
   use_phase = use_phase_;
-  for (;;) {
+  // Rounds until some frequency is above 1; bounded, the last round then stays.
+  for (int round = 0; round < 1000; ++round) {
     do_add = app_draw() < 0.5;
     use_freqs = static_cast<int>(app_draw() * 2) != 0;
     max_ops = app.rand.range(10, 7) + 1;
