@@ -1,6 +1,7 @@
 // The program entry: command line, instance, back end, script; then WinMain.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,9 @@ std::string join_command_line(int argc, char** argv, bool with_program) {
 }
 
 namespace {
+
+// The exit code of a program stopped by an exception it did not catch.
+constexpr int kUnexpectedErrorExit = 70;
 
 // "/p <n>" or "-p <n>" (also "/p:<n>"): the preview parent handed over by the host.
 std::uint64_t preview_parent(int argc, char** argv) {
@@ -53,12 +57,11 @@ int run_winmain(int argc, char** argv, WinMainProc entry) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    // Lines that are not understood are reported and left out; the rest runs.
     script::Script s;
-    std::string err;
-    if (!script::parse(ss.str(), s, err)) {
-      std::fprintf(stderr, "script %s: %s\n", path, err.c_str());
-      return 2;
-    }
+    std::vector<std::string> errors;
+    script::parse(ss.str(), s, errors);
+    for (const auto& e : errors) std::fprintf(stderr, "script %s: %s (left out)\n", path, e.c_str());
     script::install(std::move(s));
   } else {
     script::clear();
@@ -81,6 +84,11 @@ int run_winmain(int argc, char** argv, WinMainProc entry) {
     code = script::verdict(code);
   } catch (const script::ScriptExit& e) {
     code = e.code;
+  } catch (const std::exception& e) {
+    // An error the program did not handle still ends it with a message and a code,
+    // and its windows are withdrawn from other processes' view.
+    std::fprintf(stderr, "%s: stopped by an unexpected error: %s\n", argc > 0 && argv[0] ? argv[0] : "program", e.what());
+    code = kUnexpectedErrorExit;
   }
   user::host().present();
   user::unpublish_windows();
