@@ -9,6 +9,7 @@ bool load_image_file(const std::string& path, int& w, int& h, std::vector<std::u
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (fuzz::large_allowed_picture(data, size)) return 0;
   fuzz::put_file("C:\\WINDOWS\\desktop.pic", data, size);
   int w = 0, h = 0;
   std::vector<std::uint32_t> px;

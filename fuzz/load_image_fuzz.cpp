@@ -3,6 +3,7 @@
 #include "winapi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (fuzz::large_allowed_picture(data, size)) return 0;
   fuzz::put_file("C:\\WINDOWS\\fuzz.bmp", data, size);
   for (UINT flags : {0u, static_cast<UINT>(LR_CREATEDIBSECTION)}) {
     auto bmp = static_cast<HBITMAP>(LoadImage(nullptr, "C:\\WINDOWS\\fuzz.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | flags));
