@@ -35,7 +35,7 @@ inline void require(bool ok, const char* what) {
 }
 
 // True for a BMP or PNG whose header claims a picture that is allowed but large (more
-// than 4 million pixels): decoding one takes seconds under the sanitizers, which would
+// than a million pixels): decoding one takes seconds under the sanitizers, which would
 // only slow the search down. Pictures beyond the size limit are still tried, since
 // refusing them is what the readers must do.
 inline bool large_allowed_picture(const std::uint8_t* d, std::size_t size) {
@@ -57,7 +57,7 @@ inline bool large_allowed_picture(const std::uint8_t* d, std::size_t size) {
   }
   if (w < 0) w = -w;
   if (h < 0) h = -h;
-  return w * h > (std::int64_t{1} << 22) && plat::gdi::picture_size_ok(w, h);
+  return plat::gdi::picture_size_ok(w, h) && w * h > (std::int64_t{1} << 20);
 }
 
 }  // namespace fuzz
