@@ -1,5 +1,8 @@
 # savers_tests(NAME DIR LIBS...): one test program from every *_test.cpp under DIR.
 function(savers_tests name dir)
+  if(SAVERS_FUZZ)
+    return()  # a fuzz build makes only the fuzz targets' libraries
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   if(NOT srcs)
     return()

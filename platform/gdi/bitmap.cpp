@@ -60,7 +60,7 @@ bool parse_dib_header(const void* info, std::size_t limit, UINT usage, DibFormat
   } else {
     return false;
   }
-  if (f.w <= 0 || f.h <= 0 || f.w > 65536 || f.h > 65536) return false;
+  if (!picture_size_ok(f.w, f.h)) return false;
   switch (f.bpp) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: return false;
@@ -155,43 +155,47 @@ void view_dib_bits(const DibFormat& f, const void* bits, int rows, Surface& s) {
 bool decode_rle(const DibFormat& f, const std::uint8_t* src, std::size_t size, std::vector<std::uint8_t>& out) {
   const std::size_t stride = f.stride();
   out.assign(f.image_bytes(), 0);
+  // x stays at most the width (pixels past it are dropped until the next line), and
+  // rows only move up, so decoding ends once y passes the top.
   int x = 0, y = 0;  // y counts rows from the bottom (memory order)
   std::size_t i = 0;
   auto put = [&](int px, std::uint8_t v) {
-    if (px < 0 || px >= f.w || y < 0 || y >= f.h) return;
     std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * stride;
     if (f.bpp == 8) row[px] = v;
     else if (px & 1) row[px >> 1] = static_cast<std::uint8_t>((row[px >> 1] & 0xF0) | (v & 0x0F));
     else row[px >> 1] = static_cast<std::uint8_t>((row[px >> 1] & 0x0F) | (v << 4));
   };
-  while (i + 1 < size) {
+  while (i + 1 < size && y < f.h) {
     std::uint8_t n = src[i], v = src[i + 1];
     i += 2;
     if (n > 0) {
-      for (int k = 0; k < n; ++k) {
+      int end = std::min(f.w, x + n);
+      for (int k = 0; x + k < end; ++k) {
         std::uint8_t c = f.bpp == 8 ? v : static_cast<std::uint8_t>((k & 1) ? (v & 0x0F) : (v >> 4));
-        put(x++, c);
+        put(x + k, c);
       }
+      x = end;
       continue;
     }
     if (v == 0) { x = 0; ++y; continue; }     // end of line
     if (v == 1) return true;                    // end of bitmap
     if (v == 2) {                               // delta
       if (i + 1 >= size) return false;
-      x += src[i];
+      x = std::min(f.w, x + src[i]);
       y += src[i + 1];
       i += 2;
       continue;
     }
     // Absolute run of v pixels, padded to a 16-bit boundary.
     std::size_t bytes = f.bpp == 8 ? v : (static_cast<std::size_t>(v) + 1) / 2;
-    if (i + bytes > size) return false;
-    for (int k = 0; k < v; ++k) {
-      std::uint8_t c = f.bpp == 8 ? src[i + static_cast<std::size_t>(k)]
-                                  : static_cast<std::uint8_t>((k & 1) ? (src[i + static_cast<std::size_t>(k / 2)] & 0x0F)
-                                                                       : (src[i + static_cast<std::size_t>(k / 2)] >> 4));
-      put(x++, c);
+    if (bytes > size - i) return false;
+    int end = std::min(f.w, x + v);
+    for (int k = 0; x + k < end; ++k) {
+      std::size_t at = i + static_cast<std::size_t>(f.bpp == 8 ? k : k / 2);
+      std::uint8_t c = f.bpp == 8 ? src[at] : static_cast<std::uint8_t>((k & 1) ? (src[at] & 0x0F) : (src[at] >> 4));
+      put(x + k, c);
     }
+    x = end;
     i += (bytes + 1) & ~std::size_t{1};
   }
   return true;
@@ -381,22 +385,29 @@ int dib_to_surface(Dc* dc, Surface& dst, UINT start, UINT lines, const void* bit
 
 HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info, UINT usage) {
   if (!header) return nullptr;
-  LONG w = header->biWidth, hh = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+  // Sizes in 64 bits: a height of INT32_MIN has no 32-bit magnitude.
+  std::int64_t w = header->biWidth, hh = header->biHeight;
   if (header->biSize == sizeof(BITMAPCOREHEADER)) {
     auto* core = reinterpret_cast<const BITMAPCOREHEADER*>(header);
     w = core->bcWidth;
     hh = core->bcHeight;
   }
-  HBITMAP hb = CreateCompatibleBitmap(h ? h : nullptr, w, hh);
+  if (hh < 0) hh = -hh;
+  if ((w != 0 && hh != 0 && !picture_size_ok(w, hh)) || w < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  int iw = static_cast<int>(w), ih = static_cast<int>(hh);
+  HBITMAP hb = CreateCompatibleBitmap(h ? h : nullptr, iw, ih);
   if (!hb && !h) {
     HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
-    hb = CreateCompatibleBitmap(screen, w, hh);
+    hb = CreateCompatibleBitmap(screen, iw, ih);
     DeleteDC(screen);
   }
   if (!hb) return nullptr;
   if ((init & CBM_INIT) && bits && info) {
     auto* bm = find<BitmapObj>(hb, OBJ_BITMAP);
-    if (bm && !bm->stock) dib_to_surface(find_dc(h), *bm->surf, 0, static_cast<UINT>(hh), bits, info, usage);
+    if (bm && !bm->stock) dib_to_surface(find_dc(h), *bm->surf, 0, static_cast<UINT>(ih), bits, info, usage);
   }
   return hb;
 }

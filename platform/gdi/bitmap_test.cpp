@@ -311,3 +311,37 @@ TEST(Snapshots, BmpDesktopAndTruncatedFilesFallBack) {
   std::filesystem::remove_all(dir);
   use_screen("32x32x32");
 }
+
+TEST(Snapshots, DesktopPicturesOfSizesNoScreenNeedsFallBack) {
+  auto dir = std::filesystem::temp_directory_path() / ("gdi_huge_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // Tiny RLE files that claim huge pictures: refused before anything is allocated.
+  struct Case { LONG w, h; WORD bpp; DWORD comp; } cases[] = {
+      {12036, 60416, 4, BI_RLE4}, {65536, 8192, 8, BI_RLE8}, {16385, 1, 8, BI_RLE8}, {2, INT32_MIN, 24, BI_RGB},
+  };
+  use_screen("4x2x32");
+  for (const Case& c : cases) {
+    Info in = info_for(c.w, c.h, c.bpp);
+    in.h.biCompression = c.comp;
+    std::size_t table = c.bpp <= 8 ? (std::size_t{4} << c.bpp) : 0;
+    std::vector<BYTE> f(14 + 40 + table, 0);
+    BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(f.size() + 2), 0, 0, static_cast<DWORD>(f.size())};
+    std::memcpy(f.data(), &fh, 14);
+    std::memcpy(f.data() + 14, &in.h, 40);
+    std::memset(f.data() + 54, 0xFF, table);  // a white table
+    f.push_back(0);
+    f.push_back(1);  // end of picture
+    std::string path = (dir / "huge.bmp").string();
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    std::fwrite(f.data(), 1, f.size(), fp);
+    std::fclose(fp);
+    setenv("SAVERS_DESKTOP", path.c_str(), 1);
+    plat::reset_all();
+    HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetPixel(screen, 1, 0), RGB(0, 128, 128)) << c.w << "x" << c.h;  // the generated teal
+    DeleteDC(screen);
+  }
+  unsetenv("SAVERS_DESKTOP");
+  std::filesystem::remove_all(dir);
+  use_screen("32x32x32");
+}

@@ -67,7 +67,7 @@ bool read_png(const std::string& path, int& w, int& h, std::vector<std::uint32_t
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
   img.format = PNG_FORMAT_BGRA;
-  if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) {
+  if (!picture_size_ok(img.width, img.height)) {
     png_image_free(&img);
     return false;
   }
@@ -85,6 +85,10 @@ bool read_png(const std::string& path, int& w, int& h, std::vector<std::uint32_t
 }
 
 bool read_bmp(const std::string& path, int& w, int& h, std::vector<std::uint32_t>& px) {
+  // A file larger than the largest picture it can hold is refused unread.
+  std::error_code ec;
+  auto bytes = std::filesystem::file_size(path, ec);
+  if (ec || bytes > static_cast<std::uintmax_t>(kMaxPictureBytes) + (1u << 20)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -4,8 +4,11 @@
 //
 // run_winmain sets the command line (argv joined back as Windows shows it, quotes kept
 // around arguments that need them), the instance, chooses the back end, loads
-// SAVERS_SCRIPT and returns WinMain's result (or the script's verdict: 2 for a bad
-// script, 99 when an expect-exit fails). hPrevInstance is always null.
+// SAVERS_SCRIPT and returns WinMain's result (or the script's verdict: 2 for a script
+// that cannot be read, 99 when an expect-exit fails; script lines that are not
+// understood are reported on stderr and left out). An exception that escapes WinMain
+// is reported on stderr and ends the program with code 70. hPrevInstance is always
+// null.
 #pragma once
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "kernel/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,36 @@ bool take_failure() {
   while (n > 0)
     if (injected_failures.compare_exchange_weak(n, n - 1)) return true;
   return false;
+}
+
+// The temporary files of `host` that write_whole makes: "." + name + "." + 16 hex
+// digits + ".tmp".
+bool is_our_temp(const std::string& entry, const std::string& name) {
+  const std::string head = "." + name + ".";
+  if (entry.size() != head.size() + 16 + 4 || entry.compare(0, head.size(), head) != 0) return false;
+  if (entry.compare(entry.size() - 4, 4, ".tmp") != 0) return false;
+  for (size_t i = head.size(); i < head.size() + 16; ++i) {
+    char c = entry[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// Removes temporary files that earlier writes of `host` left behind (a process killed
+// between creating and renaming one). A writer holds a lock on its temporary file
+// until the rename, so a file that can be locked belongs to no running write.
+void remove_stale_temps(const fs::path& host, const fs::path& own) {
+  const std::string name = host.filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator it(host.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    if (p == own || !is_our_temp(p.filename().string(), name)) continue;
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(p.c_str());
+    ::close(fd);
+  }
 }
 
 bool write_all(int fd, const char* p, size_t n) {
@@ -118,6 +149,8 @@ DWORD write_whole(const fs::path& target, std::string_view data, unsigned mode) 
     if (fd < 0 && errno != EEXIST) return error_from_errno(errno);
   }
   if (fd < 0) return ERROR_ACCESS_DENIED;
+  // Held until the file is renamed or removed: marks the file as in use.
+  ::flock(fd, LOCK_EX);
   DWORD err = 0;
   if (take_failure()) {
     write_all(fd, data.data(), data.size() / 2);
@@ -126,10 +159,21 @@ DWORD write_whole(const fs::path& target, std::string_view data, unsigned mode) 
     err = error_from_errno(errno);
   }
   if (!err && ::fchmod(fd, mode) != 0) err = error_from_errno(errno);
-  if (::close(fd) != 0 && !err) err = error_from_errno(errno);
+  // The data reaches the disk before the name does, so a power cut leaves the old
+  // file or the new one, never an empty one.
+  if (!err && ::fsync(fd) != 0) err = error_from_errno(errno);
   if (!err && ::rename(tmp.c_str(), host.c_str()) != 0) err = error_from_errno(errno);
   if (err) ::unlink(tmp.c_str());
-  return err;
+  ::close(fd);  // after fsync, closing reports nothing new
+  if (err) return err;
+  // The folder's entry is made durable too.
+  int dfd = ::open(host.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  remove_stale_temps(host, tmp);
+  return 0;
 }
 
 FILETIME filetime(const struct timespec& ts) {

@@ -165,13 +165,16 @@ std::string win_name(LPCSTR file) {
   return f;
 }
 
+// Names are looked up as the file keeps them: without blanks at either end.
 const Section* find_section(const Profile& p, std::string_view name) {
+  name = trim(name);
   for (const auto& s : p.sections)
     if (iequal(s.name, name)) return &s;
   return nullptr;
 }
 
 const Entry* find_entry(const Section& s, std::string_view key) {
+  key = trim(key);
   for (const auto& e : s.entries)
     if (iequal(e.key, key)) return &e;
   return nullptr;
@@ -217,6 +220,13 @@ DWORD copy_list(const std::vector<std::string>& names, LPSTR out, DWORD size) {
 }
 
 bool has_line_end(LPCSTR s) { return s && std::strpbrk(s, "\r\n") != nullptr; }
+
+// Names a file line could not give back: a section name with "]", and a key that is
+// empty, holds "=", or starts with ";" (a comment) or "[" (a section header).
+bool unreadable_section(std::string_view name) { return name.find(']') != std::string_view::npos; }
+bool unreadable_key(std::string_view key) {
+  return key.empty() || key[0] == ';' || key[0] == '[' || key.find('=') != std::string_view::npos;
+}
 
 // A locked read-modify-write of one profile file. `change` edits the lines and says
 // whether anything changed.
@@ -357,13 +367,16 @@ BOOL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (has_line_end(app) || has_line_end(key) || has_line_end(value)) {
+  // Names and values that the file could not give back as written are refused, so a
+  // write never adds a line that reads as something else.
+  if (has_line_end(app) || has_line_end(key) || has_line_end(value) || unreadable_section(trim(app)) ||
+      (key && unreadable_key(trim(key)))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string a(app);
+  std::string a(trim(app));
   if (!key) return modify(file, [&](Profile& p) { return delete_section(p, a); });
-  std::string k(key);
+  std::string k(trim(key));
   if (!value) return modify(file, [&](Profile& p) { return delete_key(p, a, k); });
   std::string v(value);
   return modify(file, [&](Profile& p) { return set_value(p, a, k, v); });

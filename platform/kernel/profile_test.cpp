@@ -1,6 +1,8 @@
 #include "win_profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,6 +209,63 @@ TEST_F(Profile, AFailedWriteLeavesTheOldFileAndIsLogged) {
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(host("C:\\WINDOWS"))) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+TEST_F(Profile, NamesThatWouldReadBackAsSomethingElseAreRefused) {
+  const std::string file = "[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n";
+  write_win("C:\\WINDOWS\\test.ini", file);
+  struct Case {
+    const char* sec;
+    const char* key;
+  } refused[] = {
+      {"S", "[T]"}, {"S", "  [T]"}, {"S", "a=b"}, {"S", "=x"}, {"S", ";k"}, {"S", " ;k"},
+      {"S", ""}, {"S", "   "}, {"S]", "k"}, {"a]b", "k"}, {"S]", nullptr},
+  };
+  for (const Case& c : refused) {
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileString(c.sec, c.key, "x", "test.ini")) << c.sec << "/" << (c.key ? c.key : "null");
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.sec << "/" << (c.key ? c.key : "null");
+  }
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), file);
+  EXPECT_EQ(get("T", "b"), "2");
+  // Blanks around names are not part of them: the same entry is found and replaced.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(WritePrivateProfileString(" S ", "  a ", "3", "test.ini"));
+  EXPECT_EQ(get("S", "a"), "3");
+  EXPECT_EQ(get(" s", "A  "), "3");
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), "[S]\r\na=3\r\n\r\n[T]\r\nb=2\r\n");
+  // Names with these characters elsewhere are fine.
+  ASSERT_TRUE(WritePrivateProfileString("[x", "k;]", "v=w", "test.ini"));
+  EXPECT_EQ(get("[x", "k;]"), "v=w");
+}
+
+TEST_F(Profile, WritesRemoveTemporaryFilesThatKilledWritesLeft) {
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "1", "test.ini"));
+  auto dir = host("C:\\WINDOWS");
+  const std::vector<std::string> stale = {".test.ini.0123456789abcdef.tmp", ".test.ini.ffffffffffffffff.tmp"};
+  const std::vector<std::string> kept = {
+      ".test.ini.00000000000000AB.tmp",  // upper case: not a name this layer makes
+      ".test.ini.0123.tmp",  ".other.ini.0123456789abcdef.tmp", "test.ini.tmp", ".test.ini.0123456789abcdef.tmpx",
+  };
+  for (const auto& n : stale) write_win("C:\\WINDOWS\\" + n, "[S]\r\nsecret=1\r\n");
+  for (const auto& n : kept) write_win("C:\\WINDOWS\\" + n, "x");
+  // A temporary file that a running write holds (locked) stays.
+  const std::string live = ".test.ini.00000000000000aa.tmp";
+  write_win("C:\\WINDOWS\\" + live, "x");
+  int fd = ::open((dir / live).c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  // A failed write removes nothing; the next good one does.
+  plat::files::fail_next_writes(1);
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", "test.ini"));
+  for (const auto& n : stale) EXPECT_TRUE(std::filesystem::exists(dir / n)) << n;
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "3", "test.ini"));
+  for (const auto& n : stale) EXPECT_FALSE(std::filesystem::exists(dir / n)) << n;
+  for (const auto& n : kept) EXPECT_TRUE(std::filesystem::exists(dir / n)) << n;
+  EXPECT_TRUE(std::filesystem::exists(dir / live));
+  ::close(fd);
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "4", "test.ini"));
+  EXPECT_FALSE(std::filesystem::exists(dir / live));
+  EXPECT_EQ(get("S", "k"), "4");
 }
 
 TEST_F(Profile, ChangesByAnotherWriterAreSeen) {

@@ -134,8 +134,10 @@ bool is_text(const Value& v) {
          v.data.find('\0') == v.data.size() - 1;
 }
 
+// Writes a key and its sub-keys; the root (empty path) gets its "[]" header only
+// when it holds values.
 void format_key(const Key& k, const std::string& path, std::string& out) {
-  if (!path.empty()) {
+  if (!path.empty() || !k.values.empty()) {
     out += '[';
     out += path;
     out += "]\n";
@@ -220,6 +222,10 @@ std::unique_ptr<Key> parse_hive(std::string_view text) {
     if (line[0] == '[') {
       size_t close = line.rfind(']');
       cur = nullptr;
+      if (close == 1 && line.size() == 2) {
+        cur = root.get();  // "[]": values of the hive's root key
+        continue;
+      }
       if (close == std::string_view::npos || close == 1) continue;
       std::string_view path = line.substr(1, close - 1);
       if (path.find('\0') != std::string_view::npos) continue;
@@ -234,7 +240,7 @@ std::unique_ptr<Key> parse_hive(std::string_view text) {
       if (k != root.get()) cur = k;
       continue;
     }
-    if (!cur) continue;  // values outside a key (or under a broken header) are dropped
+    if (!cur) continue;  // values before the first key (or under a broken header) are dropped
     Value v;
     if (parse_value(line, v)) cur->set_value(v.name, v.type, std::move(v.data));
   }

@@ -8,6 +8,8 @@
 //   "Delay"=dword:0000012c                REG_DWORD of 4 bytes, machine (little-endian) order
 //   "Custom"=hex(3):01,02,ff              any type (decimal number) with its exact bytes
 //   ""="..."                              the key's default (unnamed) value
+//   []                                    the hive's root key, written only when it
+//                                         holds values (before every other key)
 //
 // Quoted text escapes \\ \" and bytes below 32 or 127 as \n \r \t or \xHH; other bytes
 // are written as they are. Every key has its own [header] (empty keys too), written

@@ -274,6 +274,42 @@ TEST_F(Registry, ConcurrentProcessesLoseNoWrites) {
   RegCloseKey(k);
 }
 
+TEST_F(Registry, ValuesOnAHivesRootKeyAreKeptInItsFile) {
+  DWORD n = 7;
+  ASSERT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "RootValue", 0, REG_DWORD, reinterpret_cast<BYTE*>(&n), 4),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValue(HKEY_LOCAL_MACHINE, "", REG_SZ, "machine default", 15), ERROR_SUCCESS);
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Below");
+  ASSERT_EQ(set_sz(k, "v", "below"), ERROR_SUCCESS);
+  RegCloseKey(k);
+  // The next process reads them from the files.
+  plat::reset_all();
+  EXPECT_EQ(plat::testing::registry_dword(HKEY_CURRENT_USER, "", "rootvalue"), 7u);
+  EXPECT_EQ(plat::testing::registry_string(HKEY_LOCAL_MACHINE, "", ""), "machine default");
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Below", "v"), "below");
+  std::string text = *read_host(root() / "HKEY_CURRENT_USER.txt");
+  EXPECT_NE(text.find("\n[]\n\"RootValue\"=dword:00000007\n"), std::string::npos) << text;
+  // Deleting the last one drops the root's header again.
+  ASSERT_EQ(RegDeleteValue(HKEY_CURRENT_USER, "RootValue"), ERROR_SUCCESS);
+  plat::reset_all();
+  EXPECT_FALSE(plat::testing::registry_raw(HKEY_CURRENT_USER, "", "RootValue"));
+  EXPECT_EQ(read_host(root() / "HKEY_CURRENT_USER.txt")->find("[]"), std::string::npos);
+}
+
+TEST(RegistryHive, RootValuesRoundTripAndOnlyAnEmptyHeaderNamesTheRoot) {
+  plat::registry::Key root;
+  root.set_value("at root", 4, std::string("\1\0\0\0", 4));
+  root.create("Sub")->set_value("x", 1, std::string("y\0", 2));
+  std::string text = plat::registry::format_hive(root);
+  auto back = plat::registry::parse_hive(text);
+  ASSERT_TRUE(back->find_value("AT ROOT"));
+  EXPECT_EQ(back->find_value("at root")->data, std::string("\1\0\0\0", 4));
+  EXPECT_EQ(plat::registry::format_hive(*back), text);
+  // A header of separators only is broken: its values are dropped, not put on the root.
+  back = plat::registry::parse_hive("[\\]\n\"a\"=dword:00000001\n[] \n\"b\"=dword:00000001\n");
+  EXPECT_TRUE(back->values.empty());
+}
+
 TEST(RegistryHive, FormatAndParseAreInverse) {
   plat::registry::Key root;
   auto* k = root.create("A")->create("[b] c\x7f");  // names with odd characters

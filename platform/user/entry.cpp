@@ -1,6 +1,7 @@
 // The program entry: command line, instance, back end, script; then WinMain.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,13 @@ std::string join_command_line(int argc, char** argv, bool with_program) {
   return join_words(words);
 }
 
+namespace {
+
+// The exit code of a program stopped by an exception it did not catch.
+constexpr int kUnexpectedErrorExit = 70;
+
+}  // namespace
+
 int run_winmain(int argc, char** argv, WinMainProc entry) {
   set_command_line(join_command_line(argc, argv, true));
   if (const char* path = std::getenv("SAVERS_SCRIPT"); path && *path) {
@@ -31,12 +39,11 @@ int run_winmain(int argc, char** argv, WinMainProc entry) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    // Lines that are not understood are reported and left out; the rest runs.
     script::Script s;
-    std::string err;
-    if (!script::parse(ss.str(), s, err)) {
-      std::fprintf(stderr, "script %s: %s\n", path, err.c_str());
-      return 2;
-    }
+    std::vector<std::string> errors;
+    script::parse(ss.str(), s, errors);
+    for (const auto& e : errors) std::fprintf(stderr, "script %s: %s (left out)\n", path, e.c_str());
     script::install(std::move(s));
   } else {
     script::clear();
@@ -53,6 +60,11 @@ int run_winmain(int argc, char** argv, WinMainProc entry) {
     code = script::verdict(code);
   } catch (const script::ScriptExit& e) {
     code = e.code;
+  } catch (const std::exception& e) {
+    // An error the program did not handle still ends it with a message and a code,
+    // and its windows are withdrawn from other processes' view.
+    std::fprintf(stderr, "%s: stopped by an unexpected error: %s\n", argc > 0 && argv[0] ? argv[0] : "program", e.what());
+    code = kUnexpectedErrorExit;
   }
   user::host().present();
   user::unpublish_windows();

@@ -1,11 +1,27 @@
 // Key names for scripts, scan codes and the characters of the US keyboard layout.
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "user/host.h"
 
 namespace plat::user {
+
+namespace {
+// The value of a run of decimal digits, or -1 when `s` is empty, holds anything else,
+// or exceeds 9999 (no key number comes near).
+int small_number(std::string_view s) {
+  if (s.empty()) return -1;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+    if (v > 9999) return -1;
+  }
+  return v;
+}
+}  // namespace
 
 int vk_from_name(const std::string& raw) {
   std::string n;
@@ -16,14 +32,13 @@ int vk_from_name(const std::string& raw) {
     if (c >= '0' && c <= '9') return c;
   }
   if (n.size() >= 2 && n[0] == 'f' && std::isdigit(static_cast<unsigned char>(n[1]))) {
-    int k = std::stoi(n.substr(1));
-    if (k >= 1 && k <= 16 && n.find_first_not_of("0123456789", 1) == std::string::npos)
-      return 0x70 + k - 1;
+    int k = small_number(std::string_view(n).substr(1));
+    if (k >= 1 && k <= 16) return 0x70 + k - 1;
   }
   if (n.rfind("numpad", 0) == 0 && n.size() == 7 && std::isdigit(static_cast<unsigned char>(n[6])))
     return 0x60 + (n[6] - '0');
-  if (n.rfind("vk", 0) == 0 && n.size() > 2 && n.find_first_not_of("0123456789", 2) == std::string::npos) {
-    int v = std::stoi(n.substr(2));
+  if (n.rfind("vk", 0) == 0 && n.size() > 2) {
+    int v = small_number(std::string_view(n).substr(2));
     return v > 0 && v < 256 ? v : 0;
   }
   static const std::unordered_map<std::string, int> names = {

@@ -514,11 +514,12 @@ at 500 expect-exit 3
   EXPECT_EQ(s[9], "KEYUP 114 c03d0001");
 }
 
-TEST_F(Messages, BadScriptsEndWithCodeTwo) {
+TEST_F(Messages, BadScriptLinesAreLeftOutAndTheRestDecides) {
   auto winmain = [](HINSTANCE, HINSTANCE, LPSTR, int) -> int { return 0; };
   for (const char* bad : {"at 10 fly away\n", "at x key A\n", "key A\n", "at 5 key NoSuchKey\n",
                           "at 5 dlg set 12\n", "at 5 text \"open\n", "at 5 click left 1\n"}) {
-    EXPECT_EQ(plat::testing::run_in_process(winmain, {}, bad), 2) << bad;
+    EXPECT_EQ(plat::testing::run_in_process(winmain, {}, bad), 0) << bad;
+    EXPECT_EQ(plat::testing::run_in_process(winmain, {}, std::string(bad) + "at 1000 expect-exit 4\n"), 99) << bad;
   }
   // A program still running at expect-exit time fails with 99; one that ended
   // with another code, too.

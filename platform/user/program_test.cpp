@@ -33,8 +33,9 @@ TEST_F(Programs, DemoRunsHeadlessFillsItsDialogAndEndsOnAKey) {
   r = plat::testing::run_child("platform-demo", {"/s"},
                                "at 100 click left 10 10\nat 300 expect-exit 0\n");
   EXPECT_EQ(r.exit_code, 0);
-  r = plat::testing::run_child("platform-demo", {"/s"}, "at 100 bogus\n");
-  EXPECT_EQ(r.exit_code, 2);
+  // A line that is not understood is reported and left out; the rest runs.
+  r = plat::testing::run_child("platform-demo", {"/s"}, "at 100 bogus\nat 200 key Escape\nat 300 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("line 1"), std::string::npos);
 }
 

@@ -321,10 +321,12 @@ void run(const Action& a) {
 
 }  // namespace
 
-bool parse(std::string_view text, Script& out, std::string& error) {
+bool parse(std::string_view text, Script& out, std::vector<std::string>& errors) {
   out.actions.clear();
+  errors.clear();
   int line_no = 0;
   size_t pos = 0;
+  auto bad = [&](const std::string& why) { errors.push_back("line " + std::to_string(line_no) + ": " + why); };
   while (pos <= text.size()) {
     size_t e = text.find('\n', pos);
     std::string_view line = text.substr(pos, e == std::string_view::npos ? std::string_view::npos : e - pos);
@@ -334,14 +336,14 @@ bool parse(std::string_view text, Script& out, std::string& error) {
     std::vector<std::string> w;
     std::string err;
     if (!tokenize(line, w, err)) {
-      error = "line " + std::to_string(line_no) + ": " + err;
-      return false;
+      bad(err);
+      continue;
     }
     if (w.empty()) continue;
     if (w[0] != "at" || w.size() < 3 || w[1].empty() ||
         w[1].find_first_not_of("0123456789") != std::string::npos || w[1].size() > 12) {
-      error = "line " + std::to_string(line_no) + ": expected 'at <ms> <action> ...'";
-      return false;
+      bad("expected 'at <ms> <action> ...'");
+      continue;
     }
     Action a;
     a.at = std::stoull(w[1]);
@@ -350,14 +352,22 @@ bool parse(std::string_view text, Script& out, std::string& error) {
     a.args.assign(w.begin() + 3, w.end());
     std::string why = check(a);
     if (!why.empty()) {
-      error = "line " + std::to_string(line_no) + ": " + why;
-      return false;
+      bad(why);
+      continue;
     }
     out.actions.push_back(std::move(a));
   }
   std::stable_sort(out.actions.begin(), out.actions.end(),
                    [](const Action& a, const Action& b) { return a.at < b.at; });
-  return true;
+  return errors.empty();
+}
+
+bool parse(std::string_view text, Script& out, std::string& errors) {
+  std::vector<std::string> list;
+  bool ok = parse(text, out, list);
+  errors.clear();
+  for (const auto& e : list) errors += (errors.empty() ? "" : "\n") + e;
+  return ok;
 }
 
 void install(Script s) {

@@ -26,8 +26,12 @@ struct Script {
   std::vector<Action> actions;  // in time order (stable for equal times)
 };
 
-// Parses a script; false with `error` = "line N: <what is wrong>" on bad input.
-bool parse(std::string_view text, Script& out, std::string& error);
+// Parses a script. A line that is not understood is left out and reported in
+// `errors` as "line N: <what is wrong>"; the other lines still make the script.
+// True when every line was understood.
+bool parse(std::string_view text, Script& out, std::vector<std::string>& errors);
+// The same with the reports in one text, one a line.
+bool parse(std::string_view text, Script& out, std::string& errors);
 
 // Makes `s` the running script of the process (the main thread runs its actions
 // from its message queue as they fall due); replaces any previous one.

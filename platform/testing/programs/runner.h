@@ -20,7 +20,7 @@ namespace plat::testing {
 
 // Runs `entry` as the program's WinMain with the arguments after the program name and
 // the script text (none when empty). Returns the exit code as the process would
-// have it (2 for a bad script, 99 for a failed expect-exit). Windows the program left
+// have it (99 for a failed expect-exit). Windows the program left
 // behind are dropped afterwards without messages; the screen stays as it was.
 int run_in_process(WinMainProc entry, const std::vector<std::string>& args,
                    std::string_view script = {}, const std::string& program_name = "program.exe");

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "gdi/dib.h"
 #include "gdi/gdi_internal.h"
 #include "user/dialogs/common.h"
 #include "user/dialogs/resources.h"
@@ -70,42 +71,47 @@ bool read_pixels(HBITMAP bmp, int& w, int& h, std::vector<std::uint32_t>& out) {
   return got > 0;
 }
 
-// Size of the header and colour table of a packed DIB, or 0 when it is malformed.
-std::size_t dib_bits_offset(const std::uint8_t* dib, std::size_t size) {
-  if (size < sizeof(BITMAPINFOHEADER)) return 0;
-  BITMAPINFOHEADER h;
-  std::memcpy(&h, dib, sizeof h);
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > size) return 0;
-  std::size_t colors = h.biClrUsed;
-  if (colors == 0 && h.biBitCount <= 8) colors = std::size_t(1) << h.biBitCount;
-  std::size_t off = h.biSize + colors * 4;
-  if (h.biCompression == BI_BITFIELDS && h.biSize == sizeof(BITMAPINFOHEADER)) off += 12;
-  return off <= size ? off : 0;
+// The format of a packed DIB of `size` bytes; false when it is malformed, too large,
+// or its uncompressed pixels are not all there (RLE data is read up to `size`).
+bool parse_packed(const std::uint8_t* dib, std::size_t size, gdi::DibFormat& f) {
+  if (!gdi::parse_dib_header(dib, size, DIB_RGB_COLORS, f)) return false;
+  if (f.compression == BI_RLE8 || f.compression == BI_RLE4) return true;
+  return size - f.header_bytes >= f.image_bytes();
 }
 
 HBITMAP bitmap_from_dib(const std::uint8_t* dib, std::size_t size, bool dib_section) {
-  std::size_t off = dib_bits_offset(dib, size);
-  if (!off) return nullptr;
-  // The header is copied so it is aligned for the GDI calls.
+  gdi::DibFormat f;
+  if (!parse_packed(dib, size, f)) return nullptr;
+  const std::size_t off = f.header_bytes;
+  const bool rle = f.compression == BI_RLE8 || f.compression == BI_RLE4;
+  // The header is copied so it is aligned for the GDI calls; RLE data is decoded from
+  // the bytes present, whatever the header's image size says.
   std::vector<std::uint8_t> head(dib, dib + off);
   auto* info = reinterpret_cast<BITMAPINFO*>(head.data());
+  if (rle) info->bmiHeader.biSizeImage = static_cast<DWORD>(size - off);
   HDC dc = GetDC(nullptr);
   HBITMAP bmp = nullptr;
-  if (dib_section) {
+  if (dib_section && !rle) {
     void* bits = nullptr;
     bmp = CreateDIBSection(dc, info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bmp && bits) {
-      // Rows are copied as stored (bottom-up or top-down alike).
-      int h = std::abs(info->bmiHeader.biHeight);
-      std::size_t stride = ((static_cast<std::size_t>(info->bmiHeader.biWidth) * info->bmiHeader.biBitCount + 31) / 32) * 4;
-      std::size_t want = stride * static_cast<std::size_t>(h);
-      if (info->bmiHeader.biCompression == BI_RGB || info->bmiHeader.biCompression == BI_BITFIELDS)
-        std::memcpy(bits, dib + off, std::min(want, size - off));
-      else
-        SetDIBits(dc, bmp, 0, static_cast<UINT>(h), dib + off, info, DIB_RGB_COLORS);
-    }
+    // Rows are copied as stored (bottom-up or top-down alike).
+    if (bmp && bits) std::memcpy(bits, dib + off, f.image_bytes());
   } else {
-    bmp = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, dib + off, info, DIB_RGB_COLORS);
+    if (dib_section) {
+      // A compressed picture becomes an uncompressed section of the same depth.
+      std::vector<std::uint8_t> plain(head);
+      auto* ph = reinterpret_cast<BITMAPINFOHEADER*>(plain.data());
+      ph->biCompression = BI_RGB;
+      ph->biSizeImage = 0;
+      void* bits = nullptr;
+      bmp = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(plain.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    } else {
+      bmp = CreateDIBitmap(dc, &info->bmiHeader, 0, nullptr, nullptr, DIB_RGB_COLORS);
+    }
+    if (bmp && SetDIBits(dc, bmp, 0, static_cast<UINT>(f.h), dib + off, info, DIB_RGB_COLORS) == 0) {
+      DeleteObject(bmp);
+      bmp = nullptr;
+    }
   }
   ReleaseDC(nullptr, dc);
   return bmp;
@@ -228,7 +234,7 @@ HANDLE LoadImage(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT f
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
       }
-      if (file.size() < 14 + sizeof(BITMAPINFOHEADER) || file[0] != 'B' || file[1] != 'M') {
+      if (file.size() < 14 + sizeof(BITMAPCOREHEADER) || file[0] != 'B' || file[1] != 'M') {
         SetLastError(ERROR_BAD_FORMAT);
         return nullptr;
       }
@@ -238,12 +244,13 @@ HANDLE LoadImage(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT f
       std::size_t size = file.size() - 14;
       // The pixels start where the file header says, which may leave a gap after the
       // colour table: the DIB is rebuilt as header, colours, pixels.
-      std::size_t off = dib_bits_offset(dib, size);
-      if (!off || fh.bfOffBits < 14 + off || fh.bfOffBits > file.size()) {
+      plat::gdi::DibFormat f;
+      if (!plat::gdi::parse_dib_header(dib, size, DIB_RGB_COLORS, f) || fh.bfOffBits < 14 + f.header_bytes ||
+          fh.bfOffBits > file.size()) {
         SetLastError(ERROR_BAD_FORMAT);
         return nullptr;
       }
-      std::vector<std::uint8_t> packed(dib, dib + off);
+      std::vector<std::uint8_t> packed(dib, dib + f.header_bytes);
       packed.insert(packed.end(), file.begin() + fh.bfOffBits, file.end());
       HBITMAP b = bitmap_from_dib(packed.data(), packed.size(), (fuLoad & LR_CREATEDIBSECTION) != 0);
       if (!b) SetLastError(ERROR_BAD_FORMAT);
