@@ -35,7 +35,11 @@ function(savers_library name)
   set(kind STATIC)
   set(dirs ${ARGN})
   if(dirs AND "${ARGV1}" STREQUAL "SHARED")
-    set(kind SHARED)
+    # Fuzz targets link everything into one program, whose sanitizer run time the
+    # libraries could not see when shared.
+    if(NOT SAVERS_FUZZ)
+      set(kind SHARED)
+    endif()
     list(POP_FRONT dirs)
   endif()
   savers_sources(src ${dirs})
