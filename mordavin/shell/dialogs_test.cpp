@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -328,11 +329,12 @@ TEST_F(InRun, PasswordSetInTheOptionsProtectsTheRunAtOnce) {
 TEST_F(InRun, ADialogClosedOverThePictureLeavesItAsItWas) {
   std::vector<std::string> names;
   for (const char* n : {"before", "open", "after"}) names.push_back((root() / (std::string(n) + ".png")).string());
-  // "p" then "f": the run holds its picture still; the options open over it and are
+  // "p", "k" and "f": the run holds its picture still; the options open over it and are
   // cancelled.
   const std::string script =
-      "at 2000 text p\n"
-      "at 2100 text f\n"
+      "at 1900 text p\n"
+      "at 1950 text k\n"
+      "at 2000 text f\n"
       "at 3000 snap " + names[0] + "\n"
       "at 3100 text s\n"
       "at 3200 snap " + names[1] + "\n"
@@ -345,6 +347,11 @@ TEST_F(InRun, ADialogClosedOverThePictureLeavesItAsItWas) {
   const auto open = plat::testing::read_png(names[1]);
   const auto after = plat::testing::read_png(names[2]);
   ASSERT_FALSE(before.rgb.empty());
-  EXPECT_NE(before.rgb, open.rgb) << "the dialog shows";
+  ASSERT_EQ(open.rgb.size(), before.rgb.size());
+  // Under the dialog lies a picture of several colours, not a blank screen.
+  std::set<std::uint32_t> under;
+  for (std::size_t i = 0; i < before.rgb.size(); ++i)
+    if (open.rgb[i] != before.rgb[i]) under.insert(before.rgb[i]);
+  EXPECT_GE(under.size(), 2u) << "the dialog shows over a picture";
   EXPECT_EQ(before.rgb, after.rgb);
 }
