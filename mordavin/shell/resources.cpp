@@ -11,6 +11,7 @@ const plat::res::Registrar resources([] {
   const DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
   const DWORD def = BS_DEFPUSHBUTTON | WS_TABSTOP;
   const DWORD check_left = BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP;
+  const DWORD radio = BS_AUTORADIOBUTTON;
   const DWORD password_edit = ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
 
   add_dialog(kConfigDialog, {frame | WS_SYSMENU, 0, 10, 10, 200, 80, kCaption,
@@ -26,14 +27,49 @@ const plat::res::Registrar resources([] {
   add_dialog(kOptionsDialog, {frame, 0, 5, 13, 240, 137, kCaption,
                               {
                                   {"BUTTON", "&Speed:", IDC_SPEED_GROUP, BS_GROUPBOX, 0, 8, 2, 115, 54},
-                                  {"BUTTON", "&1 - Slower, Less Messy", IDC_SPEED1, BS_AUTORADIOBUTTON | WS_TABSTOP, 0, 20, 12, 97, 12},
-                                  {"BUTTON", "&2 - All Drawings", IDC_SPEED2, BS_AUTORADIOBUTTON, 0, 20, 26, 83, 12},
-                                  {"BUTTON", "&3 - Fast Mode", IDC_SPEED3, BS_AUTORADIOBUTTON, 0, 20, 40, 85, 12},
-                                  {"BUTTON", "Sa&fe Mode (Avoids most crashes):", IDC_SAFE_MODE, check_left, 0, 4, 116, 156, 12},
+                                  {"BUTTON", "&1 - Slower, Less Messy", IDC_SPEED1, radio | WS_TABSTOP | WS_GROUP, 0, 20, 12, 97, 12},
+                                  {"BUTTON", "&2 - All Drawings", IDC_SPEED2, radio, 0, 20, 26, 83, 12},
+                                  {"BUTTON", "&3 - Fast Mode", IDC_SPEED3, radio, 0, 20, 40, 85, 12},
+                                  {"BUTTON", "Sa&fe Mode (Avoids most crashes):", IDC_SAFE_MODE, check_left | WS_GROUP, 0, 4, 116, 156, 12},
                                   {"BUTTON", "&OK", IDOK, def, 0, 137, 7, 46, 16},
+                                  {"BUTTON", "&More...", IDC_MORE_BUTTON, push, 0, 137, 29, 46, 18},
                                   {"BUTTON", "&Password...", IDC_PASSWORD_BUTTON, push, 0, 137, 51, 46, 18},
+                                  {"BUTTON", "&Bitmaps...", IDC_BITMAPS_BUTTON, push, 0, 137, 73, 46, 16},
                                   {"BUTTON", "&Cancel", IDCANCEL, push, 0, 137, 95, 46, 16},
                               }});
+
+  add_dialog(kMoreOptionsDialog,
+             {frame, 0, 3, 14, 178, 200, kCaption,
+              {
+                  {"BUTTON", "&Save", IDOK, push, 0, 120, 4, 46, 14},
+                  {"BUTTON", "Hide &Mouse Cursor:", IDC_HIDE_MOUSE, check_left, 0, 10, 2, 100, 12},
+                  {"BUTTON", "Ignore Mouse for &Wake-up:", IDC_IGNORE_MOUSE, check_left, 0, 10, 14, 100, 12},
+                  {"BUTTON", "Sta&y on Top", IDC_STAY_ON_TOP, check_left, 0, 10, 26, 100, 12},
+                  {"BUTTON", "Ignore &Votes:", IDC_IGNORE_VOTES, check_left, 0, 10, 38, 100, 12},
+                  {"BUTTON", "&Use MordSpel:", IDC_MORDSPEL, check_left, 0, 10, 54, 100, 10},
+                  {"BUTTON", "&Less disk activity after 1 hour:", IDC_LESS_ACTIVITY, check_left, 0, 10, 68, 130, 10},
+                  {"BUTTON", "&Text (eg message 1;msg 2;msg3):", IDC_TEXT_GROUP, BS_GROUPBOX, 0, 10, 84, 160, 92},
+                  {"EDIT", "", IDC_TEXT,
+                   ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 16, 100,
+                   148, 36},
+                  {"STATIC", "(Messages are separated by a semi-colon, and will be displayed at random)", -1,
+                   SS_CENTER, 0, 16, 140, 148, 20},
+                  {"BUTTON", "S&how Often:", IDC_TEXT_OFTEN, check_left, 0, 18, 162, 50, 10},
+                  {"BUTTON", "&Cancel", IDCANCEL, push, 0, 120, 26, 46, 14},
+              }});
+
+  add_dialog(kBitmapsDialog,
+             {frame, 0, 7, 16, 188, 122, kCaption,
+              {
+                  {"STATIC", "&Bitmaps Directory:", -1, SS_LEFT, 0, 8, 8, 65, 10},
+                  {"EDIT", "", IDC_BITMAPS_DIR, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 8, 18, 166, 12},
+                  {"BUTTON", "Show &Often:", IDC_BITMAPS_OFTEN, check_left, 0, 8, 34, 78, 12},
+                  {"STATIC",
+                   "In 256-color mode, bitmaps will be displayed using the colors currently in use by Mordavin.", -1,
+                   SS_LEFT, 0, 8, 52, 162, 20},
+                  {"BUTTON", "&Save", IDOK, push, 0, 8, 80, 46, 14},
+                  {"BUTTON", "&Cancel", IDCANCEL, push, 0, 80, 80, 46, 14},
+              }});
 
   add_dialog(kPasswordDialog, {frame, 0, 100, 100, 174, 87, kCaption,
                                {
