@@ -166,7 +166,7 @@ void PolygonSet::paint_outline(Polygon3D& p, Saver& design) {
   for (std::uint32_t i = 0; i < n; ++i) {
     const Point4& a = p.vertices.data[i];
     const Point4& b = p.vertices.data[(i + 1) % n];
-    design.draw_edge(a.x(), a.y(), a.z(), b.x(), b.y(), b.z());
+    design.draw_edge(Edge(a, b), design.pen_colour);
   }
 }
 

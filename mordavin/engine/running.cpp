@@ -58,6 +58,7 @@ void run_saver(Saver& d, ft_Dc& c) {
   d.dc = &c;
   c.select_palette(app.display.pal());
   d.pen = new ft_Pen(d.pen_colour, d.mlw, d.pen_style);
+  d.dot_size = d.pen->width;
   d.brush = design_brush(d.hollow);
   c.select_pen(*d.pen);
   c.select_brush(*d.brush);
@@ -94,6 +95,7 @@ void Saver::remake_pen_and_brush(int width, int style) {
   delete brush;
   delete pen;
   pen = new ft_Pen(pen_colour, width, style);
+  dot_size = pen->width;
   brush = design_brush(hollow);
   if (dc) {
     dc->select_pen(*pen);
@@ -170,6 +172,7 @@ bool Saver::step() {
         dc->restore_pen();
         delete pen;
         pen = new ft_Pen(pen_colour, mlw, style);
+        dot_size = pen->width;
         dc->select_pen(*pen);
       }
     }

@@ -26,6 +26,7 @@ class ft_Dc;
 class ft_Pen;
 class ft_Brush;
 class Sprite;
+class Edge;
 
 // Evaluation stack of the point expressions.
 struct PointStack {
@@ -108,10 +109,59 @@ class Saver : public Printable {
   // Drops the sprite; the next sprite() makes a new one from `prdt`.
   void drop_sprite();
 
-  // Area painting helpers that the blank design and the 3-D painters use.
+  // The element painter: one element of `kind` at (x, y) with depth z (-1: none) in
+  // every area of the current group; (sw, sh) is the element size.
+  void paint_element(int kind, float sw, float sh, float x, float y, float z, ft_Color colour);
+
+  // Strokes and dotted lines (unit coordinates; the *_area forms take frame points).
+  void stroke_line(int mode, float xa, float ya, float xb, float yb, ft_Color colour, int n);
+  void stroke_area(const Area& area, int mode, float xa, float ya, float xb, float yb, int width,
+                   ft_Color colour, bool use_flips, bool use_pen_style);
+  void scatter_line(float xa, float ya, float xb, float yb, ft_Color colour, int n);
+  void scatter_area(const Area& area, float xa, float ya, float xb, float yb, ft_Color colour, bool use_flips);
+
+  // Plotting and curves.
+  void plot(float x, float y, float z);
+  void plot_n(int n, float x, float y, float z);
+  void bezier_line(float xa, float ya, float xb, float yb, ft_Color colour);
+  void bezier_split(float ax, float ay, const float* X, const float* Y, int n, float bx, float by, ft_Color colour,
+                    int depth = 0);
+  void draw_line(float x1, float y1, float z1, float x2, float y2, float z2, ft_Color colour);
+  void draw_edge(const Edge& edge, ft_Color colour);
+  void for_areas_y(float y);
+
+  // The line painter, in the design's line style and colour ramp.
+  void paint_line(float x1, float y1, float x2, float y2, ft_Color colour);
+
+  // Point painters of the scanning designs.
+  void fill_at(float x, float y, int index);
+  void fill_point(float x, float y, ft_Color colour);
+  void fill_region(Area& area, float x, float y, ft_Color colour, bool use_flips);
+  int sprite_size();
+
+  // The dark background under a light design, at most once per design.
+  void paint_background();
+
+  // Box and spread painters (screen pixels).
+  void blob_box(ft_Color colour, int a, int b, int c, int d);
+  void blend_mask(ft_Color colour, int a, int b, int c, int d);
+  void scribble_box(ft_Color colour, int a, int b, int c, int d);
+  void fade_rows(ft_Color colour, int a, int b, int c, int d);
+  void nested_rects(ft_Color colour, int a, int b, int c, int d);
+  void radial_fan(ft_Color colour, int a, int b, int c, int d);
+  void plot_spread(int kind, int x, int y, ft_Color colour);
+
+  // Area painting helpers. Point lists are parallel x and y arrays of unit points.
+  void random_shapes(Array<float>& xs, Array<float>& ys, bool for_clip);
   void fill_areas(DWORD rop);
-  void fill_polygon(const Array<float>& xs, const Array<float>& ys, const ft_Brush& brush, int offset);
-  void draw_edge(float x0, float y0, float z0, float x1, float y1, float z1);
+  void scroll(float divisor);
+  void draw_ellipses(int offset);
+  // Both move the points into the frame in place, then paint them in every area.
+  void draw_polygon(Array<float>& xs, Array<float>& ys, int offset);
+  void fill_polygon(Array<float>& xs, Array<float>& ys, const ft_Brush& brush, int offset);
+  void fill_rect(float x, float y, const ft_Brush& brush);
+  void draw_shapes(int offset);
+  void draw_frame_pen(bool with_brush);
   // A pixel point of a unit point in an area (frame, then the area's mirror flags).
   POINT area_point(const Area& a, float u, float v) const;
 
@@ -221,8 +271,8 @@ class Saver : public Printable {
   std::int32_t choice_e = 0;
   bool flag_h = true;
   bool flag_i = false;
-  // The design's background-wanted flag (cleared when its sprite blends nothing).
-  bool background_wanted = true;
+  // Size of the dotted line style's marks, pixels: the pen's width.
+  std::int32_t dot_size = 1;
 
  protected:
   double u();        // a draw of rand in [0, 1)
@@ -244,6 +294,12 @@ void run_saver(Saver& design, ft_Dc& c);
 
 // Whether the design may run at all under the window's speed and run mode.
 bool saver_fits(const Saver& design);
+
+// Forgets the program run's first background request (the next one paints nothing).
+void reset_first_background();
+
+// Deepest halving of a Bezier curve.
+inline constexpr int kBezierDepth = 20;
 
 // Largest warp chain.
 inline constexpr int kMaxWarps = 6;

@@ -255,7 +255,7 @@ Sprite& Saver::sprite() {
     const auto softness = static_cast<float>(u());
     sprite_ptr = new Sprite(prdt - 28, m == 0 || m == 1, softness);
     sprite_ptr->owner = this;
-    if (sprite_ptr->blend_percent == 0) background_wanted = false;
+    if (sprite_ptr->blend_percent == 0) flag_h = false;
   }
   return *sprite_ptr;
 }
