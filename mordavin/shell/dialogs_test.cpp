@@ -348,10 +348,11 @@ TEST_F(InRun, ADialogClosedOverThePictureLeavesItAsItWas) {
   const auto after = plat::testing::read_png(names[2]);
   ASSERT_FALSE(before.rgb.empty());
   ASSERT_EQ(open.rgb.size(), before.rgb.size());
-  // Under the dialog lies a picture of several colours, not a blank screen.
+  // Under the dialog lies a picture, not the black of an empty screen.
   std::set<std::uint32_t> under;
   for (std::size_t i = 0; i < before.rgb.size(); ++i)
-    if (open.rgb[i] != before.rgb[i]) under.insert(before.rgb[i]);
-  EXPECT_GE(under.size(), 2u) << "the dialog shows over a picture";
+    if (open.rgb[i] != before.rgb[i]) under.insert(before.rgb[i] & 0xFFFFFFu);
+  under.erase(0u);
+  EXPECT_FALSE(under.empty()) << "the dialog shows over a picture";
   EXPECT_EQ(before.rgb, after.rgb);
 }
