@@ -71,6 +71,7 @@ LogChannel& channel() {
 }
 
 int g_trace_on = 0;
+volatile std::int32_t g_sink = 0;
 
 }  // namespace
 
@@ -93,6 +94,8 @@ std::uint32_t KN_ProfileCPUBenchmark(void) {
     for (int m = 2 * p; m <= 60000; m += p) cells[static_cast<std::size_t>(m)] = 0;
   }
   const DWORD end = timeGetTime();
+  // Keeps the sieve from being optimised away.
+  g_sink = cells[59999];
   return end - start;
 }
 
