@@ -200,6 +200,16 @@ class Engine : public plat::testing::TempRoot {
   }
 };
 
+// A plain visible popup window of the given place and size, with its own class.
+inline HWND plain_window(int x, int y, int w, int h, const char* title = "scene") {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "BrxTestWindow";
+  RegisterClass(&wc);
+  return CreateWindowEx(0, "BrxTestWindow", title, WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr,
+                        nullptr, nullptr, nullptr);
+}
+
 // Pixels of a bitmap object in image coordinates (row 0 at the top).
 inline std::uint8_t& px(KNHANDLE h, int x, int y) {
   brx::Dib* d = brx::find<brx::Dib>(h);
