@@ -39,6 +39,7 @@ struct FileSlot {
   std::uint32_t position = 0;
   std::uint32_t size = 0;
   std::uint32_t entry = 0;  // index of the member's directory entry
+  std::uint32_t serial = 0; // which opening of the slot a handle names
 };
 
 struct Archive {
@@ -49,7 +50,6 @@ struct Archive {
   std::vector<FileSlot> slots;
   std::uint32_t count = 0;
   int locks = 0;
-  std::uint32_t generation = 0;
 
   ~Archive() {
     if (mapping) {
@@ -68,7 +68,7 @@ struct DriveState {
   // Archives replaced while members were locked: kept mapped until their last
   // lock is released, so no caller's pointer is left dangling.
   std::vector<std::unique_ptr<Archive>> retired;
-  std::uint32_t next_generation = 1;
+  std::uint32_t next_serial = 1;
 };
 
 DriveState& state() {
@@ -97,7 +97,8 @@ bool directory_valid(const std::uint8_t* image, std::size_t size) {
 
 namespace {
 
-// The slot behind a file-object handle: the open archive's, or a retired one's.
+// The slot behind a file-object handle: an open slot of the open archive or of a
+// retired one, opened under the handle's serial number.
 struct SlotRef {
   Archive* archive;
   FileSlot* slot;
@@ -108,7 +109,8 @@ SlotRef find_slot(KNHANDLE h) {
   if (h == 0 || p.kind != Kind::File) return {nullptr, nullptr};
   DriveState& s = state();
   auto in = [&](Archive* a) -> SlotRef {
-    if (a && (a->generation & 0xFFF) == p.generation && p.index < a->slots.size())
+    if (a && p.index < a->slots.size() && a->slots[p.index].inUse &&
+        a->slots[p.index].serial == p.generation)
       return {a, &a->slots[p.index]};
     return {nullptr, nullptr};
   };
@@ -170,11 +172,7 @@ int KN_OpenDataDrive(const char* name, int slots) {
   if (!a || !directory_valid(a->image, a->size)) return 0;
   a->slots.resize(static_cast<std::size_t>(slots));
   a->count = le32(a->image);
-  DriveState& s = state();
-  a->generation = s.next_generation;
-  s.next_generation = (s.next_generation + 1) & 0xFFF;
-  if (s.next_generation == 0) s.next_generation = 1;
-  s.open = std::move(a);
+  state().open = std::move(a);
   return 1;
 }
 
@@ -208,8 +206,12 @@ KNHANDLE KN_OpenFileObject(const char* name) {
   for (std::size_t i = 0; i < a->slots.size(); ++i) {
     FileSlot& slot = a->slots[i];
     if (slot.inUse) continue;
-    slot = {1, start, end - start, found};
-    return make_handle(static_cast<std::uint32_t>(i), Kind::File, a->generation);
+    DriveState& s = state();
+    const std::uint32_t serial = s.next_serial;
+    s.next_serial = (s.next_serial + 1) & 0xFFF;
+    if (s.next_serial == 0) s.next_serial = 1;
+    slot = {1, start, end - start, found, serial};
+    return make_handle(static_cast<std::uint32_t>(i), Kind::File, serial);
   }
   return 0;
 }
