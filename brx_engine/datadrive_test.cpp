@@ -113,6 +113,19 @@ TEST_F(DataDrive, ReopeningKeepsLockedBytesReadable) {
   EXPECT_EQ(KN_GetFileObjectSize(g), 3);
 }
 
+TEST_F(DataDrive, AResourceOfTheProgramComesBeforeAFile) {
+  Bytes res = archive({{"house.img", "from resource"}});
+  plat::res::add_data(RT_RCDATA, "BRXDATA", res);
+  write_archive("BRXDATA", sample());
+  ASSERT_EQ(KN_OpenDataDrive("BRXDATA", 1), 1);
+  KNHANDLE f = KN_OpenFileObject("house.img");
+  ASSERT_NE(f, 0u);
+  EXPECT_EQ(KN_GetFileObjectSize(f), 13);
+  EXPECT_EQ(std::string(static_cast<const char*>(KN_LockFileObject(f)), 13), "from resource");
+  KN_UnlockFileObject(f);
+  KN_CloseDataDrive();
+}
+
 TEST_F(DataDrive, MalformedDirectoriesAreRefusedAtOpen) {
   auto with = [&](auto change) {
     Bytes b = sample();
