@@ -15,6 +15,7 @@
 #include "kernel/state.h"
 #include "win_file.h"
 #include "win_media.h"
+#include "win_time.h"
 #include "win_user.h"
 
 namespace {
@@ -70,6 +71,8 @@ struct Device {
   std::string mode = "stopped";
   HWND notify = nullptr;
   UINT_PTR timer = 0;
+  DWORD ends_at = 0;    // tick at which the play ends
+  DWORD remaining = 0;  // of a paused play
 };
 
 struct Mci {
@@ -219,10 +222,9 @@ MCIERROR do_play(Device& d, const std::vector<std::string>& w, HWND notify) {
   }
   cancel_notify(d);
   d.mode = "playing";
-  if (has_word(w, "notify") && notify) {
-    d.notify = notify;
-    d.timer = SetTimer(notify, kTimerBase + d.id, ms, play_ended);
-  }
+  d.ends_at = GetTickCount() + ms;
+  d.notify = has_word(w, "notify") ? notify : nullptr;
+  if (d.notify) d.timer = SetTimer(notify, kTimerBase + d.id, ms, play_ended);
   return 0;
 }
 
@@ -272,11 +274,21 @@ MCIERROR run(const std::string& command, std::string* answer, HWND notify) {
     return 0;
   }
   if (verb == "pause") {
-    if (d->mode == "playing") d->mode = "paused";
+    if (d->mode == "playing") {
+      d->mode = "paused";
+      const DWORD now = GetTickCount();
+      d->remaining = static_cast<std::int32_t>(d->ends_at - now) > 0 ? d->ends_at - now : 0;
+      if (d->timer && d->notify) KillTimer(d->notify, d->timer);
+      d->timer = 0;
+    }
     return 0;
   }
   if (verb == "resume") {
-    if (d->mode == "paused") d->mode = "playing";
+    if (d->mode == "paused") {
+      d->mode = "playing";
+      d->ends_at = GetTickCount() + d->remaining;
+      if (d->notify) d->timer = SetTimer(d->notify, kTimerBase + d->id, d->remaining, play_ended);
+    }
     return 0;
   }
   if (verb == "status") return do_status(*d, w, answer);
