@@ -88,6 +88,7 @@ struct GifOptions {
   bool sort_flag = false;
   int min_code_size = 0;     // 0: max(2, table_bits)
   bool trailer = true;
+  bool test_palette = false;  // table colours are test_colour(i), else (10+i, 20+i, 30+i)
 };
 
 // An LZW encoder of GIF flavour: variable code sizes up to 12 bits, a clear code
@@ -152,8 +153,13 @@ inline Bytes gif(int w, int h, const std::vector<std::uint8_t>& pixels, GifOptio
   b.push_back(0);
   if (o.global_table) {
     for (int i = 0; i < (1 << o.table_bits); ++i) {
-      b.insert(b.end(), {static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(20 + i),
-                         static_cast<std::uint8_t>(30 + i)});
+      if (o.test_palette) {
+        PALETTEENTRY e = test_colour(i);
+        b.insert(b.end(), {e.peRed, e.peGreen, e.peBlue});
+      } else {
+        b.insert(b.end(), {static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(20 + i),
+                           static_cast<std::uint8_t>(30 + i)});
+      }
     }
   }
   if (o.extension_first) {
