@@ -125,6 +125,27 @@ inline std::uint8_t* row_at(const Dib& d, int r) {
 
 std::uint32_t g_random_state = 1;
 
+// Copies the bytes of `from` that differ from `key`: eight at a time, the bytes
+// equal to the key found with word arithmetic and kept from `to`, then the rest.
+void keyed_copy(std::uint8_t* to, const std::uint8_t* from, int n, std::uint8_t key) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t keys = 0x0101010101010101ull * key;
+  int c = 0;
+  for (; c + 8 <= n; c += 8) {
+    std::uint64_t src, dst;
+    std::memcpy(&src, from + c, 8);
+    std::memcpy(&dst, to + c, 8);
+    const std::uint64_t x = src ^ keys;  // zero where the byte is the key
+    const std::uint64_t high = ~(((x & kLow7) + kLow7) | x | kLow7);
+    const std::uint64_t keep = (high >> 7) * 0xFF;  // 0xFF in every key byte
+    const std::uint64_t out = (src & ~keep) | (dst & keep);
+    std::memcpy(to + c, &out, 8);
+  }
+  for (; c < n; ++c) {
+    if (from[c] != key) to[c] = from[c];
+  }
+}
+
 }  // namespace
 
 int next_random() {
@@ -146,10 +167,7 @@ void transfer(const Dib& src, Dib& dst, int dx, int dy, int w, int h, int sx, in
     if (!transparent) {
       std::memmove(to, from, static_cast<std::size_t>(s.cols));
     } else {
-      for (int c = 0; c < s.cols; ++c) {
-        const std::uint8_t v = from[c];
-        if (v != key) to[c] = v;
-      }
+      keyed_copy(to, from, s.cols, key);
     }
   }
 }

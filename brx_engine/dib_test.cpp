@@ -1,6 +1,8 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "test_builders.h"
 
@@ -162,6 +164,37 @@ TEST_F(DibObjects, TransparentTransferSkipsTheIndexByItsLowByte) {
   KN_SetDibTransparencyIndex(opaque.src, 12);
   KN_DibTransfer(opaque.src, opaque.dst, 0, 0, 6, 4, 0, 0, 0);
   EXPECT_EQ(px(opaque.dst, 1, 1), 12);
+}
+
+TEST_F(DibObjects, TransparentTransferOfWideRowsMatchesAPlainLoop) {
+  // Rows of every width up to 40 with the key, its neighbours (key +- 1, key ^ 0x80)
+  // and random bytes, for the word-at-a-time path and its remainder.
+  std::mt19937 rng(5);
+  for (int key : {0, 1, 0x7F, 0x80, 0xFF}) {
+    for (int w = 1; w <= 40; ++w) {
+      KNHANDLE src = KN_CreateDibObject(w, 2), dst = KN_CreateDibObject(w, 2);
+      KN_SetDibTransparencyIndex(src, key);
+      std::vector<std::uint8_t> expect(static_cast<std::size_t>(w) * 2);
+      for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const std::uint8_t picks[] = {static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key + 1),
+                                        static_cast<std::uint8_t>(key - 1), static_cast<std::uint8_t>(key ^ 0x80),
+                                        static_cast<std::uint8_t>(rng())};
+          const std::uint8_t v = picks[rng() % 5];
+          const std::uint8_t under = static_cast<std::uint8_t>(rng());
+          px(src, x, y) = v;
+          px(dst, x, y) = under;
+          expect[static_cast<std::size_t>(y * w + x)] = v == key ? under : v;
+        }
+      }
+      KN_DibTransfer(src, dst, 0, 0, w, 2, 0, 0, 1);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(px(dst, x, y), expect[static_cast<std::size_t>(y * w + x)]) << key << " " << w << " " << x;
+      KN_DeleteDibObject(src);
+      KN_DeleteDibObject(dst);
+    }
+  }
 }
 
 TEST_F(DibObjects, DissolveDrawsFromTheLibrarysOwnSequence) {

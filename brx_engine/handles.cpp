@@ -79,14 +79,4 @@ void remove_object(std::uint32_t h, Kind kind) {
   // Destroyed outside the lock: a destructor may delete objects it owns.
 }
 
-std::uint32_t handle_of(const Object* obj) {
-  if (!obj) return 0;
-  Table& t = table();
-  std::lock_guard g(t.lock);
-  for (std::uint32_t i = 0; i < t.slots.size(); ++i) {
-    if (t.slots[i].obj.get() == obj) return make_handle(i, t.slots[i].kind, t.slots[i].generation);
-  }
-  return 0;
-}
-
 }  // namespace brx

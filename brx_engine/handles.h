@@ -34,8 +34,6 @@ std::uint32_t add_object(std::unique_ptr<Object> obj, Kind kind);
 Object* find_object(std::uint32_t h, Kind kind);
 // Destroys the object behind `h` (when live and of `kind`) and retires the handle.
 void remove_object(std::uint32_t h, Kind kind);
-// The handle of a live object, or 0.
-std::uint32_t handle_of(const Object* obj);
 
 template <class T>
 T* find(std::uint32_t h) {
