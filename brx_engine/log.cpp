@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brx.h"
+#include "kernel/state.h"
 
 namespace {
 
@@ -67,6 +68,12 @@ class LogChannel {
 
 LogChannel& channel() {
   static LogChannel c;
+  // A new root (between tests) has its own blocks: open afresh there.
+  static const bool hooked = [] {
+    plat::on_reset([] { c.close(); });
+    return true;
+  }();
+  (void)hooked;
   return c;
 }
 
