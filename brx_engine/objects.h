@@ -126,6 +126,8 @@ void reset_random_for_tests();
 
 // Palettes: 1 when synchronised with the device.
 bool palette_data_ok(const std::uint8_t* data, std::size_t size);
+// The same for palette data in memory, sized by its RIFF header.
+bool palette_image_ok(const std::uint8_t* data);
 int load_palette(Pal& p, HDC dc, const std::uint8_t* data);
 
 // The GIF decoder: a malloc'd packed bitmap, or null.

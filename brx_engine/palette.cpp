@@ -1,5 +1,6 @@
 // Palette objects: a 256-entry logical palette loaded from RIFF palette data, made
 // identical to the system palette, realized, faded to black and restored.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +67,13 @@ bool palette_data_ok(const std::uint8_t* data, std::size_t size) {
   return stated >= kPaletteFileMin && size >= kPaletteFileMin;
 }
 
+bool palette_image_ok(const std::uint8_t* data) {
+  if (!data || std::memcmp(data, "RIFF", 4) != 0) return false;
+  // In memory only the RIFF header tells how much data there is.
+  const std::uint64_t stated = static_cast<std::uint64_t>(le32(data + 4)) + 8;
+  return palette_data_ok(data, static_cast<std::size_t>(std::min<std::uint64_t>(stated, 1u << 30)));
+}
+
 int load_palette(Pal& p, HDC dc, const std::uint8_t* data) {
   std::memcpy(p.base.get(), data + 20, sizeof(Pal::Base));
   p.base->version = 0x300;
@@ -100,13 +108,8 @@ int KN_UpdatePal(KNHANDLE palette, HWND window, int force_background) {
 
 int KN_LoadPalFromData(KNHANDLE palette, HDC dc, const void* data) {
   Pal* p = find<Pal>(palette);
-  if (!p || !data) return 0;
-  // Only the RIFF header tells how much data there is.
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  if (std::memcmp(bytes, "RIFF", 4) != 0) return 0;
-  const std::uint64_t stated = static_cast<std::uint64_t>(le32(bytes + 4)) + 8;
-  if (!palette_data_ok(bytes, static_cast<std::size_t>(std::min<std::uint64_t>(stated, 1u << 30))))
-    return 0;
+  if (!p || !palette_image_ok(bytes)) return 0;
   return load_palette(*p, dc, bytes);
 }
 

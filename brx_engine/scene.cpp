@@ -162,12 +162,8 @@ void KN_DeleteSceneObject(KNHANDLE scene) { remove_object(scene, Kind::Scene); }
 void KN_SetupScene(KNHANDLE scene, HWND window, KNHANDLE background, const void* palette_data) {
   Scene* s = find<Scene>(scene);
   Dib* bg = find<Dib>(background);
-  if (!s || !bg || !palette_data) return;
   const auto* data = static_cast<const std::uint8_t*>(palette_data);
-  if (std::memcmp(data, "RIFF", 4) != 0) return;
-  const std::uint32_t stated = data[4] | (data[5] << 8) | (data[6] << 16) |
-                               (static_cast<std::uint32_t>(data[7]) << 24);
-  if (!palette_data_ok(data, stated > (1u << 30) ? (1u << 30) : stated + 8u)) return;
+  if (!s || !bg || !palette_image_ok(data)) return;
   clear_setup(*s);
   s->window = window;
   HDC dc = GetDC(window);
