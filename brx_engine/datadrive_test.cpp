@@ -62,7 +62,9 @@ TEST_F(DataDrive, LookUps) {
     std::string out(static_cast<std::size_t>(c.size), '\0');
     EXPECT_EQ(KN_ReadFileObject(f, out.data()), 1) << c.name;
     EXPECT_EQ(out, c.bytes) << c.name;
-    if (c.size > 0) EXPECT_EQ(KN_ReadFileObject(f, out.data()), 0) << c.name;  // a second read
+    if (c.size > 0) {
+      EXPECT_EQ(KN_ReadFileObject(f, out.data()), 0) << c.name;  // a second read
+    }
     EXPECT_EQ(KN_CloseFileObject(f), 1);
     EXPECT_EQ(KN_CloseFileObject(f), 0);
   }

@@ -48,7 +48,9 @@ TEST_F(GifDecoder, ColourTablesOfEverySizeBecomeAFullTable) {
     EXPECT_EQ(o2->colorTable[entries - 1].rgbRed, static_cast<std::uint8_t>(10 + entries - 1));
     EXPECT_EQ(o2->colorTable[0].rgbGreen, 20);
     EXPECT_EQ(o2->colorTable[0].rgbBlue, 30);
-    if (entries < 256) EXPECT_EQ(o2->colorTable[entries].rgbRed, 0);
+    if (entries < 256) {
+      EXPECT_EQ(o2->colorTable[entries].rgbRed, 0);
+    }
     EXPECT_EQ(first_bad_row(d, w, h, p), -1) << c.colours_used;
     KN_DeleteDibObject(d);
   }
