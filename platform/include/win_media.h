@@ -1,7 +1,23 @@
+// Multimedia: sounds (PlaySound), MCI command strings and the auxiliary and MIDI
+// output volume calls.
+//
 // Sounds: PlaySound plays WAVE files, memory images and program resources. On the real
 // display they are heard through SDL audio; headless they play silently, each play
 // keeping the sound's true length on the layer's clock (a synchronous play waits for
 // it, SND_NOSTOP sees the sound as still playing). Every play is one event line.
+//
+// The MCI service is a stand-in: every command string is logged as the event
+// "mci <command> -> <result>". Devices:
+//  - cdaudio: a simulated drive. SAVERS_CDAUDIO unset or "none": no drive (open
+//    fails); "0": a drive without a disc; "N" or "N:ms": a disc of N tracks, each
+//    `ms` long (default 180000). Nothing is heard.
+//  - sequencer (.mid, .rmi), waveaudio (.wav), avivideo (.avi): the element file must
+//    exist; a play lasts SAVERS_MCI_PLAY_MS (default 30000) and is silent; videos
+//    show nothing.
+// A play with "notify" posts MM_MCINOTIFY (MCI_NOTIFY_SUCCESSFUL, device id) to the
+// given window when it ends on the clock; stop and close cancel it.
+// Volume: SAVERS_AUXDEVS and SAVERS_MIDIDEVS give the device counts (default 1 each);
+// the auxiliary device has left and right volume, the MIDI device one volume.
 #pragma once
 #include "win_types.h"
 
@@ -24,3 +40,78 @@ inline constexpr DWORD SND_RESOURCE = 0x00040004;
 // without SND_NODEFAULT the default system sound is played instead (a "beep" line).
 // Aliases name no sound here.
 BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags);
+
+using MCIERROR = DWORD;
+using MCIDEVICEID = UINT;
+using MMRESULT = UINT;
+SAVERS_DECLARE_HANDLE(HMIDIOUT);
+
+inline constexpr UINT MM_MCINOTIFY = 0x3B9;
+inline constexpr WPARAM MCI_NOTIFY_SUCCESSFUL = 0x1;
+inline constexpr WPARAM MCI_NOTIFY_SUPERSEDED = 0x2;
+inline constexpr WPARAM MCI_NOTIFY_ABORTED = 0x4;
+inline constexpr WPARAM MCI_NOTIFY_FAILURE = 0x8;
+
+inline constexpr MCIERROR MCIERR_INVALID_DEVICE_ID = 257;
+inline constexpr MCIERROR MCIERR_UNRECOGNIZED_KEYWORD = 259;
+inline constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = 261;
+inline constexpr MCIERROR MCIERR_HARDWARE = 262;
+inline constexpr MCIERROR MCIERR_INVALID_DEVICE_NAME = 263;
+inline constexpr MCIERROR MCIERR_DEVICE_OPEN = 265;
+inline constexpr MCIERROR MCIERR_MISSING_PARAMETER = 273;
+inline constexpr MCIERROR MCIERR_FILE_NOT_FOUND = 275;
+inline constexpr MCIERROR MCIERR_DEVICE_NOT_READY = 276;
+inline constexpr MCIERROR MCIERR_OUTOFRANGE = 282;
+
+// Sends one command string; a return buffer receives status answers.
+MCIERROR mciSendString(LPCSTR command, LPSTR result, UINT result_size, HWND notify);
+#define mciSendStringA mciSendString
+// The id of an open device by alias or name; 0 when none.
+MCIDEVICEID mciGetDeviceID(LPCSTR device);
+#define mciGetDeviceIDA mciGetDeviceID
+
+inline constexpr MMRESULT MMSYSERR_NOERROR = 0;
+inline constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+inline constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+inline constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+inline constexpr MMRESULT MMSYSERR_NOTSUPPORTED = 8;
+
+inline constexpr DWORD AUXCAPS_VOLUME = 0x1;
+inline constexpr DWORD AUXCAPS_LRVOLUME = 0x2;
+inline constexpr DWORD MIDICAPS_VOLUME = 0x1;
+inline constexpr DWORD MIDICAPS_LRVOLUME = 0x2;
+
+struct AUXCAPS {
+  WORD wMid;
+  WORD wPid;
+  UINT vDriverVersion;
+  CHAR szPname[32];
+  WORD wTechnology;
+  WORD wReserved1;
+  DWORD dwSupport;
+};
+struct MIDIOUTCAPS {
+  WORD wMid;
+  WORD wPid;
+  UINT vDriverVersion;
+  CHAR szPname[32];
+  WORD wTechnology;
+  WORD wVoices;
+  WORD wNotes;
+  WORD wChannelMask;
+  DWORD dwSupport;
+};
+using AUXCAPSA = AUXCAPS;
+using MIDIOUTCAPSA = MIDIOUTCAPS;
+
+UINT auxGetNumDevs();
+MMRESULT auxGetDevCaps(UINT_PTR device, AUXCAPS* caps, UINT size);
+MMRESULT auxGetVolume(UINT device, LPDWORD volume);
+MMRESULT auxSetVolume(UINT device, DWORD volume);
+UINT midiOutGetNumDevs();
+MMRESULT midiOutGetDevCaps(UINT_PTR device, MIDIOUTCAPS* caps, UINT size);
+// A null handle stands for device 0, as a device id passed in its place.
+MMRESULT midiOutGetVolume(HMIDIOUT device, LPDWORD volume);
+MMRESULT midiOutSetVolume(HMIDIOUT device, DWORD volume);
+#define auxGetDevCapsA auxGetDevCaps
+#define midiOutGetDevCapsA midiOutGetDevCaps

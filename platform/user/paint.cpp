@@ -370,7 +370,7 @@ HDC GetDCEx(HWND hwnd, HRGN, DWORD flags) {
   e.hwnd = hwnd;
   e.window_dc = (flags & DCX_WINDOW) != 0;
   if (w->is_desktop) e.screen = true;
-  if (!e.window_dc && (w->cls->style & (CS_OWNDC | CS_CLASSDC))) {
+  if (!e.window_dc && w->cls && (w->cls->style & (CS_OWNDC | CS_CLASSDC))) {
     if (w->own_dc) {
       for (const DcEntry& x : D().list)
         if (x.dc == w->own_dc) apply(x);

@@ -114,3 +114,13 @@ TEST_F(ChildFrames, ParentEraseLeavesChildFramesVisible) {
 }
 
 }  // namespace
+
+class DesktopDc : public plat::testing::TempRoot {};
+
+TEST_F(DesktopDc, TheDesktopWindowGivesADcOfTheScreen) {
+  HWND desktop = GetDesktopWindow();
+  HDC dc = GetDC(desktop);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_GT(GetDeviceCaps(dc, HORZRES), 0);
+  EXPECT_EQ(ReleaseDC(desktop, dc), 1);
+}

@@ -1,0 +1,185 @@
+#include <string>
+#include <vector>
+
+#include "test_builders.h"
+
+using namespace brx_test;
+
+namespace {
+
+std::vector<std::pair<WPARAM, LPARAM>> g_notices;
+
+LRESULT CALLBACK owner_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == MM_MCINOTIFY) g_notices.emplace_back(wp, lp);
+  if (m == WM_TIMER && wp == 99) PostQuitMessage(0);
+  return DefWindowProc(h, m, wp, lp);
+}
+
+class MediaPlayers : public Engine {
+ protected:
+  void SetUp() override {
+    Engine::SetUp();
+    g_notices.clear();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = owner_proc;
+    wc.lpszClassName = "BrxMediaOwner";
+    RegisterClass(&wc);
+    owner = CreateWindowEx(0, "BrxMediaOwner", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           nullptr, nullptr);
+  }
+  void TearDown() override {
+    mciSendString("close all", nullptr, 0, nullptr);
+    DestroyWindow(owner);
+    for (const char* v : {"SAVERS_CDAUDIO", "SAVERS_AUXDEVS", "SAVERS_MIDIDEVS", "SAVERS_MCI_PLAY_MS"})
+      unsetenv(v);
+    Engine::TearDown();
+  }
+  void pump(UINT ms) {
+    SetTimer(owner, 99, ms, nullptr);
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
+    KillTimer(owner, 99);
+  }
+  // The MCI commands logged so far, without the "mci " and the result.
+  std::vector<std::string> commands() {
+    std::vector<std::string> out;
+    for (const auto& l : events()) {
+      if (l.rfind("mci ", 0) != 0 || l.rfind("mci notify", 0) == 0) continue;
+      out.push_back(l.substr(4));
+    }
+    return out;
+  }
+  bool has_command(const std::string& c) {
+    for (const auto& x : commands())
+      if (x == c) return true;
+    return false;
+  }
+  HWND owner = nullptr;
+};
+
+TEST_F(MediaPlayers, CdTracksPlayToTheNextTrackOrTheEndOfTheDisc) {
+  setenv("SAVERS_CDAUDIO", "4:500", 1);
+  KNHANDLE cd = KN_CreateCDAudioObject(owner);
+  ASSERT_NE(cd, 0u);
+  EXPECT_EQ(KN_GetTotalCDAudioTracks(cd), 4);
+  EXPECT_EQ(KN_PlayCDAudio(cd, 2), 1);
+  EXPECT_EQ(KN_PlayCDAudio(cd, 3), 1);  // 3 + 1 is not below 4: to the end
+  EXPECT_EQ(KN_PlayCDAudio(cd, 4), 1);
+  EXPECT_EQ(KN_PlayCDAudio(cd, 5), 0);
+  const auto c = commands();
+  std::string alias = "kncd";
+  std::string open_line;
+  for (const auto& l : c)
+    if (l.rfind("open cdaudio alias ", 0) == 0) open_line = l;
+  ASSERT_FALSE(open_line.empty());
+  alias = open_line.substr(19, open_line.find(' ', 19) - 19);
+  EXPECT_TRUE(has_command("set " + alias + " time format tmsf wait -> 0"));
+  EXPECT_TRUE(has_command("play " + alias + " from 2 to 3 notify -> 0"));
+  EXPECT_TRUE(has_command("play " + alias + " from 3 notify -> 0"));
+  EXPECT_TRUE(has_command("play " + alias + " from 4 notify -> 0"));
+  // The end of the play reaches the owner.
+  pump(2000);
+  ASSERT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(g_notices[0].first, MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ(KN_StopCDAudio(cd), 1);
+  EXPECT_EQ(KN_EjectCDAudio(cd), 1);
+  KN_DeleteCDAudioObject(cd);
+  EXPECT_TRUE(has_command("close " + alias + " wait -> 0"));
+  EXPECT_EQ(KN_PlayCDAudio(cd, 1), 0);  // stale
+}
+
+TEST_F(MediaPlayers, CdWithoutDriveOrDiscOrAuxDevice) {
+  KNHANDLE none = KN_CreateCDAudioObject(owner);  // no drive
+  EXPECT_EQ(KN_PlayCDAudio(none, 1), 0);
+  EXPECT_EQ(KN_GetTotalCDAudioTracks(none), 0);
+  EXPECT_EQ(KN_StopCDAudio(none), 0);
+  KN_DeleteCDAudioObject(none);
+  setenv("SAVERS_CDAUDIO", "0", 1);
+  KNHANDLE empty = KN_CreateCDAudioObject(owner);
+  EXPECT_EQ(KN_GetTotalCDAudioTracks(empty), 0);
+  EXPECT_EQ(KN_PlayCDAudio(empty, 1), 0);
+  KN_DeleteCDAudioObject(empty);
+  setenv("SAVERS_CDAUDIO", "6", 1);
+  setenv("SAVERS_AUXDEVS", "0", 1);
+  KNHANDLE noaux = KN_CreateCDAudioObject(owner);
+  EXPECT_EQ(KN_PlayCDAudio(noaux, 1), 0);  // no auxiliary device: no CD
+  EXPECT_EQ(KN_GetTotalCDAudioTracks(noaux), 0);
+  EXPECT_EQ(KN_GetVolumeCDAudio(noaux), 0);
+  EXPECT_EQ(KN_SetVolumeCDAudio(noaux, 5), 0);
+  KN_DeleteCDAudioObject(noaux);
+}
+
+TEST_F(MediaPlayers, DeletingACdPlayerPutsTheVolumeBack) {
+  setenv("SAVERS_CDAUDIO", "3", 1);
+  auxSetVolume(0, 0x40004000);
+  KNHANDLE cd = KN_CreateCDAudioObject(owner);
+  EXPECT_EQ(KN_GetVolumeCDAudio(cd), 0x40004000);
+  EXPECT_EQ(KN_SetVolumeCDAudio(cd, 0x10002000), 0);
+  EXPECT_EQ(KN_GetVolumeCDAudio(cd), 0x10002000);
+  KN_DeleteCDAudioObject(cd);
+  DWORD v = 0;
+  auxGetVolume(0, &v);
+  EXPECT_EQ(v, 0x40004000u);
+  EXPECT_EQ(KN_GetVolumeCDAudio(cd), -1);  // stale handle
+}
+
+TEST_F(MediaPlayers, MidiPlaysStopsByClosingAndRestoresVolume) {
+  write_win("C:\\music\\tune.mid", "MThd");
+  setenv("SAVERS_MCI_PLAY_MS", "400", 1);
+  midiOutSetVolume(nullptr, 0x7777);
+  KNHANDLE m = KN_CreateMIDIObject(owner);
+  EXPECT_EQ(KN_GetVolumeMIDI(m), 0x7777);
+  EXPECT_EQ(KN_PlayMIDI(m, "C:\\music\\none.mid"), static_cast<int>(MCIERR_FILE_NOT_FOUND));
+  EXPECT_EQ(KN_PlayMIDI(m, "C:\\music\\tune.mid"), 0);
+  EXPECT_EQ(KN_PauseMIDI(m), 0);
+  EXPECT_EQ(KN_ResumeMIDI(m), 0);
+  pump(1000);
+  EXPECT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(KN_StopMIDI(m), 0);
+  EXPECT_NE(KN_ResumeMIDI(m), 0);  // closed: only a new play starts it again
+  EXPECT_EQ(KN_PlayMIDI(m, "C:\\music\\say \"hi\".mid"), static_cast<int>(MCIERR_FILE_NOT_FOUND));
+  EXPECT_EQ(KN_SetVolumeMIDI(m, 0x1111), 0);
+  KN_DeleteMIDIObject(m);
+  DWORD v = 0;
+  midiOutGetVolume(nullptr, &v);
+  EXPECT_EQ(v, 0x7777u);
+  setenv("SAVERS_MIDIDEVS", "0", 1);
+  KNHANDLE none = KN_CreateMIDIObject(owner);
+  EXPECT_EQ(KN_PlayMIDI(none, "C:\\music\\tune.mid"), 0);
+  EXPECT_EQ(KN_GetVolumeMIDI(none), 0);
+  KN_DeleteMIDIObject(none);
+}
+
+TEST_F(MediaPlayers, VideoCommandsAndUnsafePaths) {
+  write_win("C:\\clips\\intro.avi", "RIFF");
+  KNHANDLE v = KN_CreateAVIObject(owner);
+  EXPECT_EQ(KN_LoadAVI(v, "C:\\clips\\intro.avi"), 0);
+  EXPECT_EQ(KN_AVIAudioOff(v), 0);
+  EXPECT_EQ(KN_AVIAudioOn(v), 0);
+  EXPECT_EQ(KN_PlayAVI(v, RECT{1, 2, 3, 4}), 0);
+  EXPECT_EQ(KN_StopAVI(v), 0);
+  const std::string handle =
+      std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(owner)));
+  const std::vector<std::string> expected = {
+      "open \"C:\\clips\\intro.avi\" alias vid -> 0",
+      "realize vid normal -> 0",
+      "set vid audio all off -> 0",
+      "set vid audio all on -> 0",
+      "window vid handle " + handle + " -> 0",
+      "put vid destination at 1 2 3 4 -> 0",
+      "play vid window -> 0",
+      "realize vid normal -> 0",
+      "stop vid -> 0",
+  };
+  EXPECT_EQ(commands(), expected);
+  // A path that would change the command, or not fit it, is refused unsent.
+  const std::size_t before = commands().size();
+  EXPECT_NE(KN_LoadAVI(v, "C:\\a.avi\" alias x"), 0);
+  EXPECT_NE(KN_LoadAVI(v, std::string(300, 'a').c_str()), 0);
+  EXPECT_NE(KN_LoadAVI(v, nullptr), 0);
+  EXPECT_EQ(commands().size(), before);
+  KN_DeleteAVIObject(v);
+  EXPECT_EQ(commands().back(), "close vid -> 0");
+}
+
+}  // namespace
