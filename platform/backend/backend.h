@@ -58,6 +58,10 @@ std::unique_ptr<Backend> make_sdl();
 // true when the display opened but `window` names no window there.
 std::unique_ptr<Backend> make_x11_preview(std::uint64_t window, bool* missing);
 
+// Where the real pointer is on the X display (DISPLAY), in root window coordinates,
+// and the root window's size, asked without opening a back end; false without one.
+bool display_pointer(int* x, int* y, int* root_w, int* root_h);
+
 // A window id as a host program hands it over: decimal, or hexadecimal after "0x";
 // nothing else (no sign, blanks or trailing characters). Zero is no window.
 std::optional<std::uint64_t> parse_window_id(std::string_view text);

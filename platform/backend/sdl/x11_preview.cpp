@@ -269,6 +269,21 @@ class X11Preview final : public Backend {
 
 }  // namespace
 
+bool display_pointer(int* x, int* y, int* root_w, int* root_h) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  ::Window root = DefaultRootWindow(d), r = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  bool ok = XQueryPointer(d, root, &r, &child, &rx, &ry, &wx, &wy, &mask) != 0;
+  *x = rx;
+  *y = ry;
+  *root_w = DisplayWidth(d, DefaultScreen(d));
+  *root_h = DisplayHeight(d, DefaultScreen(d));
+  XCloseDisplay(d);
+  return ok;
+}
+
 std::unique_ptr<Backend> make_x11_preview(std::uint64_t window, bool* missing) {
   auto b = std::make_unique<X11Preview>();
   int r = b->open(window);
