@@ -160,6 +160,17 @@ inline void screen_touched(long long l, long long t, long long r, long long b) {
   screen_flag_changed();
 }
 inline void screen_touched(const RECT& r) { screen_touched(r.left, r.top, r.right, r.bottom); }
+// Marks one pixel (on the screen, x and y not negative) as changed: the single-pixel
+// path, a load and a test when its tile is marked already.
+inline void screen_touched_pixel(long long x, long long y) {
+  constexpr long long kLast = ScreenTiles::kGrid - 1;
+  const long long c = std::min(x >> screen_tiles.shift_x.load(std::memory_order_relaxed), kLast);
+  const long long r = std::min(y >> screen_tiles.shift_y.load(std::memory_order_relaxed), kLast);
+  const std::uint64_t bit = std::uint64_t{1} << c;
+  std::atomic<std::uint64_t>& w = screen_tiles.rows[r];
+  if (!(w.load(std::memory_order_relaxed) & bit)) w.fetch_or(bit, std::memory_order_release);
+  screen_flag_changed();
+}
 // Marks the part of `r` inside `within` (a clip box) as changed.
 inline void screen_touched(const RECT& r, const RECT& within) {
   screen_touched(std::max(r.left, within.left), std::max(r.top, within.top), std::min(r.right, within.right),

@@ -329,7 +329,7 @@ PIXEL_INLINE std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
   if (v.is_screen) {
     const long long X = static_cast<long long>(x) - dc->st.win_org.x + dc->st.view_org.x + v.origin.x;
     const long long Y = static_cast<long long>(y) - dc->st.win_org.y + dc->st.view_org.y + v.origin.y;
-    screen_touched(X, Y, X + 1, Y + 1);
+    screen_touched_pixel(X, Y);
   }
   return raw;
 }
