@@ -27,7 +27,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual const char* name() const = 0;
-  // Shows the screen if it changed since the last call.
+  // Shows what changed on the screen since the last call (all of it when the display
+  // lost the picture).
   virtual void present() = 0;
   // Appends the events that arrived, without blocking.
   virtual void poll(std::vector<InputEvent>& out) = 0;

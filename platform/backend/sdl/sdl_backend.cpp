@@ -71,8 +71,7 @@ class SdlBackend final : public Backend {
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
       frame_ms_ = 1000u / static_cast<Uint32>(mode.refresh_rate);
     SDL_StartTextInput();
-    if (!ensure_screen_size()) return false;
-    return SDL_GetWindowSurface(window_) != nullptr;
+    return ensure_screen_size();
   }
 
   const char* name() const override { return "sdl"; }
