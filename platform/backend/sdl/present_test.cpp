@@ -12,6 +12,7 @@
 #include "backend/backend.h"
 #include "backend/damage.h"
 #include "gdi/gdi_internal.h"
+#include "kernel/state.h"
 #include "testing/programs/xdisplay.h"
 #include "win_font.h"
 #include "win_gdi.h"
@@ -122,6 +123,40 @@ TEST_F(PresentOnDisplay, TheWindowShowsTheScreenAfterEveryChange) {
   ReleaseDC(nullptr, dc);
   DestroyWindow(w);
   b.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// A program may ask for the cursor before its start-up code opens the back end (a
+// static object's constructor): it gets the real pointer, in the coordinates the
+// full-screen window will give the screen.
+TEST_F(PresentOnDisplay, TheCursorBeforeTheBackEndOpensIsTheRealPointer) {
+  if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+  ASSERT_EQ(xdotool({"mousemove", "123", "77"}), 0);
+  struct Case {
+    const char* backend;
+    const char* screen;  // SAVERS_SCREEN, or null
+    POINT want;
+  } cases[] = {
+      {"sdl", nullptr, {123, 77}},
+      {"sdl", "320x240", {61, 38}},   // the screen fitted to the display: half the size
+      {"headless", nullptr, {400, 300}},  // no display: the middle of the screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.backend) + " " + (c.screen ? c.screen : ""));
+    ::setenv("SAVERS_BACKEND", c.backend, 1);
+    if (c.screen) ::setenv("SAVERS_SCREEN", c.screen, 1); else ::unsetenv("SAVERS_SCREEN");
+    plat::reset_all();
+    POINT p{-1, -1};
+    ASSERT_TRUE(GetCursorPos(&p));
+    EXPECT_EQ(p.x, c.want.x);
+    EXPECT_EQ(p.y, c.want.y);
+  }
+  ::setenv("SAVERS_BACKEND", "headless", 1);
+  ::unsetenv("SAVERS_SCREEN");
+  plat::reset_all();
 }
 
 }  // namespace
