@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "backend/damage.h"
 #include "backend/headless/headless.h"
 #include "gdi/gdi_internal.h"
 #include "kernel/state.h"
@@ -71,6 +72,25 @@ void install(Chosen& c, std::unique_ptr<backend::Backend> b) {
 }
 
 }  // namespace
+
+bool pointer_before_backend(int* x, int* y) {
+  Chosen& c = CH();
+  {
+    std::lock_guard g(c.m);
+    if (c.b) return false;
+  }
+  if (!want_display()) return false;
+  int rx = 0, ry = 0, rw = 0, rh = 0;
+  if (!backend::display_pointer(&rx, &ry, &rw, &rh) || rw <= 0 || rh <= 0) return false;
+  // The screen takes the display's size unless SAVERS_SCREEN chose another, which a
+  // full-screen window then shows fitted into the display.
+  const char* chosen = std::getenv("SAVERS_SCREEN");
+  gdi::ScreenInfo si = gdi::screen_info();
+  backend::View v = chosen && *chosen ? backend::fit_view(si.width, si.height, rw, rh) : backend::fit_view(rw, rh, rw, rh);
+  *x = v.screen_x(rx);
+  *y = v.screen_y(ry);
+  return true;
+}
 
 void choose_backend(std::uint64_t foreign) {
   Chosen& c = CH();

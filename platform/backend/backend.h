@@ -27,7 +27,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual const char* name() const = 0;
-  // Shows the screen if it changed since the last call.
+  // Shows what changed on the screen since the last call (all of it when the display
+  // lost the picture).
   virtual void present() = 0;
   // Appends the events that arrived, without blocking.
   virtual void poll(std::vector<InputEvent>& out) = 0;
@@ -57,6 +58,10 @@ std::unique_ptr<Backend> make_sdl();
 // and follows it. Null with `*missing` false when no display opens, with `*missing`
 // true when the display opened but `window` names no window there.
 std::unique_ptr<Backend> make_x11_preview(std::uint64_t window, bool* missing);
+
+// Where the real pointer is on the X display (DISPLAY), in root window coordinates,
+// and the root window's size, asked without opening a back end; false without one.
+bool display_pointer(int* x, int* y, int* root_w, int* root_h);
 
 // A window id as a host program hands it over: decimal, or hexadecimal after "0x";
 // nothing else (no sign, blanks or trailing characters). Zero is no window.

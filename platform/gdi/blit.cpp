@@ -256,7 +256,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
                  static_cast<LONG>(drect.left + (r - srect.left)), static_cast<LONG>(drect.top + (b - srect.top))};
     srect = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
     if (rop == 0xCC && fast_copy(dst, drect, src, srect.left, srect.top, conv)) {
-      if (d.is_screen) screen_touched();
+      if (d.is_screen) screen_touched(drect, dst.eff.bounds());
       return;
     }
   }
@@ -289,7 +289,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
                        (stretch_mode == BLACKONWHITE || stretch_mode == WHITEONBLACK || stretch_mode == HALFTONE);
   if (!combine) {
     nearest_blit(dst, drect, mirror_x, mirror_y, s, sr, sw, sh, conv, rop, pat);
-    if (d.is_screen) screen_touched();
+    if (d.is_screen) screen_touched(drect, dst.eff.bounds());
     return;
   }
   // Source column/row of each destination column/row (nearest, centre sampling).
@@ -368,7 +368,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
       }
     }
   });
-  if (d.is_screen) screen_touched();
+  if (d.is_screen) screen_touched(drect, dst.eff.bounds());
 }
 
 namespace {

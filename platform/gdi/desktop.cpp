@@ -66,7 +66,7 @@ void draw_desktop(const RECT& screen_rect) {
     std::lock_guard g(surf->lock);
     paint_area(*surf, screen_rect);
   }
-  screen_touched();
+  screen_touched(screen_rect);
 }
 
 }  // namespace plat::gdi

@@ -1,6 +1,7 @@
 // Private structures of the GDI core: surfaces (frame buffers and bitmaps), the system
 // palette, the screen, device contexts and the pen/brush/bitmap/palette objects.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -111,13 +112,69 @@ void default_system_entries(PALETTEENTRY* e);
 constinit inline std::atomic<bool> screen_dirty{true};
 // Tells the screen-change hook (set_screen_change_hook) that the screen changed.
 void screen_change_notify();
-// Marks the screen's pixels or palette as changed.
-inline void screen_touched() {
+// Where the screen changed since the back end last took it: the screen cut into a grid
+// of at most 64 x 64 tiles (power-of-two sides, so a mark takes shifts, no division),
+// one bit a tile, one word a tile row.
+struct ScreenTiles {
+  static constexpr int kGrid = 64;
+  std::atomic<std::uint64_t> rows[kGrid]{};
+  std::atomic<int> shift_x{5}, shift_y{5};
+};
+constinit inline ScreenTiles screen_tiles;
+// Marks the tiles under [l, r) x [t, b) (screen pixels; clamped). A word already
+// holding the bits is only read, so its cache line stays shared.
+inline void screen_tiles_mark(long long l, long long t, long long r, long long b) {
+  constexpr long long kMax = 1LL << 30;
+  l = l < 0 ? 0 : l;
+  t = t < 0 ? 0 : t;
+  r = r > kMax ? kMax : r;
+  b = b > kMax ? kMax : b;
+  if (l >= r || t >= b) return;
+  const int sx = screen_tiles.shift_x.load(std::memory_order_relaxed);
+  const int sy = screen_tiles.shift_y.load(std::memory_order_relaxed);
+  constexpr long long kLast = ScreenTiles::kGrid - 1;
+  const long long c0 = std::min(l >> sx, kLast), c1 = std::min((r - 1) >> sx, kLast);
+  const long long y0 = std::min(t >> sy, kLast), y1 = std::min((b - 1) >> sy, kLast);
+  const std::uint64_t bits = (c1 == kLast ? ~std::uint64_t{0} : (std::uint64_t{2} << c1) - 1) &
+                             ~((std::uint64_t{1} << c0) - 1);
+  for (long long y = y0; y <= y1; ++y) {
+    std::atomic<std::uint64_t>& w = screen_tiles.rows[y];
+    if ((w.load(std::memory_order_relaxed) & bits) != bits) w.fetch_or(bits, std::memory_order_release);
+  }
+}
+inline void screen_flag_changed() {
   // Read first: the flag's cache line stays shared while it is already set.
   if (!screen_dirty.load(std::memory_order_relaxed)) {
     screen_dirty.store(true, std::memory_order_relaxed);
     screen_change_notify();
   }
+}
+// Marks the whole screen (its pixels or the palette) as changed.
+inline void screen_touched() {
+  screen_tiles_mark(0, 0, 1LL << 30, 1LL << 30);
+  screen_flag_changed();
+}
+// Marks a rectangle of screen pixels as changed.
+inline void screen_touched(long long l, long long t, long long r, long long b) {
+  screen_tiles_mark(l, t, r, b);
+  screen_flag_changed();
+}
+inline void screen_touched(const RECT& r) { screen_touched(r.left, r.top, r.right, r.bottom); }
+// Marks one pixel (on the screen, x and y not negative) as changed: the single-pixel
+// path, a load and a test when its tile is marked already.
+inline void screen_touched_pixel(long long x, long long y) {
+  constexpr long long kLast = ScreenTiles::kGrid - 1;
+  const long long c = std::min(x >> screen_tiles.shift_x.load(std::memory_order_relaxed), kLast);
+  const long long r = std::min(y >> screen_tiles.shift_y.load(std::memory_order_relaxed), kLast);
+  const std::uint64_t bit = std::uint64_t{1} << c;
+  std::atomic<std::uint64_t>& w = screen_tiles.rows[r];
+  if (!(w.load(std::memory_order_relaxed) & bit)) w.fetch_or(bit, std::memory_order_release);
+  screen_flag_changed();
+}
+// Marks the part of `r` inside `within` (a clip box) as changed.
+inline void screen_touched(const RECT& r, const RECT& within) {
+  screen_touched(std::max(r.left, within.left), std::max(r.top, within.top), std::min(r.right, within.right),
+                 std::min(r.bottom, within.bottom));
 }
 
 struct ScreenState {

@@ -86,6 +86,19 @@ void set_screen_change_hook(void (*hook)());
 // The screen as 0x00RRGGBB pixels, row by row (palette indices resolved through the
 // current system palette).
 void screen_rgb(std::vector<std::uint32_t>& out);
+// Where the screen changed since the last call (which it forgets): the screen cut into
+// tiles of tile_w x tile_h pixels, `cols` x `rows` of them; bit c of bits[r] is set
+// when the tile in column c of tile row r changed. A change of the whole screen (a
+// palette change, a mode switch) sets every bit.
+struct ScreenDamage {
+  int tile_w = 1, tile_h = 1, cols = 0, rows = 0;
+  std::uint64_t bits[64] = {};
+};
+void take_screen_damage(ScreenDamage& out);
+// Copies rectangles of the screen as 0x00RRGGBB pixels into `out`, a picture of
+// out_w x out_h pixels, each to its own position; false (nothing copied) when the
+// screen is not of that size.
+bool screen_rgb_rects(std::uint32_t* out, int out_w, int out_h, const RECT* rects, std::size_t n);
 // Repaints a rectangle of the screen (screen coordinates) with the desktop picture,
 // e.g. where a window was uncovered and no window paints.
 void draw_desktop(const RECT& screen_rect);

@@ -191,7 +191,7 @@ void fill_rect_dev(Dc& dc, RECT r, const Pattern& pat, std::uint8_t rop) {
   dc.eff.clip_rect(r, [&](const RECT& c) {
     for (LONG y = c.top; y < c.bottom; ++y) paint.row(y, c.left, c.right);
   });
-  if (s.is_screen) screen_touched();
+  if (s.is_screen) screen_touched(r, dc.eff.bounds());
 }
 
 namespace {
@@ -255,7 +255,7 @@ bool draw_mask(HDC h, int x, int y, const std::uint8_t* mask, int w, int hgt, in
       }
     }
   }
-  if (s.is_screen) screen_touched();
+  if (s.is_screen) screen_touched(ox, oy, ox + w, oy + hgt);
   return true;
 }
 
@@ -326,7 +326,11 @@ PIXEL_INLINE std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
   else raw = v.kind == PixKind::Rgb32 ? swap_rb(c) : nearest_system(c);
   if (v.kind == PixKind::Rgb32) std::memcpy(p, &raw, 4);
   else *p = static_cast<std::uint8_t>(raw);
-  if (v.is_screen) screen_touched();
+  if (v.is_screen) {
+    const long long X = static_cast<long long>(x) - dc->st.win_org.x + dc->st.view_org.x + v.origin.x;
+    const long long Y = static_cast<long long>(y) - dc->st.win_org.y + dc->st.view_org.y + v.origin.y;
+    screen_touched_pixel(X, Y);
+  }
   return raw;
 }
 
@@ -360,7 +364,7 @@ std::uint32_t set_pixel_slow(Dc* dc, int x, int y, COLORREF c) {
     if (!clip_has(dc->eff, X, Y)) return CLR_INVALID;
     s.put(static_cast<int>(X), static_cast<int>(Y), v);
   }
-  if (s.is_screen) screen_touched();
+  if (s.is_screen) screen_touched(X, Y, X + 1, Y + 1);
   return v;
 }
 
@@ -477,7 +481,7 @@ BOOL DrawFocusRect(HDC h, const RECT* r) {
     inv(d.left, y);
     if (d.right - 1 > d.left) inv(d.right - 1, y);
   }
-  if (s.is_screen) screen_touched();
+  if (s.is_screen) screen_touched(d);
   return TRUE;
 }
 

@@ -45,15 +45,39 @@ PenInfo pen_info(Dc& dc) {
   return pi;
 }
 
+// A box (corners in either order) widened by `margin` on every side, within the
+// coordinate limit.
+RECT widened(const RECT& b, long long margin) {
+  auto lim = [](long long v) {
+    return static_cast<LONG>(std::clamp<long long>(v, -raster::kCoordLimit, raster::kCoordLimit));
+  };
+  return RECT{lim(std::min<long long>(b.left, b.right) - margin), lim(std::min<long long>(b.top, b.bottom) - margin),
+              lim(std::max<long long>(b.left, b.right) + margin + 1),
+              lim(std::max<long long>(b.top, b.bottom) + margin + 1)};
+}
+// The box around points, widened by `margin`.
+RECT points_box(const POINT* pts, std::size_t n, long long margin) {
+  if (n == 0) return RECT{0, 0, 0, 0};
+  RECT b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+  for (std::size_t i = 1; i < n; ++i) {
+    b.left = std::min(b.left, pts[i].x);
+    b.top = std::min(b.top, pts[i].y);
+    b.right = std::max(b.right, pts[i].x);
+    b.bottom = std::max(b.bottom, pts[i].y);
+  }
+  return widened(b, margin);
+}
+
 // Runs `draw` with the surface locked and the clip current; draw gets the clip box.
+// `touched` (surface coordinates) holds every pixel the drawing may change.
 template <class F>
-bool with_surface(Dc& dc, F&& draw) {
+bool with_surface(Dc& dc, const RECT& touched, F&& draw) {
   Surface& s = *dc.surf;
   std::lock_guard g(s.lock);
   dc.update_clip();
   RECT box = dc.eff.bounds();
   if (!dc.eff.empty()) draw(s, box);
-  if (s.is_screen) screen_touched();
+  if (s.is_screen) screen_touched(touched, box);
   return true;
 }
 
@@ -63,7 +87,7 @@ void stroke(Dc& dc, const POINT* pts, std::size_t n, bool closed) {
   PenInfo pen = pen_info(dc);
   if (pen.none) return;
   std::uint8_t rop = rop2_to_rop3(dc.st.rop2);
-  with_surface(dc, [&](Surface& s, const RECT& box) {
+  with_surface(dc, points_box(pts, n, pen.width + 1), [&](Surface& s, const RECT& box) {
     const SpanPainter on(s, dc.eff, pen.pat, rop);
     const SpanPainter gap(s, dc.eff, pen.gap, rop);
     if (pen.width > 1) {
@@ -90,8 +114,9 @@ void stroke(Dc& dc, const POINT* pts, std::size_t n, bool closed) {
 void stroke(Dc& dc, const std::vector<POINT>& pts, bool closed) { stroke(dc, pts.data(), pts.size(), closed); }
 
 // Closed figures: interior with the brush, outline with the pen, both through ROP2.
+// `shape_box` (surface coordinates) bounds the figure.
 template <class Raster>
-bool figure(HDC h, Raster&& run) {
+bool figure(HDC h, const RECT& shape_box, Raster&& run) {
   Dc* dc = drawable_dc(h);
   if (!dc) return false;
   PenInfo pen = pen_info(*dc);
@@ -100,7 +125,7 @@ bool figure(HDC h, Raster&& run) {
   raster::FigurePen fp;
   fp.width = pen.none ? 0 : pen.width;
   fp.inside_frame = pen.inside_frame;
-  return with_surface(*dc, [&](Surface& s, const RECT& box) {
+  return with_surface(*dc, widened(shape_box, fp.width + 1), [&](Surface& s, const RECT& box) {
     const SpanPainter outline(s, dc->eff, pen.pat, rop);
     const SpanPainter interior(s, dc->eff, brush, rop);
     run(*dc, fp, box, pen.none ? SpanFn() : SpanFn(outline), brush.none ? SpanFn() : SpanFn(interior));
@@ -119,7 +144,7 @@ bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
   fp.width = pen.none ? 0 : pen.width;
   fp.inside_frame = pen.inside_frame;
   thread_local std::vector<raster::FigureRow> rows;
-  return with_surface(*dc, [&](Surface& s, const RECT& box) {
+  return with_surface(*dc, widened(shape_box, fp.width + 1), [&](Surface& s, const RECT& box) {
     raster::figure_rows(kind, shape_box, fp, box, rows);
     // Without a pen the whole figure is interior: the outline parts stay empty.
     const SpanPainter outline(s, dc->eff, pen.pat, rop);
@@ -234,7 +259,7 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
   PenInfo pen = pen_info(*dc);
   if (!pen.none && pen.width == 1 && pen.style != PS_SOLID) {
     // A styled outline: the interior first, then the dashes around it.
-    figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn, SpanFn in) {
+    figure(h, box, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn, SpanFn in) {
       fp.width = 1;
       raster::rectangle(box, fp, clip, SpanFn(), in);
     });
@@ -252,7 +277,7 @@ BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
   Dc* dc = drawable_dc(h);
   if (!dc) return FALSE;
   RECT box = box_of(*dc, l, t, r, b);
-  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
+  return figure(h, box, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
     raster::round_rect(box, ew, eh, fp, clip, out, in);
   }) ? TRUE : FALSE;
 }
@@ -270,7 +295,7 @@ BOOL arc_like(HDC h, raster::ArcKind kind, int l, int t, int r, int b, int xs, i
   if (!dc) return FALSE;
   RECT box = box_of(*dc, l, t, r, b);
   POINT s = to_surface(*dc, POINT{xs, ys}), e = to_surface(*dc, POINT{xe, ye});
-  return figure(h, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
+  return figure(h, box, [&](Dc&, raster::FigurePen fp, const RECT& clip, SpanFn out, SpanFn in) {
     raster::arc(kind, box, s, e, fp, clip, out, kind == raster::ArcKind::kArc ? SpanFn() : in);
   }) ? TRUE : FALSE;
 }
@@ -298,7 +323,7 @@ BOOL PolyPolygon(HDC h, const POINT* pts, const INT* counts, int n) {
   Pattern brush = brush_pattern(*dc, dc->st.brush);
   std::uint8_t rop = rop2_to_rop3(dc->st.rop2);
   if (!brush.none) {
-    with_surface(*dc, [&](Surface& s, const RECT& box) {
+    with_surface(*dc, points_box(v.data(), v.size(), 1), [&](Surface& s, const RECT& box) {
       const SpanPainter paint(s, dc->eff, brush, rop);
       raster::polygon_fill(v.data(), counts, n, dc->st.poly_fill, box, paint);
     });
@@ -354,7 +379,7 @@ BOOL ExtFloodFill(HDC h, int x, int y, COLORREF color, UINT type) {
     ok = run(RECT{0, 0, s.w, s.h}, [&](int px, int py) { return s.get(px, py); },
              [&](int px, int py) { return dc->eff.contains(px, py); });
   }
-  if (ok && s.is_screen) screen_touched();
+  if (ok && s.is_screen) screen_touched(dc->eff.bounds());
   return ok ? TRUE : FALSE;
 }
 

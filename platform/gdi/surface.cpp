@@ -337,6 +337,15 @@ bool configure(Screen& s, int w, int h, int bpp) {
   f.is_screen = true;
   s.reported_bpp = bpp;
   paint_desktop(f);
+  // Tiles of at most a 64 x 64 grid over the new size, all of them changed.
+  auto shift_for = [](int n) {
+    int sh = 0;
+    while (((n - 1) >> sh) >= ScreenTiles::kGrid) ++sh;
+    return sh;
+  };
+  screen_tiles.shift_x.store(shift_for(w), std::memory_order_relaxed);
+  screen_tiles.shift_y.store(shift_for(h), std::memory_order_relaxed);
+  for (auto& row : screen_tiles.rows) row.store(~std::uint64_t{0}, std::memory_order_release);
   screen_dirty.store(true, std::memory_order_relaxed);
   return true;
 }
@@ -406,6 +415,48 @@ std::uint64_t screen_generation() {
   Screen& s = scr();
   if (screen_dirty.exchange(false, std::memory_order_acq_rel)) s.generation.fetch_add(1);
   return s.generation.load();
+}
+
+void take_screen_damage(ScreenDamage& out) {
+  ScreenInfo si = screen_info();
+  out.tile_w = 1 << screen_tiles.shift_x.load(std::memory_order_relaxed);
+  out.tile_h = 1 << screen_tiles.shift_y.load(std::memory_order_relaxed);
+  out.cols = std::min(ScreenTiles::kGrid, (si.width + out.tile_w - 1) / out.tile_w);
+  out.rows = std::min(ScreenTiles::kGrid, (si.height + out.tile_h - 1) / out.tile_h);
+  const std::uint64_t in_screen = out.cols >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << out.cols) - 1;
+  for (int r = 0; r < ScreenTiles::kGrid; ++r) {
+    std::uint64_t bits = screen_tiles.rows[r].load(std::memory_order_relaxed);
+    if (bits) bits = screen_tiles.rows[r].exchange(0, std::memory_order_acquire);
+    out.bits[r] = r < out.rows ? bits & in_screen : 0;
+  }
+}
+
+bool screen_rgb_rects(std::uint32_t* out, int out_w, int out_h, const RECT* rects, std::size_t n) {
+  Screen& s = scr();
+  Surface& f = *s.surf;
+  std::lock_guard g(f.lock);
+  if (f.w != out_w || f.h != out_h) return false;
+  std::uint32_t lut[256];
+  if (f.kind == PixKind::Sys8) {
+    SysPalette& p = syspal();
+    for (int i = 0; i < 256; ++i)
+      lut[i] = (static_cast<std::uint32_t>(p.e[i].peRed) << 16) | (p.e[i].peGreen << 8) | p.e[i].peBlue;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const int l = std::max<int>(rects[k].left, 0), r = std::min<int>(rects[k].right, f.w);
+    const int t = std::max<int>(rects[k].top, 0), b = std::min<int>(rects[k].bottom, f.h);
+    if (l >= r || t >= b) continue;
+    for (int y = t; y < b; ++y) {
+      std::uint32_t* o = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(out_w) + l;
+      const std::uint8_t* row = f.row(y);
+      if (f.kind == PixKind::Sys8) {
+        for (int x = l; x < r; ++x) *o++ = lut[row[x]];
+      } else {
+        std::memcpy(o, row + static_cast<std::size_t>(l) * 4, static_cast<std::size_t>(r - l) * 4);
+      }
+    }
+  }
+  return true;
 }
 
 void screen_rgb(std::vector<std::uint32_t>& out) {

@@ -17,6 +17,11 @@ bool headless();
 // Chooses the back end now; `foreign_window` is the preview parent (0: none).
 void choose_backend(std::uint64_t foreign_window = 0);
 
+// Where the real pointer is while no back end is open yet (a program asking for the
+// cursor before its start-up code runs), in the screen coordinates a full-screen
+// window will have; false when no back end is to show on a display, or one is open.
+bool pointer_before_backend(int* x, int* y);
+
 // Feeds one input event as the real keyboard and mouse would.
 void inject(const backend::InputEvent& e);
 

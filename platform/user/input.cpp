@@ -57,6 +57,9 @@ void init_cursor() {
   if (s.cursor_init) return;
   auto si = gdi::screen_info();
   s.cursor = {si.width / 2, si.height / 2};
+  // Before the back end opens, the real pointer where there is one.
+  int x = 0, y = 0;
+  if (pointer_before_backend(&x, &y)) s.cursor = {x, y};
   s.cursor_init = true;
 }
 

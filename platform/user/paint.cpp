@@ -245,7 +245,7 @@ void repaint_desktop(const Region& area) {
                     static_cast<size_t>((r.right - r.left) * bytes));
     });
   }
-  gdi::screen_touched();
+  gdi::screen_touched(area.bounds());
 }
 
 // ---- Frames -----------------------------------------------------------------------------------

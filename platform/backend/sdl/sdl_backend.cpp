@@ -1,6 +1,7 @@
 // The SDL2 back end: the virtual screen in an SDL window, presented when the screen
-// changed and at most at the display's refresh rate; SDL input becomes InputEvents with
-// Windows key codes. The window is full screen while one of the program's visible
+// changed and at most at the display's refresh rate, by sending only the changed
+// rectangles to the window's surface; SDL input becomes InputEvents with Windows key
+// codes. The window is full screen while one of the program's visible
 // top-level windows covers the screen (a saver's run); otherwise it is an ordinary
 // desktop window showing just the part of the screen that holds the program's
 // visible top-level windows (a settings dialog and what it opens), titled with the main
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include "backend/backend.h"
+#include "backend/damage.h"
 #include "backend/sdl/sdl_keys.h"
 #include "gdi/gdi_internal.h"
 
@@ -29,8 +31,6 @@ bool env_is(const char* name, const char* value) {
 class SdlBackend final : public Backend {
  public:
   ~SdlBackend() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (inited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -41,6 +41,11 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     inited_ = true;
+    // On X11 the window's surface goes straight to the server (shared memory where it
+    // can), changed rectangles only; through a texture every present would upload and
+    // draw the whole screen, which a display without a GPU pays for in full.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     windowed_ = env_is("SAVERS_WINDOWED", "1");
     wake_event_.store(SDL_RegisterEvents(1));
 
@@ -60,18 +65,13 @@ class SdlBackend final : public Backend {
     }
     window_ = SDL_CreateWindow("Screen Saver", x, y, w, h, SDL_WINDOW_HIDDEN);
     if (!window_) return false;
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return false;
 
     SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(window_);
     if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
       frame_ms_ = 1000u / static_cast<Uint32>(mode.refresh_rate);
     SDL_StartTextInput();
-    if (!ensure_texture()) return false;
-    SDL_RenderSetLogicalSize(renderer_, tex_w_, tex_h_);
-    return true;
+    return ensure_screen_size();
   }
 
   const char* name() const override { return "sdl"; }
@@ -80,33 +80,66 @@ class SdlBackend final : public Backend {
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window_, &wx, &wy);
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, gx - wx, gy - wy, &lx, &ly);
-    *x = clamp_x(static_cast<int>(lx));
-    *y = clamp_y(static_cast<int>(ly));
+    View v = view();
+    *x = clamp_x(v.screen_x(gx - wx));
+    *y = clamp_y(v.screen_y(gy - wy));
     return true;
   }
 
   void present() override {
     std::uint64_t gen = gdi::screen_generation();
-    if (gen == shown_generation_ && !dirty_) return;
+    if (gen == shown_generation_ && !dirty_ && !settling_) return;
     Uint32 now = SDL_GetTicks();
     if (presented_once_ && now - last_present_ < frame_ms_) return;  // the next call shows it
-    if (!ensure_texture()) return;
+    if (!ensure_screen_size()) return;
     arrange(shown_windows());
     if (form_ == Form::Hidden) return;
-    gdi::screen_rgb(pixels_);
-    if (pixels_.size() < static_cast<std::size_t>(tex_w_) * tex_h_) return;
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), tex_w_ * 4);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (form_ == Form::Desktop) {
-      SDL_Rect src{area_.x, area_.y, area_.w, area_.h};
-      SDL_RenderCopy(renderer_, texture_, &src, nullptr);
-    } else {
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_Surface* ws = SDL_GetWindowSurface(window_);
+    if (!ws) return;
+    if (ws != surface_ || ws->w != surface_w_ || ws->h != surface_h_) {
+      // A new surface (the window changed size): its pixels are unknown.
+      surface_ = ws;
+      surface_w_ = ws->w;
+      surface_h_ = ws->h;
+      dirty_ = true;
     }
-    SDL_RenderPresent(renderer_);
+    // What changed since the last present, and what changed then: a pixel written
+    // without the screen's lock just as the last picture was taken shows now.
+    gdi::take_screen_damage(damage_);
+    bool full = dirty_;
+    boxes_.clear();
+    if (!full) {
+      gdi::ScreenDamage both = damage_;
+      for (int r = 0; r < 64; ++r) both.bits[r] |= settle_.bits[r];
+      damage_boxes(both, tex_w_, tex_h_, boxes_);
+    }
+    settle_ = damage_;
+    settling_ = false;
+    for (std::uint64_t b : settle_.bits) settling_ = settling_ || b != 0;
+    if (!full && !pull(boxes_)) full = true;
+    if (full) {
+      boxes_.assign(1, Box{0, 0, tex_w_, tex_h_});
+      if (!pull(boxes_)) return;
+    }
+    View v = view();
+    if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return;
+    if (full) SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+    rects_.clear();
+    for (const Box& b : boxes_) {
+      Box w = v.to_window(b);
+      if (w.empty()) continue;
+      // Within the surface.
+      const int x0 = std::max(w.x, 0), y0 = std::max(w.y, 0);
+      const int x1 = std::min(w.x + w.w, ws->w), y1 = std::min(w.y + w.h, ws->h);
+      if (x0 >= x1 || y0 >= y1) continue;
+      put(ws, v, Box{x0, y0, x1 - x0, y1 - y0});
+      rects_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+    }
+    if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+    if (full)
+      SDL_UpdateWindowSurface(window_);
+    else if (!rects_.empty())
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
     shown_generation_ = gen;
     dirty_ = false;
     presented_once_ = true;
@@ -143,20 +176,64 @@ class SdlBackend final : public Backend {
   void show_cursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
   void warp_mouse(int x, int y) override {
-    if (form_ == Form::Desktop) {
-      SDL_WarpMouseInWindow(window_, x - area_.x, y - area_.y);
-      return;
-    }
-    int wx = 0, wy = 0;
-    SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-    SDL_WarpMouseInWindow(window_, wx, wy);
+    View v = view();
+    SDL_WarpMouseInWindow(window_, v.window_x(x), v.window_y(y));
   }
 
  private:
   enum class Form { Hidden, FullScreen, Desktop };
 
   bool pending_frame() const {
-    return presented_once_ && (dirty_ || gdi::screen_generation() != shown_generation_);
+    return presented_once_ && (dirty_ || settling_ || gdi::screen_generation() != shown_generation_);
+  }
+
+  // Where the screen shows in the window: the program's windows' part 1:1 in a
+  // desktop window, else the whole screen fitted into the window.
+  View view() const {
+    if (form_ == Form::Desktop) {
+      View v;
+      v.src = Box{area_.x, area_.y, area_.w, area_.h};
+      v.dst = Box{0, 0, area_.w, area_.h};
+      return v;
+    }
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return fit_view(tex_w_, tex_h_, ww, wh);
+  }
+
+  // Brings the changed parts of the screen into `mirror_`; false when the screen
+  // changed size meanwhile.
+  bool pull(const std::vector<Box>& boxes) {
+    rects_in_.clear();
+    for (const Box& b : boxes) rects_in_.push_back(RECT{b.x, b.y, b.x + b.w, b.y + b.h});
+    return gdi::screen_rgb_rects(mirror_.data(), tex_w_, tex_h_, rects_in_.data(), rects_in_.size());
+  }
+
+  // Writes window area `w` of the surface from the mirror through view `v`.
+  void put(SDL_Surface* ws, const View& v, const Box& w) {
+    const bool direct = ws->format->format == SDL_PIXELFORMAT_RGB888 || ws->format->format == SDL_PIXELFORMAT_ARGB8888;
+    if (!v.one_to_one() && (xmap_.empty() || !(xmap_view_.src == v.src) || !(xmap_view_.dst == v.dst))) {
+      xmap_view_ = v;
+      xmap_.resize(static_cast<std::size_t>(v.dst.w));
+      for (int d = 0; d < v.dst.w; ++d) xmap_[static_cast<std::size_t>(d)] = v.screen_x(v.dst.x + d);
+    }
+    if (!direct) row_.resize(static_cast<std::size_t>(w.w));
+    auto* base = static_cast<std::uint8_t*>(ws->pixels);
+    for (int y = w.y; y < w.y + w.h; ++y) {
+      const int sy = v.one_to_one() ? v.src.y + (y - v.dst.y) : v.screen_y(y);
+      const std::uint32_t* src = mirror_.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(tex_w_);
+      std::uint8_t* out_row = base + static_cast<std::ptrdiff_t>(y) * ws->pitch;
+      std::uint32_t* out = direct ? reinterpret_cast<std::uint32_t*>(out_row) + w.x : row_.data();
+      if (v.one_to_one()) {
+        std::memcpy(out, src + v.src.x + (w.x - v.dst.x), static_cast<std::size_t>(w.w) * 4);
+      } else {
+        const int* m = xmap_.data() + (w.x - v.dst.x);
+        for (int i = 0; i < w.w; ++i) out[i] = src[m[i]];
+      }
+      if (!direct)
+        SDL_ConvertPixels(w.w, 1, SDL_PIXELFORMAT_RGB888, out, w.w * 4, ws->format->format,
+                          out_row + static_cast<std::ptrdiff_t>(w.x) * ws->format->BytesPerPixel, ws->pitch);
+    }
   }
 
   // Puts the window in the form the program's windows ask for. With no visible
@@ -165,7 +242,6 @@ class SdlBackend final : public Backend {
     if (!s.any) return;
     if (s.covers_screen) {
       if (form_ == Form::FullScreen) return;
-      SDL_RenderSetLogicalSize(renderer_, tex_w_, tex_h_);
       if (windowed_) {
         SDL_SetWindowFullscreen(window_, 0);
         SDL_SetWindowBordered(window_, SDL_TRUE);
@@ -193,7 +269,6 @@ class SdlBackend final : public Backend {
       // An ordinary window, one screen pixel to one display pixel, centred.
       SDL_SetWindowFullscreen(window_, 0);
       SDL_SetWindowBordered(window_, SDL_TRUE);
-      SDL_RenderSetLogicalSize(renderer_, 0, 0);
       SDL_SetWindowSize(window_, want.w, want.h);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
       SDL_ShowWindow(window_);
@@ -215,24 +290,18 @@ class SdlBackend final : public Backend {
     dirty_ = true;
   }
 
-  // (Re)creates the texture when the virtual screen's size changed (mode switch).
-  bool ensure_texture() {
+  // Follows the virtual screen's size (mode switches): the copy of its pixels, and a
+  // windowed run's window.
+  bool ensure_screen_size() {
     gdi::ScreenInfo si = gdi::screen_info();
     if (si.width <= 0 || si.height <= 0) return false;
-    if (texture_ && si.width == tex_w_ && si.height == tex_h_) return true;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 si.width, si.height);
-    if (!texture_) return false;
+    if (si.width == tex_w_ && si.height == tex_h_) return true;
     tex_w_ = si.width;
     tex_h_ = si.height;
+    mirror_.assign(static_cast<std::size_t>(tex_w_) * static_cast<std::size_t>(tex_h_), 0);
+    xmap_.clear();
     dirty_ = true;
-    if (form_ == Form::FullScreen) {
-      // Scales the screen to the window, keeping its shape, and maps mouse positions
-      // back to screen pixels.
-      SDL_RenderSetLogicalSize(renderer_, tex_w_, tex_h_);
-      if (windowed_) SDL_SetWindowSize(window_, tex_w_, tex_h_);
-    }
+    if (form_ == Form::FullScreen && windowed_) SDL_SetWindowSize(window_, tex_w_, tex_h_);
     return true;
   }
 
@@ -248,8 +317,8 @@ class SdlBackend final : public Backend {
   int clamp_x(int x) const { return std::clamp(x, 0, std::max(0, tex_w_ - 1)); }
   int clamp_y(int y) const { return std::clamp(y, 0, std::max(0, tex_h_ - 1)); }
   // A window position of a mouse event as a screen position.
-  int screen_x(int x) const { return clamp_x(form_ == Form::Desktop ? x + area_.x : x); }
-  int screen_y(int y) const { return clamp_y(form_ == Form::Desktop ? y + area_.y : y); }
+  int screen_x(int x) const { return clamp_x(view().screen_x(x)); }
+  int screen_y(int y) const { return clamp_y(view().screen_y(y)); }
 
   void translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     InputEvent ev;
@@ -271,6 +340,7 @@ class SdlBackend final : public Backend {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             dirty_ = true;  // the window lost its contents: show the screen again
+            xmap_.clear();
             break;
           default: break;
         }
@@ -318,13 +388,21 @@ class SdlBackend final : public Backend {
   bool windowed_ = false;
   SDL_DisplayMode desk_{};
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int tex_w_ = 0, tex_h_ = 0;
+  SDL_Surface* surface_ = nullptr;  // the window's surface last drawn into
+  int surface_w_ = 0, surface_h_ = 0;
+  int tex_w_ = 0, tex_h_ = 0;       // the virtual screen's size
+  std::vector<std::uint32_t> mirror_;  // the screen's pixels as last taken
+  gdi::ScreenDamage damage_, settle_;
+  bool settling_ = false;            // the last present took changes: one more follows
+  std::vector<Box> boxes_;
+  std::vector<RECT> rects_in_;
+  std::vector<SDL_Rect> rects_;
+  std::vector<int> xmap_;            // scaled views: window column -> screen column
+  View xmap_view_;                   // the view xmap_ was made for
+  std::vector<std::uint32_t> row_;
   Form form_ = Form::Hidden;
   SDL_Rect area_{0, 0, 0, 0};  // desktop window: the part of the screen it shows
   std::string title_;
-  std::vector<std::uint32_t> pixels_;
   std::uint64_t shown_generation_ = 0;
   bool dirty_ = true;
   bool presented_once_ = false;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "backend/backend.h"
+#include "backend/damage.h"
 #include "gdi/gdi_internal.h"
 
 namespace plat::backend {
@@ -93,17 +94,38 @@ class X11Preview final : public Backend {
     return true;
   }
 
+  // Sends the changed parts of the screen (all of it after an exposure or a resize).
   void present() override {
     if (gone_ || !mapped_) return;
     std::uint64_t gen = gdi::screen_generation();
-    if (gen == shown_generation_ && !dirty_) return;
+    if (gen == shown_generation_ && !dirty_ && !settling_) return;
     gdi::ScreenInfo si = gdi::screen_info();
-    gdi::screen_rgb(pixels_);
-    if (si.width <= 0 || si.height <= 0 || pixels_.size() < static_cast<std::size_t>(si.width) * si.height) return;
+    if (si.width <= 0 || si.height <= 0) return;
     if (!ensure_image(si.width, si.height)) return;
-    fill_image(si.width, si.height);
-    XPutImage(dpy_, win_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(std::min(si.width, host_w_)),
-              static_cast<unsigned>(std::min(si.height, host_h_)));
+    gdi::take_screen_damage(damage_);
+    bool full = dirty_;
+    boxes_.clear();
+    if (!full) {
+      // With what changed at the last send: a pixel written without the screen's lock
+      // just as that picture was taken shows now.
+      gdi::ScreenDamage both = damage_;
+      for (int r = 0; r < 64; ++r) both.bits[r] |= settle_.bits[r];
+      damage_boxes(both, si.width, si.height, boxes_);
+    }
+    settle_ = damage_;
+    settling_ = false;
+    for (std::uint64_t b : settle_.bits) settling_ = settling_ || b != 0;
+    if (full || !pull(si.width, si.height)) {
+      full = true;
+      boxes_.assign(1, Box{0, 0, si.width, si.height});
+      if (!pull(si.width, si.height)) return;
+    }
+    for (const Box& b : boxes_) {
+      const int w = std::min(b.x + b.w, host_w_) - b.x, h = std::min(b.y + b.h, host_h_) - b.y;
+      if (w <= 0 || h <= 0) continue;
+      fill_image(si.width, b);
+      XPutImage(dpy_, win_, gc_, image_, b.x, b.y, b.x, b.y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    }
     XFlush(dpy_);
     shown_generation_ = gen;
     dirty_ = false;
@@ -150,6 +172,8 @@ class X11Preview final : public Backend {
 
   void wait_input(int timeout_ms) override {
     if (gone_ || XPending(dpy_) > 0) return;
+    // Changes taken at the last send are sent once more at the next frame.
+    if (settling_ && (timeout_ms < 0 || timeout_ms > 16)) timeout_ms = 16;
     pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
     ::poll(&p, 1, timeout_ms);
   }
@@ -173,6 +197,8 @@ class X11Preview final : public Backend {
     if (!image_) return false;
     bytes_.assign(static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(h), 0);
     image_->data = bytes_.data();
+    pixels_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    dirty_ = true;
     direct_ = image_->bits_per_pixel == 32 && image_->red_mask == 0xFF0000 && image_->green_mask == 0xFF00 &&
               image_->blue_mask == 0xFF && image_->byte_order == (big_endian() ? MSBFirst : LSBFirst);
     rs_ = shift_of(image_->red_mask);
@@ -191,20 +217,28 @@ class X11Preview final : public Backend {
     return b == 0;
   }
 
-  void fill_image(int w, int h) {
+  // Brings the boxes of the screen into `pixels_`; false when its size changed.
+  bool pull(int w, int h) {
+    rects_.clear();
+    for (const Box& b : boxes_) rects_.push_back(RECT{b.x, b.y, b.x + b.w, b.y + b.h});
+    return gdi::screen_rgb_rects(pixels_.data(), w, h, rects_.data(), rects_.size());
+  }
+
+  // Converts one box of `pixels_` (rows `w` wide) into the image.
+  void fill_image(int w, const Box& b) {
     if (direct_) {
-      for (int y = 0; y < h; ++y)
-        std::memcpy(bytes_.data() + static_cast<std::size_t>(y) * image_->bytes_per_line,
-                    pixels_.data() + static_cast<std::size_t>(y) * w, static_cast<std::size_t>(w) * 4);
+      for (int y = b.y; y < b.y + b.h; ++y)
+        std::memcpy(bytes_.data() + static_cast<std::size_t>(y) * image_->bytes_per_line + static_cast<std::size_t>(b.x) * 4,
+                    pixels_.data() + static_cast<std::size_t>(y) * w + b.x, static_cast<std::size_t>(b.w) * 4);
       return;
     }
     // Any other true-colour layout, pixel by pixel (a preview is small).
     auto chan = [](std::uint32_t v8, int bits, int shift) -> unsigned long {
       return bits <= 0 ? 0 : (static_cast<unsigned long>(v8 >> (8 - std::min(bits, 8))) << shift);
     };
-    for (int y = 0; y < h; ++y) {
+    for (int y = b.y; y < b.y + b.h; ++y) {
       const std::uint32_t* row = pixels_.data() + static_cast<std::size_t>(y) * w;
-      for (int x = 0; x < w; ++x) {
+      for (int x = b.x; x < b.x + b.w; ++x) {
         std::uint32_t p = row[x];
         unsigned long v = chan((p >> 16) & 0xFF, rb_, rs_) | chan((p >> 8) & 0xFF, gb_, gs_) | chan(p & 0xFF, bb_, bs_);
         XPutPixel(image_, x, y, v);
@@ -226,10 +260,29 @@ class X11Preview final : public Backend {
   bool gone_ = false;
   bool dirty_ = true;
   std::uint64_t shown_generation_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> pixels_;  // the screen's pixels as last taken
+  gdi::ScreenDamage damage_, settle_;
+  bool settling_ = false;  // the last send took changes: one more follows
+  std::vector<Box> boxes_;
+  std::vector<RECT> rects_;
 };
 
 }  // namespace
+
+bool display_pointer(int* x, int* y, int* root_w, int* root_h) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  ::Window root = DefaultRootWindow(d), r = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  bool ok = XQueryPointer(d, root, &r, &child, &rx, &ry, &wx, &wy, &mask) != 0;
+  *x = rx;
+  *y = ry;
+  *root_w = DisplayWidth(d, DefaultScreen(d));
+  *root_h = DisplayHeight(d, DefaultScreen(d));
+  XCloseDisplay(d);
+  return ok;
+}
 
 std::unique_ptr<Backend> make_x11_preview(std::uint64_t window, bool* missing) {
   auto b = std::make_unique<X11Preview>();

@@ -1,6 +1,8 @@
 // Tests on a real display: Xvfb, Xlib screenshots, xdotool and the x11_host helper.
 #include "testing/programs/xdisplay.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "testing/programs/runner.h"
 
 extern char** environ;
 
@@ -320,6 +324,29 @@ bool DisplayTest::pointer(int* x, int* y) {
 }
 
 bool DisplayTest::have_xdotool() { return on_path("xdotool"); }
+
+void DisplayTest::expect_input_rule(const std::string& program, const std::vector<std::string>& args,
+                                    const std::vector<InputStep>& steps) {
+  // The pointer is somewhere else than the middle of the screen before the start.
+  ASSERT_EQ(xdotool({"mousemove", "100", "100"}), 0);
+  Child saver(program, args);
+  auto wins = wait_for_windows(saver.pid());
+  ASSERT_EQ(wins.size(), 1u) << program << " showed no window";
+  EXPECT_EQ(wins[0].width, kWidth);
+  EXPECT_EQ(wins[0].height, kHeight);
+  for (const InputStep& s : steps) {
+    std::string what;
+    for (const std::string& a : s.xdotool) what += " " + a;
+    SCOPED_TRACE("xdotool" + what);
+    ASSERT_EQ(xdotool(s.xdotool), 0);
+    if (s.ends) {
+      EXPECT_EQ(saver.wait(3000), 0) << "did not end";
+      return;
+    }
+    ASSERT_FALSE(eventually([&] { return !saver.running(); }, 500)) << "ended";
+  }
+  saver.kill();
+}
 
 int DisplayTest::xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> all{"xdotool"};

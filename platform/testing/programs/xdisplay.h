@@ -43,6 +43,13 @@ struct XWindow {
   std::string title;
 };
 
+// One piece of real input against a running saver: xdotool's arguments, and whether
+// it ends the run (with exit code 0) or leaves it running.
+struct InputStep {
+  std::vector<std::string> xdotool;
+  bool ends = false;
+};
+
 // A test fixture on a temporary root whose programs run on one shared Xvfb of
 // 640 x 480 (started once per test program) with the SDL back end and the real
 // clock. Skipped with a message when Xvfb cannot start.
@@ -64,6 +71,12 @@ class DisplayTest : public TempRoot {
   // Runs xdotool with `args` on the server; its exit code (-1: not run).
   int xdotool(const std::vector<std::string>& args);
   static bool have_xdotool();
+  // Starts `program` with `args`, the pointer first at (100, 100), waits for its
+  // window covering the display, then gives the steps in order: a step that keeps the
+  // saver running must leave it running for half a second; one that ends it must
+  // end it within 3 s, and ends the check.
+  void expect_input_rule(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<InputStep>& steps);
 
  private:
   std::string old_display_, old_xauth_;
