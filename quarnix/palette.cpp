@@ -218,11 +218,16 @@ void StepPalette(PaletteAnimator* pal) {
     pal->animate_counter = 0;
     pal->animate = true;
   }
-  if (!pal->animate) return;
-  if (pal->animate_counter > 236)
-    pal->animate = palette_device(pal->dc);
-  else
-    ++pal->animate_counter;
+  // The ramps always move on; what `animate` saves is the palette write, which only a
+  // palette device needs at every step (the 237 steps after a regeneration are written
+  // everywhere). A morph that stopped with the writes would freeze its channel.
+  bool write = pal->animate;
+  if (write) {
+    if (pal->animate_counter > 236)
+      pal->animate = palette_device(pal->dc);
+    else
+      ++pal->animate_counter;
+  }
   for (int c = 0; c < 3; ++c) {
     std::uint8_t* cur = pal->current[c];
     if (pal->morphing[c]) {
@@ -241,7 +246,7 @@ void StepPalette(PaletteAnimator* pal) {
       for (int i = -d - 1; i >= 0; --i) ComputeRampEntry(pal, c, i);
     }
   }
-  WritePalette(pal);
+  if (write) WritePalette(pal);
 }
 
 void WritePalette(PaletteAnimator* pal) {

@@ -83,6 +83,9 @@ LRESULT on_create(HWND hwnd) {
 
 void on_erase(HWND hwnd) {
   if (session.drawing_thread || !SoundLink()) return;
+  // Running is set here, before the thread starts, so that a close request that comes
+  // while the thread is still loading its scheme is not undone by the thread.
+  g_running = true;
   DWORD id = 0;
   session.drawing_thread = CreateThread(nullptr, 0, DrawingThreadProc, hwnd, 0, &id);
   if (session.drawing_thread) SetThreadPriority(session.drawing_thread, THREAD_PRIORITY_BELOW_NORMAL);

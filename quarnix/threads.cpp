@@ -150,7 +150,6 @@ DWORD WINAPI DrawingThreadProc(LPVOID param) {
     RECT rc{};
     GetClientRect(window, &rc);
     ClearModuleTable(dc, rc.right, rc.bottom);
-    g_running = true;
     {
       std::lock_guard g(g_palette_ptr_lock);
       g_palette = CreatePaletteAnimator(dc);

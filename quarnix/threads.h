@@ -11,6 +11,7 @@
 
 namespace quarnix {
 
+// Set by the window thread when it starts the drawing thread, cleared to stop both.
 extern std::atomic<bool> g_running;
 extern std::atomic<bool> g_palette_ready;
 extern std::atomic<std::uint32_t> g_frame_counter;
