@@ -149,4 +149,86 @@ std::uint16_t ColourTableSize(const void* header) {
   return static_cast<std::uint16_t>(bytes);
 }
 
+HBITMAP CreateDib8(HDC dc, bool grey, int width, int height, BITMAPINFO** info, void** bits) {
+  auto* bi = static_cast<BITMAPINFO*>(LocalAlloc(LPTR, sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)));
+  if (info) *info = bi;
+  if (!bi) return nullptr;
+  BITMAPINFOHEADER& h = bi->bmiHeader;
+  h.biSize = 40;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = 8;
+  h.biCompression = BI_RGB;
+  h.biClrUsed = 256;
+  RGBQUAD* table = bi->bmiColors;
+  if (grey) {
+    for (int i = 0; i < 256; ++i) {
+      BYTE v = static_cast<BYTE>(i);
+      table[i] = RGBQUAD{v, v, v, 0};
+    }
+  } else {
+    GetDIBColorTable(dc, 0, 256, table);
+  }
+  return CreateDIBSection(dc, bi, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+namespace {
+
+int lowest_bit(DWORD m) {
+  int n = 0;
+  while (m && !(m & 1u)) m >>= 1, ++n;
+  return n;
+}
+int bit_count(DWORD m) {
+  int n = 0;
+  for (; m; m &= m - 1) ++n;
+  return n;
+}
+// At most 8 bits: the lowest set bits go first.
+DWORD narrowed(DWORD m) {
+  while (bit_count(m) > 8) m &= m - 1;
+  return m;
+}
+int stride(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
+
+}  // namespace
+
+void ConvertToGrey8(const DibSectionInfo& src, const DibSectionInfo& dst) {
+  if (src.bpp != 16 && src.bpp != 24 && src.bpp != 32) return;
+  if (!src.bits || !dst.bits || src.width <= 0 || src.height <= 0) return;
+  const int ss = stride(src.width, src.bpp), ds = stride(src.width, 8);
+  const auto* in = static_cast<const std::uint8_t*>(src.bits);
+  auto* out = static_cast<std::uint8_t*>(dst.bits);
+  DWORD m[3];
+  if (src.compression != BI_RGB)
+    for (int c = 0; c < 3; ++c) m[c] = src.masks[c];
+  else if (src.bpp == 16)
+    m[0] = 0x7C00, m[1] = 0x03E0, m[2] = 0x001F;
+  else
+    m[0] = 0xFF0000, m[1] = 0x00FF00, m[2] = 0x0000FF;
+  int shift[3], up[3];
+  for (int c = 0; c < 3; ++c) {
+    m[c] = narrowed(m[c]);
+    shift[c] = lowest_bit(m[c]);
+    up[c] = 8 - bit_count(m[c]);
+  }
+  for (int y = 0; y < src.height; ++y) {
+    const std::uint8_t* r = in + static_cast<std::ptrdiff_t>(y) * ss;
+    std::uint8_t* o = out + static_cast<std::ptrdiff_t>(y) * ds;
+    if (src.bpp == 24) {
+      for (int x = 0; x < src.width; ++x, r += 3) o[x] = static_cast<std::uint8_t>((r[0] + r[1] + r[2]) / 3);
+      continue;
+    }
+    for (int x = 0; x < src.width; ++x) {
+      DWORD p = src.bpp == 16 ? static_cast<DWORD>(r[2 * x] | r[2 * x + 1] << 8)
+                              : static_cast<DWORD>(r[4 * x] | r[4 * x + 1] << 8 | r[4 * x + 2] << 16 |
+                                                   static_cast<DWORD>(r[4 * x + 3]) << 24);
+      unsigned sum = 0;
+      for (int c = 0; c < 3; ++c) sum += (((p & m[c]) >> shift[c]) << up[c]) & 0xFF;
+      o[x] = static_cast<std::uint8_t>(sum / 3);
+    }
+  }
+}
+
 }  // namespace quarnix

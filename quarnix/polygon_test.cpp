@@ -133,3 +133,39 @@ TEST(DrawingHelpers, ColourTableSizes) {
 
 }  // namespace
 }  // namespace quarnix
+
+namespace quarnix {
+namespace {
+
+TEST(DrawingHelpers, GreyLevelsOfEveryDepth) {
+  struct Case {
+    int bpp;
+    DWORD compression;
+    std::vector<std::uint8_t> pixel;  // one pixel, little-endian
+    std::uint8_t grey;
+  } cases[] = {
+      {32, BI_RGB, {0xFF, 0xFF, 0xFF, 0x00}, 255},
+      {16, BI_RGB, {0x00, 0x7C}, 82},  // pure red 0x7C00: 248 / 3
+      {24, BI_RGB, {30, 60, 91}, 60},
+      {16, BI_BITFIELDS, {0x00, 0xF8}, 82},  // 5-6-5 red 0xF800
+      {8, BI_RGB, {200}, 7},  // not converted: the target keeps its 7
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> src(4, 0), dst(4, 7);
+    std::copy(c.pixel.begin(), c.pixel.end(), src.begin());
+    DibSectionInfo s;
+    s.width = s.height = 1;
+    s.bpp = c.bpp;
+    s.compression = c.compression;
+    if (c.compression == BI_BITFIELDS) s.masks[0] = 0xF800, s.masks[1] = 0x07E0, s.masks[2] = 0x001F;
+    s.bits = src.data();
+    DibSectionInfo d = s;
+    d.bpp = 8;
+    d.bits = dst.data();
+    ConvertToGrey8(s, d);
+    EXPECT_EQ(dst[0], c.grey) << c.bpp;
+  }
+}
+
+}  // namespace
+}  // namespace quarnix

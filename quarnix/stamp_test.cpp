@@ -1,5 +1,7 @@
 #include "stamp.h"
 
+#include "dib.h"
+
 #include <gtest/gtest.h>
 
 #include "testing/core/fixture.h"
@@ -93,6 +95,34 @@ TEST_F(StampTest, LineStampsEverySpacingPointAndKeepsTheStamp) {
   EXPECT_EQ(p.angleStep, step);
   EXPECT_EQ(p.counter, 0);
   EXPECT_TRUE(white(110, 60) || white(109, 60) || white(108, 61));  // stamped at the start point (x2, y2)
+}
+
+TEST_F(StampTest, EightBitDibsTakeGreyOrTheSelectedSectionsColours) {
+  BITMAPINFO* info = nullptr;
+  void* bits = nullptr;
+  HBITMAP grey = CreateDib8(dc, true, 10, 6, &info, &bits);
+  ASSERT_NE(grey, nullptr);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->bmiHeader.biHeight, 6);
+  EXPECT_EQ(info->bmiHeader.biBitCount, 8);
+  EXPECT_EQ(info->bmiHeader.biClrUsed, 256u);
+  EXPECT_EQ(info->bmiColors[200].rgbRed, 200);
+  EXPECT_EQ(info->bmiColors[200].rgbBlue, 200);
+  // An 8-bit section of its own colours, selected into a DC, lends them to the next.
+  info->bmiColors[5] = RGBQUAD{1, 2, 3, 0};
+  HBITMAP coloured = CreateDIBSection(dc, info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ was = SelectObject(mem, coloured);
+  BITMAPINFO* info2 = nullptr;
+  HBITMAP copy = CreateDib8(mem, false, 4, 4, &info2, &bits);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(info2->bmiColors[5].rgbBlue, 1);
+  EXPECT_EQ(info2->bmiColors[5].rgbRed, 3);
+  SelectObject(mem, was);
+  DeleteDC(mem);
+  for (HBITMAP b : {grey, coloured, copy}) DeleteObject(b);
+  LocalFree(info);
+  LocalFree(info2);
 }
 
 }  // namespace
