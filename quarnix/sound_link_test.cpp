@@ -10,6 +10,12 @@ namespace {
 
 class SoundLinkTest : public plat::testing::TempRoot {
  protected:
+  static bool SettingKeyPresent() {
+    HKEY h;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Tormeline", 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+    RegCloseKey(h);
+    return true;
+  }
   void TearDown() override {
     if (SoundLinkView* v = SoundLink()) CloseSoundLink(v);
     TempRoot::TearDown();
@@ -43,6 +49,19 @@ TEST_F(SoundLinkTest, ABlockOfAnotherLayoutIsRefused) {
   CloseSoundLink(v);
   UnmapViewOfFile(p);
   CloseHandle(h);
+}
+
+TEST_F(SoundLinkTest, VersionsInTheRegistry) {
+  EXPECT_EQ(ReadAnalyserVersion(), 0u);
+  EXPECT_TRUE(SettingKeyPresent());  // the analyser's key is made when missing
+  HKEY h;
+  RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Tormeline", 0, KEY_ALL_ACCESS, &h);
+  DWORD v = 2 * 65536 + 1;
+  RegSetValueEx(h, "Current Version", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
+  RegCloseKey(h);
+  EXPECT_EQ(ReadAnalyserVersion(), 131073u);
+  WriteOwnVersion(3, 65536 + 6);
+  EXPECT_EQ(plat::testing::registry_dword(HKEY_CURRENT_USER, "Software\\Quarnix", "Current Version"), 196614u);
 }
 
 TEST(SoundLinkView, FieldsAtTheirOffsets) {
