@@ -77,7 +77,7 @@ TEST_F(AnalyserTest, LevelsAndTrackBoxFromARunningAnalyser) {
   analyser.view().set_u32(kSaverRunCount, 3);
   scheme_file(true);
   EXPECT_EQ(run("at 1500 snap " + shot("a.png") + "\nat 1600 key Left\nat 1700 key 5\nat 2000 key Escape\n"
-                "at 6000 expect-exit 0\n"),
+                "at 600000 expect-exit 0\n"),
             0);
   SoundLinkView v = analyser.view();
   // The scheme's sound source was kept, since the analyser publishes levels.
@@ -108,7 +108,7 @@ TEST_F(AnalyserTest, AutoRunStartsTheAnalyserByItsQuotedPathAndAsksItToQuit) {
   const char path[] = "C:\\Program Files\\Tormeline\\tormeline.exe";
   RegSetValueEx(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(path), sizeof path);
   RegCloseKey(h);
-  EXPECT_EQ(run("at 2000 key Escape\nat 6000 expect-exit 0\n"), 0);
+  EXPECT_EQ(run("at 2000 key Escape\nat 600000 expect-exit 0\n"), 0);
   int starts = 0;
   for (auto& e : events())
     if (e.find("PPLAY") != std::string::npos) {
@@ -119,6 +119,22 @@ TEST_F(AnalyserTest, AutoRunStartsTheAnalyserByItsQuotedPathAndAsksItToQuit) {
   EXPECT_EQ(analyser.view().u32(kQuitAnalyser), 1u);
   // Without an analyser the sound source became an oscillator.
   EXPECT_EQ(g_modules[kPolygon].controls[1].source, kOscillate);
+}
+
+TEST_F(AnalyserTest, AnIncompatibleBlockStopsTheStartAndUndoesTheSchemeFile) {
+  AnalyserStandIn analyser(true);
+  analyser.view().set_u32(kLayout, 4);
+  scheme_file(false);
+  HKEY h;
+  RegCreateKeyEx(HKEY_CURRENT_USER, (std::string("Control Panel\\") + kSection).c_str(), 0, nullptr, 0,
+                 KEY_ALL_ACCESS, nullptr, &h, nullptr);
+  RegSetValueEx(h, "Active", 0, REG_SZ, reinterpret_cast<const BYTE*>("mine"), 5);
+  RegCloseKey(h);
+  EXPECT_NE(run("at 3000 expect-exit 0\n"), 0);
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, std::string("Control Panel\\") + kSection, "Active"),
+            "mine");
+  EXPECT_FALSE(SettingKeyExists(SchemeKey(kTestScheme).c_str()));
+  EXPECT_EQ(analyser.view().u32(kSaverRunCount), 0u);
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ void with_palette(F fn) {
 
 void toggle(std::atomic<bool>& suspended) { suspended = !suspended.load(); }
 
+// Deletes the scheme a file on the command line brought and puts "Active" back.
+void undo_test_scheme() {
+  if (!session.test_scheme_imported) return;
+  DeleteScheme(kTestScheme);
+  WriteSaverValue("Active", kSection, REG_SZ, session.saved_active,
+                  static_cast<DWORD>(std::strlen(session.saved_active) + 1));
+  session.test_scheme_imported = false;
+}
+
 void stop_drawing_thread() { StopWorker(session.drawing_thread, kDrawingStopWait, "drawing thread"); }
 
 LRESULT on_create(HWND hwnd) {
@@ -57,7 +66,10 @@ LRESULT on_create(HWND hwnd) {
     SetSlogan(slogan);
   }
   SoundLinkView* v = OpenSoundLink();
-  if (!v) return -1;
+  if (!v) {
+    undo_test_scheme();  // no window, no run: the file's settings go again
+    return -1;
+  }
   v->set_u16(kSaverMajor, kVersionMajor);
   v->set_u16(kSaverMinor, kVersionMinor);
   v->set_u16(kSaverBuild, kVersionBuild);
@@ -111,12 +123,6 @@ void on_destroy() {
   if (SoundLinkView* v = SoundLink()) {
     if (g_autorun_started.load()) v->set_u32(kQuitAnalyser, 1);
     stop_drawing_thread();
-    if (session.test_scheme_imported) {
-      DeleteScheme(kTestScheme);
-      WriteSaverValue("Active", kSection, REG_SZ, session.saved_active,
-                      static_cast<DWORD>(std::strlen(session.saved_active) + 1));
-      session.test_scheme_imported = false;
-    }
     v->add_u32(kSaverRunCount, -1);
     v->add_u32(kSaverAttachCount, -1);
     v->set_u32(kPaletteSoundDemand, 0);
@@ -124,6 +130,7 @@ void on_destroy() {
     v->set_u32(kSaverFullScreen, 0);
     CloseSoundLink(v);
   }
+  undo_test_scheme();
   ReleaseDirectDraw();
 }
 

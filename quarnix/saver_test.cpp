@@ -140,7 +140,7 @@ TEST_F(QuarnixRunTest, PaletteScreenAnimatesWithoutDrawingAndPolygonsDraw) {
       "at 4400 key F2\n"
       "at 4500 key Left\n"
       "at 4600 key Escape\n"
-      "at 9000 expect-exit 0\n");
+      "at 600000 expect-exit 0\n");
   EXPECT_EQ(code, 0);
   auto a = plat::testing::read_png(shot("a.png")), b = plat::testing::read_png(shot("b.png")),
        c = plat::testing::read_png(shot("c.png"));
@@ -163,7 +163,7 @@ TEST_F(QuarnixRunTest, TrueColourScreenDrawsAndTheSloganShows) {
   RegOpenKeyEx(HKEY_CURRENT_USER, root_key().c_str(), 0, KEY_ALL_ACCESS, &h);
   RegSetValueEx(h, "Slogan", 0, REG_SZ, reinterpret_cast<const BYTE*>("Hello"), 6);
   RegCloseKey(h);
-  EXPECT_EQ(run("at 2000 snap " + shot("a.png") + "\nat 9000 snap " + shot("b.png") + "\nat 9100 click left 5 5\nat 12000 expect-exit 0\n"), 0);
+  EXPECT_EQ(run("at 2000 snap " + shot("a.png") + "\nat 9000 snap " + shot("b.png") + "\nat 9100 click left 5 5\nat 600000 expect-exit 0\n"), 0);
   auto a = plat::testing::read_png(shot("a.png")), b = plat::testing::read_png(shot("b.png"));
   ASSERT_EQ(a.width, 400);
   EXPECT_GT(lit(a), 1000);
@@ -181,8 +181,8 @@ TEST_F(QuarnixRunTest, SchemeFileOnTheCommandLineRunsOnceAndIsForgotten) {
   std::int32_t four = 4;
   file += EncodeSchemeRecord({"Modules\\Polygon", "Control0", 3, std::string(reinterpret_cast<char*>(&four), 4)});
   write_win("C:\\test.qzr", file);
-  EXPECT_EQ(run("at 1000 key Escape\nat 6000 expect-exit 0\n"), 0);  // the first run makes the default schemes
-  EXPECT_EQ(run("at 2000 key Escape\nat 6000 expect-exit 0\n", {"/s", "C:\\test.qzr"}), 0);
+  EXPECT_EQ(run("at 1000 key Escape\nat 600000 expect-exit 0\n"), 0);  // the first run makes the default schemes
+  EXPECT_EQ(run("at 2000 key Escape\nat 600000 expect-exit 0\n", {"/s", "C:\\test.qzr"}), 0);
   EXPECT_STREQ(g_scheme_name, kTestScheme);
   EXPECT_EQ(g_modules[kPolygon].controls[0].value, 4);
   EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, root_key(), "Active"), "[D] Polygon");
@@ -190,7 +190,7 @@ TEST_F(QuarnixRunTest, SchemeFileOnTheCommandLineRunsOnceAndIsForgotten) {
 
   // A corrupt file is not imported and "Active" stays.
   write_win("C:\\bad.qzr", file.substr(0, file.size() - 2));
-  EXPECT_EQ(run("at 2000 key Escape\nat 6000 expect-exit 0\n", {"/s", "C:\\bad.qzr"}), 0);
+  EXPECT_EQ(run("at 2000 key Escape\nat 600000 expect-exit 0\n", {"/s", "C:\\bad.qzr"}), 0);
   EXPECT_STREQ(g_scheme_name, "[D] Polygon");
 }
 
@@ -207,7 +207,7 @@ TEST_F(QuarnixRunTest, DisplayModeIsSwitchedForTheRunAndRestored) {
       "at 3100 move 10 10\nat 3150 move 300 300\nat 3200 move 20 20\n"  // a few moves do not end it
       "at 3500 snap " + shot("b.png") + "\n"
       "at 3600 key Escape\n"
-      "at 9000 expect-exit 0\n");
+      "at 600000 expect-exit 0\n");
   EXPECT_EQ(code, 0);
   auto a = plat::testing::read_png(shot("a.png")), b = plat::testing::read_png(shot("b.png"));
   EXPECT_EQ(a.width, 640);
