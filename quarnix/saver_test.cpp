@@ -156,6 +156,24 @@ TEST_F(QuarnixRunTest, PaletteScreenAnimatesWithoutDrawingAndPolygonsDraw) {
   EXPECT_EQ(plat::testing::registry_dword(HKEY_CURRENT_USER, "Software\\Quarnix", "Current Version"), 196614u);
 }
 
+TEST_F(QuarnixRunTest, F1AndF3CaptureTheRunningSettings) {
+  screen("320x240x8");
+  start();
+  EXPECT_EQ(run("at 1500 key F1\nat 2500 key F3\nat 3500 key Escape\nat 600000 expect-exit 0\n"), 0);
+  auto tree_has = [](const char* scheme, const char* sub, const char* value) {
+    return plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey(scheme, sub), value).has_value();
+  };
+  EXPECT_TRUE(tree_has("Capture #1", "Modules\\Polygon", "Control0"));
+  EXPECT_FALSE(tree_has("Capture #1", "Palette", "Custom"));
+  // F3: every channel takes the custom palette, made of the colours shown at that moment.
+  auto custom = plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey("Capture #2", "Palette"), "Custom");
+  ASSERT_TRUE(custom.has_value());
+  EXPECT_EQ(custom->second.size(), 708u);
+  EXPECT_EQ(plat::testing::registry_dword(HKEY_CURRENT_USER, SchemeKey("Capture #2", "Palette"), "GreenEffect"), 6u);
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, root_key(), "Active"), "Capture #2");
+  EXPECT_FALSE(g_palette_capture.load());
+}
+
 TEST_F(QuarnixRunTest, TrueColourScreenDrawsAndTheSloganShows) {
   screen("400x300x32");
   start();
