@@ -1,0 +1,235 @@
+#include "schemes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "module_table.h"
+#include "qzr.h"
+#include "testing/core/fixture.h"
+#include "win_crt.h"
+
+namespace quarnix {
+namespace {
+
+using Tree = std::map<std::string, std::pair<DWORD, std::string>>;
+
+// Every value below a key, by relative path and name.
+void dump(const std::string& key, const std::string& rel, Tree& out) {
+  HKEY h;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return;
+  for (DWORD i = 0;; ++i) {
+    char name[300];
+    BYTE data[2048];
+    DWORD nl = sizeof name, dl = sizeof data, type = 0;
+    if (RegEnumValue(h, i, name, &nl, nullptr, &type, data, &dl) != ERROR_SUCCESS) break;
+    out[rel + "|" + name] = {type, std::string(reinterpret_cast<char*>(data), dl)};
+  }
+  char sub[256];
+  for (DWORD i = 0; RegEnumKey(h, i, sub, sizeof sub) == ERROR_SUCCESS; ++i) {
+    out[rel + "\\" + sub + "|"] = {0, ""};
+    dump(key + "\\" + sub, rel + "\\" + sub, out);
+  }
+  RegCloseKey(h);
+}
+Tree scheme_tree(const std::string& name) {
+  Tree t;
+  dump(SchemeKey(name), "", t);
+  return t;
+}
+
+std::string file_bytes(const std::vector<SchemeFileRecord>& recs) {
+  std::string s(reinterpret_cast<const char*>(kQzrMagic), 4);
+  for (const auto& r : recs) s += EncodeSchemeRecord(r);
+  return s;
+}
+std::string num(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+class SchemesTest : public plat::testing::TempRoot {
+ protected:
+  void SetUp() override {
+    TempRoot::SetUp();
+    crt_srand(5);
+    HKEY h;
+    RegCreateKeyEx(HKEY_CURRENT_USER, (std::string("Control Panel\\") + kSection).c_str(), 0, nullptr, 0,
+                   KEY_ALL_ACCESS, nullptr, &h, nullptr);
+    RegCloseKey(h);
+    BuildControlValueNames();
+    ClearModuleTable(nullptr, 640, 480);
+    pal = new PaletteAnimator;
+    SetPaletteDefaults(pal);
+    g_palette = pal;
+    DeclareModuleTable();
+    for (bool& e : g_enabled) e = false;
+    g_scheme = SchemeValues{};
+  }
+  void TearDown() override {
+    g_palette = nullptr;
+    delete pal;
+    TempRoot::TearDown();
+  }
+  PaletteAnimator* pal = nullptr;
+};
+
+TEST(SchemeFile, ReaderChecksEveryRecord) {
+  std::vector<SchemeFileRecord> good = {
+      {"", "ShowName", 3, num(5)},
+      {"Modules\\Polygon", "Control0", 3, num(7)},
+      {"Modules\\Bitmap", "Path", 1, std::string("C:\\pics\0", 8)},
+      {"Palette", "GreenDensityRangeLo", 3, num(2)},
+      {"Palette", "CycleRateSource", 3, num(0)},
+      {"Palette", "Custom", 3, std::string(708, '\x11')},
+      {"Palette", "Together", 3, ""},  // empty data, last record
+  };
+  std::vector<SchemeFileRecord> out;
+  std::string why;
+  ASSERT_TRUE(ParseSchemeFile(file_bytes(good), out, &why)) << why;
+  EXPECT_EQ(out, good);
+  ASSERT_TRUE(ParseSchemeFile(std::string(reinterpret_cast<const char*>(kQzrMagic), 4), out));
+  EXPECT_TRUE(out.empty());
+
+  std::string whole = file_bytes(good);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"no magic", "\x01\x42\x00\x42" + whole.substr(4)},
+      {"empty", ""},
+      {"truncated data", whole.substr(0, whole.size() - 1 - 14)},
+      {"truncated header", whole.substr(0, whole.size() - 3)},
+      {"unknown path", file_bytes({{"Modules\\Nope", "Control0", 3, num(1)}})},
+      {"path outside the scheme", file_bytes({{"..\\..\\Software", "Control0", 3, num(1)}})},
+      {"unknown value", file_bytes({{"", "Evil", 3, num(1)}})},
+      {"slot out of range", file_bytes({{"Modules\\Star", "Control20", 3, num(1)}})},
+      {"number of 3 bytes", file_bytes({{"", "Priority", 3, "abc"}})},
+      {"number as text", file_bytes({{"", "Priority", 1, std::string("ab\0\0", 4)}})},
+      {"short custom", file_bytes({{"Palette", "Custom", 3, std::string(700, 'x')}})},
+      {"text without zero", file_bytes({{"Modules\\Bitmap", "Path", 1, "abc"}})},
+      {"long path", file_bytes({{std::string(300, 'a'), "Priority", 3, num(1)}})},
+      {"long data", file_bytes({{"Palette", "Custom", 3, std::string(1100, 'x')}})},
+  };
+  // Length fields that lie.
+  std::string lying = file_bytes({{"", "Priority", 3, num(1)}});
+  lying[4] = '\x7f';  // path length far beyond the file
+  std::string zero_name = file_bytes({{"", "Priority", 3, num(1)}});
+  zero_name[9] = 0;  // name length 0 (path "" takes bytes 4..8)
+  std::string inner_zero = file_bytes({{"Palette", "RedEffect", 3, num(1)}});
+  inner_zero[10] = 0;  // a zero inside "Palette"
+  for (const Case& c : cases) EXPECT_FALSE(ParseSchemeFile(c.bytes, out)) << c.what;
+  EXPECT_FALSE(ParseSchemeFile(lying, out));
+  EXPECT_FALSE(ParseSchemeFile(zero_name, out));
+  EXPECT_FALSE(ParseSchemeFile(inner_zero, out));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(SchemeFile, ProposedNamesKeepSafeCharacters) {
+  EXPECT_EQ(ProposedFileName("a/b:c"), "a_b_c");
+  EXPECT_EQ(ProposedFileName("[D] Star (1).x"), "[D] Star (1).x");
+  EXPECT_EQ(ProposedFileName("a\\b*c?d\"e<f>g|h"), "a_b_c_d_e_f_g_h");
+}
+
+TEST_F(SchemesTest, ExportThenImportGivesTheSameTree) {
+  g_enabled[kPolygon] = g_enabled[kBitmap] = true;
+  g_modules[kPolygon].controls[1].value = 33;
+  g_modules[kPolygon].controls[2].source = kOscillate;
+  std::strcpy(g_modules[kBitmap].Path, "C:\\PICS");
+  pal->Effect[1] = kEffectCustom;
+  g_scheme.ShowName = 4;
+  ASSERT_EQ(SaveCurrentScheme("mine"), 1);
+  ASSERT_TRUE(ExportSchemeToFile("mine", "C:\\mine.qzr"));
+  ASSERT_TRUE(ImportSchemeFile("other", "C:\\mine.qzr"));
+  Tree a = scheme_tree("mine"), b = scheme_tree("other");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.at("\\Modules\\Bitmap|Path").second.size(), 260u);
+  EXPECT_EQ(a.at("\\Palette|Custom").second.size(), 708u);
+  EXPECT_FALSE(SettingKeyExists(SchemeKey("~Import~").c_str()));
+
+  ASSERT_TRUE(LoadScheme("other"));
+  EXPECT_TRUE(g_enabled[kPolygon]);
+  EXPECT_FALSE(g_enabled[kStar]);
+  EXPECT_EQ(g_modules[kPolygon].controls[1].value, 33);
+  EXPECT_STREQ(g_modules[kBitmap].Path, "C:\\PICS");
+  EXPECT_EQ(g_scheme.ShowName, 4u);
+  EXPECT_FALSE(ExportSchemeToFile("missing", "C:\\missing.qzr"));
+  EXPECT_EQ(read_win("C:\\missing.qzr")->size(), 4u);
+}
+
+TEST_F(SchemesTest, ACorruptFileLeavesTheSchemeAsItWas) {
+  g_enabled[kPolygon] = true;
+  SaveCurrentScheme("kept");
+  ASSERT_TRUE(ExportSchemeToFile("kept", "C:\\kept.qzr"));
+  std::string whole = *read_win("C:\\kept.qzr");
+  g_modules[kPolygon].controls[0].value = 9;
+  SaveCurrentScheme("target");
+  Tree before = scheme_tree("target");
+  std::string bad_path = whole + EncodeSchemeRecord({"Modules\\Unknown", "Control0", 3, num(1)});
+  std::string bad_len = whole;
+  bad_len[4] = '\xff';
+  const std::string files[] = {whole.substr(0, whole.size() - 2), bad_path, bad_len, "not a scheme"};
+  for (const std::string& f : files) {
+    write_win("C:\\bad.qzr", f);
+    EXPECT_FALSE(ImportSchemeFile("target", "C:\\bad.qzr"));
+    EXPECT_EQ(scheme_tree("target"), before);
+    EXPECT_FALSE(SettingKeyExists(SchemeKey("~Import~").c_str()));
+  }
+  EXPECT_FALSE(ImportSchemeFile("target", "C:\\nowhere.qzr"));
+}
+
+TEST_F(SchemesTest, SharedCycleRateLoadsAsTheLastChannelWritten) {
+  g_enabled[kStar] = true;
+  pal->value(kCycleRate, 0) = 40;
+  pal->value(kCycleRate, 2) = 20;
+  SaveCurrentScheme("cycle");
+  SetPaletteDefaults(pal);
+  ASSERT_TRUE(LoadScheme("cycle"));
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(pal->value(kCycleRate, c), 20);
+  EXPECT_FALSE(LoadScheme("no such scheme"));
+}
+
+TEST_F(SchemesTest, CapturesTakeTheNextFreeNumberWithSourcesSetAndNoRandomModule) {
+  g_enabled[kPolygon] = g_enabled[kRandomModule] = true;
+  g_modules[kPolygon].controls[1].source = kOscillate;
+  SaveCurrentScheme("Capture #1");
+  CaptureScheme();
+  CaptureScheme();
+  for (const char* name : {"Capture #2", "Capture #3"}) {
+    Tree t = scheme_tree(name);
+    EXPECT_TRUE(t.count("\\Modules\\Polygon|")) << name;
+    EXPECT_FALSE(t.count("\\Modules\\Random|")) << name;
+    EXPECT_EQ(t.at("\\Modules\\Polygon|Check1").second, num(kSet)) << name;
+  }
+  EXPECT_FALSE(SettingKeyExists(SchemeKey("Capture #4").c_str()));
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, std::string("Control Panel\\") + kSection, "Active"),
+            "Capture #3");
+  // The live sources and the Random module are back.
+  EXPECT_TRUE(g_enabled[kRandomModule]);
+  EXPECT_EQ(g_modules[kPolygon].controls[1].source, kOscillate);
+}
+
+TEST_F(SchemesTest, FirstRunCreatesTheDefaultSchemesAndSoundSourcesFallBackToOscillators) {
+  g_palette = nullptr;
+  InitModuleTable();
+  for (const char* m : {"Bezier", "Cyclic", "Pattern", "Plasma", "Polygon", "Sphere", "Stain", "Star", "Vortex"})
+    EXPECT_TRUE(SettingKeyExists(SchemeKey(std::string("[D] ") + m).c_str())) << m;
+  EXPECT_TRUE(SchemeUsesRandom(kSoundScheme));
+  EXPECT_TRUE(g_enabled[kRandomModule]);
+  EXPECT_STREQ(g_scheme_name, kSoundScheme);
+  auto star = plat::testing::registry_dword(HKEY_CURRENT_USER, SchemeKey("[D] Star", "Palette"), "RedEffect");
+  EXPECT_EQ(star, 0u);
+
+  g_palette = pal;
+  HKEY h;
+  RegCreateKeyEx(HKEY_CURRENT_USER, SchemeKey("[D] Polygon", "Modules\\Polygon").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                 nullptr, &h, nullptr);
+  std::int32_t left = kLeft;
+  RegSetValueEx(h, "Check1", 0, REG_BINARY, reinterpret_cast<BYTE*>(&left), 4);
+  RegCloseKey(h);
+  ASSERT_TRUE(LoadScheme("[D] Polygon"));
+  EXPECT_EQ(g_modules[kPolygon].controls[1].source, kOscillate);
+}
+
+}  // namespace
+}  // namespace quarnix
