@@ -89,3 +89,13 @@ for i, p in enumerate(["C:\\WINDOWS\\SYSTEM\\a.ini", "c:/windows/../../../etc/pa
                        "D:relative\\name", "\\\\?\\C:\\long\\path", "Z:\\etc\\hosts", "name. . .\\..\\b",
                        "C:\\a\\.\\b\\..\\c"]):
     put("paths", "path%d.txt" % i, p)
+
+# Scheme files of the palette-effects saver: the bare header, and one record of each
+# text form after it.
+QZR = b"\x00\x42\x00\x42"
+put("qzr", "empty.qzr", QZR)
+put("qzr", "record.qzr", QZR + b"Modules\x00Active\x00" + struct.pack("<II", 1, 12) + b"[D] Polygon\x00")
+
+# The 786-byte block the sound analyser shares: empty, and with levels and texts.
+put("sound_link", "zero.bin", bytes(786))
+put("sound_link", "levels.bin", (struct.pack("<16f", *[i / 16 for i in range(16)]) + b"Track 1\x00").ljust(786, b"\x00"))
