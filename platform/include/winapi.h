@@ -14,3 +14,4 @@
 #include "win_user.h"
 #include "win_dialog.h"
 #include "win_resource.h"
+#include "win_shell.h"
