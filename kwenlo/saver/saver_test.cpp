@@ -151,41 +151,51 @@ class KwssRun : public plat::testing::TempRoot {
   void set(DWORD states, DWORD t1, DWORD t2) { WritePowerSettings({states, t1, t2}); }
 };
 
-TEST_F(KwssRun, StateOnTheCommandLineStartsAtOnce) {
-  struct Case {
-    std::vector<std::string> args;
-    DWORD states;
-    std::vector<std::string> events;
-  } cases[] = {
-      // Off at once and no minute timer: nothing more before the key.
-      {{"-s", "4"}, 7, {"off", "on"}},
-      // "7" is no state: standby, whatever the settings allow.
-      {{"-s", "7"}, 4, {"standby", "off", "on"}},
-      // Off only, by the settings: off at once.
-      {{"/s"}, 4, {"off", "on"}},
-  };
-  for (const Case& c : cases) {
-    set(c.states, 15, 30);
-    ASSERT_EQ(run(c.args, end_at(45)), 0);
-    EXPECT_EQ(power(), c.events) << c.args.back();
-  }
+// One run each: the command line, the allowed states, when the run ends (minutes)
+// and the states the display went through.
+struct RunCase {
+  std::vector<std::string> args;
+  DWORD states;
+  double end;
+  std::vector<std::string> events;
+  const char* name;
+};
+
+class KwssStates : public KwssRun, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(KwssStates, FollowTheCommandLineAndTheTimes) {
+  const RunCase& c = GetParam();
+  set(c.states, 15, 30);
+  ASSERT_EQ(run(c.args, end_at(c.end)), 0);
+  EXPECT_EQ(power(), c.events);
 }
 
-TEST_F(KwssRun, StandbyAndOffReachOffAtTime2) {
-  set(1 | 4, 15, 30);
-  ASSERT_EQ(run({"/s"}, end_at(29.9)), 0);
-  EXPECT_EQ(power(), (std::vector<std::string>{"standby", "on"}));
-  ASSERT_EQ(run({"/s"}, end_at(30.1)), 0);
-  EXPECT_EQ(power(), (std::vector<std::string>{"standby", "off", "on"}));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Runs, KwssStates,
+    ::testing::Values(
+        // Off at once and no minute timer: nothing more before the key.
+        RunCase{{"-s", "4"}, 7, 45, {"off", "on"}, "OffAtOnce"},
+        // "7" is no state: standby, whatever the settings allow; off at Time2.
+        RunCase{{"-s", "7"}, 4, 45, {"standby", "off", "on"}, "UnknownStateStartsInStandby"},
+        // Off only, by the settings: off at once.
+        RunCase{{"/s"}, 4, 45, {"off", "on"}, "OffOnly"},
+        // Standby and off: off at minute 30, not before.
+        RunCase{{"/s"}, 1 | 4, 29.9, {"standby", "on"}, "StandbyBeforeTime2"},
+        RunCase{{"/s"}, 1 | 4, 30.1, {"standby", "off", "on"}, "OffAtTime2"},
+        RunCase{{"/s"}, 7, 20, {"standby", "suspend", "on"}, "SuspendAtTime1"}),
+    [](const ::testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
 
 TEST_F(KwssRun, NoSupportedStateMeansNoRun) {
   ::setenv("SAVERS_DPMS", "none", 1);
   EXPECT_EQ(run({"/s"}, "at 1000 expect-exit 1\n"), 1);
   EXPECT_TRUE(power().empty());
-  // With a state on the command line it runs (and the display refuses the state).
+}
+
+// With a state on the command line it runs, and the display refuses the state.
+TEST_F(KwssRun, NoSupportedStateButOneOnTheCommandLine) {
+  ::setenv("SAVERS_DPMS", "none", 1);
   EXPECT_EQ(run({"-s", "1"}, end_at(0.5)), 0);
-  EXPECT_EQ(power(), (std::vector<std::string>{"standby -> refused"}));
+  EXPECT_EQ(power(), (std::vector<std::string>{"standby -> refused", "on"}));
 }
 
 // A preview never drives the display, not even when its minutes pass.
