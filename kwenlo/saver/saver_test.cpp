@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "kernel/paths.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
 
@@ -231,6 +236,42 @@ TEST_F(KwssRun, InputWakesAndTheStateComesBackAMinuteLater) {
   EXPECT_EQ(run({"/s"}, script), 99);
   // Standby at the start, on at the first input, standby again at 61 s (not at 91 s).
   EXPECT_EQ(power(), (std::vector<std::string>{"standby", "on", "standby"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Installed under its saver name (a copy of kwss.exe), the saver starts by its full
+// path with its state as an argument, and sets that state in its own process.
+TEST_F(KwssRun, AnInstalledCopyRunsByItsFullPath) {
+  auto built = plat::testing::read_host_file(plat::paths::bin_dir() / "kwss.exe");
+  ASSERT_TRUE(built);
+  const std::string installed = "C:\\WINDOWS\\SYSTEM\\Kwentray Screen Saver.scr";
+  plat::testing::write_win_file(installed, *built);
+  std::filesystem::path script = root() / "child.txt";
+  std::ofstream(script) << "at 60000 key Space\n";
+  ::setenv("SAVERS_SCRIPT", script.c_str(), 1);
+  std::string line = "\"" + installed + "\" -s 4";
+  STARTUPINFO si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  BOOL ok = CreateProcess(installed.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  ::unsetenv("SAVERS_SCRIPT");
+  ASSERT_TRUE(ok);
+  // The test's clock is virtual: wait in real time for the child's end.
+  DWORD code = STILL_ACTIVE;
+  for (int i = 0; i < 3000 && code == STILL_ACTIVE; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    GetExitCodeProcess(pi.hProcess, &code);
+  }
+  EXPECT_EQ(code, 0u);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(power(), (std::vector<std::string>{"off", "on"}));
+  bool started = false;
+  for (const auto& e : events()) started |= e == "start " + installed + " -s 4 -> started";
+  EXPECT_TRUE(started);
 }
 
 }  // namespace
