@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <string>
 
 #include "power_library.h"
@@ -74,9 +78,31 @@ TEST_F(KwdllTest, SetsStatesOnTheProgramsPlatform) {
   FreeLibrary(module);
 }
 
+// The tray utility that Install starts finds this window of its class and ends at
+// once (one instance at a time); the test waits for its end.
 class InstallTest : public KwdllTest {
  protected:
-  void install() { Install(nullptr, nullptr, nullptr, 1); }
+  void install() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "KWENTRAY_CLASS";
+    RegisterClass(&wc);
+    HWND running = CreateWindowEx(0, "KWENTRAY_CLASS", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    Install(nullptr, nullptr, nullptr, 1);
+    for (int i = 0; i < 1000 && children(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(children());
+    DestroyWindow(running);
+  }
+  // Whether a started program is still running (not yet reaped).
+  static bool children() {
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+      std::ifstream f(t.path() / "children");
+      std::string s;
+      if (std::getline(f, s) && !s.empty()) return true;
+    }
+    return false;
+  }
   std::optional<std::string> file(const std::string& win) { return read_host(host(win)); }
 };
 
