@@ -275,3 +275,51 @@ TEST_F(KwssRun, AnInstalledCopyRunsByItsFullPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings dialog: each script changes the dialog and presses OK; a run that keeps
+// the dialog open is then cancelled.
+struct DialogCase {
+  const char* actions;  // the changes, then the answer to the box OK brings
+  const char* answer;
+  const char* message;  // the start of the message box text, "" for none
+  std::optional<std::uint32_t> time1, time2, states;
+  const char* name;
+};
+
+class KwssDialog : public KwssRun, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(KwssDialog, OkStoresValidTimesOrExplains) {
+  const DialogCase& c = GetParam();
+  std::string script = std::string(c.actions) + "at 2000 dlg click 1\n" + c.answer +
+                       "at 3000 dlg click 2\nat 4000 expect-exit 0\n";
+  ASSERT_EQ(run({"/c"}, script), 0);
+  std::string boxes;
+  for (const auto& e : events())
+    if (e.rfind("messagebox Kwenlo Screen Saver | ", 0) == 0) boxes += e.substr(33);
+  if (*c.message) EXPECT_EQ(boxes.rfind(c.message, 0), 0u) << boxes;
+  else EXPECT_EQ(boxes, "");
+  auto value = [](const char* v) { return plat::testing::registry_dword(HKEY_CURRENT_USER, kwenlo::kSettingsKey, v); };
+  EXPECT_EQ(value("Time1"), c.time1);
+  EXPECT_EQ(value("Time2"), c.time2);
+  EXPECT_EQ(value("States"), c.states);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, KwssDialog,
+    ::testing::Values(
+        DialogCase{"at 1000 dlg set 2004 \"20\"\nat 1000 dlg set 2007 \"40\"\n", "", "", 20, 40, 7, "Stored"},
+        DialogCase{"at 1000 dlg set 2004 \"0\"\n", "at 2500 dlg click 1\n", "The time values you entered have been automatically updated. "
+                   "The values must be in the range of 1 to 99", std::nullopt, std::nullopt, std::nullopt,
+                   "OutOfRange"},
+        DialogCase{"at 1000 dlg set 2004 \"50\"\n", "at 2500 dlg click 1\n", "The time values", std::nullopt, std::nullopt, std::nullopt,
+                   "OffBeforeSuspend"},
+        // No state chosen: No keeps the dialog open.
+        DialogCase{"at 1000 dlg check 2002 0\nat 1000 dlg check 2003 0\nat 1000 dlg check 2006 0\n",
+                   "at 2500 dlg click 7\n",
+                   "You have not selected any of the available power saving states.", std::nullopt, std::nullopt,
+                   std::nullopt, "NoStateChosen"}),
+    [](const ::testing::TestParamInfo<DialogCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
