@@ -9,7 +9,8 @@
 //
 // Program starts: our own programs, by file name, from the folder of built programs,
 // with their arguments split by the layer (quotes honoured) and passed as a list,
-// never through a shell. Anything else is an outside program: only recorded (event
+// never through a shell. A full path to a file in the root that is a byte-for-byte copy
+// of one of our programs (installed under another name) starts that program. Anything else is an outside program: only recorded (event
 // "start <program> <args> -> recorded"), or refused with "file not found" when
 // SAVERS_START_FAILS=1.
 #pragma once

@@ -16,3 +16,4 @@
 #include "win_resource.h"
 #include "win_media.h"
 #include "win_commdlg.h"
+#include "win_shell.h"

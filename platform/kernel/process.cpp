@@ -161,6 +161,39 @@ std::optional<fs::path> own_program(std::string_view program) {
   return found;
 }
 
+bool same_bytes(const fs::path& a, const fs::path& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  char ba[65536], bb[65536];
+  for (;;) {
+    fa.read(ba, sizeof ba);
+    fb.read(bb, sizeof bb);
+    if (fa.gcount() != fb.gcount()) return false;
+    if (fa.gcount() == 0) return true;
+    if (std::memcmp(ba, bb, static_cast<std::size_t>(fa.gcount())) != 0) return false;
+  }
+}
+
+// A program given by its path in the root that is a copy of one of our programs under
+// another name (as a setup installs one): that built program. Only files with exactly
+// a built program's bytes qualify, so nothing else in the root is ever run.
+std::optional<fs::path> installed_copy(std::string_view program) {
+  if (program.find_first_of("\\/:") == std::string_view::npos) return std::nullopt;
+  auto host = plat::paths::to_host(program);
+  std::error_code ec;
+  if (!host || !fs::is_regular_file(*host, ec)) return std::nullopt;
+  auto size = fs::file_size(*host, ec);
+  if (ec) return std::nullopt;
+  fs::path bin = plat::paths::bin_dir();
+  for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e2;
+    if (!it->is_regular_file(e2) || it->file_size(e2) != size || e2) continue;
+    if (::access(it->path().c_str(), X_OK) != 0) continue;
+    if (same_bytes(*host, it->path())) return it->path();
+  }
+  return std::nullopt;
+}
+
 bool exists_in_root(std::string_view program) {
   auto host = plat::paths::to_host(program);
   std::error_code ec;
@@ -246,6 +279,7 @@ std::shared_ptr<ProcessObj> start(const Parsed& p, LPCSTR current_directory) {
   }
   auto obj = std::make_shared<ProcessObj>();
   auto own = own_program(p.program);
+  if (!own) own = installed_copy(p.program);
   if (!own) {
     if (starts_fail()) {
       plat::event(describe(p) + " -> failed");

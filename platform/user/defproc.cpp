@@ -4,12 +4,39 @@
 
 #include "gdi/syscolors.h"
 #include "user/frame.h"
+#include "kernel/eventlog.h"
+#include "kernel/process.h"
 #include "user/wm.h"
 #include "win_gdi.h"
+#include "win_module.h"
+#include "win_profile.h"
+#include "win_thread.h"
 
 using namespace plat::user;
 
 namespace {
+
+// SC_SCREENSAVE: the screen saver that system.ini names runs with "/s", when screen
+// saving is on; an event tells which ("none" when nothing runs).
+void start_screen_saver() {
+  char saver[MAX_PATH] = "";
+  GetPrivateProfileString("boot", "SCRNSAVE.EXE", "", saver, sizeof saver, "system.ini");
+  BOOL active = FALSE;
+  SystemParametersInfo(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+  if (!active || !*saver) {
+    plat::event("screensave -> none");
+    return;
+  }
+  plat::event(std::string("screensave ") + saver);
+  std::string line = plat::join_words({saver, "/s"});
+  STARTUPINFO si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (CreateProcess(saver, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+}
 
 LRESULT hit_test(const std::shared_ptr<Window>& w, POINT pt) {
   RECT wr, cr;
@@ -92,6 +119,7 @@ LRESULT CALLBACK DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_SCREENSAVE: start_screen_saver(); return 0;
       }
       return 0;
     case WM_ERASEBKGND: {

@@ -37,4 +37,8 @@ int vk_for_char(unsigned char c);
 // next pending scripted action when it is a "dlg" action (nullopt otherwise).
 std::optional<std::uint64_t> next_script_dialog_action();
 
+// The scripted menu choice ("menu <id>"): the next popup menu tracked chooses that
+// item when it is there and enabled, else nothing.
+void choose_menu_item(UINT id);
+
 }  // namespace plat::user

@@ -12,6 +12,7 @@
 #include "kernel/strings.h"
 #include "kernel/clock.h"
 #include "kernel/state.h"
+#include "shell/tray.h"
 #include "user/host.h"
 #include "user/wm.h"
 
@@ -115,6 +116,11 @@ std::string check(const Action& a) {
     return valid_keys(x[0], v == "key") ? "" : "unknown key '" + x[0] + "'";
   }
   if (v == "text") return n >= 1 ? "" : "text needs characters";
+  if (v == "tray")
+    return n == 2 && x[0] == "click" && (x[1] == "left" || x[1] == "right" || x[1] == "double")
+               ? ""
+               : "tray needs click left, right or double";
+  if (v == "menu") return n == 1 && is_int(x[0]) && std::stoi(x[0]) > 0 ? "" : "menu needs an item id";
   if (v == "expect-exit") return n == 1 && is_int(x[0]) ? "" : "expect-exit needs an exit code";
   if (v == "dlg") {
     if (n < 2) return "dlg needs an action and a control id";
@@ -312,6 +318,11 @@ void run(const Action& a) {
     type_text(t);
   } else if (a.verb == "dlg") {
     dlg(a);
+  } else if (a.verb == "tray") {
+    if (!plat::shell::tray_click(x[1]))
+      std::fprintf(stderr, "script line %d: no tray icon to click\n", a.line);
+  } else if (a.verb == "menu") {
+    plat::user::choose_menu_item(static_cast<UINT>(std::stoi(x[0])));
   } else if (a.verb == "expect-exit") {
     std::fprintf(stderr, "script line %d: expected exit %s, but the program still runs\n", a.line,
                  x[0].c_str());

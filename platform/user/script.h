@@ -5,6 +5,7 @@
 //   key <name>[+<name>...]     keydown <name>            keyup <name>
 //   text <characters>          dlg set <id> "<text>"     dlg check <id> [0|1|2]
 //   dlg select <id> <index>|"<text>"                     dlg click <id>
+//   tray click left|right|double                          menu <item id>
 //   expect-exit <code>
 #pragma once
 #include <cstdint>

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/eventlog.h"
+#include "kernel/state.h"
+#include "user/host.h"
 #include "win_resource.h"
+#include "win_user.h"
 
 namespace {
 
@@ -279,13 +283,78 @@ UINT GetMenuDefaultItem(HMENU menu, UINT by_pos, UINT) {
   return static_cast<UINT>(-1);
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT, int, int, int, HWND, const RECT*) {
-  // No popup is shown: the user chose nothing.
-  if (!IsMenu(menu)) {
-    SetLastError(ERROR_INVALID_MENU_HANDLE);
-    return FALSE;
+namespace {
+
+// The item a script chose for the next popup menu ("menu <id>"); 0: none.
+struct Choice {
+  std::mutex m;
+  UINT id = 0;
+};
+Choice& choice() {
+  static Choice* c = [] {
+    auto* x = new Choice;
+    plat::on_reset([x] {
+      std::lock_guard g(x->m);
+      x->id = 0;
+    });
+    return x;
+  }();
+  return *c;
+}
+
+// One line for the event log: the items with their states, then the choice.
+std::string describe_popup(const Menu& m, UINT chosen) {
+  std::string s = "menu track";
+  for (const Item& it : m.items) {
+    if (it.flags & MF_SEPARATOR) {
+      s += " | -";
+      continue;
+    }
+    s += " | " + std::to_string(it.id) + " " + it.text;
+    if (it.flags & MF_DEFAULT) s += " [default]";
+    if (it.flags & MF_CHECKED) s += " [checked]";
+    if (it.flags & (MF_GRAYED | MF_DISABLED)) s += " [grayed]";
   }
-  return FALSE;
+  return s + " -> " + (chosen ? std::to_string(chosen) : "none");
+}
+
+}  // namespace
+
+namespace plat::user {
+void choose_menu_item(UINT id) {
+  std::lock_guard g(choice().m);
+  choice().id = id;
+}
+}  // namespace plat::user
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*) {
+  // No popup is shown: the item a script chose is taken, when the menu has it enabled;
+  // otherwise the user chose nothing.
+  UINT wanted;
+  {
+    std::lock_guard g(choice().m);
+    wanted = choice().id;
+    choice().id = 0;
+  }
+  UINT chosen = 0;
+  std::string line;
+  {
+    std::lock_guard lk(menus().mu);
+    Menu* m = find(menu);
+    if (!m) {
+      SetLastError(ERROR_INVALID_MENU_HANDLE);
+      return FALSE;
+    }
+    if (wanted) {
+      Item* it = locate(m, wanted, MF_BYCOMMAND);
+      if (it && !(it->flags & (MF_GRAYED | MF_DISABLED))) chosen = wanted;
+    }
+    line = describe_popup(*m, chosen);
+  }
+  plat::event(line);
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+  if (chosen && owner) PostMessage(owner, WM_COMMAND, chosen, 0);
+  return chosen ? TRUE : FALSE;
 }
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const void*) {

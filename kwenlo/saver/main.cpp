@@ -1,0 +1,3 @@
+#include "scrnsave.h"
+
+int main(int argc, char** argv) { return plat::run_winmain(argc, argv, WinMain); }

@@ -1,0 +1,49 @@
+// The shell's notification-area icon (Shell_NotifyIcon) and Windows help (WinHelp).
+//
+// The icon: headless it is recorded, and a script's "tray click" sends its callback
+// messages; on a real display it is recorded the same way (no system-tray icon is
+// shown). Every add, change and removal is an event ("tray add 0 <tip>" ...).
+// Help: the help files lie outside the collection; WinHelp records the topic asked
+// for as an event ("winhelp <file> topic <n>") and succeeds.
+#pragma once
+#include "win_types.h"
+
+// ---- Notification-area icon ----
+inline constexpr DWORD NIM_ADD = 0;
+inline constexpr DWORD NIM_MODIFY = 1;
+inline constexpr DWORD NIM_DELETE = 2;
+inline constexpr UINT NIF_MESSAGE = 0x1;
+inline constexpr UINT NIF_ICON = 0x2;
+inline constexpr UINT NIF_TIP = 0x4;
+
+struct NOTIFYICONDATA {
+  DWORD cbSize;
+  HWND hWnd;
+  UINT uID;
+  UINT uFlags;
+  UINT uCallbackMessage;
+  HICON hIcon;
+  CHAR szTip[64];
+};
+using PNOTIFYICONDATA = NOTIFYICONDATA*;
+using NOTIFYICONDATAA = NOTIFYICONDATA;
+
+// Adding an icon that exists (same window and id), or changing or removing one that
+// does not, fails.
+BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data);
+#define Shell_NotifyIconA Shell_NotifyIcon
+
+// ---- Windows help ----
+inline constexpr UINT HELP_CONTEXT = 0x0001;
+inline constexpr UINT HELP_QUIT = 0x0002;
+inline constexpr UINT HELP_CONTENTS = 0x0003;
+inline constexpr UINT HELP_INDEX = 0x0003;
+inline constexpr UINT HELP_CONTEXTPOPUP = 0x0008;
+inline constexpr UINT HELP_CONTEXTMENU = 0x000a;
+inline constexpr UINT HELP_FINDER = 0x000b;
+inline constexpr UINT HELP_WM_HELP = 0x000c;
+
+// With HELP_WM_HELP or HELP_CONTEXTMENU, `data` points at pairs of DWORDs (control id,
+// topic) ending in two zeros, and `hwnd` is the control: its topic is the one recorded.
+BOOL WinHelp(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data);
+#define WinHelpA WinHelp

@@ -1,0 +1,89 @@
+// The notification-area icon, Windows help and the scripted popup-menu choice.
+#include <gtest/gtest.h>
+
+#include "shell/display_power.h"
+#include "shell/tray.h"
+#include "testing/core/fixture.h"
+#include "user/host.h"
+#include "winapi.h"
+
+namespace {
+
+class ShellTest : public plat::testing::TempRoot {
+ protected:
+  HWND window() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ShellTestWindow";
+    RegisterClass(&wc);
+    return CreateWindowEx(0, "ShellTestWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  }
+};
+
+TEST_F(ShellTest, IconsAreAddedChangedAndRemovedOnce) {
+  HWND w = window();
+  NOTIFYICONDATA d{};
+  d.cbSize = sizeof d;
+  d.hWnd = w;
+  d.uFlags = NIF_MESSAGE | NIF_TIP;
+  d.uCallbackMessage = WM_USER + 5;
+  lstrcpyn(d.szTip, "Tip", sizeof d.szTip);
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &d));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &d));  // already there
+  lstrcpyn(d.szTip, "Other", sizeof d.szTip);
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &d));
+  EXPECT_EQ(plat::shell::tray_icon_count(), 1);
+  EXPECT_TRUE(plat::shell::tray_click("double"));
+  EXPECT_FALSE(plat::shell::tray_click("middle"));
+  // The callback messages arrive as the shell sends them.
+  std::vector<LPARAM> got;
+  MSG m;
+  while (PeekMessage(&m, w, WM_USER + 5, WM_USER + 5, PM_REMOVE)) got.push_back(m.lParam);
+  EXPECT_EQ(got, (std::vector<LPARAM>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
+  EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &d));
+  EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &d));
+  EXPECT_FALSE(plat::shell::tray_click("left"));
+  EXPECT_EQ(events(), (std::vector<std::string>{"tray add 0 Tip", "tray modify 0 Other", "tray delete 0"}));
+}
+
+TEST_F(ShellTest, HelpRecordsTheControlsTopic) {
+  HWND w = window();
+  SetWindowLongPtr(w, GWLP_ID, 2004);
+  const DWORD pairs[] = {2002, 22, 2004, 25, 0, 0};
+  WinHelp(w, "Kwentray.hlp", HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(pairs));
+  SetWindowLongPtr(w, GWLP_ID, 9);
+  WinHelp(w, "Kwentray.hlp", HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(pairs));
+  WinHelp(w, "Kwentray.hlp", HELP_CONTEXT, 6);
+  EXPECT_EQ(events(), (std::vector<std::string>{"winhelp Kwentray.hlp control 2004 topic 25",
+                                                "winhelp Kwentray.hlp control 9 topic none",
+                                                "winhelp Kwentray.hlp topic 6"}));
+}
+
+TEST_F(ShellTest, APopupMenuTakesTheScriptedItemOnlyWhenEnabled) {
+  HMENU m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, 10, "Ten");
+  AppendMenu(m, MF_STRING | MF_GRAYED, 11, "Eleven");
+  struct Case {
+    UINT choose;
+    BOOL got;
+  } cases[] = {{10, 10}, {11, 0}, {12, 0}, {0, 0}};
+  for (const Case& c : cases) {
+    if (c.choose) plat::user::choose_menu_item(c.choose);
+    EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr), c.got) << c.choose;
+  }
+  // A choice is used once.
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 0, 0, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(events().front(), "menu track | 10 Ten | 11 Eleven [grayed] -> 10");
+  DestroyMenu(m);
+}
+
+TEST(SimulatedDisplay, ListsItsStates) {
+  struct Case {
+    const char* spec;
+    unsigned caps;
+  } cases[] = {{"standby,suspend,off", 0x710}, {"off", 0x410}, {"suspend+standby", 0x310},
+               {"none", 0}, {"", 0}, {"Off", 0}};
+  for (const Case& c : cases) EXPECT_EQ(plat::power::parse_simulated(c.spec), c.caps) << c.spec;
+}
+
+}  // namespace

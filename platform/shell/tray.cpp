@@ -1,0 +1,133 @@
+// The notification-area icon: a recorded list of icons whose callback messages a script
+// can send, and Windows help as an event.
+#include "shell/tray.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kernel/eventlog.h"
+#include "kernel/state.h"
+#include "win_shell.h"
+#include "win_user.h"
+
+namespace {
+
+struct Icon {
+  HWND hwnd = nullptr;
+  UINT id = 0;
+  UINT callback = 0;  // 0: no callback message
+  HICON icon = nullptr;
+  std::string tip;
+};
+
+struct Tray {
+  std::mutex m;
+  std::vector<Icon> icons;  // oldest first
+};
+
+Tray& tray() {
+  static Tray* t = [] {
+    auto* x = new Tray;
+    plat::on_reset([x] {
+      std::lock_guard g(x->m);
+      x->icons.clear();
+    });
+    return x;
+  }();
+  return *t;
+}
+
+std::string tip_of(const NOTIFYICONDATA& d) { return std::string(d.szTip, strnlen(d.szTip, sizeof d.szTip)); }
+
+}  // namespace
+
+BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
+  if (!data || (message != NIM_ADD && message != NIM_MODIFY && message != NIM_DELETE)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Tray& t = tray();
+  std::string line;
+  {
+    std::lock_guard g(t.m);
+    auto it = t.icons.begin();
+    while (it != t.icons.end() && !(it->hwnd == data->hWnd && it->id == data->uID)) ++it;
+    const std::string id = std::to_string(data->uID);
+    if (message == NIM_ADD) {
+      if (it != t.icons.end() || !IsWindow(data->hWnd)) return FALSE;
+      Icon icon;
+      icon.hwnd = data->hWnd;
+      icon.id = data->uID;
+      if (data->uFlags & NIF_MESSAGE) icon.callback = data->uCallbackMessage;
+      if (data->uFlags & NIF_ICON) icon.icon = data->hIcon;
+      if (data->uFlags & NIF_TIP) icon.tip = tip_of(*data);
+      line = "tray add " + id + " " + icon.tip;
+      t.icons.push_back(std::move(icon));
+    } else if (it == t.icons.end()) {
+      return FALSE;
+    } else if (message == NIM_MODIFY) {
+      if (data->uFlags & NIF_MESSAGE) it->callback = data->uCallbackMessage;
+      if (data->uFlags & NIF_ICON) it->icon = data->hIcon;
+      if (data->uFlags & NIF_TIP) it->tip = tip_of(*data);
+      line = "tray modify " + id + " " + it->tip;
+    } else {
+      t.icons.erase(it);
+      line = "tray delete " + id;
+    }
+  }
+  plat::event(line);
+  return TRUE;
+}
+
+namespace plat::shell {
+
+bool tray_click(const std::string& button) {
+  Icon icon;
+  {
+    Tray& t = tray();
+    std::lock_guard g(t.m);
+    if (t.icons.empty()) return false;
+    icon = t.icons.back();
+  }
+  if (!icon.callback || !IsWindow(icon.hwnd)) return false;
+  std::vector<UINT> seq;
+  if (button == "left") seq = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+  else if (button == "right") seq = {WM_RBUTTONDOWN, WM_RBUTTONUP};
+  else if (button == "double") seq = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+  else return false;
+  for (UINT m : seq) PostMessage(icon.hwnd, icon.callback, icon.id, static_cast<LPARAM>(m));
+  return true;
+}
+
+int tray_icon_count() {
+  Tray& t = tray();
+  std::lock_guard g(t.m);
+  return static_cast<int>(t.icons.size());
+}
+
+}  // namespace plat::shell
+
+BOOL WinHelp(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data) {
+  std::string name = file ? file : "";
+  if (command == HELP_WM_HELP || command == HELP_CONTEXTMENU) {
+    // The control's topic from the (id, topic) pairs; nothing when it has none.
+    const DWORD* pairs = reinterpret_cast<const DWORD*>(data);
+    int id = static_cast<int>(GetWindowLongPtr(hwnd, GWLP_ID));
+    std::string topic = "none";
+    for (int i = 0; pairs && i < 512 && (pairs[i] || pairs[i + 1]); i += 2)
+      if (static_cast<int>(pairs[i]) == id) {
+        topic = std::to_string(pairs[i + 1]);
+        break;
+      }
+    plat::event("winhelp " + name + " control " + std::to_string(id) + " topic " + topic);
+  } else if (command == HELP_CONTEXT || command == HELP_CONTEXTPOPUP) {
+    plat::event("winhelp " + name + " topic " + std::to_string(data));
+  } else if (command == HELP_QUIT) {
+    plat::event("winhelp quit");
+  } else {
+    plat::event("winhelp " + name + " command " + std::to_string(command));
+  }
+  return TRUE;
+}
