@@ -1,0 +1,349 @@
+// The application object, forms and timers of the forms library.
+#include <map>
+
+#include "frameworks/vcl/vcl.h"
+#include "frameworks/vcl/vcl_internal.h"
+
+namespace vcl {
+namespace {
+
+const char kUtilityClass[] = "TPUtilWindow";
+const char kFormClass[] = "TVclForm";
+
+std::map<UINT_PTR, TTimer*>& timers() {
+  static std::map<UINT_PTR, TTimer*> m;
+  return m;
+}
+UINT_PTR next_timer_id = 1;
+
+LRESULT CALLBACK utility_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == detail::kSyncMessage) {
+    CheckSynchronize();
+    return 0;
+  }
+  if (msg == WM_TIMER) {
+    auto it = timers().find(wp);
+    if (it != timers().end()) it->second->Fire();
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+HWND make_utility_window() {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = utility_proc;
+  wc.hInstance = GetModuleHandle(nullptr);
+  wc.lpszClassName = kUtilityClass;
+  RegisterClass(&wc);
+  return CreateWindowEx(0, kUtilityClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                        wc.hInstance, nullptr);
+}
+
+void register_form_class(WNDPROC proc) {
+  WNDCLASS wc{};
+  if (GetClassInfo(GetModuleHandle(nullptr), kFormClass, &wc)) return;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandle(nullptr);
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.lpszClassName = kFormClass;
+  RegisterClass(&wc);
+}
+
+TShiftState shift_of(WPARAM wp) { return static_cast<TShiftState>(wp); }
+int x_of(LPARAM lp) { return static_cast<short>(LOWORD(lp)); }
+int y_of(LPARAM lp) { return static_cast<short>(HIWORD(lp)); }
+
+}  // namespace
+
+// ---- TApplication -------------------------------------------------------------------------
+
+TApplication::TApplication() {
+  detail::note_main_thread();
+  utility_ = make_utility_window();
+}
+
+TApplication::~TApplication() = default;
+
+TApplication& Application() {
+  static TApplication app;
+  return app;
+}
+
+HWND detail::utility_window() {
+  TApplication& app = Application();
+  return app.Handle();
+}
+
+void TApplication::Initialize() {
+  detail::note_main_thread();
+  main_form_ = nullptr;
+  terminated_ = false;
+  if (!IsWindow(utility_)) utility_ = make_utility_window();
+  for (auto& [id, t] : timers()) {
+    (void)id;
+    t->Refresh();
+  }
+}
+
+void TApplication::AddForm(TForm* form) {
+  if (!main_form_) main_form_ = form;
+}
+
+void TApplication::form_gone(TForm* form) {
+  if (main_form_ == form) main_form_ = nullptr;
+}
+
+void TApplication::Run() {
+  if (main_form_ && !main_form_->Closed() && !terminated_) main_form_->Show();
+  while (!terminated_) {
+    if (!HandleMessage()) break;
+  }
+  terminated_ = true;
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+bool TApplication::HandleMessage() {
+  CheckSynchronize();
+  MSG msg{};
+  if (GetMessage(&msg, nullptr, 0, 0) <= 0) {
+    terminated_ = true;
+    return false;
+  }
+  TranslateMessage(&msg);
+  DispatchMessage(&msg);
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG msg{};
+  CheckSynchronize();
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  CheckSynchronize();
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+  HWND owner = main_form_ && main_form_->HandleAllocated() ? main_form_->Handle() : nullptr;
+  return ::MessageBox(owner, text.c_str(), (caption.empty() ? Title : caption).c_str(), flags);
+}
+
+void ShowMessage(const std::string& text) { Application().MessageBox(text); }
+
+// ---- TForm --------------------------------------------------------------------------------
+
+TForm::TForm() = default;
+
+TForm::~TForm() {
+  Application().form_gone(this);
+  canvas_.SetHandle(nullptr);
+  if (hwnd_) {
+    if (window_dc_) ReleaseDC(hwnd_, window_dc_);
+    SetWindowLongPtr(hwnd_, GWLP_USERDATA, 0);
+    DestroyWindow(hwnd_);
+  }
+}
+
+void TForm::CreateParams(TCreateParams& p) {
+  p.Caption = Caption;
+  switch (BorderStyle) {
+    case TBorderStyle::None: p.Style = WS_POPUP; break;
+    case TBorderStyle::Dialog: p.Style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_DLGFRAME; break;
+    case TBorderStyle::Sizeable: p.Style = WS_OVERLAPPEDWINDOW; break;
+  }
+  p.X = Left;
+  p.Y = Top;
+  p.Width = Width;
+  p.Height = Height;
+  if (Position == TPosition::ScreenCenter) {
+    p.X = (GetSystemMetrics(SM_CXSCREEN) - Width) / 2;
+    p.Y = (GetSystemMetrics(SM_CYSCREEN) - Height) / 2;
+  }
+}
+
+void TForm::create_window() {
+  register_form_class(window_proc);
+  TCreateParams p;
+  CreateParams(p);
+  HWND hwnd = CreateWindowEx(p.ExStyle, kFormClass, p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
+                             p.Height, p.WndParent, nullptr, GetModuleHandle(nullptr), this);
+  if (!hwnd) return;
+  hwnd_ = hwnd;
+  window_dc_ = GetDC(hwnd_);
+  canvas_.SetHandle(window_dc_);
+}
+
+HWND TForm::Handle() {
+  if (!hwnd_) create_window();
+  return hwnd_;
+}
+
+int TForm::ClientWidth() {
+  RECT r{};
+  GetClientRect(Handle(), &r);
+  return r.right - r.left;
+}
+
+int TForm::ClientHeight() {
+  RECT r{};
+  GetClientRect(Handle(), &r);
+  return r.bottom - r.top;
+}
+
+bool TForm::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
+
+void TForm::DoCreate() {
+  if (created_) return;
+  created_ = true;
+  if (OnCreate) OnCreate();
+}
+
+void TForm::Show() {
+  Handle();
+  if (!shown_once_) {
+    shown_once_ = true;
+    if (OnShow) OnShow();
+  }
+  if (!hwnd_ || closed_) return;
+  ShowWindow(hwnd_, SW_SHOW);
+  SetForegroundWindow(hwnd_);
+  UpdateWindow(hwnd_);
+}
+
+void TForm::Hide() {
+  if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+}
+
+void TForm::Close() {
+  if (closed_) return;
+  TCloseAction action = TCloseAction::Hide;
+  if (OnClose) OnClose(action);
+  if (action == TCloseAction::None) return;
+  closed_ = true;
+  Hide();
+  if (Application().MainForm() == this) Application().Terminate();
+}
+
+void TForm::paint() {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(hwnd_, &ps);
+  canvas_.SetHandle(dc);
+  if (OnPaint) OnPaint();
+  canvas_.SetHandle(window_dc_);
+  EndPaint(hwnd_, &ps);
+}
+
+void TForm::DefaultHandler(TMessage& m) {
+  m.Result = DefWindowProc(hwnd_, m.Msg, m.WParam, m.LParam);
+}
+
+void TForm::WndProc(TMessage& m) {
+  switch (m.Msg) {
+    case WM_PAINT:
+      paint();
+      return;
+    case WM_ERASEBKGND: {
+      RECT r{};
+      GetClientRect(hwnd_, &r);
+      HBRUSH b = CreateSolidBrush(Color);
+      FillRect(reinterpret_cast<HDC>(m.WParam), &r, b);
+      DeleteObject(b);
+      m.Result = 1;
+      return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: {
+      TMouseButton b = (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONUP)   ? TMouseButton::Left
+                       : (m.Msg == WM_RBUTTONDOWN || m.Msg == WM_RBUTTONUP) ? TMouseButton::Right
+                                                                            : TMouseButton::Middle;
+      bool down = m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MBUTTONDOWN;
+      auto& handler = down ? OnMouseDown : OnMouseUp;
+      if (handler) handler(b, shift_of(m.WParam), x_of(m.LParam), y_of(m.LParam));
+      m.Result = 0;
+      return;
+    }
+    case WM_MOUSEMOVE:
+      if (OnMouseMove) OnMouseMove(shift_of(m.WParam), x_of(m.LParam), y_of(m.LParam));
+      m.Result = 0;
+      return;
+    case WM_KEYDOWN:
+      if (OnKeyDown) {
+        WORD key = static_cast<WORD>(m.WParam);
+        TShiftState shift = 0;
+        if (GetKeyState(VK_SHIFT) < 0) shift |= MK_SHIFT;
+        if (GetKeyState(VK_CONTROL) < 0) shift |= MK_CONTROL;
+        OnKeyDown(key, shift);
+      }
+      m.Result = 0;
+      return;
+    case WM_CLOSE:
+      Close();
+      m.Result = 0;
+      return;
+    default:
+      DefaultHandler(m);
+      return;
+  }
+}
+
+LRESULT CALLBACK TForm::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCT*>(lp);
+    SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    if (auto* f = static_cast<TForm*>(cs->lpCreateParams)) f->hwnd_ = hwnd;
+  }
+  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+  if (!form) return DefWindowProc(hwnd, msg, wp, lp);
+  TMessage m{msg, wp, lp, 0};
+  form->WndProc(m);
+  return m.Result;
+}
+
+// ---- TTimer -------------------------------------------------------------------------------
+
+TTimer::TTimer() : id_(next_timer_id++) { timers()[id_] = this; }
+
+TTimer::~TTimer() {
+  if (HWND w = Application().Handle()) KillTimer(w, id_);
+  timers().erase(id_);
+}
+
+void TTimer::SetInterval(UINT ms) {
+  interval_ = ms;
+  Refresh();
+}
+
+void TTimer::SetEnabled(bool on) {
+  enabled_ = on;
+  Refresh();
+}
+
+void TTimer::Refresh() {
+  HWND w = Application().Handle();
+  if (!w) return;
+  if (enabled_ && interval_ > 0)
+    SetTimer(w, id_, interval_, nullptr);
+  else
+    KillTimer(w, id_);
+}
+
+void TTimer::Fire() {
+  if (enabled_ && OnTimer) OnTimer();
+}
+
+}  // namespace vcl

@@ -1,0 +1,450 @@
+// A forms library of the Delphi shape on the platform: the application object with its
+// message loop, forms whose behaviour sits in event handlers, a canvas over a device
+// context, bitmaps and pictures, timers, worker threads that hand calls to the main
+// thread (Synchronize), and wrappers of profile files and the registry.
+//
+// Ownership is plain C++: forms, threads and pictures are owned by whoever made them
+// (usually a std::unique_ptr). A thread never starts from a constructor; make it with
+// StartThread<T>(...) (built first, then started), and stop it with Stop() (a request,
+// then a join) before what it draws on goes away.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "winapi.h"
+
+namespace vcl {
+
+// ---- Colours, rectangles, numbers -------------------------------------------------------
+
+using TColor = COLORREF;  // 0x00BBGGRR
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clMaroon = 0x000080;
+inline constexpr TColor clGreen = 0x008000;
+inline constexpr TColor clNavy = 0x800000;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clRed = 0x0000FF;
+inline constexpr TColor clLime = 0x00FF00;
+inline constexpr TColor clYellow = 0x00FFFF;
+inline constexpr TColor clBlue = 0xFF0000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clBtnFace = 0xC0C0C0;
+
+using TRect = RECT;
+inline TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
+using TPoint = POINT;
+
+// Rounding to the nearest integer, halves to the even neighbour.
+int Round(double v);
+
+// The library's random numbers: its own linear congruential generator
+// (seed × 134775813 + 1, modulo 2^32); Random(n) is 0 to n - 1 (0 when n <= 0).
+int Random(int n);
+double RandomFloat();  // 0 <= r < 1
+void Randomize();      // seeds from the clock
+extern std::uint32_t RandSeed;
+
+// Text to number as the library converts it: optional blanks and sign, decimal or "$"
+// hexadecimal; nullopt for anything else (also for out-of-range values).
+std::optional<int> TryStrToInt(const std::string& s);
+int StrToIntDef(const std::string& s, int def);
+std::string IntToStr(long long v);
+
+// The conversion error message: "'<text>' is not a valid integer value".
+std::string InvalidIntegerMessage(const std::string& s);
+
+// ---- Drawing ----------------------------------------------------------------------------
+
+enum class TBrushStyle { Solid, Clear };
+
+struct TFont {
+  std::string Name = "MS Sans Serif";
+  int Size = 8;  // points
+  bool Bold = false;
+  TColor Color = clBlack;
+  bool operator==(const TFont&) const = default;
+};
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+  int Mode = R2_COPYPEN;  // the mix mode (SetROP2)
+  int Style = PS_SOLID;
+  bool operator==(const TPen&) const = default;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+  TBrushStyle Style = TBrushStyle::Solid;
+  bool operator==(const TBrush&) const = default;
+};
+
+class TGraphic;
+
+// A canvas over a device context. The pen, brush and font are plain values; each
+// drawing call selects GDI objects matching them (made again only when they changed).
+class TCanvas {
+ public:
+  TCanvas() = default;
+  explicit TCanvas(HDC dc) : dc_(dc) {}
+  virtual ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  HDC Handle() const { return dc_; }
+  void SetHandle(HDC dc);  // a new device context; the old one's objects are put back
+
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+
+  void FillRect(const TRect& r);  // with the brush, no outline
+  void Rectangle(int l, int t, int r, int b);
+  void Ellipse(int l, int t, int r, int b);
+  void Polygon(const std::vector<TPoint>& pts);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  void TextOut(int x, int y, const std::string& text);  // opaque on the brush colour
+  TColor Pixel(int x, int y) const;
+  void SetPixel(int x, int y, TColor c);
+  void Draw(int x, int y, const TGraphic& g);
+  void StretchDraw(const TRect& r, const TGraphic& g);
+  // Copies src's rectangle into this canvas's rectangle (scaled when sizes differ).
+  void CopyRect(const TRect& dest, const TCanvas& src, const TRect& source);
+  TRect ClipRect() const;
+
+ private:
+  void require_pen();
+  void require_brush();
+  void require_font();
+  void release_objects();
+
+  HDC dc_ = nullptr;
+  HPEN pen_ = nullptr;
+  HBRUSH brush_ = nullptr;
+  HFONT font_ = nullptr;
+  HGDIOBJ old_pen_ = nullptr, old_brush_ = nullptr, old_font_ = nullptr;
+  std::optional<TPen> made_pen_;
+  std::optional<TBrush> made_brush_;
+  std::optional<TFont> made_font_;
+};
+
+// A picture that can draw itself on a canvas.
+class TGraphic {
+ public:
+  virtual ~TGraphic() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual bool Empty() const { return Width() == 0 || Height() == 0; }
+  virtual void DrawOn(HDC dc, const TRect& r) const = 0;
+};
+
+// A device-dependent bitmap with its own memory canvas.
+class TBitmap : public TGraphic {
+ public:
+  TBitmap();
+  ~TBitmap() override;
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  void SetSize(int w, int h);  // new contents are black
+  int Width() const override { return w_; }
+  int Height() const override { return h_; }
+  TCanvas& Canvas() { return canvas_; }
+  const TCanvas& Canvas() const { return canvas_; }
+  HBITMAP Handle() const { return bmp_; }
+  // A BMP file (Windows path); false when it cannot be read.
+  bool LoadFromFile(const std::string& path);
+  void DrawOn(HDC dc, const TRect& r) const override;
+
+ private:
+  void adopt(HBITMAP bmp);
+  HDC dc_ = nullptr;
+  HBITMAP bmp_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  int w_ = 0, h_ = 0;
+  TCanvas canvas_;
+};
+
+// An icon read from an .ICO file (its first image), drawn with its mask.
+class TIcon : public TGraphic {
+ public:
+  TIcon() = default;
+  ~TIcon() override;
+  TIcon(const TIcon&) = delete;
+  TIcon& operator=(const TIcon&) = delete;
+  bool LoadFromFile(const std::string& path);
+  // The same from the file's bytes; false for anything that is no icon.
+  bool LoadFromBytes(const std::string& bytes);
+  int Width() const override { return w_; }
+  int Height() const override { return h_; }
+  void DrawOn(HDC dc, const TRect& r) const override;
+
+ private:
+  HICON icon_ = nullptr;
+  int w_ = 0, h_ = 0;
+};
+
+// A picture of any kind the library reads, chosen by the file's ending.
+class TPicture {
+ public:
+  // ".BMP" and ".ICO"; false (and empty) for other kinds or unreadable files.
+  bool LoadFromFile(const std::string& path);
+  const TGraphic* Graphic() const { return graphic_.get(); }
+  int Width() const { return graphic_ ? graphic_->Width() : 0; }
+  int Height() const { return graphic_ ? graphic_->Height() : 0; }
+
+ private:
+  std::unique_ptr<TGraphic> graphic_;
+};
+
+// ---- Application, forms, timers --------------------------------------------------------
+
+enum class TMouseButton { Left, Right, Middle };
+using TShiftState = unsigned;  // MK_* bits
+enum class TCloseAction { None, Hide, Free };
+enum class TBorderStyle { None, Dialog, Sizeable };
+enum class TPosition { Designed, ScreenCenter };
+
+struct TCreateParams {
+  std::string Caption;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  HWND WndParent = nullptr;
+};
+
+struct TMessage {
+  UINT Msg;
+  WPARAM WParam;
+  LPARAM LParam;
+  LRESULT Result = 0;
+};
+
+class TForm;
+
+class TApplication {
+ public:
+  TApplication();
+  ~TApplication();
+
+  std::string Title;
+  TForm* MainForm() const { return main_form_; }
+  bool Terminated() const { return terminated_; }
+
+  // Starts a run: no main form yet, not terminated; the hidden window made again
+  // when it has gone, and the timers set on it.
+  void Initialize();
+  // Makes the form the main form when there is none yet (the first form made).
+  void AddForm(TForm* form);
+  // Shows the main form and runs the message loop until Terminate or the main form
+  // closes.
+  void Run();
+  void Terminate();
+  // Handles every waiting message (and pending synchronised calls), then returns.
+  void ProcessMessages();
+  // One message: waits for it, then handles it. False once WM_QUIT came.
+  bool HandleMessage();
+  // A message box with the application's title; the answer (IDOK ...).
+  int MessageBox(const std::string& text, const std::string& caption = {}, UINT flags = MB_OK);
+  // The hidden window that carries synchronised calls and timers.
+  HWND Handle() const { return utility_; }
+
+ private:
+  friend class TForm;
+  void form_gone(TForm* form);
+  TForm* main_form_ = nullptr;
+  bool terminated_ = false;
+  HWND utility_ = nullptr;
+};
+
+// The process's application object, made on first use on the main thread.
+TApplication& Application();
+// A message box with an OK button and the application's title.
+void ShowMessage(const std::string& text);
+
+// A top-level window whose behaviour sits in its event handlers. Subclasses set the
+// properties and handlers in their constructor; the window is made on first need
+// (Handle(), Show()).
+class TForm {
+ public:
+  TForm();
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  std::string Caption;
+  TColor Color = clBtnFace;
+  TBorderStyle BorderStyle = TBorderStyle::Sizeable;
+  TPosition Position = TPosition::Designed;
+  int Left = 0, Top = 0, Width = 320, Height = 240;
+  bool EraseBackground = true;
+
+  std::function<void()> OnCreate, OnShow, OnPaint;
+  std::function<void(TCloseAction&)> OnClose;
+  std::function<void(TMouseButton, TShiftState, int, int)> OnMouseDown, OnMouseUp;
+  std::function<void(TShiftState, int, int)> OnMouseMove;
+  std::function<void(WORD&, TShiftState)> OnKeyDown;
+
+  HWND Handle();  // makes the window when there is none
+  bool HandleAllocated() const { return hwnd_ != nullptr; }
+  TCanvas& Canvas() { return canvas_; }
+  int ClientWidth();
+  int ClientHeight();
+  bool Visible() const;
+
+  // Runs OnCreate; the application calls it once after the constructor.
+  void DoCreate();
+  void Show();
+  void Hide();
+  // Asks OnClose; a main form that closes ends the application.
+  void Close();
+  bool Closed() const { return closed_; }
+
+ protected:
+  virtual void CreateParams(TCreateParams& params);
+  // Every message of the window; the default runs the handlers, else the default
+  // window procedure. Overrides answer some messages and pass the rest on.
+  virtual void WndProc(TMessage& msg);
+  void DefaultHandler(TMessage& msg);
+
+ private:
+  static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  void create_window();
+  void paint();
+
+  HWND hwnd_ = nullptr;
+  TCanvas canvas_;
+  HDC window_dc_ = nullptr;
+  bool shown_once_ = false;
+  bool closed_ = false;
+  bool created_ = false;
+};
+
+// Makes a form of type T, runs its OnCreate and registers it with the application.
+template <class T, class... A>
+std::unique_ptr<T> CreateForm(A&&... args) {
+  auto form = std::make_unique<T>(std::forward<A>(args)...);
+  Application().AddForm(form.get());
+  form->DoCreate();
+  return form;
+}
+
+// A timer whose OnTimer runs on the main thread from the message loop.
+class TTimer {
+ public:
+  TTimer();
+  ~TTimer();
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+  void SetInterval(UINT ms);
+  void SetEnabled(bool on);
+  UINT Interval() const { return interval_; }
+  bool Enabled() const { return enabled_; }
+  std::function<void()> OnTimer;
+  void Fire();     // what the message loop calls when it is due
+  void Refresh();  // sets or kills the system timer for the current state
+
+ private:
+  UINT interval_ = 1000;
+  bool enabled_ = true;
+  UINT_PTR id_ = 0;
+};
+
+// ---- Threads ----------------------------------------------------------------------------
+
+// A worker thread. Execute runs on the new thread once Start is called; Synchronize
+// hands a call to the main thread and waits until the main thread's message loop (or
+// a WaitFor there) has run it.
+class TThread {
+ public:
+  TThread();
+  virtual ~TThread();  // stops and joins the thread when it still runs
+  TThread(const TThread&) = delete;
+  TThread& operator=(const TThread&) = delete;
+
+  void Start();
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+  bool Finished() const { return finished_; }
+  // Joins the thread; on the main thread, synchronised calls keep running meanwhile.
+  void WaitFor();
+  // Terminate, then WaitFor.
+  void Stop();
+
+ protected:
+  virtual void Execute() = 0;
+  void Synchronize(const std::function<void()>& call);
+
+ private:
+  static DWORD WINAPI thread_main(LPVOID self);
+  HANDLE handle_ = nullptr;
+  std::atomic<bool> terminated_{false};
+  std::atomic<bool> finished_{false};
+};
+
+// Makes a thread object of type T and starts it once it is fully built.
+template <class T, class... A>
+std::unique_ptr<T> StartThread(A&&... args) {
+  auto t = std::make_unique<T>(std::forward<A>(args)...);
+  t->Start();
+  return t;
+}
+
+// Runs the synchronised calls waiting for the main thread; true when one ran.
+bool CheckSynchronize();
+// True on the thread that made the application (the main thread).
+bool IsMainThread();
+
+// ---- Settings ----------------------------------------------------------------------------
+
+// A profile file (Windows path).
+class TIniFile {
+ public:
+  explicit TIniFile(std::string file) : file_(std::move(file)) {}
+  const std::string& FileName() const { return file_; }
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& def) const;
+  int ReadInteger(const std::string& section, const std::string& key, int def) const;
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+  bool ValueExists(const std::string& section, const std::string& key) const;
+  bool WriteString(const std::string& section, const std::string& key, const std::string& v);
+  bool WriteInteger(const std::string& section, const std::string& key, int v);
+  bool WriteBool(const std::string& section, const std::string& key, bool v);
+
+ private:
+  std::string file_;
+};
+
+// A registry key opened below a root.
+class TRegistry {
+ public:
+  explicit TRegistry(HKEY root = HKEY_CURRENT_USER) : root_(root) {}
+  ~TRegistry() { CloseKey(); }
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  bool OpenKey(const std::string& key, bool create);
+  bool OpenKeyReadOnly(const std::string& key);
+  void CloseKey();
+  bool ValueExists(const std::string& name) const;
+  // The value's type (REG_SZ, REG_DWORD ...); REG_NONE when it is missing.
+  DWORD GetDataType(const std::string& name) const;
+  // nullopt when missing or of another type.
+  std::optional<int> ReadInteger(const std::string& name) const;
+  std::optional<std::string> ReadString(const std::string& name) const;
+  bool WriteInteger(const std::string& name, int v);
+  bool WriteString(const std::string& name, const std::string& v);
+
+ private:
+  HKEY root_;
+  HKEY key_ = nullptr;
+};
+
+}  // namespace vcl
