@@ -38,7 +38,9 @@ ft_Palette::ft_Palette(ft_PaletteRules rules) {
 
   palette_mode = rgb_mode;
   if (!palette_mode && size >= 256) {
-    palette_mode = app_draw() < 0.995 && std::strstr(app.cmd_line ? app.cmd_line : "", "-p") == nullptr;
+    const bool drawn = app_draw() < 0.995;
+    palette_mode = rules.mode ? rules.mode(*this)
+                              : drawn && std::strstr(app.cmd_line ? app.cmd_line : "", "-p") == nullptr;
   }
   skew_r = skew_g = skew_b = 0;
 

@@ -23,6 +23,9 @@ class ft_Palette;
 struct ft_PaletteRules {
   // Gets the measured entry count; returns the count to use. Empty: the library's rule.
   std::function<int(ft_Palette& palette, int measured)> size;
+  // Whether a screen of 8 bits or fewer with at least 256 entries runs in palette mode;
+  // the library's draw for it is taken either way. Empty: the library's rule.
+  std::function<bool(ft_Palette& palette)> mode;
   // Fills the entries. Empty: ft_Palette::build.
   std::function<void(ft_Palette& palette)> fill;
 };

@@ -5,33 +5,23 @@
 #pragma once
 #include <string>
 
+#include "password_dialogs.h"
 #include "winapi.h"
 
 inline constexpr char kConfigDialog[] = "CONFIGURE";
 inline constexpr char kOptionsDialog[] = "OPTIONS";
-inline constexpr char kPasswordDialog[] = "PASSWORD";
-inline constexpr char kSetupPasswordDialog[] = "SETUP_PASSWORD";
 inline constexpr char kMoreOptionsDialog[] = "REG_OPTIONS";
 inline constexpr char kBitmapsDialog[] = "BITMAPS";
 inline constexpr char kCaption[] = "Mordavin ScreenSaver";
 
 // Control ids.
 inline constexpr int IDC_OPTIONS_BUTTON = 107;
-inline constexpr int IDC_PROMPT_EDIT = 104;
 inline constexpr int IDC_SPEED_GROUP = 202;
 inline constexpr int IDC_SPEED1 = 203;
 inline constexpr int IDC_SPEED2 = 204;
 inline constexpr int IDC_SPEED3 = 205;
 inline constexpr int IDC_SAFE_MODE = 209;
 inline constexpr int IDC_PASSWORD_BUTTON = 126;
-inline constexpr int IDC_WARNING = 127;
-inline constexpr int IDC_PROTECTED = 128;
-inline constexpr int IDC_OLD_LABEL = 129;
-inline constexpr int IDC_OLD = 123;
-inline constexpr int IDC_NEW_LABEL = 130;
-inline constexpr int IDC_NEW = 124;
-inline constexpr int IDC_AGAIN_LABEL = 131;
-inline constexpr int IDC_AGAIN = 125;
 inline constexpr int IDC_MORE_BUTTON = 223;
 inline constexpr int IDC_BITMAPS_BUTTON = 220;
 // More options.

@@ -26,7 +26,7 @@ TEST_F(Password, OlderFormIsAcceptedOnceAndReplaced) {
   ASSERT_FALSE(is_digest_form(legacy));
   EXPECT_TRUE(password_matches("TIGER", legacy));
   plat::testing::set_profile_value(kSettingsFile, kSettingsSection, "password", legacy);
-  const std::string held = load_password(legacy);
+  const std::string held = load_password(legacy, kSettingsSection);
   ASSERT_TRUE(is_digest_form(held));
   EXPECT_EQ(profile(kSettingsFile, kSettingsSection, "password"), held);
   EXPECT_TRUE(password_matches("Tiger", held));
@@ -34,6 +34,6 @@ TEST_F(Password, OlderFormIsAcceptedOnceAndReplaced) {
 
 TEST_F(Password, ValuesInNeitherFormMeanNoPassword) {
   for (const char* v : {"", "hello", "zz zz", "A12", "0a 0b", "Q0123456789abcdef0123456789abcdef0123456789abcdefX"})
-    EXPECT_EQ(load_password(v), "") << v;
+    EXPECT_EQ(load_password(v, kSettingsSection), "") << v;
   EXPECT_FALSE(password_matches("", "garbage"));
 }

@@ -92,5 +92,5 @@ void SaveWin::read_options() {
     speed = speed_setting = first_run ? 3 : 2;
   }
 
-  password = load_password(setting("password", 256)).c_str();
+  password = load_password(setting("password", 256), kSettingsSection).c_str();
 }

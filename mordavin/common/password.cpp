@@ -4,7 +4,6 @@
 
 #include "ftstring.h"
 #include "kernel/digest.h"
-#include "settings.h"
 #include "winapi.h"
 
 namespace {
@@ -54,14 +53,14 @@ bool password_matches(std::string_view entry, const std::string& stored) {
   return false;
 }
 
-std::string load_password(const std::string& value) {
+std::string load_password(const std::string& value, const char* section) {
   if (is_digest_form(value)) return value;
   std::string decoded;
   if (!decode_legacy(value, &decoded)) return "";
   std::string digest = make_stored_password(decoded);
   // Should hashing fail, the older value stays and is still checked as it is.
   if (digest.empty()) return value;
-  WritePrivateProfileString(kSettingsSection, "password", digest.c_str(), kSettingsFile);
+  WritePrivateProfileString(section, "password", digest.c_str(), "control.ini");
   return digest;
 }
 

@@ -23,8 +23,8 @@ bool password_matches(std::string_view entry, const std::string& stored);
 
 // The held form of a stored value: a digest as it is; a value in the older form is
 // decoded, written back to "password" as its digest and that digest returned; any
-// other value gives "" (no password).
-std::string load_password(const std::string& value);
+// other value gives "" (no password). `section` is the saver's section of control.ini.
+std::string load_password(const std::string& value, const char* section);
 
 // The older form of a password, as earlier versions stored it (for migration tests).
 std::string legacy_password_form(std::string_view password);
