@@ -88,22 +88,10 @@ inline SysPalette& syspal() {
 }
 // The 20 static colours: 0-9 and 246-255.
 const PALETTEENTRY* static_colors();
-// The nearest system palette index of an RGB colour (squared distance, lowest wins).
+// The nearest system palette index of an RGB colour (squared distance, lowest wins),
+// through a per-thread inverse table rebuilt when the system palette changes.
 std::uint8_t nearest_system_search(COLORREF rgb);
-// The same through a per-thread cache of recent answers, kept per system palette.
-inline std::uint8_t nearest_system(COLORREF rgb) {
-  struct Entry {
-    std::uint32_t key = 0xFFFFFFFF;
-    std::uint8_t idx = 0;
-    std::uint64_t serial = 0;
-  };
-  thread_local Entry cache[1024];
-  rgb &= 0xFFFFFF;
-  const std::uint64_t serial = syspal().serial;
-  Entry& c = cache[(rgb ^ (rgb >> 10) ^ (rgb >> 20)) & 1023];
-  if (c.key != rgb || c.serial != serial) c = Entry{rgb, nearest_system_search(rgb), serial};
-  return c.idx;
-}
+inline std::uint8_t nearest_system(COLORREF rgb) { return nearest_system_search(rgb & 0xFFFFFF); }
 void reset_system_palette();
 // The system palette of a fresh palette device (also what true colour reports).
 void default_system_entries(PALETTEENTRY* e);

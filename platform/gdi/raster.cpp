@@ -97,7 +97,10 @@ constexpr i64 kSmallAxis = i64{1} << 15;
 // pixel nearest to the curve, and on each column likewise, bound the filled ellipse
 // (ties outward), so it touches all four sides and is symmetric in both axes.
 // Doubled coordinates keep everything integral: a2 = W-1, b2 = H-1, offsets ddx, ddy.
-Row ellipse_row(const Box& b, i64 y) {
+// With small axes, root(k, v) gives the largest r with r^2 b2^2 <= a2^2 (b2^2 - v^2)
+// (k = 0 for the row rule, 1 for the column rule, so a caller can walk each).
+template <class Root>
+Row ellipse_row_with(const Box& b, i64 y, Root&& root) {
   const i64 w = b.x1 - b.x0, h = b.y1 - b.y0;
   if (w <= 0 || h <= 0 || y < b.y0 || y >= b.y1) return {};
   const i64 a2 = w - 1, b2 = h - 1;
@@ -109,29 +112,15 @@ Row ellipse_row(const Box& b, i64 y) {
     return v;
   };
   if (b2 > 0 && a2 < kSmallAxis && b2 < kSmallAxis) {
-    // The same two rules as below without a division: isqrt(floor(X / bb)) is the
-    // largest r with r^2 bb <= X. A floating-point guess, then exact 64-bit checks.
-    const std::uint64_t aa = static_cast<std::uint64_t>(a2) * a2, bb = static_cast<std::uint64_t>(b2) * b2;
-    auto root = [&](std::uint64_t rest) {  // largest r with r^2 bb <= aa * rest
-      const std::uint64_t x = aa * rest;
-      auto r = static_cast<std::uint64_t>(static_cast<double>(a2) *
-                                          std::sqrt(static_cast<double>(rest) / static_cast<double>(bb)));
-      while (r > 0 && r * r * bb > x) --r;
-      while ((r + 1) * (r + 1) * bb <= x) ++r;
-      return static_cast<i64>(r);
-    };
-    const std::uint64_t dd = static_cast<std::uint64_t>(ddy) * ddy;
-    const i64 by_row = fit(1 + root(bb - dd));
-    const i64 e = std::max<i64>(0, ddy - 1);
-    const i64 by_col = fit(root(bb - static_cast<std::uint64_t>(e) * e));
+    // Row rule: (ddx - 1)^2 b2^2 <= a2^2 (b2^2 - ddy^2). Column rule: the column at
+    // ddx reaches this row when ddx^2 b2^2 <= a2^2 (b2^2 - (ddy - 1)^2).
+    const i64 by_row = fit(1 + root(0, ddy));
+    const i64 by_col = fit(root(1, std::max<i64>(0, ddy - 1)));
     hw = std::max(by_row, by_col);
   } else if (b2 > 0) {
     const i128 aa = i128{a2} * a2, bb = i128{b2} * b2;
-    // Row rule: (ddx - 1)^2 b2^2 <= a2^2 (b2^2 - ddy^2).
     const auto qa = static_cast<std::uint64_t>(aa * (bb - i128{ddy} * ddy) / bb);
     const i64 by_row = fit(1 + isqrt_u64(qa));
-    // Column rule: the column at ddx reaches this row when
-    // ddx^2 b2^2 <= a2^2 (b2^2 - (ddy - 1)^2).
     const i64 e = std::max<i64>(0, ddy - 1);
     const auto qb = static_cast<std::uint64_t>(aa * (bb - i128{e} * e) / bb);
     const i64 by_col = fit(isqrt_u64(qb));
@@ -141,6 +130,77 @@ Row ellipse_row(const Box& b, i64 y) {
   const i64 sum = b.x0 + b.x1 - 1;
   return Row{(sum - hw) / 2, (sum + hw) / 2 + 1};
 }
+
+// The largest r with r^2 bb <= aa (bb - v^2), for small axes (every product stays
+// within 62 bits): a floating-point guess, then exact checks.
+i64 ellipse_root(std::uint64_t aa, std::uint64_t bb, i64 v) {
+  const std::uint64_t rest = bb - static_cast<std::uint64_t>(v) * static_cast<std::uint64_t>(v);
+  const std::uint64_t x = aa * rest;
+  auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(aa)) *
+                                      std::sqrt(static_cast<double>(rest) / static_cast<double>(bb)));
+  while (r > 0 && r * r * bb > x) --r;
+  while ((r + 1) * (r + 1) * bb <= x) ++r;
+  return static_cast<i64>(r);
+}
+
+Row ellipse_row(const Box& b, i64 y) {
+  const auto aa = static_cast<std::uint64_t>((b.x1 - b.x0 - 1) * (b.x1 - b.x0 - 1));
+  const auto bb = static_cast<std::uint64_t>((b.y1 - b.y0 - 1) * (b.y1 - b.y0 - 1));
+  return ellipse_row_with(b, y, [&](int, i64 v) { return ellipse_root(aa, bb, v); });
+}
+
+// ellipse_row() for rows asked in sequence (up or down, as figures walk them): each
+// root starts from the previous row's and moves a few steps, exactly as far as the
+// same checks allow, so the rows are those of ellipse_row(). Keeps two boxes (a wide
+// pen's outer and inner ellipse).
+class EllipseRows {
+ public:
+  Row operator()(const Box& b, i64, i64 y) {
+    Walk& w = walk_for(b);
+    return ellipse_row_with(b, y, [&](int k, i64 v) { return w.root(k, v); });
+  }
+
+ private:
+  struct Walk {
+    Box box{0, 0, 0, 0};
+    std::uint64_t aa = 0, bb = 0;
+    i64 at[2] = {-1, -1};
+    std::uint64_t r[2] = {0, 0};
+    i64 root(int k, i64 v) {
+      if (at[k] < 0 || v - at[k] > 4 || at[k] - v > 4) return set(k, v, static_cast<std::uint64_t>(ellipse_root(aa, bb, v)));
+      const std::uint64_t x = aa * (bb - static_cast<std::uint64_t>(v) * static_cast<std::uint64_t>(v));
+      std::uint64_t q = r[k];
+      // Within a few rows the root moves little; a long way falls back to the guess.
+      for (int n = 0; q > 0 && q * q * bb > x; ++n) {
+        if (n == 8) return set(k, v, static_cast<std::uint64_t>(ellipse_root(aa, bb, v)));
+        --q;
+      }
+      for (int n = 0; (q + 1) * (q + 1) * bb <= x; ++n) {
+        if (n == 8) return set(k, v, static_cast<std::uint64_t>(ellipse_root(aa, bb, v)));
+        ++q;
+      }
+      return set(k, v, q);
+    }
+    i64 set(int k, i64 v, std::uint64_t q) {
+      at[k] = v;
+      r[k] = q;
+      return static_cast<i64>(q);
+    }
+  };
+  Walk& walk_for(const Box& b) {
+    for (Walk& w : walks_)
+      if (w.box.x0 == b.x0 && w.box.x1 == b.x1 && w.box.y0 == b.y0 && w.box.y1 == b.y1) return w;
+    Walk& w = walks_[next_];
+    next_ ^= 1;
+    w = Walk{};
+    w.box = b;
+    w.aa = static_cast<std::uint64_t>((b.x1 - b.x0 - 1) * (b.x1 - b.x0 - 1));
+    w.bb = static_cast<std::uint64_t>((b.y1 - b.y0 - 1) * (b.y1 - b.y0 - 1));
+    return w;
+  }
+  Walk walks_[2];
+  int next_ = 0;
+};
 
 Row rect_row(const Box& b, i64 y) {
   if (y < b.y0 || y >= b.y1 || b.x0 >= b.x1) return {};
@@ -485,10 +545,43 @@ void rectangle(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
          [](const Box& b, i64, i64 y) { return rect_row(b, y); });
 }
 
+RectangleParts rectangle_parts(const RECT& box_in, FigurePen pen, const RECT& clip_in) {
+  RectangleParts out;
+  const Box box = normalize(box_in);
+  const Box clip = to_box(clip_in);
+  if (box.empty() || clip.empty()) return out;
+  // The boxes walk_figure() uses: the pen's outer edge, and inside it the interior
+  // (the whole figure without a pen; a 1-pixel pen leaves the first and last row
+  // and column, as a wider one leaves its width).
+  const i64 w = std::clamp(pen.width, 0, kMaxPenWidth);
+  const Box outer = (w >= 2 && !pen.inside_frame) ? inflate(box, w / 2) : box;
+  const Box inner = inflate(outer, -w);
+  auto cut = [&](const Box& b) {
+    const Box c{std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1),
+                std::min(b.y1, clip.y1)};
+    if (c.empty()) return RECT{0, 0, 0, 0};
+    return RECT{static_cast<LONG>(c.x0), static_cast<LONG>(c.y0), static_cast<LONG>(c.x1),
+                static_cast<LONG>(c.y1)};
+  };
+  auto add = [&](const Box& b) {
+    const RECT r = cut(b);
+    if (r.left < r.right) out.outline[out.outlines++] = r;
+  };
+  if (inner.empty()) {
+    add(outer);
+    return out;
+  }
+  out.interior = cut(inner);
+  add(Box{outer.x0, outer.y0, outer.x1, inner.y0});
+  add(Box{outer.x0, inner.y1, outer.x1, outer.y1});
+  add(Box{outer.x0, inner.y0, inner.x0, inner.y1});
+  add(Box{inner.x1, inner.y0, outer.x1, inner.y1});
+  return out;
+}
+
 void ellipse(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
              SpanFn interior) {
-  figure(box, pen, clip, outline, interior,
-         [](const Box& b, i64, i64 y) { return ellipse_row(b, y); });
+  figure(box, pen, clip, outline, interior, EllipseRows());
 }
 
 void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
@@ -496,7 +589,7 @@ void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& cl
   if (kind == FigureKind::kRectangle)
     collect_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return rect_row(b, y); }, out);
   else
-    collect_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return ellipse_row(b, y); }, out);
+    collect_rows(box, pen, clip, EllipseRows(), out);
 }
 
 void round_rect(const RECT& box, int corner_w, int corner_h, FigurePen pen, const RECT& clip,

@@ -276,6 +276,16 @@ struct FigureRow {
 void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
                  std::vector<FigureRow>& out);
 
+// The pixels of rectangle() as at most five rectangles, already clipped: the interior
+// and up to four bands of outline (top, bottom, left, right). For callers that fill
+// whole rectangles; the same pixels as rectangle() gives row by row.
+struct RectangleParts {
+  RECT interior{0, 0, 0, 0};  // empty when the figure has none
+  RECT outline[4]{};
+  int outlines = 0;
+};
+RectangleParts rectangle_parts(const RECT& box, FigurePen pen, const RECT& clip);
+
 // Rectangle whose corners are the quarters of a corner_w x corner_h ellipse (clamped
 // to the box's size).
 void round_rect(const RECT& box, int corner_w, int corner_h, FigurePen pen,

@@ -118,7 +118,7 @@ bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
   raster::FigurePen fp;
   fp.width = pen.none ? 0 : pen.width;
   fp.inside_frame = pen.inside_frame;
-  thread_local std::vector<raster::FigureRow> rows;
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<raster::FigureRow> rows;
   return with_surface(*dc, [&](Surface& s, const RECT& box) {
     raster::figure_rows(kind, shape_box, fp, box, rows);
     // Without a pen the whole figure is interior: the outline parts stay empty.
@@ -142,6 +142,35 @@ bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
       interior(r.y, r.ix0, r.ix1);
       outline(r.y, r.ix1, r.x1);
     }
+  });
+}
+
+// Rectangles: the interior and the outline bands, each filled as a whole rectangle.
+bool rectangle_parts(HDC h, const RECT& shape_box) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return false;
+  PenInfo pen = pen_info(*dc);
+  Pattern brush = brush_pattern(*dc, dc->st.brush);
+  std::uint8_t rop = rop2_to_rop3(dc->st.rop2);
+  raster::FigurePen fp;
+  fp.width = pen.none ? 0 : pen.width;
+  fp.inside_frame = pen.inside_frame;
+  return with_surface(*dc, [&](Surface& s, const RECT& box) {
+    const raster::RectangleParts parts = raster::rectangle_parts(shape_box, fp, box);
+    const SpanPainter outline(s, dc->eff, pen.pat, rop);
+    const SpanPainter interior(s, dc->eff, brush, rop);
+    auto paint = [](const SpanPainter& p, const RECT& r) {
+      if (!p.paints() || r.left >= r.right) return;
+      if (p.single()) {  // the parts lie inside the clip already
+        p.with_span([&](auto fill) {
+          for (LONG y = r.top; y < r.bottom; ++y) fill(y, r.left, r.right);
+        });
+        return;
+      }
+      for (LONG y = r.top; y < r.bottom; ++y) p(y, r.left, r.right);
+    };
+    paint(interior, parts.interior);
+    for (int i = 0; i < parts.outlines; ++i) paint(outline, parts.outline[i]);
   });
 }
 
@@ -245,7 +274,7 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     stroke(*dc, corners, 4, true);
     return TRUE;
   }
-  return figure_rows(h, raster::FigureKind::kRectangle, box) ? TRUE : FALSE;
+  return rectangle_parts(h, box) ? TRUE : FALSE;
 }
 
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {

@@ -207,10 +207,12 @@ namespace {
 
 // Nearest system colours through cells of the colour cube. Each 8 x 8 x 8 cell keeps
 // the entries that can be nearest to some colour inside it: an entry whose smallest
-// distance to the cell exceeds another entry's largest distance never wins there. A
-// look-up then compares a handful of entries in index order, which gives exactly the
-// answer of a search of all 256 (squared distance, lowest index on ties). Cells are
-// filled on first use after the palette changes; each thread keeps its own table.
+// distance to the cell exceeds another entry's largest distance never wins there. The
+// candidates are kept in order of their smallest distance to the cell, so a look-up
+// stops at the first one farther than the best so far: no later one can win or tie.
+// That gives exactly the answer of a search of all 256 (squared distance, lowest
+// index on ties). Cells are filled on first use after the palette changes; each
+// thread keeps its own table.
 class InverseTable {
  public:
   std::uint8_t nearest(COLORREF rgb) {
@@ -218,24 +220,38 @@ class InverseTable {
     if (serial_ != p.serial) rebuild(p);
     const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
     const std::size_t cell = (static_cast<std::size_t>(r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    if (stamp_[cell] != stamp_now_) fill(cell);
-    const std::uint8_t* c = cands_.data() + start_[cell];
-    const int n = count_[cell] + 1;
-    int best = c[0], bestd = 1 << 30;
-    for (int k = 0; k < n; ++k) {
-      const std::uint8_t* e = rgb_[c[k]];
-      const int dr = r - e[0], dg = g - e[1], db = b - e[2];
-      const int d = dr * dr + dg * dg + db * db;
-      if (d < bestd) bestd = d, best = c[k];
+    Cell c = cells_[cell];
+    if (c.stamp != stamp_now_) c = fill(cell);
+    const Cand* k = cands_.data() + c.start;
+    const Cand* const end = k + c.count;
+    int best = k->idx;
+    int bestd = dist(*k, r, g, b);
+    for (++k; k < end && static_cast<int>(k->near) <= bestd; ++k) {
+      const int d = dist(*k, r, g, b);
+      if (d < bestd || (d == bestd && k->idx < best)) bestd = d, best = k->idx;
     }
     return static_cast<std::uint8_t>(best);
   }
 
  private:
+  struct Cand {
+    std::uint32_t near;  // smallest squared distance from the entry to the cell
+    std::uint8_t r, g, b, idx;
+  };
+  struct Cell {
+    std::uint32_t stamp = 0;
+    std::uint32_t start = 0;  // first candidate in cands_
+    std::uint32_t count = 0;
+  };
+  static int dist(const Cand& c, int r, int g, int b) {
+    const int dr = r - c.r, dg = g - c.g, db = b - c.b;
+    return dr * dr + dg * dg + db * db;
+  }
+
   void rebuild(const SysPalette& p) {
     serial_ = p.serial;
     if (++stamp_now_ == 0) {  // stamps wrapped: forget every cell
-      std::fill(stamp_.begin(), stamp_.end(), 0u);
+      for (Cell& c : cells_) c.stamp = 0;
       stamp_now_ = 1;
     }
     cands_.clear();
@@ -254,33 +270,46 @@ class InverseTable {
           hi_[ch][c][i] = static_cast<std::uint16_t>(far * far);
         }
   }
-  void fill(std::size_t cell) {
+  Cell fill(std::size_t cell) {
     const int cr = static_cast<int>(cell >> 10), cg = static_cast<int>((cell >> 5) & 31), cb = static_cast<int>(cell & 31);
     int limit = 1 << 30;
     for (int i = 0; i < 256; ++i)
       limit = std::min(limit, hi_[0][cr][i] + hi_[1][cg][i] + hi_[2][cb][i]);
-    start_[cell] = static_cast<std::uint32_t>(cands_.size());
-    for (int i = 0; i < 256; ++i)
-      if (lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i] <= limit) cands_.push_back(static_cast<std::uint8_t>(i));
-    count_[cell] = static_cast<std::uint8_t>(cands_.size() - start_[cell] - 1);
-    stamp_[cell] = stamp_now_;
+    Cell c;
+    c.stamp = stamp_now_;
+    c.start = static_cast<std::uint32_t>(cands_.size());
+    for (int i = 0; i < 256; ++i) {
+      const int near = lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i];
+      if (near <= limit)
+        cands_.push_back(Cand{static_cast<std::uint32_t>(near), rgb_[i][0], rgb_[i][1], rgb_[i][2],
+                              static_cast<std::uint8_t>(i)});
+    }
+    c.count = static_cast<std::uint32_t>(cands_.size()) - c.start;
+    std::stable_sort(cands_.begin() + c.start, cands_.end(),
+                     [](const Cand& a, const Cand& b) { return a.near < b.near; });
+    cells_[cell] = c;
+    return c;
   }
 
   std::uint64_t serial_ = 0;
   std::uint32_t stamp_now_ = 0;
   std::uint8_t rgb_[256][3] = {};
   std::uint16_t lo_[3][32][256] = {}, hi_[3][32][256] = {};
-  std::vector<std::uint32_t> stamp_ = std::vector<std::uint32_t>(32768, 0);
-  std::vector<std::uint32_t> start_ = std::vector<std::uint32_t>(32768, 0);
-  std::vector<std::uint8_t> count_ = std::vector<std::uint8_t>(32768, 0);  // candidates - 1
-  std::vector<std::uint8_t> cands_;
+  std::vector<Cell> cells_ = std::vector<Cell>(32768);
+  std::vector<Cand> cands_;
 };
 
 }  // namespace
 
 std::uint8_t nearest_system_search(COLORREF rgb) {
-  thread_local std::unique_ptr<InverseTable> table;
-  if (!table) table = std::make_unique<InverseTable>();
+  // Initial-exec: this library is loaded with the program, and the default model
+  // would call into the dynamic linker on every look-up.
+  [[gnu::tls_model("initial-exec")]] thread_local InverseTable* table = nullptr;
+  [[gnu::tls_model("initial-exec")]] thread_local std::unique_ptr<InverseTable> owner;
+  if (!table) {
+    owner = std::make_unique<InverseTable>();
+    table = owner.get();
+  }
   return table->nearest(rgb);
 }
 
