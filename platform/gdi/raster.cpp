@@ -136,8 +136,7 @@ Row ellipse_row_with(const Box& b, i64 y, Root&& root) {
 i64 ellipse_root(std::uint64_t aa, std::uint64_t bb, i64 v) {
   const std::uint64_t rest = bb - static_cast<std::uint64_t>(v) * static_cast<std::uint64_t>(v);
   const std::uint64_t x = aa * rest;
-  auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(aa)) *
-                                      std::sqrt(static_cast<double>(rest) / static_cast<double>(bb)));
+  auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(x) / static_cast<double>(bb)));
   while (r > 0 && r * r * bb > x) --r;
   while ((r + 1) * (r + 1) * bb <= x) ++r;
   return static_cast<i64>(r);
@@ -149,56 +148,73 @@ Row ellipse_row(const Box& b, i64 y) {
   return ellipse_row_with(b, y, [&](int, i64 v) { return ellipse_root(aa, bb, v); });
 }
 
-// ellipse_row() for rows asked in sequence (up or down, as figures walk them): each
-// root starts from the previous row's and moves a few steps, exactly as far as the
-// same checks allow, so the rows are those of ellipse_row(). Keeps two boxes (a wide
-// pen's outer and inner ellipse).
+// ellipse_row() for the rows of one figure. A row depends only on its distance from
+// the centre, so the lower half repeats the upper one: each distinct row is computed
+// once per call (with the divisions of its roots done once per box) and remembered.
+// Keeps two boxes (a wide pen's outer and inner ellipse).
 class EllipseRows {
  public:
   Row operator()(const Box& b, i64, i64 y) {
-    Walk& w = walk_for(b);
-    return ellipse_row_with(b, y, [&](int k, i64 v) { return w.root(k, v); });
+    Memo& m = memo_for(b);
+    if (y < b.y0 || y >= b.y1) return {};
+    const auto ddy = static_cast<std::size_t>(std::llabs(2 * y - (b.y0 + b.y1 - 1)));
+    if (ddy >= m.rows.size()) return ellipse_row(b, y);
+    Row& r = m.rows[ddy];
+    if (r.l == kUnset) r = ellipse_row_with(b, y, [&](int, i64 v) { return m.root(v); });
+    return r;
   }
 
  private:
-  struct Walk {
+  static constexpr i64 kMemoRows = 4096;
+  static constexpr i64 kUnset = std::numeric_limits<i64>::min();
+  struct Memo {
     Box box{0, 0, 0, 0};
     std::uint64_t aa = 0, bb = 0;
-    i64 at[2] = {-1, -1};
-    std::uint64_t r[2] = {0, 0};
-    i64 root(int k, i64 v) {
-      if (at[k] < 0 || v - at[k] > 4 || at[k] - v > 4) return set(k, v, static_cast<std::uint64_t>(ellipse_root(aa, bb, v)));
-      const std::uint64_t x = aa * (bb - static_cast<std::uint64_t>(v) * static_cast<std::uint64_t>(v));
-      std::uint64_t q = r[k];
-      // Within a few rows the root moves little; a long way falls back to the guess.
-      for (int n = 0; q > 0 && q * q * bb > x; ++n) {
-        if (n == 8) return set(k, v, static_cast<std::uint64_t>(ellipse_root(aa, bb, v)));
-        --q;
-      }
-      for (int n = 0; (q + 1) * (q + 1) * bb <= x; ++n) {
-        if (n == 8) return set(k, v, static_cast<std::uint64_t>(ellipse_root(aa, bb, v)));
-        ++q;
-      }
-      return set(k, v, q);
+    double a = 0, inv_bb = 0;
+    std::vector<Row> rows;  // by doubled distance from the centre row; l == kUnset: not yet
+    std::vector<std::int32_t> roots;  // by v (0 .. b2); -1: not yet
+    // ellipse_root() for v <= b2, computed a block of neighbours at a time: the guesses
+    // of a block do not wait for each other, and the exact checks settle each one.
+    i64 root(i64 v) {
+      if (v >= static_cast<i64>(roots.size())) return ellipse_root(aa, bb, v);
+      if (roots[static_cast<std::size_t>(v)] < 0) fill(v & ~i64{kBlock - 1});
+      return roots[static_cast<std::size_t>(v)];
     }
-    i64 set(int k, i64 v, std::uint64_t q) {
-      at[k] = v;
-      r[k] = q;
-      return static_cast<i64>(q);
+    void fill(i64 from) {
+      const i64 to = std::min<i64>(from + kBlock, static_cast<i64>(roots.size()));
+      std::int32_t* out = roots.data();
+      for (i64 v = from; v < to; ++v) {
+        const double rest = static_cast<double>(bb - static_cast<std::uint64_t>(v * v));
+        out[v] = static_cast<std::int32_t>(a * std::sqrt(rest * inv_bb));
+      }
+      for (i64 v = from; v < to; ++v) {
+        const std::uint64_t x = aa * (bb - static_cast<std::uint64_t>(v * v));
+        auto r = static_cast<std::uint64_t>(out[v]);
+        while (r > 0 && r * r * bb > x) --r;
+        while ((r + 1) * (r + 1) * bb <= x) ++r;
+        out[v] = static_cast<std::int32_t>(r);
+      }
     }
   };
-  Walk& walk_for(const Box& b) {
-    for (Walk& w : walks_)
-      if (w.box.x0 == b.x0 && w.box.x1 == b.x1 && w.box.y0 == b.y0 && w.box.y1 == b.y1) return w;
-    Walk& w = walks_[next_];
+  static constexpr i64 kBlock = 64;
+  Memo& memo_for(const Box& b) {
+    for (Memo& m : memos_)
+      if (m.box.x0 == b.x0 && m.box.x1 == b.x1 && m.box.y0 == b.y0 && m.box.y1 == b.y1) return m;
+    Memo& m = memos_[next_];
     next_ ^= 1;
-    w = Walk{};
-    w.box = b;
-    w.aa = static_cast<std::uint64_t>((b.x1 - b.x0 - 1) * (b.x1 - b.x0 - 1));
-    w.bb = static_cast<std::uint64_t>((b.y1 - b.y0 - 1) * (b.y1 - b.y0 - 1));
-    return w;
+    m.box = b;
+    const i64 a2 = b.x1 - b.x0 - 1, b2 = b.y1 - b.y0 - 1;
+    // Only small axes take the roots (ddy <= b2 there); others go to ellipse_row().
+    const bool small = a2 >= 0 && b2 > 0 && a2 < kSmallAxis && b2 < kSmallAxis;
+    m.aa = small ? static_cast<std::uint64_t>(a2 * a2) : 0;
+    m.bb = small ? static_cast<std::uint64_t>(b2 * b2) : 0;
+    m.a = static_cast<double>(a2);
+    m.inv_bb = small ? 1.0 / static_cast<double>(m.bb) : 0.0;
+    m.rows.assign(small ? static_cast<std::size_t>(std::min(b2 + 1, kMemoRows)) : 0, Row{kUnset, kUnset});
+    m.roots.assign(m.rows.size(), -1);
+    return m;
   }
-  Walk walks_[2];
+  Memo memos_[2];
   int next_ = 0;
 };
 
@@ -295,8 +311,15 @@ void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outli
 template <class Shape>
 void collect_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape shape,
                   std::vector<FigureRow>& out) {
-  out.clear();
   const Box clip = to_box(clip_in);
+  // At most one entry per row of the figure inside the clip: room for them first (the
+  // vector only grows, so a reused one is not cleared again), then plain stores.
+  const Box nb = normalize(box_in);
+  const i64 grow = 2 * std::clamp<i64>(pen.width, 0, kMaxPenWidth) + 2;
+  const i64 most = std::max<i64>(0, std::min(clip.y1 - clip.y0, nb.y1 - nb.y0 + grow));
+  if (out.size() < static_cast<std::size_t>(most)) out.resize(static_cast<std::size_t>(most));
+  FigureRow* rows = out.data();
+  std::size_t n = 0;
   walk_figure(box_in, pen, clip_in, shape, [&](i64 y, const Row& o, const Row& in) {
     const i64 l = std::max(o.l, clip.x0), r = std::min(o.r, clip.x1);
     if (l >= r) return;
@@ -305,9 +328,10 @@ void collect_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape 
       il = std::clamp(in.l, l, r);
       ir = std::clamp(in.r, il, r);
     }
-    out.push_back(FigureRow{static_cast<int>(y), static_cast<int>(l), static_cast<int>(il),
-                            static_cast<int>(ir), static_cast<int>(r)});
+    rows[n++] = FigureRow{static_cast<int>(y), static_cast<int>(l), static_cast<int>(il),
+                          static_cast<int>(ir), static_cast<int>(r)};
   });
+  out.resize(n);
 }
 
 // Interior spans of `a` that are not in `b`; both normalized.
