@@ -211,6 +211,11 @@ struct Dc : GdiObject {
     bool is_screen = false;
     POINT origin{0, 0};
     RECT box{0, 0, 0, 0};
+    // The last plain RGB colour written to an 8-bit target, its system index and the
+    // system palette it was found in: programs often set many pixels of one colour.
+    COLORREF last_rgb = CLR_INVALID;
+    std::uint8_t last_index = 0;
+    std::uint64_t last_serial = 0;
   } pv;
 
   // The object of the selected palette, found once per selection.

@@ -313,17 +313,29 @@ PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
   return RGB(e.peRed, e.peGreen, e.peBlue);
 }
 
+// The nearest system index of a plain RGB colour, remembered for the next call.
+PIXEL_INLINE std::uint32_t system_index(Dc::PixelView& v, COLORREF c) {
+  const std::uint64_t serial = syspal().serial;
+  if (c != v.last_rgb || serial != v.last_serial) {
+    v.last_index = nearest_system(c);
+    v.last_rgb = c;
+    v.last_serial = serial;
+  }
+  return v.last_index;
+}
+
 // Writes one pixel through the view; the raw value written, or CLR_INVALID outside
 // the clip.
 PIXEL_INLINE std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
-  const Dc::PixelView& v = dc->pv;
+  Dc::PixelView& v = dc->pv;
   std::uint8_t* p = pixel_address(dc, x, y);
   if (!p) return CLR_INVALID;
   const DWORD top = c >> 24;
   std::uint32_t raw;
   if (top == 1) raw = dc->palette_index_raw(v.kind, c);
   else if (top == 2) raw = dc->device_color(c);
-  else raw = v.kind == PixKind::Rgb32 ? swap_rb(c) : nearest_system(c);
+  else if (v.kind == PixKind::Rgb32) raw = swap_rb(c);
+  else raw = system_index(dc->pv, c);
   if (v.kind == PixKind::Rgb32) std::memcpy(p, &raw, 4);
   else *p = static_cast<std::uint8_t>(raw);
   if (v.is_screen) screen_touched();
