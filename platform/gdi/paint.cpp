@@ -293,13 +293,19 @@ bool refresh_view(Dc* dc) {
   return dc->pv.fast;
 }
 
+// Whether a clip of several rectangles holds a surface point (out of line: most clips
+// are one rectangle, and the fast path then needs no frame).
+[[gnu::noinline]] bool clip_rects_hold(const Dc* dc, long long X, long long Y) {
+  return dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y));
+}
+
 // The address of logical (x, y) through the pixel view, or null outside the clip.
 PIXEL_INLINE std::uint8_t* pixel_address(const Dc* dc, int x, int y) {
   const Dc::PixelView& v = dc->pv;
   const long long X = static_cast<long long>(x) - dc->st.win_org.x + dc->st.view_org.x + v.origin.x;
   const long long Y = static_cast<long long>(y) - dc->st.win_org.y + dc->st.view_org.y + v.origin.y;
   if (X < v.box.left || X >= v.box.right || Y < v.box.top || Y >= v.box.bottom) return nullptr;
-  if (!v.single && !dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y))) return nullptr;
+  if (!v.single && !clip_rects_hold(dc, X, Y)) [[unlikely]] return nullptr;
   return v.bits + Y * v.stride + (v.kind == PixKind::Rgb32 ? X * 4 : X);
 }
 
@@ -390,6 +396,21 @@ COLORREF get_pixel_slow(Dc* dc, int x, int y) {
   return s.to_rgb(v);
 }
 
+// Everything but the pixel view's fast path, kept out of line so the fast path
+// saves no registers and sets up no frame.
+[[gnu::noinline, gnu::cold]] std::uint32_t set_pixel_other(HDC h, int x, int y, COLORREF c, bool want_rgb) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return CLR_INVALID;
+  std::uint32_t v = set_pixel_slow(dc, x, y, c);
+  if (v == CLR_INVALID || !want_rgb) return v;
+  return dc->pv.fast ? view_rgb(dc->pv, v) : dc->surf->to_rgb(v);
+}
+
+[[gnu::noinline, gnu::cold]] COLORREF get_pixel_other(HDC h, int x, int y) {
+  Dc* dc = drawable_dc(h);
+  return dc ? get_pixel_slow(dc, x, y) : CLR_INVALID;
+}
+
 }  // namespace
 
 COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
@@ -397,23 +418,17 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
     std::uint32_t v = view_set(dc, x, y, c);
     return v == CLR_INVALID ? v : view_rgb(dc->pv, v);
   }
-  Dc* dc = drawable_dc(h);
-  if (!dc) return CLR_INVALID;
-  std::uint32_t v = set_pixel_slow(dc, x, y, c);
-  if (v == CLR_INVALID) return v;
-  return dc->pv.fast ? view_rgb(dc->pv, v) : dc->surf->to_rgb(v);
+  return set_pixel_other(h, x, y, c, true);
 }
 
 BOOL SetPixelV(HDC h, int x, int y, COLORREF c) {
   if (Dc* dc = pixel_dc(h)) return view_set(dc, x, y, c) != CLR_INVALID ? TRUE : FALSE;
-  Dc* dc = drawable_dc(h);
-  return dc && set_pixel_slow(dc, x, y, c) != CLR_INVALID ? TRUE : FALSE;
+  return set_pixel_other(h, x, y, c, false) != CLR_INVALID ? TRUE : FALSE;
 }
 
 COLORREF GetPixel(HDC h, int x, int y) {
   if (Dc* dc = pixel_dc(h)) return view_get(dc, x, y);
-  Dc* dc = drawable_dc(h);
-  return dc ? get_pixel_slow(dc, x, y) : CLR_INVALID;
+  return get_pixel_other(h, x, y);
 }
 
 #undef PIXEL_INLINE
