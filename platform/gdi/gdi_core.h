@@ -507,6 +507,41 @@ class SpanPainter {
     }
   }
 
+  // Calls f(row) with row(y, x0, m, n) painting the pixels x0 + i (0 <= i < n) of row
+  // y, already inside the clip, where m[i] is non-zero. Solid fills skip eight empty
+  // mask bytes at a time and choose the other pixels without a branch (masks of text
+  // are mostly empty, and their ink does not follow a pattern a branch could learn).
+  template <class F>
+  void with_mask_row(F&& f) const {
+    std::uint8_t* const bits = bits_;
+    const std::ptrdiff_t stride = stride_;
+    switch (mode_) {
+      case kNothing: return;
+      case kFill8: {
+        const auto v = static_cast<std::uint8_t>(value_);
+        f([=](int y, int x0, const std::uint8_t* m, int n) {
+          masked_row(bits + static_cast<std::ptrdiff_t>(y) * stride + x0, m, n, v);
+        });
+        return;
+      }
+      case kFill32: {
+        const std::uint32_t v = value_;
+        f([=](int y, int x0, const std::uint8_t* m, int n) {
+          masked_row(reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * stride) + x0, m, n, v);
+        });
+        return;
+      }
+      default:
+        with_pixel([&](auto put) {
+          f([&](int y, int x0, const std::uint8_t* m, int n) {
+            for (int i = 0; i < n; ++i)
+              if (m[i]) put(x0 + i, y);
+          });
+        });
+        return;
+    }
+  }
+
   // Calls f(put) with put(x, y) painting one pixel already inside the clip, the loop
   // chosen once for the whole call.
   template <class F>
@@ -550,6 +585,24 @@ class SpanPainter {
   }
 
  private:
+  template <class T>
+  static void masked_row(T* q, const std::uint8_t* m, int n, T v) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, m + i, 8);
+      if (word == 0) continue;
+      for (int k = i; k < i + 8; ++k) {
+        const T keep = static_cast<T>(static_cast<T>(m[k] != 0) - T{1});  // all ones where the mask is empty
+        q[k] = static_cast<T>((q[k] & keep) | (v & ~keep));
+      }
+    }
+    for (; i < n; ++i) {
+      const T keep = static_cast<T>(static_cast<T>(m[i] != 0) - T{1});
+      q[i] = static_cast<T>((q[i] & keep) | (v & ~keep));
+    }
+  }
+
   enum Mode : std::uint8_t { kNothing, kFill8, kFill32, kTerms8, kTerms32, kGeneral };
   Surface& s_;
   const Region& clip_;

@@ -229,13 +229,10 @@ bool draw_mask(HDC h, int x, int y, const std::uint8_t* mask, int w, int hgt, in
     const long long r0 = std::max<long long>(0, b.top - oy), r1 = std::min<long long>(hgt, b.bottom - oy);
     const long long c0 = std::max<long long>(0, b.left - ox), c1 = std::min<long long>(w, b.right - ox);
     if (r0 < r1 && c0 < c1) {
-      paint.with_pixel([&](auto put) {
-        for (long long r = r0; r < r1; ++r) {
-          const std::uint8_t* m = mask + static_cast<std::ptrdiff_t>(r) * stride;
-          const int yy = static_cast<int>(oy + r);
-          for (long long c = c0; c < c1; ++c)
-            if (m[c]) put(static_cast<int>(ox + c), yy);
-        }
+      paint.with_mask_row([&](auto row) {
+        for (long long r = r0; r < r1; ++r)
+          row(static_cast<int>(oy + r), static_cast<int>(ox + c0),
+              mask + static_cast<std::ptrdiff_t>(r) * stride + c0, static_cast<int>(c1 - c0));
       });
     }
   } else {
