@@ -307,20 +307,31 @@ void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outli
   });
 }
 
-// The rows of a figure for figure_rows(), clipped.
+// The rows of a figure for figure_rows(), clipped, for figures symmetric about their
+// middle row (rectangles, ellipses: every row, with the rows around it, mirrors one
+// in the upper half): the rows of the upper half are walked once, then each row is
+// copied to its mirror.
 template <class Shape>
-void collect_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape shape,
-                  std::vector<FigureRow>& out) {
-  const Box clip = to_box(clip_in);
-  // At most one entry per row of the figure inside the clip: room for them first (the
-  // vector only grows, so a reused one is not cleared again), then plain stores.
+void collect_symmetric_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape shape,
+                            std::vector<FigureRow>& out) {
   const Box nb = normalize(box_in);
-  const i64 grow = 2 * std::clamp<i64>(pen.width, 0, kMaxPenWidth) + 2;
-  const i64 most = std::max<i64>(0, std::min(clip.y1 - clip.y0, nb.y1 - nb.y0 + grow));
-  if (out.size() < static_cast<std::size_t>(most)) out.resize(static_cast<std::size_t>(most));
-  FigureRow* rows = out.data();
-  std::size_t n = 0;
-  walk_figure(box_in, pen, clip_in, shape, [&](i64 y, const Row& o, const Row& in) {
+  const Box clip = to_box(clip_in);
+  const i64 w = std::clamp(pen.width, 0, kMaxPenWidth);
+  const Box outer = (w >= 2 && !pen.inside_frame) ? inflate(nb, w / 2) : nb;
+  const i64 y0 = std::max(outer.y0, clip.y0), y1 = std::min(outer.y1, clip.y1);
+  if (nb.empty() || clip.empty() || y0 >= y1) {
+    out.clear();
+    return;
+  }
+  const i64 mirror = outer.y0 + outer.y1 - 1;  // row y mirrors row mirror - y
+  auto upper = [&](i64 y) { return std::min(y, mirror - y); };
+  const i64 lo = std::min(upper(y0), upper(y1 - 1));
+  const i64 hi = upper(std::clamp<i64>(floor_div(mirror, 2), y0, y1 - 1));
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<FigureRow> half;
+  half.assign(static_cast<std::size_t>(hi - lo + 1), FigureRow{0, 0, 0, 0, 0});
+  const RECT rows_clip{static_cast<LONG>(clip.x0), static_cast<LONG>(lo), static_cast<LONG>(clip.x1),
+                       static_cast<LONG>(hi + 1)};
+  walk_figure(box_in, pen, rows_clip, shape, [&](i64 y, const Row& o, const Row& in) {
     const i64 l = std::max(o.l, clip.x0), r = std::min(o.r, clip.x1);
     if (l >= r) return;
     i64 il = r, ir = r;  // no interior: all outline
@@ -328,10 +339,79 @@ void collect_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape 
       il = std::clamp(in.l, l, r);
       ir = std::clamp(in.r, il, r);
     }
-    rows[n++] = FigureRow{static_cast<int>(y), static_cast<int>(l), static_cast<int>(il),
-                          static_cast<int>(ir), static_cast<int>(r)};
+    half[static_cast<std::size_t>(y - lo)] =
+        FigureRow{0, static_cast<int>(l), static_cast<int>(il), static_cast<int>(ir), static_cast<int>(r)};
   });
+  // Room for every row first; growing only, a reused vector is not cleared again.
+  if (out.size() < static_cast<std::size_t>(y1 - y0)) out.resize(static_cast<std::size_t>(y1 - y0));
+  std::size_t n = 0;
+  for (i64 y = y0; y < y1; ++y) {
+    const FigureRow& r = half[static_cast<std::size_t>(upper(y) - lo)];
+    if (r.x0 < r.x1) out[n++] = FigureRow{static_cast<int>(y), r.x0, r.ix0, r.ix1, r.x1};
+  }
   out.resize(n);
+}
+
+// figure_rows() of an ellipse with a pen of at most one pixel and small axes (the
+// common case, and the one drawn thousands of times a frame): the rows of the upper
+// half and the row on each side of them first, then the outline and interior of each
+// row from its neighbours as walk_figure() does, mirrored to the lower half. False
+// when the ellipse is not of that kind.
+bool thin_ellipse_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, std::vector<FigureRow>& out) {
+  const i64 w = std::clamp(pen.width, 0, kMaxPenWidth);
+  const Box b = normalize(box_in);
+  const Box clip = to_box(clip_in);
+  const i64 a2 = b.x1 - b.x0 - 1, b2 = b.y1 - b.y0 - 1;
+  if (w > 1 || b.empty() || clip.empty() || b2 <= 0 || a2 >= kSmallAxis || b2 >= kSmallAxis) return false;
+  const i64 y0 = std::max(b.y0, clip.y0), y1 = std::min(b.y1, clip.y1);
+  if (y0 >= y1) {
+    out.clear();
+    return true;
+  }
+  const i64 mirror = b.y0 + b.y1 - 1;
+  auto upper = [&](i64 y) { return std::min(y, mirror - y); };
+  const i64 lo = std::min(upper(y0), upper(y1 - 1));
+  const i64 hi = upper(std::clamp<i64>(floor_div(mirror, 2), y0, y1 - 1));
+  // Rows lo - 1 .. hi + 1 of the ellipse (empty outside the box).
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<Row> shape;
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<FigureRow> half;
+  const auto n = static_cast<std::size_t>(hi - lo + 3);
+  if (shape.size() < n) shape.resize(n);
+  EllipseRows rows;
+  for (std::size_t i = 0; i < n; ++i) shape[i] = rows(b, 0, lo - 1 + static_cast<i64>(i));
+  if (half.size() < n) half.resize(n);
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const Row o = shape[i];
+    FigureRow& f = half[i];
+    f.x0 = f.x1 = 0;
+    const i64 l = std::max(o.l, clip.x0), r = std::min(o.r, clip.x1);
+    if (o.empty() || l >= r) continue;
+    Row in = o;
+    if (w == 1) {
+      const Row up = shape[i - 1], down = shape[i + 1];
+      in = Row{};
+      if (!up.empty() && !down.empty()) {
+        in.l = std::max({o.l + 1, up.l, down.l});
+        in.r = std::min({o.r - 1, up.r, down.r});
+      }
+      in.l = std::max(in.l, o.l);
+      in.r = std::min(in.r, o.r);
+    }
+    i64 il = r, ir = r;  // no interior: all outline
+    if (!in.empty()) {
+      il = std::clamp(in.l, l, r);
+      ir = std::clamp(in.r, il, r);
+    }
+    f = FigureRow{0, static_cast<int>(l), static_cast<int>(il), static_cast<int>(ir), static_cast<int>(r)};
+  }
+  if (out.size() < static_cast<std::size_t>(y1 - y0)) out.resize(static_cast<std::size_t>(y1 - y0));
+  std::size_t k = 0;
+  for (i64 y = y0; y < y1; ++y) {
+    const FigureRow& r = half[static_cast<std::size_t>(upper(y) - lo + 1)];
+    if (r.x0 < r.x1) out[k++] = FigureRow{static_cast<int>(y), r.x0, r.ix0, r.ix1, r.x1};
+  }
+  out.resize(k);
+  return true;
 }
 
 // Interior spans of `a` that are not in `b`; both normalized.
@@ -587,19 +667,15 @@ RectangleParts rectangle_parts(const RECT& box_in, FigurePen pen, const RECT& cl
     return RECT{static_cast<LONG>(c.x0), static_cast<LONG>(c.y0), static_cast<LONG>(c.x1),
                 static_cast<LONG>(c.y1)};
   };
-  auto add = [&](const Box& b) {
-    const RECT r = cut(b);
-    if (r.left < r.right) out.outline[out.outlines++] = r;
-  };
   if (inner.empty()) {
-    add(outer);
+    out.top = cut(outer);
     return out;
   }
   out.interior = cut(inner);
-  add(Box{outer.x0, outer.y0, outer.x1, inner.y0});
-  add(Box{outer.x0, inner.y1, outer.x1, outer.y1});
-  add(Box{outer.x0, inner.y0, inner.x0, inner.y1});
-  add(Box{inner.x1, inner.y0, outer.x1, inner.y1});
+  out.top = cut(Box{outer.x0, outer.y0, outer.x1, inner.y0});
+  out.bottom = cut(Box{outer.x0, inner.y1, outer.x1, outer.y1});
+  out.left = cut(Box{outer.x0, inner.y0, inner.x0, inner.y1});
+  out.right = cut(Box{inner.x1, inner.y0, outer.x1, inner.y1});
   return out;
 }
 
@@ -611,9 +687,9 @@ void ellipse(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
 void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
                  std::vector<FigureRow>& out) {
   if (kind == FigureKind::kRectangle)
-    collect_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return rect_row(b, y); }, out);
-  else
-    collect_rows(box, pen, clip, EllipseRows(), out);
+    collect_symmetric_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return rect_row(b, y); }, out);
+  else if (!thin_ellipse_rows(box, pen, clip, out))
+    collect_symmetric_rows(box, pen, clip, EllipseRows(), out);
 }
 
 void round_rect(const RECT& box, int corner_w, int corner_h, FigurePen pen, const RECT& clip,

@@ -276,13 +276,13 @@ struct FigureRow {
 void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
                  std::vector<FigureRow>& out);
 
-// The pixels of rectangle() as at most five rectangles, already clipped: the interior
-// and up to four bands of outline (top, bottom, left, right). For callers that fill
-// whole rectangles; the same pixels as rectangle() gives row by row.
+// The pixels of rectangle() as five rectangles, already clipped: the interior and the
+// bands of outline above, below, left and right of it (the side bands span the
+// interior's rows). Any of them may be empty. For callers that fill whole rectangles;
+// the same pixels as rectangle() gives row by row.
 struct RectangleParts {
-  RECT interior{0, 0, 0, 0};  // empty when the figure has none
-  RECT outline[4]{};
-  int outlines = 0;
+  RECT interior{0, 0, 0, 0};
+  RECT top{0, 0, 0, 0}, bottom{0, 0, 0, 0}, left{0, 0, 0, 0}, right{0, 0, 0, 0};
 };
 RectangleParts rectangle_parts(const RECT& box, FigurePen pen, const RECT& clip);
 

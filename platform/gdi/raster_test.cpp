@@ -381,9 +381,9 @@ TEST(RasterRectangle, PartsCoverTheSamePixelsAsTheRows) {
     const RectangleParts parts = rectangle_parts(c.box, c.pen, c.clip);
     for (LONG y = parts.interior.top; y < parts.interior.bottom; ++y)
       if (parts.interior.left < parts.interior.right) pi(y, parts.interior.left, parts.interior.right);
-    for (int k = 0; k < parts.outlines; ++k)
-      for (LONG y = parts.outline[k].top; y < parts.outline[k].bottom; ++y)
-        po(y, parts.outline[k].left, parts.outline[k].right);
+    for (const RECT& b : {parts.top, parts.bottom, parts.left, parts.right})
+      for (LONG y = b.top; y < b.bottom; ++y)
+        if (b.left < b.right) po(y, b.left, b.right);
     EXPECT_EQ(po.set(), ro.set());
     EXPECT_EQ(pi.set(), ri.set());
   }

@@ -107,6 +107,16 @@ bool figure(HDC h, Raster&& run) {
   });
 }
 
+// Calls f(fill) with the painter's loop for spans inside the clip, or a fill that
+// does nothing when it paints nothing (so painters can be nested).
+template <class F>
+void with_spans(const SpanPainter& p, F&& f) {
+  if (p.paints())
+    p.with_span(f);
+  else
+    f([](int, int, int) {});
+}
+
 // Rectangles and ellipses: the figure's rows first, then each part painted in one pass
 // with its loop chosen once.
 bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
@@ -124,16 +134,15 @@ bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
     // Without a pen the whole figure is interior: the outline parts stay empty.
     const SpanPainter outline(s, dc->eff, pen.pat, rop);
     const SpanPainter interior(s, dc->eff, brush, rop);
-    if (outline.single()) {  // rows are inside the clip already
-      interior.with_span([&](auto fill) {
-        for (const raster::FigureRow& r : rows)
-          if (r.ix0 < r.ix1) fill(r.y, r.ix0, r.ix1);
-      });
-      outline.with_span([&](auto fill) {
-        for (const raster::FigureRow& r : rows) {
-          if (r.x0 < r.ix0) fill(r.y, r.x0, r.ix0);
-          if (r.ix1 < r.x1) fill(r.y, r.ix1, r.x1);
-        }
+    if (outline.single()) {  // rows are inside the clip already: one pass over them
+      with_spans(outline, [&](auto line) {
+        with_spans(interior, [&](auto fill) {
+          for (const raster::FigureRow& r : rows) {
+            if (r.x0 < r.ix0) line(r.y, r.x0, r.ix0);
+            if (r.ix0 < r.ix1) fill(r.y, r.ix0, r.ix1);
+            if (r.ix1 < r.x1) line(r.y, r.ix1, r.x1);
+          }
+        });
       });
       return;
     }
@@ -145,7 +154,8 @@ bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
   });
 }
 
-// Rectangles: the interior and the outline bands, each filled as a whole rectangle.
+// Rectangles: the interior and the outline bands filled as whole rectangles, the
+// side bands in the same pass over the rows as the interior.
 bool rectangle_parts(HDC h, const RECT& shape_box) {
   Dc* dc = drawable_dc(h);
   if (!dc) return false;
@@ -159,18 +169,31 @@ bool rectangle_parts(HDC h, const RECT& shape_box) {
     const raster::RectangleParts parts = raster::rectangle_parts(shape_box, fp, box);
     const SpanPainter outline(s, dc->eff, pen.pat, rop);
     const SpanPainter interior(s, dc->eff, brush, rop);
-    auto paint = [](const SpanPainter& p, const RECT& r) {
-      if (!p.paints() || r.left >= r.right) return;
-      if (p.single()) {  // the parts lie inside the clip already
-        p.with_span([&](auto fill) {
-          for (LONG y = r.top; y < r.bottom; ++y) fill(y, r.left, r.right);
-        });
-        return;
-      }
-      for (LONG y = r.top; y < r.bottom; ++y) p(y, r.left, r.right);
+    auto rows = [](const RECT& r, auto&& fill) {
+      if (r.left < r.right)
+        for (LONG y = r.top; y < r.bottom; ++y) fill(y, r.left, r.right);
     };
-    paint(interior, parts.interior);
-    for (int i = 0; i < parts.outlines; ++i) paint(outline, parts.outline[i]);
+    if (outline.single()) {  // the parts lie inside the clip already
+      with_spans(outline, [&](auto line) {
+        with_spans(interior, [&](auto fill) {
+          rows(parts.top, line);
+          // The side bands span the interior's rows; any of the three may be empty.
+          const RECT& mid = parts.left.left < parts.left.right     ? parts.left
+                            : parts.right.left < parts.right.right ? parts.right
+                                                                   : parts.interior;
+          for (LONG y = mid.top; y < mid.bottom; ++y) {
+            if (parts.left.left < parts.left.right) line(y, parts.left.left, parts.left.right);
+            if (parts.interior.left < parts.interior.right) fill(y, parts.interior.left, parts.interior.right);
+            if (parts.right.left < parts.right.right) line(y, parts.right.left, parts.right.right);
+          }
+          rows(parts.bottom, line);
+        });
+      });
+      return;
+    }
+    auto through = [](const SpanPainter& p) { return [&p](int y, int x0, int x1) { p(y, x0, x1); }; };
+    rows(parts.interior, through(interior));
+    for (const RECT& b : {parts.top, parts.bottom, parts.left, parts.right}) rows(b, through(outline));
   });
 }
 
