@@ -372,13 +372,50 @@ bool thin_ellipse_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, s
   auto upper = [&](i64 y) { return std::min(y, mirror - y); };
   const i64 lo = std::min(upper(y0), upper(y1 - 1));
   const i64 hi = upper(std::clamp<i64>(floor_div(mirror, 2), y0, y1 - 1));
-  // Rows lo - 1 .. hi + 1 of the ellipse (empty outside the box).
+  // Rows lo - 1 .. hi + 1 of the ellipse (empty outside the box), from the roots of
+  // ellipse_row_with() for every v they use: the guesses first (they do not wait for
+  // each other), then the exact checks.
   [[gnu::tls_model("initial-exec")]] thread_local std::vector<Row> shape;
   [[gnu::tls_model("initial-exec")]] thread_local std::vector<FigureRow> half;
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<std::int32_t> roots;
   const auto n = static_cast<std::size_t>(hi - lo + 3);
   if (shape.size() < n) shape.resize(n);
-  EllipseRows rows;
-  for (std::size_t i = 0; i < n; ++i) shape[i] = rows(b, 0, lo - 1 + static_cast<i64>(i));
+  const i64 v_lo = std::clamp<i64>(mirror - 2 * (hi + 1) - 1, 0, b2);
+  const i64 v_hi = std::clamp<i64>(mirror - 2 * (lo - 1), 0, b2);
+  const auto nv = static_cast<std::size_t>(v_hi - v_lo + 1);
+  if (roots.size() < nv) roots.resize(nv);
+  const auto aa = static_cast<std::uint64_t>(a2 * a2), bb = static_cast<std::uint64_t>(b2 * b2);
+  const double a = static_cast<double>(a2), inv_bb = 1.0 / static_cast<double>(bb);
+  std::int32_t* rv = roots.data();
+  for (std::size_t i = 0; i < nv; ++i) {
+    const auto v = static_cast<std::uint64_t>(v_lo) + i;
+    rv[i] = static_cast<std::int32_t>(a * std::sqrt(static_cast<double>(bb - v * v) * inv_bb));
+  }
+  for (std::size_t i = 0; i < nv; ++i) {
+    const auto v = static_cast<std::uint64_t>(v_lo) + i;
+    const std::uint64_t x = aa * (bb - v * v);
+    auto r = static_cast<std::uint64_t>(rv[i]);
+    while (r > 0 && r * r * bb > x) --r;
+    while ((r + 1) * (r + 1) * bb <= x) ++r;
+    rv[i] = static_cast<std::int32_t>(r);
+  }
+  const i64 sum = b.x0 + b.x1 - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const i64 t = lo - 1 + static_cast<i64>(i);
+    if (t < b.y0 || t >= b.y1) {
+      shape[i] = Row{};
+      continue;
+    }
+    // As ellipse_row_with(): the row rule and the column rule, each fitted to a2's parity.
+    const i64 ddy = std::llabs(2 * t - mirror);
+    auto fit = [&](i64 v) {
+      v = std::min(v, a2);
+      if (((v - a2) & 1) != 0) --v;
+      return v;
+    };
+    const i64 hw = std::max(fit(1 + rv[ddy - v_lo]), fit(rv[std::max<i64>(0, ddy - 1) - v_lo]));
+    shape[i] = hw < 0 ? Row{} : Row{(sum - hw) / 2, (sum + hw) / 2 + 1};
+  }
   if (half.size() < n) half.resize(n);
   for (std::size_t i = 1; i + 1 < n; ++i) {
     const Row o = shape[i];
