@@ -316,6 +316,12 @@ PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
   return RGB(e.peRed, e.peGreen, e.peBlue);
 }
 
+// PALETTEINDEX and PALETTERGB colours through the selected palette (out of line: the
+// plain RGB path stays free of their calls).
+[[gnu::noinline]] std::uint32_t palette_color(Dc* dc, COLORREF c) {
+  return (c >> 24) == 1 ? dc->palette_index_raw(dc->pv.kind, c) : dc->device_color(c);
+}
+
 // The nearest system index of a plain RGB colour, remembered for the next call.
 PIXEL_INLINE std::uint32_t system_index(Dc::PixelView& v, COLORREF c) {
   const std::uint64_t serial = syspal().serial;
@@ -335,8 +341,7 @@ PIXEL_INLINE std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
   if (!p) return CLR_INVALID;
   const DWORD top = c >> 24;
   std::uint32_t raw;
-  if (top == 1) raw = dc->palette_index_raw(v.kind, c);
-  else if (top == 2) raw = dc->device_color(c);
+  if (top == 1 || top == 2) [[unlikely]] raw = palette_color(dc, c);
   else if (v.kind == PixKind::Rgb32) raw = swap_rb(c);
   else raw = system_index(dc->pv, c);
   if (v.kind == PixKind::Rgb32) std::memcpy(p, &raw, 4);
