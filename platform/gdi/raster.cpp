@@ -385,11 +385,12 @@ bool thin_ellipse_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, s
   const auto nv = static_cast<std::size_t>(v_hi - v_lo + 1);
   if (roots.size() < nv) roots.resize(nv);
   const auto aa = static_cast<std::uint64_t>(a2 * a2), bb = static_cast<std::uint64_t>(b2 * b2);
-  const double a = static_cast<double>(a2), inv_bb = 1.0 / static_cast<double>(bb);
+  // Single precision is enough for the guesses: the exact checks settle each one.
+  const float a = static_cast<float>(a2), inv_bb = 1.0f / static_cast<float>(bb);
   std::int32_t* rv = roots.data();
   for (std::size_t i = 0; i < nv; ++i) {
     const auto v = static_cast<std::uint64_t>(v_lo) + i;
-    rv[i] = static_cast<std::int32_t>(a * std::sqrt(static_cast<double>(bb - v * v) * inv_bb));
+    rv[i] = static_cast<std::int32_t>(a * std::sqrt(static_cast<float>(bb - v * v) * inv_bb));
   }
   for (std::size_t i = 0; i < nv; ++i) {
     const auto v = static_cast<std::uint64_t>(v_lo) + i;
