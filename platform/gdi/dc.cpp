@@ -71,6 +71,7 @@ void Dc::refresh_pixel_view() {
   pv.fast = (s.bpp == 32 && s.kind == PixKind::Rgb32) || (s.bpp == 8 && s.kind == PixKind::Sys8);
   pv.single = eff.rects().size() <= 1;
   pv.is_screen = s.is_screen;
+  pv.system_colors = syspal().e;
   pv.origin = origin;
   pv.box = eff.bounds();
 }

@@ -211,6 +211,7 @@ struct Dc : GdiObject {
     bool is_screen = false;
     POINT origin{0, 0};
     RECT box{0, 0, 0, 0};
+    const PALETTEENTRY* system_colors = nullptr;  // the system palette (never moves)
     // The last plain RGB colour written to an 8-bit target, its system index and the
     // system palette it was found in: programs often set many pixels of one colour.
     COLORREF last_rgb = CLR_INVALID;

@@ -312,7 +312,7 @@ PIXEL_INLINE std::uint32_t swap_rb(std::uint32_t c) {
 
 PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
   if (v.kind == PixKind::Rgb32) return swap_rb(raw);
-  const PALETTEENTRY& e = syspal().e[raw & 0xFF];
+  const PALETTEENTRY& e = v.system_colors[raw & 0xFF];
   return RGB(e.peRed, e.peGreen, e.peBlue);
 }
 
