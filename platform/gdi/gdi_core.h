@@ -39,6 +39,10 @@ enum class PixKind : std::uint8_t {
   Mask32,   // 32 bits with other channel masks
 };
 
+// Bumped whenever any surface's geometry or any DC's area changes, so a pixel view
+// checks one counter: a view made before the bump is refreshed first.
+constinit inline std::atomic<std::uint32_t> view_epoch{0};
+
 struct Surface {
   int w = 0, h = 0, bpp = 32;
   std::ptrdiff_t stride = 0;      // bytes from one row to the next, top-down
@@ -54,6 +58,11 @@ struct Surface {
   // screen keeps it), so a drawing thread that read the old geometry writes memory
   // that is still there.
   std::atomic<std::uint32_t> geometry{0};
+  // Call after changing w, h, bits or stride.
+  void geometry_changed() {
+    geometry.fetch_add(1, std::memory_order_release);
+    view_epoch.fetch_add(1, std::memory_order_release);
+  }
   std::uint64_t table_serial = 1; // changes with the colour table
 
   std::uint8_t* row(int y) const { return bits + static_cast<std::ptrdiff_t>(y) * stride; }
@@ -201,8 +210,7 @@ struct Dc : GdiObject {
   // stay as they were copied. Only the drawing thread reads or writes it.
   struct PixelView {
     const Surface* surface = nullptr;  // null: refresh first
-    std::uint32_t geometry = 0;
-    std::uint32_t area = 0;
+    std::uint32_t epoch = 0;           // view_epoch when made
     std::uint8_t* bits = nullptr;
     std::ptrdiff_t stride = 0;
     PixKind kind = PixKind::Rgb32;
@@ -233,6 +241,7 @@ struct Dc : GdiObject {
   void area_changed() {
     eff_valid = false;
     area_serial.fetch_add(1, std::memory_order_release);
+    view_epoch.fetch_add(1, std::memory_order_release);
   }
   // Recomputes the effective clip when needed; call with the surface locked.
   void update_clip();

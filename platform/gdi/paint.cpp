@@ -277,9 +277,7 @@ PIXEL_INLINE Dc* pixel_dc(HDC h) {
   if (!dc) return nullptr;
   const Dc::PixelView& v = dc->pv;
   // The view's surface is the DC's own: changing the target resets the view.
-  if (v.surface && v.fast && v.geometry == v.surface->geometry.load(std::memory_order_acquire) &&
-      v.area == dc->area_serial.load(std::memory_order_acquire))
-    return dc;
+  if (v.surface && v.fast && v.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
   return nullptr;
 }
 

@@ -26,7 +26,7 @@ bool Surface::allocate(int nw, int nh, int nbpp) {
   bpp = nbpp;
   stride = st;
   bits = store.data();
-  ++geometry;
+  geometry_changed();
   return true;
 }
 
@@ -367,7 +367,7 @@ bool configure(Screen& s, int w, int h, int bpp) {
     std::memset(f.store.data(), 0, bytes);
   }
   f.w = w; f.h = h; f.bpp = storage; f.stride = stride; f.bits = f.store.data();
-  ++f.geometry;
+  f.geometry_changed();
   f.kind = storage == 8 ? PixKind::Sys8 : PixKind::Rgb32;
   f.is_screen = true;
   s.reported_bpp = bpp;
