@@ -470,13 +470,32 @@ class SpanPainter {
       case kTerms8: {
         std::uint8_t* q = r + x0;
         const std::uint8_t k0 = static_cast<std::uint8_t>(terms_.k0), kd = static_cast<std::uint8_t>(terms_.kd);
-        for (std::size_t i = 0; i < n; ++i) q[i] = static_cast<std::uint8_t>(k0 ^ (kd & q[i]));
+        // Eight pixels a step: the code works bit by bit, so whole words go through it.
+        constexpr std::uint64_t kBytes = 0x0101010101010101ull;
+        const std::uint64_t k0w = k0 * kBytes, kdw = kd * kBytes;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+          std::uint64_t w;
+          std::memcpy(&w, q + i, 8);
+          w = k0w ^ (kdw & w);
+          std::memcpy(q + i, &w, 8);
+        }
+        for (; i < n; ++i) q[i] = static_cast<std::uint8_t>(k0 ^ (kd & q[i]));
         return;
       }
       case kTerms32: {
         std::uint32_t* q = reinterpret_cast<std::uint32_t*>(r) + x0;
         const std::uint32_t k0 = terms_.k0, kd = terms_.kd;
-        for (std::size_t i = 0; i < n; ++i) q[i] = k0 ^ (kd & q[i]);
+        // Two pixels a step, as above.
+        const std::uint64_t k0w = k0 | (std::uint64_t{k0} << 32), kdw = kd | (std::uint64_t{kd} << 32);
+        std::size_t i = 0;
+        for (; i + 2 <= n; i += 2) {
+          std::uint64_t w;
+          std::memcpy(&w, q + i, 8);
+          w = k0w ^ (kdw & w);
+          std::memcpy(q + i, &w, 8);
+        }
+        if (i < n) q[i] = k0 ^ (kd & q[i]);
         return;
       }
       case kGeneral: write_span(s_, y, x0, x1, pat_, rop_); return;

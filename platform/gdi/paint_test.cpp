@@ -104,6 +104,29 @@ TEST_P(PaintBoth, MaskInkLandsWhereTheMaskIsSetInsideTheClip) {
   }
 }
 
+// Inverting spans of every length up to a few words, at every alignment: each pixel of
+// the span changes, the pixels around it stay, and a second pass restores the row.
+TEST_P(PaintBoth, InvertedSpansCoverExactlyTheirPixels) {
+  MemDc m(32, 1);
+  for (int x = 0; x < 32; ++x) SetPixel(m.dc, x, 0, RGB(x * 8, 255 - x * 8, x * 5));
+  std::vector<COLORREF> before(32);
+  for (int x = 0; x < 32; ++x) before[x] = GetPixel(m.dc, x, 0);
+  for (int x0 = 0; x0 < 4; ++x0) {
+    for (int n = 1; n <= 19; ++n) {
+      SCOPED_TRACE("span " + std::to_string(x0) + " + " + std::to_string(n));
+      ASSERT_TRUE(PatBlt(m.dc, x0, 0, n, 1, DSTINVERT));
+      for (int x = 0; x < 32; ++x) {
+        if (x >= x0 && x < x0 + n)
+          ASSERT_NE(GetPixel(m.dc, x, 0), before[x]) << x;
+        else
+          ASSERT_EQ(GetPixel(m.dc, x, 0), before[x]) << x;
+      }
+      ASSERT_TRUE(PatBlt(m.dc, x0, 0, n, 1, DSTINVERT));
+      for (int x = 0; x < 32; ++x) ASSERT_EQ(GetPixel(m.dc, x, 0), before[x]) << x;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Gdi, PaintBoth, ::testing::Values(8, 32), depth_name);
 
 // Single pixels skip the surface lock through a view each DC keeps of its target; every

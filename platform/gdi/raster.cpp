@@ -97,8 +97,7 @@ constexpr i64 kSmallAxis = i64{1} << 15;
 // pixel nearest to the curve, and on each column likewise, bound the filled ellipse
 // (ties outward), so it touches all four sides and is symmetric in both axes.
 // Doubled coordinates keep everything integral: a2 = W-1, b2 = H-1, offsets ddx, ddy.
-// With small axes, root(k, v) gives the largest r with r^2 b2^2 <= a2^2 (b2^2 - v^2)
-// (k = 0 for the row rule, 1 for the column rule, so a caller can walk each).
+// With small axes, root(v) gives the largest r with r^2 b2^2 <= a2^2 (b2^2 - v^2).
 template <class Root>
 Row ellipse_row_with(const Box& b, i64 y, Root&& root) {
   const i64 w = b.x1 - b.x0, h = b.y1 - b.y0;
@@ -114,8 +113,8 @@ Row ellipse_row_with(const Box& b, i64 y, Root&& root) {
   if (b2 > 0 && a2 < kSmallAxis && b2 < kSmallAxis) {
     // Row rule: (ddx - 1)^2 b2^2 <= a2^2 (b2^2 - ddy^2). Column rule: the column at
     // ddx reaches this row when ddx^2 b2^2 <= a2^2 (b2^2 - (ddy - 1)^2).
-    const i64 by_row = fit(1 + root(0, ddy));
-    const i64 by_col = fit(root(1, std::max<i64>(0, ddy - 1)));
+    const i64 by_row = fit(1 + root(ddy));
+    const i64 by_col = fit(root(std::max<i64>(0, ddy - 1)));
     hw = std::max(by_row, by_col);
   } else if (b2 > 0) {
     const i128 aa = i128{a2} * a2, bb = i128{b2} * b2;
@@ -145,12 +144,31 @@ i64 ellipse_root(std::uint64_t aa, std::uint64_t bb, i64 v) {
 Row ellipse_row(const Box& b, i64 y) {
   const auto aa = static_cast<std::uint64_t>((b.x1 - b.x0 - 1) * (b.x1 - b.x0 - 1));
   const auto bb = static_cast<std::uint64_t>((b.y1 - b.y0 - 1) * (b.y1 - b.y0 - 1));
-  return ellipse_row_with(b, y, [&](int, i64 v) { return ellipse_root(aa, bb, v); });
+  return ellipse_row_with(b, y, [&](i64 v) { return ellipse_root(aa, bb, v); });
+}
+
+// ellipse_root() for v = v0 .. v0 + n - 1 (all at most b2) into out: the guesses first
+// (they do not wait for each other; single precision is enough for them), then the
+// exact checks settle each one.
+void ellipse_roots(std::uint64_t aa, std::uint64_t bb, i64 v0, std::size_t n, std::int32_t* out) {
+  const float a = std::sqrt(static_cast<float>(aa)), inv_bb = 1.0f / static_cast<float>(bb);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::uint64_t>(v0) + i;
+    out[i] = static_cast<std::int32_t>(a * std::sqrt(static_cast<float>(bb - v * v) * inv_bb));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::uint64_t>(v0) + i;
+    const std::uint64_t x = aa * (bb - v * v);
+    auto r = static_cast<std::uint64_t>(std::max(out[i], 0));
+    while (r > 0 && r * r * bb > x) --r;
+    while ((r + 1) * (r + 1) * bb <= x) ++r;
+    out[i] = static_cast<std::int32_t>(r);
+  }
 }
 
 // ellipse_row() for the rows of one figure. A row depends only on its distance from
 // the centre, so the lower half repeats the upper one: each distinct row is computed
-// once per call (with the divisions of its roots done once per box) and remembered.
+// once per call (its roots computed a block at a time) and remembered.
 // Keeps two boxes (a wide pen's outer and inner ellipse).
 class EllipseRows {
  public:
@@ -160,7 +178,7 @@ class EllipseRows {
     const auto ddy = static_cast<std::size_t>(std::llabs(2 * y - (b.y0 + b.y1 - 1)));
     if (ddy >= m.rows.size()) return ellipse_row(b, y);
     Row& r = m.rows[ddy];
-    if (r.l == kUnset) r = ellipse_row_with(b, y, [&](int, i64 v) { return m.root(v); });
+    if (r.l == kUnset) r = ellipse_row_with(b, y, [&](i64 v) { return m.root(v); });
     return r;
   }
 
@@ -170,30 +188,16 @@ class EllipseRows {
   struct Memo {
     Box box{0, 0, 0, 0};
     std::uint64_t aa = 0, bb = 0;
-    double a = 0, inv_bb = 0;
     std::vector<Row> rows;  // by doubled distance from the centre row; l == kUnset: not yet
     std::vector<std::int32_t> roots;  // by v (0 .. b2); -1: not yet
-    // ellipse_root() for v <= b2, computed a block of neighbours at a time: the guesses
-    // of a block do not wait for each other, and the exact checks settle each one.
+    // ellipse_root() for v <= b2, computed a block of neighbours at a time.
     i64 root(i64 v) {
       if (v >= static_cast<i64>(roots.size())) return ellipse_root(aa, bb, v);
-      if (roots[static_cast<std::size_t>(v)] < 0) fill(v & ~i64{kBlock - 1});
+      if (roots[static_cast<std::size_t>(v)] < 0) {
+        const i64 from = v & ~i64{kBlock - 1}, to = std::min<i64>(from + kBlock, static_cast<i64>(roots.size()));
+        ellipse_roots(aa, bb, from, static_cast<std::size_t>(to - from), roots.data() + from);
+      }
       return roots[static_cast<std::size_t>(v)];
-    }
-    void fill(i64 from) {
-      const i64 to = std::min<i64>(from + kBlock, static_cast<i64>(roots.size()));
-      std::int32_t* out = roots.data();
-      for (i64 v = from; v < to; ++v) {
-        const double rest = static_cast<double>(bb - static_cast<std::uint64_t>(v * v));
-        out[v] = static_cast<std::int32_t>(a * std::sqrt(rest * inv_bb));
-      }
-      for (i64 v = from; v < to; ++v) {
-        const std::uint64_t x = aa * (bb - static_cast<std::uint64_t>(v * v));
-        auto r = static_cast<std::uint64_t>(out[v]);
-        while (r > 0 && r * r * bb > x) --r;
-        while ((r + 1) * (r + 1) * bb <= x) ++r;
-        out[v] = static_cast<std::int32_t>(r);
-      }
     }
   };
   static constexpr i64 kBlock = 64;
@@ -208,8 +212,6 @@ class EllipseRows {
     const bool small = a2 >= 0 && b2 > 0 && a2 < kSmallAxis && b2 < kSmallAxis;
     m.aa = small ? static_cast<std::uint64_t>(a2 * a2) : 0;
     m.bb = small ? static_cast<std::uint64_t>(b2 * b2) : 0;
-    m.a = static_cast<double>(a2);
-    m.inv_bb = small ? 1.0 / static_cast<double>(m.bb) : 0.0;
     m.rows.assign(small ? static_cast<std::size_t>(std::min(b2 + 1, kMemoRows)) : 0, Row{kUnset, kUnset});
     m.roots.assign(m.rows.size(), -1);
     return m;
@@ -373,8 +375,7 @@ bool thin_ellipse_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, s
   const i64 lo = std::min(upper(y0), upper(y1 - 1));
   const i64 hi = upper(std::clamp<i64>(floor_div(mirror, 2), y0, y1 - 1));
   // Rows lo - 1 .. hi + 1 of the ellipse (empty outside the box), from the roots of
-  // ellipse_row_with() for every v they use: the guesses first (they do not wait for
-  // each other), then the exact checks.
+  // ellipse_row_with() for every v they use, computed together first.
   [[gnu::tls_model("initial-exec")]] thread_local std::vector<Row> shape;
   [[gnu::tls_model("initial-exec")]] thread_local std::vector<FigureRow> half;
   [[gnu::tls_model("initial-exec")]] thread_local std::vector<std::int32_t> roots;
@@ -385,21 +386,8 @@ bool thin_ellipse_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, s
   const auto nv = static_cast<std::size_t>(v_hi - v_lo + 1);
   if (roots.size() < nv) roots.resize(nv);
   const auto aa = static_cast<std::uint64_t>(a2 * a2), bb = static_cast<std::uint64_t>(b2 * b2);
-  // Single precision is enough for the guesses: the exact checks settle each one.
-  const float a = static_cast<float>(a2), inv_bb = 1.0f / static_cast<float>(bb);
-  std::int32_t* rv = roots.data();
-  for (std::size_t i = 0; i < nv; ++i) {
-    const auto v = static_cast<std::uint64_t>(v_lo) + i;
-    rv[i] = static_cast<std::int32_t>(a * std::sqrt(static_cast<float>(bb - v * v) * inv_bb));
-  }
-  for (std::size_t i = 0; i < nv; ++i) {
-    const auto v = static_cast<std::uint64_t>(v_lo) + i;
-    const std::uint64_t x = aa * (bb - v * v);
-    auto r = static_cast<std::uint64_t>(rv[i]);
-    while (r > 0 && r * r * bb > x) --r;
-    while ((r + 1) * (r + 1) * bb <= x) ++r;
-    rv[i] = static_cast<std::int32_t>(r);
-  }
+  ellipse_roots(aa, bb, v_lo, nv, roots.data());
+  const std::int32_t* rv = roots.data();
   const i64 sum = b.x0 + b.x1 - 1;
   for (std::size_t i = 0; i < n; ++i) {
     const i64 t = lo - 1 + static_cast<i64>(i);
