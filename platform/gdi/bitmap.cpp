@@ -149,7 +149,7 @@ void view_dib_bits(const DibFormat& f, const void* bits, int rows, Surface& s) {
     s.bits = base + st * (rows - 1);
     s.stride = -st;
   }
-  ++s.geometry;
+  s.geometry_changed();
 }
 
 bool decode_rle(const DibFormat& f, const std::uint8_t* src, std::size_t size, std::vector<std::uint8_t>& out) {

@@ -59,18 +59,19 @@ void Dc::update_clip() {
 }
 
 void Dc::refresh_pixel_view() {
-  const std::uint32_t area = area_serial.load(std::memory_order_acquire);
+  // Read first: a change after this point leaves the view stale, never wrongly current.
+  const std::uint32_t epoch = view_epoch.load(std::memory_order_acquire);
   update_clip();
   const Surface& s = *surf;
   pv.surface = &s;
-  pv.geometry = s.geometry.load(std::memory_order_relaxed);
-  pv.area = area;
+  pv.epoch = epoch;
   pv.bits = s.bits;
   pv.stride = s.stride;
   pv.kind = s.kind;
   pv.fast = (s.bpp == 32 && s.kind == PixKind::Rgb32) || (s.bpp == 8 && s.kind == PixKind::Sys8);
   pv.single = eff.rects().size() <= 1;
   pv.is_screen = s.is_screen;
+  pv.system_colors = syspal().e;
   pv.origin = origin;
   pv.box = eff.bounds();
 }

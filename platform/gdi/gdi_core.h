@@ -40,6 +40,10 @@ enum class PixKind : std::uint8_t {
   Mask32,   // 32 bits with other channel masks
 };
 
+// Bumped whenever any surface's geometry or any DC's area changes, so a pixel view
+// checks one counter: a view made before the bump is refreshed first.
+constinit inline std::atomic<std::uint32_t> view_epoch{0};
+
 struct Surface {
   int w = 0, h = 0, bpp = 32;
   std::ptrdiff_t stride = 0;      // bytes from one row to the next, top-down
@@ -55,6 +59,11 @@ struct Surface {
   // screen keeps it), so a drawing thread that read the old geometry writes memory
   // that is still there.
   std::atomic<std::uint32_t> geometry{0};
+  // Call after changing w, h, bits or stride.
+  void geometry_changed() {
+    geometry.fetch_add(1, std::memory_order_release);
+    view_epoch.fetch_add(1, std::memory_order_release);
+  }
   std::uint64_t table_serial = 1; // changes with the colour table
 
   std::uint8_t* row(int y) const { return bits + static_cast<std::ptrdiff_t>(y) * stride; }
@@ -89,22 +98,10 @@ inline SysPalette& syspal() {
 }
 // The 20 static colours: 0-9 and 246-255.
 const PALETTEENTRY* static_colors();
-// The nearest system palette index of an RGB colour (squared distance, lowest wins).
+// The nearest system palette index of an RGB colour (squared distance, lowest wins),
+// through a per-thread inverse table rebuilt when the system palette changes.
 std::uint8_t nearest_system_search(COLORREF rgb);
-// The same through a per-thread cache of recent answers, kept per system palette.
-inline std::uint8_t nearest_system(COLORREF rgb) {
-  struct Entry {
-    std::uint32_t key = 0xFFFFFFFF;
-    std::uint8_t idx = 0;
-    std::uint64_t serial = 0;
-  };
-  thread_local Entry cache[1024];
-  rgb &= 0xFFFFFF;
-  const std::uint64_t serial = syspal().serial;
-  Entry& c = cache[(rgb ^ (rgb >> 10) ^ (rgb >> 20)) & 1023];
-  if (c.key != rgb || c.serial != serial) c = Entry{rgb, nearest_system_search(rgb), serial};
-  return c.idx;
-}
+inline std::uint8_t nearest_system(COLORREF rgb) { return nearest_system_search(rgb & 0xFFFFFF); }
 void reset_system_palette();
 // The system palette of a fresh palette device (also what true colour reports).
 void default_system_entries(PALETTEENTRY* e);
@@ -270,8 +267,7 @@ struct Dc : GdiObject {
   // stay as they were copied. Only the drawing thread reads or writes it.
   struct PixelView {
     const Surface* surface = nullptr;  // null: refresh first
-    std::uint32_t geometry = 0;
-    std::uint32_t area = 0;
+    std::uint32_t epoch = 0;           // view_epoch when made
     std::uint8_t* bits = nullptr;
     std::ptrdiff_t stride = 0;
     PixKind kind = PixKind::Rgb32;
@@ -280,6 +276,12 @@ struct Dc : GdiObject {
     bool is_screen = false;
     POINT origin{0, 0};
     RECT box{0, 0, 0, 0};
+    const PALETTEENTRY* system_colors = nullptr;  // the system palette (never moves)
+    // The last plain RGB colour written to an 8-bit target, its system index and the
+    // system palette it was found in: programs often set many pixels of one colour.
+    COLORREF last_rgb = CLR_INVALID;
+    std::uint8_t last_index = 0;
+    std::uint64_t last_serial = 0;
   } pv;
 
   // The object of the selected palette, found once per selection.
@@ -296,6 +298,7 @@ struct Dc : GdiObject {
   void area_changed() {
     eff_valid = false;
     area_serial.fetch_add(1, std::memory_order_release);
+    view_epoch.fetch_add(1, std::memory_order_release);
   }
   // Recomputes the effective clip when needed; call with the surface locked.
   void update_clip();
@@ -524,13 +527,32 @@ class SpanPainter {
       case kTerms8: {
         std::uint8_t* q = r + x0;
         const std::uint8_t k0 = static_cast<std::uint8_t>(terms_.k0), kd = static_cast<std::uint8_t>(terms_.kd);
-        for (std::size_t i = 0; i < n; ++i) q[i] = static_cast<std::uint8_t>(k0 ^ (kd & q[i]));
+        // Eight pixels a step: the code works bit by bit, so whole words go through it.
+        constexpr std::uint64_t kBytes = 0x0101010101010101ull;
+        const std::uint64_t k0w = k0 * kBytes, kdw = kd * kBytes;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+          std::uint64_t w;
+          std::memcpy(&w, q + i, 8);
+          w = k0w ^ (kdw & w);
+          std::memcpy(q + i, &w, 8);
+        }
+        for (; i < n; ++i) q[i] = static_cast<std::uint8_t>(k0 ^ (kd & q[i]));
         return;
       }
       case kTerms32: {
         std::uint32_t* q = reinterpret_cast<std::uint32_t*>(r) + x0;
         const std::uint32_t k0 = terms_.k0, kd = terms_.kd;
-        for (std::size_t i = 0; i < n; ++i) q[i] = k0 ^ (kd & q[i]);
+        // Two pixels a step, as above.
+        const std::uint64_t k0w = k0 | (std::uint64_t{k0} << 32), kdw = kd | (std::uint64_t{kd} << 32);
+        std::size_t i = 0;
+        for (; i + 2 <= n; i += 2) {
+          std::uint64_t w;
+          std::memcpy(&w, q + i, 8);
+          w = k0w ^ (kdw & w);
+          std::memcpy(q + i, &w, 8);
+        }
+        if (i < n) q[i] = k0 ^ (kd & q[i]);
         return;
       }
       case kGeneral: write_span(s_, y, x0, x1, pat_, rop_); return;
@@ -567,6 +589,41 @@ class SpanPainter {
       }
       default:
         f([this](int y, int x0, int x1) { row(y, x0, x1); });
+        return;
+    }
+  }
+
+  // Calls f(row) with row(y, x0, m, n) painting the pixels x0 + i (0 <= i < n) of row
+  // y, already inside the clip, where m[i] is non-zero. Solid fills skip eight empty
+  // mask bytes at a time and choose the other pixels without a branch (masks of text
+  // are mostly empty, and their ink does not follow a pattern a branch could learn).
+  template <class F>
+  void with_mask_row(F&& f) const {
+    std::uint8_t* const bits = bits_;
+    const std::ptrdiff_t stride = stride_;
+    switch (mode_) {
+      case kNothing: return;
+      case kFill8: {
+        const auto v = static_cast<std::uint8_t>(value_);
+        f([=](int y, int x0, const std::uint8_t* m, int n) {
+          masked_row(bits + static_cast<std::ptrdiff_t>(y) * stride + x0, m, n, v);
+        });
+        return;
+      }
+      case kFill32: {
+        const std::uint32_t v = value_;
+        f([=](int y, int x0, const std::uint8_t* m, int n) {
+          masked_row(reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * stride) + x0, m, n, v);
+        });
+        return;
+      }
+      default:
+        with_pixel([&](auto put) {
+          f([&](int y, int x0, const std::uint8_t* m, int n) {
+            for (int i = 0; i < n; ++i)
+              if (m[i]) put(x0 + i, y);
+          });
+        });
         return;
     }
   }
@@ -614,6 +671,24 @@ class SpanPainter {
   }
 
  private:
+  template <class T>
+  static void masked_row(T* q, const std::uint8_t* m, int n, T v) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, m + i, 8);
+      if (word == 0) continue;
+      for (int k = i; k < i + 8; ++k) {
+        const T keep = static_cast<T>(static_cast<T>(m[k] != 0) - T{1});  // all ones where the mask is empty
+        q[k] = static_cast<T>((q[k] & keep) | (v & ~keep));
+      }
+    }
+    for (; i < n; ++i) {
+      const T keep = static_cast<T>(static_cast<T>(m[i] != 0) - T{1});
+      q[i] = static_cast<T>((q[i] & keep) | (v & ~keep));
+    }
+  }
+
   enum Mode : std::uint8_t { kNothing, kFill8, kFill32, kTerms8, kTerms32, kGeneral };
   Surface& s_;
   const Region& clip_;

@@ -229,13 +229,10 @@ bool draw_mask(HDC h, int x, int y, const std::uint8_t* mask, int w, int hgt, in
     const long long r0 = std::max<long long>(0, b.top - oy), r1 = std::min<long long>(hgt, b.bottom - oy);
     const long long c0 = std::max<long long>(0, b.left - ox), c1 = std::min<long long>(w, b.right - ox);
     if (r0 < r1 && c0 < c1) {
-      paint.with_pixel([&](auto put) {
-        for (long long r = r0; r < r1; ++r) {
-          const std::uint8_t* m = mask + static_cast<std::ptrdiff_t>(r) * stride;
-          const int yy = static_cast<int>(oy + r);
-          for (long long c = c0; c < c1; ++c)
-            if (m[c]) put(static_cast<int>(ox + c), yy);
-        }
+      paint.with_mask_row([&](auto row) {
+        for (long long r = r0; r < r1; ++r)
+          row(static_cast<int>(oy + r), static_cast<int>(ox + c0),
+              mask + static_cast<std::ptrdiff_t>(r) * stride + c0, static_cast<int>(c1 - c0));
       });
     }
   } else {
@@ -280,9 +277,7 @@ PIXEL_INLINE Dc* pixel_dc(HDC h) {
   if (!dc) return nullptr;
   const Dc::PixelView& v = dc->pv;
   // The view's surface is the DC's own: changing the target resets the view.
-  if (v.surface && v.fast && v.geometry == v.surface->geometry.load(std::memory_order_acquire) &&
-      v.area == dc->area_serial.load(std::memory_order_acquire))
-    return dc;
+  if (v.surface && v.fast && v.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
   return nullptr;
 }
 
@@ -293,13 +288,19 @@ bool refresh_view(Dc* dc) {
   return dc->pv.fast;
 }
 
+// Whether a clip of several rectangles holds a surface point (out of line: most clips
+// are one rectangle, and the fast path then needs no frame).
+[[gnu::noinline]] bool clip_rects_hold(const Dc* dc, long long X, long long Y) {
+  return dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y));
+}
+
 // The address of logical (x, y) through the pixel view, or null outside the clip.
 PIXEL_INLINE std::uint8_t* pixel_address(const Dc* dc, int x, int y) {
   const Dc::PixelView& v = dc->pv;
   const long long X = static_cast<long long>(x) - dc->st.win_org.x + dc->st.view_org.x + v.origin.x;
   const long long Y = static_cast<long long>(y) - dc->st.win_org.y + dc->st.view_org.y + v.origin.y;
   if (X < v.box.left || X >= v.box.right || Y < v.box.top || Y >= v.box.bottom) return nullptr;
-  if (!v.single && !dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y))) return nullptr;
+  if (!v.single && !clip_rects_hold(dc, X, Y)) [[unlikely]] return nullptr;
   return v.bits + Y * v.stride + (v.kind == PixKind::Rgb32 ? X * 4 : X);
 }
 
@@ -309,21 +310,38 @@ PIXEL_INLINE std::uint32_t swap_rb(std::uint32_t c) {
 
 PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
   if (v.kind == PixKind::Rgb32) return swap_rb(raw);
-  const PALETTEENTRY& e = syspal().e[raw & 0xFF];
+  const PALETTEENTRY& e = v.system_colors[raw & 0xFF];
   return RGB(e.peRed, e.peGreen, e.peBlue);
+}
+
+// PALETTEINDEX and PALETTERGB colours through the selected palette (out of line: the
+// plain RGB path stays free of their calls).
+[[gnu::noinline]] std::uint32_t palette_color(Dc* dc, COLORREF c) {
+  return (c >> 24) == 1 ? dc->palette_index_raw(dc->pv.kind, c) : dc->device_color(c);
+}
+
+// The nearest system index of a plain RGB colour, remembered for the next call.
+PIXEL_INLINE std::uint32_t system_index(Dc::PixelView& v, COLORREF c) {
+  const std::uint64_t serial = syspal().serial;
+  if (c != v.last_rgb || serial != v.last_serial) {
+    v.last_index = nearest_system(c);
+    v.last_rgb = c;
+    v.last_serial = serial;
+  }
+  return v.last_index;
 }
 
 // Writes one pixel through the view; the raw value written, or CLR_INVALID outside
 // the clip.
 PIXEL_INLINE std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
-  const Dc::PixelView& v = dc->pv;
+  Dc::PixelView& v = dc->pv;
   std::uint8_t* p = pixel_address(dc, x, y);
   if (!p) return CLR_INVALID;
   const DWORD top = c >> 24;
   std::uint32_t raw;
-  if (top == 1) raw = dc->palette_index_raw(v.kind, c);
-  else if (top == 2) raw = dc->device_color(c);
-  else raw = v.kind == PixKind::Rgb32 ? swap_rb(c) : nearest_system(c);
+  if (top == 1 || top == 2) [[unlikely]] raw = palette_color(dc, c);
+  else if (v.kind == PixKind::Rgb32) raw = swap_rb(c);
+  else raw = system_index(dc->pv, c);
   if (v.kind == PixKind::Rgb32) std::memcpy(p, &raw, 4);
   else *p = static_cast<std::uint8_t>(raw);
   if (v.is_screen) {
@@ -382,6 +400,21 @@ COLORREF get_pixel_slow(Dc* dc, int x, int y) {
   return s.to_rgb(v);
 }
 
+// Everything but the pixel view's fast path, kept out of line so the fast path
+// saves no registers and sets up no frame.
+[[gnu::noinline, gnu::cold]] std::uint32_t set_pixel_other(HDC h, int x, int y, COLORREF c, bool want_rgb) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return CLR_INVALID;
+  std::uint32_t v = set_pixel_slow(dc, x, y, c);
+  if (v == CLR_INVALID || !want_rgb) return v;
+  return dc->pv.fast ? view_rgb(dc->pv, v) : dc->surf->to_rgb(v);
+}
+
+[[gnu::noinline, gnu::cold]] COLORREF get_pixel_other(HDC h, int x, int y) {
+  Dc* dc = drawable_dc(h);
+  return dc ? get_pixel_slow(dc, x, y) : CLR_INVALID;
+}
+
 }  // namespace
 
 COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
@@ -389,23 +422,17 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
     std::uint32_t v = view_set(dc, x, y, c);
     return v == CLR_INVALID ? v : view_rgb(dc->pv, v);
   }
-  Dc* dc = drawable_dc(h);
-  if (!dc) return CLR_INVALID;
-  std::uint32_t v = set_pixel_slow(dc, x, y, c);
-  if (v == CLR_INVALID) return v;
-  return dc->pv.fast ? view_rgb(dc->pv, v) : dc->surf->to_rgb(v);
+  return set_pixel_other(h, x, y, c, true);
 }
 
 BOOL SetPixelV(HDC h, int x, int y, COLORREF c) {
   if (Dc* dc = pixel_dc(h)) return view_set(dc, x, y, c) != CLR_INVALID ? TRUE : FALSE;
-  Dc* dc = drawable_dc(h);
-  return dc && set_pixel_slow(dc, x, y, c) != CLR_INVALID ? TRUE : FALSE;
+  return set_pixel_other(h, x, y, c, false) != CLR_INVALID ? TRUE : FALSE;
 }
 
 COLORREF GetPixel(HDC h, int x, int y) {
   if (Dc* dc = pixel_dc(h)) return view_get(dc, x, y);
-  Dc* dc = drawable_dc(h);
-  return dc ? get_pixel_slow(dc, x, y) : CLR_INVALID;
+  return get_pixel_other(h, x, y);
 }
 
 #undef PIXEL_INLINE

@@ -68,6 +68,65 @@ TEST_P(PaintBoth, PixelsRoundTripAndOutsideIsInvalid) {
   EXPECT_EQ(GetPixel(m.dc, 0, 0), RGB(255, 0, 0));
 }
 
+// Text masks: any non-zero byte is ink, whole empty words and partial words at the
+// ends of a row alike, with the mask cut by a clip rectangle on both sides.
+TEST_P(PaintBoth, MaskInkLandsWhereTheMaskIsSetInsideTheClip) {
+  MemDc m(32, 6);
+  constexpr int kW = 27, kH = 4;
+  std::uint8_t mask[kW * kH];
+  std::uint32_t seed = 7;
+  for (int i = 0; i < kW * kH; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::uint8_t values[] = {0, 0, 1, 255, 7};
+    mask[i] = values[(seed >> 16) % 5];
+  }
+  std::memset(mask + kW + 8, 0, 8);  // an empty word inside a row
+  struct Case {
+    int x, y;
+    RECT clip;  // logical clip, empty: none
+  };
+  const Case cases[] = {{0, 0, {0, 0, 0, 0}}, {3, 1, {5, 0, 22, 4}}, {-4, -1, {0, 0, 32, 6}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    PatBlt(m.dc, 0, 0, 32, 6, BLACKNESS);
+    if (c.clip.right > c.clip.left)
+      IntersectClipRect(m.dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+    ASSERT_TRUE(plat::gdi::draw_mask(m.dc, c.x, c.y, mask, kW, kH, kW, RGB(255, 255, 255)));
+    SelectClipRgn(m.dc, nullptr);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const int mx = x - c.x, my = y - c.y;
+        const bool clipped = c.clip.right > c.clip.left &&
+                             (x < c.clip.left || x >= c.clip.right || y < c.clip.top || y >= c.clip.bottom);
+        const bool ink = mx >= 0 && mx < kW && my >= 0 && my < kH && mask[my * kW + mx] && !clipped;
+        ASSERT_EQ(GetPixel(m.dc, x, y), ink ? RGB(255, 255, 255) : RGB(0, 0, 0)) << x << "," << y;
+      }
+  }
+}
+
+// Inverting spans of every length up to a few words, at every alignment: each pixel of
+// the span changes, the pixels around it stay, and a second pass restores the row.
+TEST_P(PaintBoth, InvertedSpansCoverExactlyTheirPixels) {
+  MemDc m(32, 1);
+  for (int x = 0; x < 32; ++x) SetPixel(m.dc, x, 0, RGB(x * 8, 255 - x * 8, x * 5));
+  std::vector<COLORREF> before(32);
+  for (int x = 0; x < 32; ++x) before[x] = GetPixel(m.dc, x, 0);
+  for (int x0 = 0; x0 < 4; ++x0) {
+    for (int n = 1; n <= 19; ++n) {
+      SCOPED_TRACE("span " + std::to_string(x0) + " + " + std::to_string(n));
+      ASSERT_TRUE(PatBlt(m.dc, x0, 0, n, 1, DSTINVERT));
+      for (int x = 0; x < 32; ++x) {
+        if (x >= x0 && x < x0 + n)
+          ASSERT_NE(GetPixel(m.dc, x, 0), before[x]) << x;
+        else
+          ASSERT_EQ(GetPixel(m.dc, x, 0), before[x]) << x;
+      }
+      ASSERT_TRUE(PatBlt(m.dc, x0, 0, n, 1, DSTINVERT));
+      for (int x = 0; x < 32; ++x) ASSERT_EQ(GetPixel(m.dc, x, 0), before[x]) << x;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Gdi, PaintBoth, ::testing::Values(8, 32), depth_name);
 
 // Single pixels skip the surface lock through a view each DC keeps of its target; every

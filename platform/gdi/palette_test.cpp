@@ -203,6 +203,60 @@ TEST(Palettes, SystemPaletteUseAndTrueColourDefaults) {
   use_screen("32x32x32");
 }
 
+TEST(Palettes, NearestColourIsExactInsideCellsSplitByTies) {
+  // The nearest colour is decided per 8-wide cell of the colour cube. Pairs of entries
+  // whose halfway plane (with exact ties between different colours on it) runs
+  // through a cell split it along each axis in turn, and one pair cuts off a single
+  // corner: every colour of those cells must get the entry an exhaustive search
+  // picks, the lowest index on a tie.
+  use_screen("64x8x8");
+  HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  std::vector<BYTE> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * 236);
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 236;
+  const BYTE splits[8] = {61, 67, 69, 75, 77, 83, 85, 91};  // halfway at 64, 68, ... 88
+  std::vector<PALETTEENTRY> es;
+  for (BYTE v : splits) es.push_back({v, 68, 68, PC_RESERVED});
+  for (BYTE v : splits) es.push_back({172, v, 172, PC_RESERVED});
+  for (BYTE v : splits) es.push_back({44, 204, v, PC_RESERVED});
+  es.push_back({205, 29, 101, PC_RESERVED});  // cell (200, 24, 96): only its far corner
+  es.push_back({207, 31, 103, PC_RESERVED});  // is nearer to this one
+  es.resize(236, PALETTEENTRY{250, 250, 5, PC_RESERVED});
+  std::copy(es.begin(), es.end(), lp->palPalEntry);
+  HPALETTE pal = CreatePalette(lp);
+  HPALETTE old = SelectPalette(scr, pal, FALSE);
+  RealizePalette(scr);
+  PALETTEENTRY e[256];
+  ASSERT_EQ(GetSystemPaletteEntries(scr, 0, 256, e), 256u);
+  struct Cell {
+    int r, g, b;
+  };
+  std::vector<Cell> cells = {{200, 24, 96}};
+  for (int k = 0; k < 4; ++k) {
+    cells.push_back({64 + 8 * k, 64, 64});
+    cells.push_back({168, 64 + 8 * k, 168});
+    cells.push_back({40, 200, 64 + 8 * k});
+  }
+  for (const Cell& c : cells) {
+    for (int k = 0; k < 512; ++k) {
+      const int r = c.r + (k >> 6), g = c.g + ((k >> 3) & 7), b = c.b + (k & 7);
+      int best = 0, bestd = 1 << 30;
+      for (int i = 0; i < 256; ++i) {
+        const int dr = r - e[i].peRed, dg = g - e[i].peGreen, db = b - e[i].peBlue;
+        if (dr * dr + dg * dg + db * db < bestd) bestd = dr * dr + dg * dg + db * db, best = i;
+      }
+      SetPixel(scr, k % 64, 0, RGB(r, g, b));
+      ASSERT_EQ(GetPixel(scr, k % 64, 0), RGB(e[best].peRed, e[best].peGreen, e[best].peBlue))
+          << "colour " << r << "," << g << "," << b;
+    }
+  }
+  SelectPalette(scr, old, FALSE);
+  DeleteObject(pal);
+  DeleteDC(scr);
+  use_screen("32x32x32");
+}
+
 // PALETTEINDEX colours follow the palette selected now, also after SaveDC/RestoreDC.
 class PaletteBoth : public BothDepths {};
 

@@ -97,7 +97,9 @@ constexpr i64 kSmallAxis = i64{1} << 15;
 // pixel nearest to the curve, and on each column likewise, bound the filled ellipse
 // (ties outward), so it touches all four sides and is symmetric in both axes.
 // Doubled coordinates keep everything integral: a2 = W-1, b2 = H-1, offsets ddx, ddy.
-Row ellipse_row(const Box& b, i64 y) {
+// With small axes, root(v) gives the largest r with r^2 b2^2 <= a2^2 (b2^2 - v^2).
+template <class Root>
+Row ellipse_row_with(const Box& b, i64 y, Root&& root) {
   const i64 w = b.x1 - b.x0, h = b.y1 - b.y0;
   if (w <= 0 || h <= 0 || y < b.y0 || y >= b.y1) return {};
   const i64 a2 = w - 1, b2 = h - 1;
@@ -109,29 +111,15 @@ Row ellipse_row(const Box& b, i64 y) {
     return v;
   };
   if (b2 > 0 && a2 < kSmallAxis && b2 < kSmallAxis) {
-    // The same two rules as below without a division: isqrt(floor(X / bb)) is the
-    // largest r with r^2 bb <= X. A floating-point guess, then exact 64-bit checks.
-    const std::uint64_t aa = static_cast<std::uint64_t>(a2) * a2, bb = static_cast<std::uint64_t>(b2) * b2;
-    auto root = [&](std::uint64_t rest) {  // largest r with r^2 bb <= aa * rest
-      const std::uint64_t x = aa * rest;
-      auto r = static_cast<std::uint64_t>(static_cast<double>(a2) *
-                                          std::sqrt(static_cast<double>(rest) / static_cast<double>(bb)));
-      while (r > 0 && r * r * bb > x) --r;
-      while ((r + 1) * (r + 1) * bb <= x) ++r;
-      return static_cast<i64>(r);
-    };
-    const std::uint64_t dd = static_cast<std::uint64_t>(ddy) * ddy;
-    const i64 by_row = fit(1 + root(bb - dd));
-    const i64 e = std::max<i64>(0, ddy - 1);
-    const i64 by_col = fit(root(bb - static_cast<std::uint64_t>(e) * e));
+    // Row rule: (ddx - 1)^2 b2^2 <= a2^2 (b2^2 - ddy^2). Column rule: the column at
+    // ddx reaches this row when ddx^2 b2^2 <= a2^2 (b2^2 - (ddy - 1)^2).
+    const i64 by_row = fit(1 + root(ddy));
+    const i64 by_col = fit(root(std::max<i64>(0, ddy - 1)));
     hw = std::max(by_row, by_col);
   } else if (b2 > 0) {
     const i128 aa = i128{a2} * a2, bb = i128{b2} * b2;
-    // Row rule: (ddx - 1)^2 b2^2 <= a2^2 (b2^2 - ddy^2).
     const auto qa = static_cast<std::uint64_t>(aa * (bb - i128{ddy} * ddy) / bb);
     const i64 by_row = fit(1 + isqrt_u64(qa));
-    // Column rule: the column at ddx reaches this row when
-    // ddx^2 b2^2 <= a2^2 (b2^2 - (ddy - 1)^2).
     const i64 e = std::max<i64>(0, ddy - 1);
     const auto qb = static_cast<std::uint64_t>(aa * (bb - i128{e} * e) / bb);
     const i64 by_col = fit(isqrt_u64(qb));
@@ -141,6 +129,96 @@ Row ellipse_row(const Box& b, i64 y) {
   const i64 sum = b.x0 + b.x1 - 1;
   return Row{(sum - hw) / 2, (sum + hw) / 2 + 1};
 }
+
+// The largest r with r^2 bb <= aa (bb - v^2), for small axes (every product stays
+// within 62 bits): a floating-point guess, then exact checks.
+i64 ellipse_root(std::uint64_t aa, std::uint64_t bb, i64 v) {
+  const std::uint64_t rest = bb - static_cast<std::uint64_t>(v) * static_cast<std::uint64_t>(v);
+  const std::uint64_t x = aa * rest;
+  auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(x) / static_cast<double>(bb)));
+  while (r > 0 && r * r * bb > x) --r;
+  while ((r + 1) * (r + 1) * bb <= x) ++r;
+  return static_cast<i64>(r);
+}
+
+Row ellipse_row(const Box& b, i64 y) {
+  const auto aa = static_cast<std::uint64_t>((b.x1 - b.x0 - 1) * (b.x1 - b.x0 - 1));
+  const auto bb = static_cast<std::uint64_t>((b.y1 - b.y0 - 1) * (b.y1 - b.y0 - 1));
+  return ellipse_row_with(b, y, [&](i64 v) { return ellipse_root(aa, bb, v); });
+}
+
+// ellipse_root() for v = v0 .. v0 + n - 1 (all at most b2) into out: the guesses first
+// (they do not wait for each other; single precision is enough for them), then the
+// exact checks settle each one.
+void ellipse_roots(std::uint64_t aa, std::uint64_t bb, i64 v0, std::size_t n, std::int32_t* out) {
+  const float a = std::sqrt(static_cast<float>(aa)), inv_bb = 1.0f / static_cast<float>(bb);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::uint64_t>(v0) + i;
+    out[i] = static_cast<std::int32_t>(a * std::sqrt(static_cast<float>(bb - v * v) * inv_bb));
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto v = static_cast<std::uint64_t>(v0) + i;
+    const std::uint64_t x = aa * (bb - v * v);
+    auto r = static_cast<std::uint64_t>(std::max(out[i], 0));
+    while (r > 0 && r * r * bb > x) --r;
+    while ((r + 1) * (r + 1) * bb <= x) ++r;
+    out[i] = static_cast<std::int32_t>(r);
+  }
+}
+
+// ellipse_row() for the rows of one figure. A row depends only on its distance from
+// the centre, so the lower half repeats the upper one: each distinct row is computed
+// once per call (its roots computed a block at a time) and remembered.
+// Keeps two boxes (a wide pen's outer and inner ellipse).
+class EllipseRows {
+ public:
+  Row operator()(const Box& b, i64, i64 y) {
+    Memo& m = memo_for(b);
+    if (y < b.y0 || y >= b.y1) return {};
+    const auto ddy = static_cast<std::size_t>(std::llabs(2 * y - (b.y0 + b.y1 - 1)));
+    if (ddy >= m.rows.size()) return ellipse_row(b, y);
+    Row& r = m.rows[ddy];
+    if (r.l == kUnset) r = ellipse_row_with(b, y, [&](i64 v) { return m.root(v); });
+    return r;
+  }
+
+ private:
+  static constexpr i64 kMemoRows = 4096;
+  static constexpr i64 kUnset = std::numeric_limits<i64>::min();
+  struct Memo {
+    Box box{0, 0, 0, 0};
+    std::uint64_t aa = 0, bb = 0;
+    std::vector<Row> rows;  // by doubled distance from the centre row; l == kUnset: not yet
+    std::vector<std::int32_t> roots;  // by v (0 .. b2); -1: not yet
+    // ellipse_root() for v <= b2, computed a block of neighbours at a time.
+    i64 root(i64 v) {
+      if (v >= static_cast<i64>(roots.size())) return ellipse_root(aa, bb, v);
+      if (roots[static_cast<std::size_t>(v)] < 0) {
+        const i64 from = v & ~i64{kBlock - 1}, to = std::min<i64>(from + kBlock, static_cast<i64>(roots.size()));
+        ellipse_roots(aa, bb, from, static_cast<std::size_t>(to - from), roots.data() + from);
+      }
+      return roots[static_cast<std::size_t>(v)];
+    }
+  };
+  static constexpr i64 kBlock = 64;
+  Memo& memo_for(const Box& b) {
+    for (Memo& m : memos_)
+      if (m.box.x0 == b.x0 && m.box.x1 == b.x1 && m.box.y0 == b.y0 && m.box.y1 == b.y1) return m;
+    Memo& m = memos_[next_];
+    next_ ^= 1;
+    m.box = b;
+    const i64 a2 = b.x1 - b.x0 - 1, b2 = b.y1 - b.y0 - 1;
+    // Only small axes take the roots (ddy <= b2 there); others go to ellipse_row().
+    const bool small = a2 >= 0 && b2 > 0 && a2 < kSmallAxis && b2 < kSmallAxis;
+    m.aa = small ? static_cast<std::uint64_t>(a2 * a2) : 0;
+    m.bb = small ? static_cast<std::uint64_t>(b2 * b2) : 0;
+    m.rows.assign(small ? static_cast<std::size_t>(std::min(b2 + 1, kMemoRows)) : 0, Row{kUnset, kUnset});
+    m.roots.assign(m.rows.size(), -1);
+    return m;
+  }
+  Memo memos_[2];
+  int next_ = 0;
+};
 
 Row rect_row(const Box& b, i64 y) {
   if (y < b.y0 || y >= b.y1 || b.x0 >= b.x1) return {};
@@ -231,13 +309,31 @@ void figure(const RECT& box_in, FigurePen pen, const RECT& clip_in, SpanFn outli
   });
 }
 
-// The rows of a figure for figure_rows(), clipped.
+// The rows of a figure for figure_rows(), clipped, for figures symmetric about their
+// middle row (rectangles, ellipses: every row, with the rows around it, mirrors one
+// in the upper half): the rows of the upper half are walked once, then each row is
+// copied to its mirror.
 template <class Shape>
-void collect_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape shape,
-                  std::vector<FigureRow>& out) {
-  out.clear();
+void collect_symmetric_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape shape,
+                            std::vector<FigureRow>& out) {
+  const Box nb = normalize(box_in);
   const Box clip = to_box(clip_in);
-  walk_figure(box_in, pen, clip_in, shape, [&](i64 y, const Row& o, const Row& in) {
+  const i64 w = std::clamp(pen.width, 0, kMaxPenWidth);
+  const Box outer = (w >= 2 && !pen.inside_frame) ? inflate(nb, w / 2) : nb;
+  const i64 y0 = std::max(outer.y0, clip.y0), y1 = std::min(outer.y1, clip.y1);
+  if (nb.empty() || clip.empty() || y0 >= y1) {
+    out.clear();
+    return;
+  }
+  const i64 mirror = outer.y0 + outer.y1 - 1;  // row y mirrors row mirror - y
+  auto upper = [&](i64 y) { return std::min(y, mirror - y); };
+  const i64 lo = std::min(upper(y0), upper(y1 - 1));
+  const i64 hi = upper(std::clamp<i64>(floor_div(mirror, 2), y0, y1 - 1));
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<FigureRow> half;
+  half.assign(static_cast<std::size_t>(hi - lo + 1), FigureRow{0, 0, 0, 0, 0});
+  const RECT rows_clip{static_cast<LONG>(clip.x0), static_cast<LONG>(lo), static_cast<LONG>(clip.x1),
+                       static_cast<LONG>(hi + 1)};
+  walk_figure(box_in, pen, rows_clip, shape, [&](i64 y, const Row& o, const Row& in) {
     const i64 l = std::max(o.l, clip.x0), r = std::min(o.r, clip.x1);
     if (l >= r) return;
     i64 il = r, ir = r;  // no interior: all outline
@@ -245,9 +341,103 @@ void collect_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, Shape 
       il = std::clamp(in.l, l, r);
       ir = std::clamp(in.r, il, r);
     }
-    out.push_back(FigureRow{static_cast<int>(y), static_cast<int>(l), static_cast<int>(il),
-                            static_cast<int>(ir), static_cast<int>(r)});
+    half[static_cast<std::size_t>(y - lo)] =
+        FigureRow{0, static_cast<int>(l), static_cast<int>(il), static_cast<int>(ir), static_cast<int>(r)};
   });
+  // Room for every row first; growing only, a reused vector is not cleared again.
+  if (out.size() < static_cast<std::size_t>(y1 - y0)) out.resize(static_cast<std::size_t>(y1 - y0));
+  std::size_t n = 0;
+  for (i64 y = y0; y < y1; ++y) {
+    const FigureRow& r = half[static_cast<std::size_t>(upper(y) - lo)];
+    if (r.x0 < r.x1) out[n++] = FigureRow{static_cast<int>(y), r.x0, r.ix0, r.ix1, r.x1};
+  }
+  out.resize(n);
+}
+
+// figure_rows() of an ellipse with a pen of at most one pixel and small axes (the
+// common case, and the one drawn thousands of times a frame): the rows of the upper
+// half and the row on each side of them first, then the outline and interior of each
+// row from its neighbours as walk_figure() does, mirrored to the lower half. False
+// when the ellipse is not of that kind.
+bool thin_ellipse_rows(const RECT& box_in, FigurePen pen, const RECT& clip_in, std::vector<FigureRow>& out) {
+  const i64 w = std::clamp(pen.width, 0, kMaxPenWidth);
+  const Box b = normalize(box_in);
+  const Box clip = to_box(clip_in);
+  const i64 a2 = b.x1 - b.x0 - 1, b2 = b.y1 - b.y0 - 1;
+  if (w > 1 || b.empty() || clip.empty() || b2 <= 0 || a2 >= kSmallAxis || b2 >= kSmallAxis) return false;
+  const i64 y0 = std::max(b.y0, clip.y0), y1 = std::min(b.y1, clip.y1);
+  if (y0 >= y1) {
+    out.clear();
+    return true;
+  }
+  const i64 mirror = b.y0 + b.y1 - 1;
+  auto upper = [&](i64 y) { return std::min(y, mirror - y); };
+  const i64 lo = std::min(upper(y0), upper(y1 - 1));
+  const i64 hi = upper(std::clamp<i64>(floor_div(mirror, 2), y0, y1 - 1));
+  // Rows lo - 1 .. hi + 1 of the ellipse (empty outside the box), from the roots of
+  // ellipse_row_with() for every v they use, computed together first.
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<Row> shape;
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<FigureRow> half;
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<std::int32_t> roots;
+  const auto n = static_cast<std::size_t>(hi - lo + 3);
+  if (shape.size() < n) shape.resize(n);
+  const i64 v_lo = std::clamp<i64>(mirror - 2 * (hi + 1) - 1, 0, b2);
+  const i64 v_hi = std::clamp<i64>(mirror - 2 * (lo - 1), 0, b2);
+  const auto nv = static_cast<std::size_t>(v_hi - v_lo + 1);
+  if (roots.size() < nv) roots.resize(nv);
+  const auto aa = static_cast<std::uint64_t>(a2 * a2), bb = static_cast<std::uint64_t>(b2 * b2);
+  ellipse_roots(aa, bb, v_lo, nv, roots.data());
+  const std::int32_t* rv = roots.data();
+  const i64 sum = b.x0 + b.x1 - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const i64 t = lo - 1 + static_cast<i64>(i);
+    if (t < b.y0 || t >= b.y1) {
+      shape[i] = Row{};
+      continue;
+    }
+    // As ellipse_row_with(): the row rule and the column rule, each fitted to a2's parity.
+    const i64 ddy = std::llabs(2 * t - mirror);
+    auto fit = [&](i64 v) {
+      v = std::min(v, a2);
+      if (((v - a2) & 1) != 0) --v;
+      return v;
+    };
+    const i64 hw = std::max(fit(1 + rv[ddy - v_lo]), fit(rv[std::max<i64>(0, ddy - 1) - v_lo]));
+    shape[i] = hw < 0 ? Row{} : Row{(sum - hw) / 2, (sum + hw) / 2 + 1};
+  }
+  if (half.size() < n) half.resize(n);
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const Row o = shape[i];
+    FigureRow& f = half[i];
+    f.x0 = f.x1 = 0;
+    const i64 l = std::max(o.l, clip.x0), r = std::min(o.r, clip.x1);
+    if (o.empty() || l >= r) continue;
+    Row in = o;
+    if (w == 1) {
+      const Row up = shape[i - 1], down = shape[i + 1];
+      in = Row{};
+      if (!up.empty() && !down.empty()) {
+        in.l = std::max({o.l + 1, up.l, down.l});
+        in.r = std::min({o.r - 1, up.r, down.r});
+      }
+      in.l = std::max(in.l, o.l);
+      in.r = std::min(in.r, o.r);
+    }
+    i64 il = r, ir = r;  // no interior: all outline
+    if (!in.empty()) {
+      il = std::clamp(in.l, l, r);
+      ir = std::clamp(in.r, il, r);
+    }
+    f = FigureRow{0, static_cast<int>(l), static_cast<int>(il), static_cast<int>(ir), static_cast<int>(r)};
+  }
+  if (out.size() < static_cast<std::size_t>(y1 - y0)) out.resize(static_cast<std::size_t>(y1 - y0));
+  std::size_t k = 0;
+  for (i64 y = y0; y < y1; ++y) {
+    const FigureRow& r = half[static_cast<std::size_t>(upper(y) - lo + 1)];
+    if (r.x0 < r.x1) out[k++] = FigureRow{static_cast<int>(y), r.x0, r.ix0, r.ix1, r.x1};
+  }
+  out.resize(k);
+  return true;
 }
 
 // Interior spans of `a` that are not in `b`; both normalized.
@@ -485,18 +675,47 @@ void rectangle(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
          [](const Box& b, i64, i64 y) { return rect_row(b, y); });
 }
 
+RectangleParts rectangle_parts(const RECT& box_in, FigurePen pen, const RECT& clip_in) {
+  RectangleParts out;
+  const Box box = normalize(box_in);
+  const Box clip = to_box(clip_in);
+  if (box.empty() || clip.empty()) return out;
+  // The boxes walk_figure() uses: the pen's outer edge, and inside it the interior
+  // (the whole figure without a pen; a 1-pixel pen leaves the first and last row
+  // and column, as a wider one leaves its width).
+  const i64 w = std::clamp(pen.width, 0, kMaxPenWidth);
+  const Box outer = (w >= 2 && !pen.inside_frame) ? inflate(box, w / 2) : box;
+  const Box inner = inflate(outer, -w);
+  auto cut = [&](const Box& b) {
+    const Box c{std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1),
+                std::min(b.y1, clip.y1)};
+    if (c.empty()) return RECT{0, 0, 0, 0};
+    return RECT{static_cast<LONG>(c.x0), static_cast<LONG>(c.y0), static_cast<LONG>(c.x1),
+                static_cast<LONG>(c.y1)};
+  };
+  if (inner.empty()) {
+    out.top = cut(outer);
+    return out;
+  }
+  out.interior = cut(inner);
+  out.top = cut(Box{outer.x0, outer.y0, outer.x1, inner.y0});
+  out.bottom = cut(Box{outer.x0, inner.y1, outer.x1, outer.y1});
+  out.left = cut(Box{outer.x0, inner.y0, inner.x0, inner.y1});
+  out.right = cut(Box{inner.x1, inner.y0, outer.x1, inner.y1});
+  return out;
+}
+
 void ellipse(const RECT& box, FigurePen pen, const RECT& clip, SpanFn outline,
              SpanFn interior) {
-  figure(box, pen, clip, outline, interior,
-         [](const Box& b, i64, i64 y) { return ellipse_row(b, y); });
+  figure(box, pen, clip, outline, interior, EllipseRows());
 }
 
 void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
                  std::vector<FigureRow>& out) {
   if (kind == FigureKind::kRectangle)
-    collect_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return rect_row(b, y); }, out);
-  else
-    collect_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return ellipse_row(b, y); }, out);
+    collect_symmetric_rows(box, pen, clip, [](const Box& b, i64, i64 y) { return rect_row(b, y); }, out);
+  else if (!thin_ellipse_rows(box, pen, clip, out))
+    collect_symmetric_rows(box, pen, clip, EllipseRows(), out);
 }
 
 void round_rect(const RECT& box, int corner_w, int corner_h, FigurePen pen, const RECT& clip,

@@ -276,6 +276,16 @@ struct FigureRow {
 void figure_rows(FigureKind kind, const RECT& box, FigurePen pen, const RECT& clip,
                  std::vector<FigureRow>& out);
 
+// The pixels of rectangle() as five rectangles, already clipped: the interior and the
+// bands of outline above, below, left and right of it (the side bands span the
+// interior's rows). Any of them may be empty. For callers that fill whole rectangles;
+// the same pixels as rectangle() gives row by row.
+struct RectangleParts {
+  RECT interior{0, 0, 0, 0};
+  RECT top{0, 0, 0, 0}, bottom{0, 0, 0, 0}, left{0, 0, 0, 0}, right{0, 0, 0, 0};
+};
+RectangleParts rectangle_parts(const RECT& box, FigurePen pen, const RECT& clip);
+
 // Rectangle whose corners are the quarters of a corner_w x corner_h ellipse (clamped
 // to the box's size).
 void round_rect(const RECT& box, int corner_w, int corner_h, FigurePen pen,

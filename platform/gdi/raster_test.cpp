@@ -249,6 +249,37 @@ TEST(RasterEllipse, SymmetricAndInscribedForAllSmallSizes) {
   }
 }
 
+// Rows are computed one after another from the first row inside the clip: a walk
+// that starts anywhere (or jumps far between rows of flat ellipses) gives the rows of
+// the whole ellipse.
+TEST(RasterEllipse, ClippedRowsMatchTheWholeEllipse) {
+  const RECT boxes[] = {{0, 0, 200, 200}, {0, 0, 1500, 5}, {0, 0, 4, 900}, {0, 0, 301, 77},
+                        {-40, -40, 40, 40}};
+  const int pens[] = {0, 1, 6};
+  for (const RECT& box : boxes) {
+    for (int pw : pens) {
+      SCOPED_TRACE(std::to_string(box.right - box.left) + "x" + std::to_string(box.bottom - box.top) +
+                   " pen " + std::to_string(pw));
+      Grid wo, wi;
+      ellipse(box, FigurePen{pw, false}, RECT{-2000, -2000, 2000, 2000}, wo, wi);
+      const Pixels whole_o = wo.set(), whole_i = wi.set();
+      const RECT clips[] = {{-2000, 3, 2000, 9}, {-2000, 60, 2000, 70}, {-2000, -45, 2000, -30},
+                            {10, 0, 14, 900}, {-2000, 2, 2000, 3}};
+      for (const RECT& c : clips) {
+        Grid co, ci;
+        ellipse(box, FigurePen{pw, false}, c, co, ci);
+        Pixels want_o, want_i;
+        for (auto p : whole_o)
+          if (p.first >= c.left && p.first < c.right && p.second >= c.top && p.second < c.bottom) want_o.insert(p);
+        for (auto p : whole_i)
+          if (p.first >= c.left && p.first < c.right && p.second >= c.top && p.second < c.bottom) want_i.insert(p);
+        EXPECT_EQ(co.set(), want_o);
+        EXPECT_EQ(ci.set(), want_i);
+      }
+    }
+  }
+}
+
 TEST(RasterEllipse, GoldenShapes) {
   const Figure f = draw_ellipse(RECT{0, 0, 8, 8});
   EXPECT_EQ(picture(both(f), 8, 8),
@@ -321,6 +352,41 @@ TEST(RasterRectangle, OutlineInteriorAndDegenerateBoxes) {
   const LONG big = 1 << 30;
   rectangle(RECT{-big, -big, big, big}, FigurePen{}, RECT{0, 0, 16, 16}, far, far);
   EXPECT_EQ(far.set().size(), 256u);
+}
+
+// The rectangles of rectangle_parts() cover exactly the pixels rectangle() reports,
+// outline and interior alike, and never overlap.
+TEST(RasterRectangle, PartsCoverTheSamePixelsAsTheRows) {
+  struct Case {
+    RECT box;
+    FigurePen pen;
+    RECT clip;
+  };
+  const LONG big = 1 << 30;
+  const Case cases[] = {
+      {{1, 1, 5, 4}, {1, false}, kBig},        {{5, 4, 1, 1}, {1, false}, kBig},
+      {{2, 2, 3, 3}, {1, false}, kBig},        {{2, 2, 4, 9}, {1, false}, kBig},
+      {{0, 0, 20, 12}, {0, false}, kBig},      {{0, 0, 20, 12}, {4, false}, kBig},
+      {{0, 0, 20, 12}, {5, true}, kBig},       {{0, 0, 6, 6}, {7, false}, kBig},
+      {{0, 0, 6, 6}, {7, true}, kBig},         {{0, 0, 20, 12}, {1, false}, {3, -2, 9, 5}},
+      {{0, 0, 20, 12}, {3, false}, {-4, 6, 30, 7}}, {{0, 0, 20, 12}, {1, false}, {0, 0, 0, 0}},
+      {{-big, -big, big, big}, {2, false}, {0, 0, 16, 16}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.box.left) + "," + std::to_string(c.box.top) + " pen " +
+                 std::to_string(c.pen.width));
+    Grid ro, ri;
+    rectangle(c.box, c.pen, c.clip, ro, ri);
+    Grid po, pi;
+    const RectangleParts parts = rectangle_parts(c.box, c.pen, c.clip);
+    for (LONG y = parts.interior.top; y < parts.interior.bottom; ++y)
+      if (parts.interior.left < parts.interior.right) pi(y, parts.interior.left, parts.interior.right);
+    for (const RECT& b : {parts.top, parts.bottom, parts.left, parts.right})
+      for (LONG y = b.top; y < b.bottom; ++y)
+        if (b.left < b.right) po(y, b.left, b.right);
+    EXPECT_EQ(po.set(), ro.set());
+    EXPECT_EQ(pi.set(), ri.set());
+  }
 }
 
 TEST(RasterRoundRect, CornersAreEllipseQuarters) {

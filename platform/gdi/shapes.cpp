@@ -132,6 +132,16 @@ bool figure(HDC h, const RECT& shape_box, Raster&& run) {
   });
 }
 
+// Calls f(fill) with the painter's loop for spans inside the clip, or a fill that
+// does nothing when it paints nothing (so painters can be nested).
+template <class F>
+void with_spans(const SpanPainter& p, F&& f) {
+  if (p.paints())
+    p.with_span(f);
+  else
+    f([](int, int, int) {});
+}
+
 // Rectangles and ellipses: the figure's rows first, then each part painted in one pass
 // with its loop chosen once.
 bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
@@ -143,22 +153,21 @@ bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
   raster::FigurePen fp;
   fp.width = pen.none ? 0 : pen.width;
   fp.inside_frame = pen.inside_frame;
-  thread_local std::vector<raster::FigureRow> rows;
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<raster::FigureRow> rows;
   return with_surface(*dc, widened(shape_box, fp.width + 1), [&](Surface& s, const RECT& box) {
     raster::figure_rows(kind, shape_box, fp, box, rows);
     // Without a pen the whole figure is interior: the outline parts stay empty.
     const SpanPainter outline(s, dc->eff, pen.pat, rop);
     const SpanPainter interior(s, dc->eff, brush, rop);
-    if (outline.single()) {  // rows are inside the clip already
-      interior.with_span([&](auto fill) {
-        for (const raster::FigureRow& r : rows)
-          if (r.ix0 < r.ix1) fill(r.y, r.ix0, r.ix1);
-      });
-      outline.with_span([&](auto fill) {
-        for (const raster::FigureRow& r : rows) {
-          if (r.x0 < r.ix0) fill(r.y, r.x0, r.ix0);
-          if (r.ix1 < r.x1) fill(r.y, r.ix1, r.x1);
-        }
+    if (outline.single()) {  // rows are inside the clip already: one pass over them
+      with_spans(outline, [&](auto line) {
+        with_spans(interior, [&](auto fill) {
+          for (const raster::FigureRow& r : rows) {
+            if (r.x0 < r.ix0) line(r.y, r.x0, r.ix0);
+            if (r.ix0 < r.ix1) fill(r.y, r.ix0, r.ix1);
+            if (r.ix1 < r.x1) line(r.y, r.ix1, r.x1);
+          }
+        });
       });
       return;
     }
@@ -167,6 +176,49 @@ bool figure_rows(HDC h, raster::FigureKind kind, const RECT& shape_box) {
       interior(r.y, r.ix0, r.ix1);
       outline(r.y, r.ix1, r.x1);
     }
+  });
+}
+
+// Rectangles: the interior and the outline bands filled as whole rectangles, the
+// side bands in the same pass over the rows as the interior.
+bool rectangle_parts(HDC h, const RECT& shape_box) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return false;
+  PenInfo pen = pen_info(*dc);
+  Pattern brush = brush_pattern(*dc, dc->st.brush);
+  std::uint8_t rop = rop2_to_rop3(dc->st.rop2);
+  raster::FigurePen fp;
+  fp.width = pen.none ? 0 : pen.width;
+  fp.inside_frame = pen.inside_frame;
+  return with_surface(*dc, [&](Surface& s, const RECT& box) {
+    const raster::RectangleParts parts = raster::rectangle_parts(shape_box, fp, box);
+    const SpanPainter outline(s, dc->eff, pen.pat, rop);
+    const SpanPainter interior(s, dc->eff, brush, rop);
+    auto rows = [](const RECT& r, auto&& fill) {
+      if (r.left < r.right)
+        for (LONG y = r.top; y < r.bottom; ++y) fill(y, r.left, r.right);
+    };
+    if (outline.single()) {  // the parts lie inside the clip already
+      with_spans(outline, [&](auto line) {
+        with_spans(interior, [&](auto fill) {
+          rows(parts.top, line);
+          // The side bands span the interior's rows; any of the three may be empty.
+          const RECT& mid = parts.left.left < parts.left.right     ? parts.left
+                            : parts.right.left < parts.right.right ? parts.right
+                                                                   : parts.interior;
+          for (LONG y = mid.top; y < mid.bottom; ++y) {
+            if (parts.left.left < parts.left.right) line(y, parts.left.left, parts.left.right);
+            if (parts.interior.left < parts.interior.right) fill(y, parts.interior.left, parts.interior.right);
+            if (parts.right.left < parts.right.right) line(y, parts.right.left, parts.right.right);
+          }
+          rows(parts.bottom, line);
+        });
+      });
+      return;
+    }
+    auto through = [](const SpanPainter& p) { return [&p](int y, int x0, int x1) { p(y, x0, x1); }; };
+    rows(parts.interior, through(interior));
+    for (const RECT& b : {parts.top, parts.bottom, parts.left, parts.right}) rows(b, through(outline));
   });
 }
 
@@ -270,7 +322,7 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     stroke(*dc, corners, 4, true);
     return TRUE;
   }
-  return figure_rows(h, raster::FigureKind::kRectangle, box) ? TRUE : FALSE;
+  return rectangle_parts(h, box) ? TRUE : FALSE;
 }
 
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {

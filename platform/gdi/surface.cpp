@@ -26,7 +26,7 @@ bool Surface::allocate(int nw, int nh, int nbpp) {
   bpp = nbpp;
   stride = st;
   bits = store.data();
-  ++geometry;
+  geometry_changed();
   return true;
 }
 
@@ -207,10 +207,15 @@ namespace {
 
 // Nearest system colours through cells of the colour cube. Each 8 x 8 x 8 cell keeps
 // the entries that can be nearest to some colour inside it: an entry whose smallest
-// distance to the cell exceeds another entry's largest distance never wins there. A
-// look-up then compares a handful of entries in index order, which gives exactly the
-// answer of a search of all 256 (squared distance, lowest index on ties). Cells are
-// filled on first use after the palette changes; each thread keeps its own table.
+// distance to the cell exceeds another entry's largest distance never wins there. The
+// candidates are kept in order of their smallest distance to the cell, so a look-up
+// stops at the first one farther than the best so far: no later one can win or tie.
+// That gives exactly the answer of a search of all 256 (squared distance, lowest
+// index on ties). Where one entry is nearest to all eight corners of a cell it is
+// nearest to every colour inside (for each other entry, which of the two is nearer is
+// decided by a linear function of the colour, and the cell is the corners' hull), so
+// such a cell keeps its answer in a small direct table. Cells are filled on first use
+// after the palette changes; each thread keeps its own table.
 class InverseTable {
  public:
   std::uint8_t nearest(COLORREF rgb) {
@@ -218,26 +223,40 @@ class InverseTable {
     if (serial_ != p.serial) rebuild(p);
     const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
     const std::size_t cell = (static_cast<std::size_t>(r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    if (stamp_[cell] != stamp_now_) fill(cell);
-    const std::uint8_t* c = cands_.data() + start_[cell];
-    const int n = count_[cell] + 1;
-    int best = c[0], bestd = 1 << 30;
-    for (int k = 0; k < n; ++k) {
-      const std::uint8_t* e = rgb_[c[k]];
-      const int dr = r - e[0], dg = g - e[1], db = b - e[2];
-      const int d = dr * dr + dg * dg + db * db;
-      if (d < bestd) bestd = d, best = c[k];
-    }
-    return static_cast<std::uint8_t>(best);
+    std::uint32_t q = cells_[cell];
+    if (q == kUnknown) [[unlikely]] q = fill(cell);
+    if (!(q & kMixed)) return static_cast<std::uint8_t>(q);
+    return search(q, r, g, b);
   }
 
  private:
+  struct Cand {
+    std::uint32_t near;  // smallest squared distance from the entry to the cell
+    std::uint8_t r, g, b, idx;
+  };
+  // A cell is its answer, or kMixed with its candidates: the first at bits 0-22 of
+  // cands_ (32768 cells of at most 256 fit), their count - 1 at bits 23-30.
+  static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu, kMixed = 0x80000000u;
+
+  std::uint8_t search(std::uint32_t cell, int r, int g, int b) const {
+    const Cand* k = cands_.data() + (cell & 0x7FFFFF);
+    const Cand* const end = k + ((cell >> 23) & 0xFF) + 1;
+    int best = k->idx;
+    int bestd = dist(*k, r, g, b);
+    for (++k; k < end && static_cast<int>(k->near) <= bestd; ++k) {
+      const int d = dist(*k, r, g, b);
+      if (d < bestd || (d == bestd && k->idx < best)) bestd = d, best = k->idx;
+    }
+    return static_cast<std::uint8_t>(best);
+  }
+  static int dist(const Cand& c, int r, int g, int b) {
+    const int dr = r - c.r, dg = g - c.g, db = b - c.b;
+    return dr * dr + dg * dg + db * db;
+  }
+
   void rebuild(const SysPalette& p) {
     serial_ = p.serial;
-    if (++stamp_now_ == 0) {  // stamps wrapped: forget every cell
-      std::fill(stamp_.begin(), stamp_.end(), 0u);
-      stamp_now_ = 1;
-    }
+    std::fill(cells_.begin(), cells_.end(), kUnknown);
     cands_.clear();
     for (int i = 0; i < 256; ++i) {
       rgb_[i][0] = p.e[i].peRed;
@@ -254,33 +273,49 @@ class InverseTable {
           hi_[ch][c][i] = static_cast<std::uint16_t>(far * far);
         }
   }
-  void fill(std::size_t cell) {
+  [[gnu::noinline]] std::uint32_t fill(std::size_t cell) {
     const int cr = static_cast<int>(cell >> 10), cg = static_cast<int>((cell >> 5) & 31), cb = static_cast<int>(cell & 31);
     int limit = 1 << 30;
     for (int i = 0; i < 256; ++i)
       limit = std::min(limit, hi_[0][cr][i] + hi_[1][cg][i] + hi_[2][cb][i]);
-    start_[cell] = static_cast<std::uint32_t>(cands_.size());
-    for (int i = 0; i < 256; ++i)
-      if (lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i] <= limit) cands_.push_back(static_cast<std::uint8_t>(i));
-    count_[cell] = static_cast<std::uint8_t>(cands_.size() - start_[cell] - 1);
-    stamp_[cell] = stamp_now_;
+    const auto start = static_cast<std::uint32_t>(cands_.size());
+    for (int i = 0; i < 256; ++i) {
+      const int near = lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i];
+      if (near <= limit)
+        cands_.push_back(Cand{static_cast<std::uint32_t>(near), rgb_[i][0], rgb_[i][1], rgb_[i][2],
+                              static_cast<std::uint8_t>(i)});
+    }
+    const auto count = static_cast<std::uint32_t>(cands_.size()) - start;  // 1 .. 256
+    std::stable_sort(cands_.begin() + start, cands_.end(),
+                     [](const Cand& a, const Cand& b) { return a.near < b.near; });
+    std::uint32_t q = kMixed | ((count - 1) << 23) | start;
+    const std::uint8_t first = search(q, cr * 8, cg * 8, cb * 8);
+    bool same = true;
+    for (int k = 1; k < 8 && same; ++k)
+      same = search(q, cr * 8 + (k & 4 ? 7 : 0), cg * 8 + (k & 2 ? 7 : 0), cb * 8 + (k & 1 ? 7 : 0)) == first;
+    if (same) q = first;
+    cells_[cell] = q;
+    return q;
   }
 
   std::uint64_t serial_ = 0;
-  std::uint32_t stamp_now_ = 0;
   std::uint8_t rgb_[256][3] = {};
   std::uint16_t lo_[3][32][256] = {}, hi_[3][32][256] = {};
-  std::vector<std::uint32_t> stamp_ = std::vector<std::uint32_t>(32768, 0);
-  std::vector<std::uint32_t> start_ = std::vector<std::uint32_t>(32768, 0);
-  std::vector<std::uint8_t> count_ = std::vector<std::uint8_t>(32768, 0);  // candidates - 1
-  std::vector<std::uint8_t> cands_;
+  std::vector<std::uint32_t> cells_ = std::vector<std::uint32_t>(32768, kUnknown);
+  std::vector<Cand> cands_;
 };
 
 }  // namespace
 
 std::uint8_t nearest_system_search(COLORREF rgb) {
-  thread_local std::unique_ptr<InverseTable> table;
-  if (!table) table = std::make_unique<InverseTable>();
+  // Initial-exec: this library is loaded with the program, and the default model
+  // would call into the dynamic linker on every look-up.
+  [[gnu::tls_model("initial-exec")]] thread_local InverseTable* table = nullptr;
+  [[gnu::tls_model("initial-exec")]] thread_local std::unique_ptr<InverseTable> owner;
+  if (!table) {
+    owner = std::make_unique<InverseTable>();
+    table = owner.get();
+  }
   return table->nearest(rgb);
 }
 
@@ -332,7 +367,7 @@ bool configure(Screen& s, int w, int h, int bpp) {
     std::memset(f.store.data(), 0, bytes);
   }
   f.w = w; f.h = h; f.bpp = storage; f.stride = stride; f.bits = f.store.data();
-  ++f.geometry;
+  f.geometry_changed();
   f.kind = storage == 8 ? PixKind::Sys8 : PixKind::Rgb32;
   f.is_screen = true;
   s.reported_bpp = bpp;

@@ -8,6 +8,7 @@
 #include FT_ADVANCES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -141,10 +142,15 @@ class GlyphSet {
   // Caller holds the engine lock.
   const Glyph& glyph(char32_t c) {
     auto it = cache_.find(c);
-    if (it != cache_.end()) return it->second;
+    if (it != cache_.end()) return *remember(c, &it->second);
     Glyph g;
     load(c, g);
-    return cache_.emplace(c, std::move(g)).first->second;
+    return *remember(c, &cache_.emplace(c, std::move(g)).first->second);
+  }
+  // The glyph of a character below 256 once it has been loaded, without the lock
+  // (null otherwise). Glyphs never move or go away while their set lives.
+  const Glyph* loaded(char32_t c) const {
+    return c < kLow ? low_[c].load(std::memory_order_acquire) : nullptr;
   }
 
  private:
@@ -196,6 +202,13 @@ class GlyphSet {
     g.advance += bold_px_;
   }
 
+  const Glyph* remember(char32_t c, const Glyph* g) {
+    if (c < kLow) low_[c].store(g, std::memory_order_release);
+    return g;
+  }
+
+  static constexpr char32_t kLow = 256;
+  std::atomic<const Glyph*> low_[kLow] = {};
   FileFace* file_;
   FT_Size size_ = nullptr;
   int bold_px_;
@@ -343,14 +356,31 @@ void decode_for(const RealFont& f, std::string_view text, std::vector<char32_t>&
   decode(text, f.byte_codes, chars, starts);
 }
 
+namespace {
+// The glyphs of a run: those loaded already without the lock, the rest under it once.
+void glyphs_of(GlyphSet& set, const std::vector<char32_t>& chars, std::vector<const Glyph*>& out) {
+  out.resize(chars.size());
+  bool missing = false;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    out[i] = set.loaded(chars[i]);
+    missing |= out[i] == nullptr;
+  }
+  if (!missing) return;
+  std::lock_guard lock(engine_mutex());
+  for (size_t i = 0; i < chars.size(); ++i)
+    if (!out[i]) out[i] = &set.glyph(chars[i]);
+}
+}  // namespace
+
 void advances(const RealFont& f, const std::vector<char32_t>& chars, std::vector<int>& out) {
   out.resize(chars.size());
   if (!f.glyphs) {
     std::fill(out.begin(), out.end(), static_cast<int>(f.tm.tmAveCharWidth));
     return;
   }
-  std::lock_guard lock(engine_mutex());
-  for (size_t i = 0; i < chars.size(); ++i) out[i] = f.glyphs->glyph(chars[i]).advance;
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<const Glyph*> gs;
+  glyphs_of(*f.glyphs, chars, gs);
+  for (size_t i = 0; i < chars.size(); ++i) out[i] = gs[i]->advance;
 }
 
 int text_width(const RealFont& f, std::string_view text) {
@@ -368,16 +398,18 @@ Mask render_line(const RealFont& f, const std::vector<char32_t>& chars, const st
   long cx = 0;
   for (size_t i = 0; i < chars.size() && i < adv.size(); ++i) cx += adv[i];
   Mask m;
-  std::lock_guard lock(engine_mutex());
   // Bounds: the cell plus whatever glyphs reach beyond it.
   long x0 = std::min(0L, cx), x1 = std::max(0L, cx);
   long y0 = 0, y1 = height;
-  std::vector<const Glyph*> gs(chars.size(), nullptr);
+  [[gnu::tls_model("initial-exec")]] thread_local std::vector<const Glyph*> gs;
+  if (f.glyphs)
+    glyphs_of(*f.glyphs, chars, gs);
+  else
+    gs.assign(chars.size(), nullptr);
   long pen = 0;
   for (size_t i = 0; i < chars.size(); ++i) {
     if (f.glyphs) {
-      const Glyph& g = f.glyphs->glyph(chars[i]);
-      gs[i] = &g;
+      const Glyph& g = *gs[i];
       if (g.w > 0) {
         x0 = std::min(x0, pen + g.left);
         x1 = std::max(x1, pen + g.left + g.w);

@@ -118,7 +118,7 @@ void paint(HDC dc, Mask m, POINT origin, const RECT* clip, COLORREF color) {
 void char_advances(const RealFont& f, std::string_view s, const INT* dx, std::vector<char32_t>& chars,
                    std::vector<int>& adv) {
   std::vector<int> starts;
-  text::decode_for(f, s, chars, &starts);
+  text::decode_for(f, s, chars, dx ? &starts : nullptr);
   if (!dx) {
     text::advances(f, chars, adv);
     return;
@@ -169,7 +169,7 @@ bool text_run(HDC dc, const Prepared& p, int x, int y, UINT align, UINT options,
   Mask m = text::render_line(f, chars, adv);
   m.x += ox;
   m.y += oy;
-  paint(dc, text::rotate(m, esc), ref, clip, p.st.text_color);
+  paint(dc, esc == 0 ? std::move(m) : text::rotate(m, esc), ref, clip, p.st.text_color);
 
   if (align & TA_UPDATECP) {
     long move = h == TA_CENTER ? 0 : h == TA_RIGHT ? -cx : cx;
