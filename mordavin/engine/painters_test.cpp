@@ -116,12 +116,8 @@ ft_Color plain(int r, int g, int b) { return paint::rgb(r, g, b); }
 // frees every GDI object it made.
 TEST_P(PainterTest, EveryKindPaintsInsideItsGroupAndFreesItsObjects) {
   open(GetParam());
-  // The sprite lives with the design; it is made, and has pressed once (which may
-  // realise the palette on a palette screen), before the pixels are compared.
-  d->sprite().stamp(plain(1, 2, 3), *dc, 20, 20);
   for (int kind = 0; kind <= 42; ++kind) {
     SCOPED_TRACE(kind);
-    dc->select_palette(app.display.pal());  // as every paint step does
     backdrop();
     const auto before = grab();
     const auto live = plat::gdi::live_object_count();
@@ -372,4 +368,20 @@ TEST_F(PainterTest32, FillAreasClipsSmallAreasToTheOutline) {
     EXPECT_EQ(px(8, 8), shape == 0 ? 0xFFFFFFu : 0u);
     EXPECT_EQ(px(100, 60), 0u);
   }
+}
+
+// On a palette screen a press realises the display palette in its own memory DC: the
+// target keeps its selection, and colours set or read there before and after agree.
+TEST_F(PainterTest, SpritePressLeavesTheTargetsPaletteAlone) {
+  open("160x120x8");
+  backdrop();
+  const auto before = grab();
+  const COLORREF rel = RGB(200, 100, 60) | 0x02000000;
+  SetPixel(hdc(), 31, 31, rel);
+  const COLORREF set_before = GetPixel(hdc(), 31, 31);
+  d->sprite().stamp(plain(1, 2, 3), *dc, 120, 60);
+  EXPECT_EQ(GetCurrentObject(hdc(), OBJ_PAL), app.display.pal().handle);
+  EXPECT_EQ(changed(before, 0, 30), 0);
+  SetPixel(hdc(), 32, 32, rel);
+  EXPECT_EQ(GetPixel(hdc(), 32, 32), set_before);
 }
