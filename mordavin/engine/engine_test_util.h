@@ -22,6 +22,13 @@ class TestHost : public SaverHost {
     for (int i = 0; i < 4; ++i) side_keep_chances[i] = 0.5f;
   }
   bool no_msg() override { return messages_after < 0 || --messages_after > 0; }
+  // While a message is only pretended, the real queue's wait would not see it: the
+  // waits look again at once.
+  void wait_msg(std::uint32_t ms) override {
+    ++waits;
+    if (messages_after < 0) SaverHost::wait_msg(ms);
+  }
+  int waits = 0;
   // The layout's arrangement pick (salt 1000) gives forced_arrangement when set.
   std::int32_t pick_weighted(const Array<float>& probs, std::int32_t salt) override {
     if (salt == 1000 && forced_arrangement >= 0) return forced_arrangement;

@@ -23,6 +23,10 @@ bool SaverHost::no_msg() {
   return !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
 }
 
+void SaverHost::wait_msg(std::uint32_t ms) {
+  MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
 std::int32_t SaverHost::pick_kind(std::int32_t count, std::int32_t salt) {
   (void)salt;
   if (count <= 0) return 0;

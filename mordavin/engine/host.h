@@ -37,6 +37,8 @@ class SaverHost {
 
   // True when no message waits in the saver window's queue (looked at, not removed).
   virtual bool no_msg();
+  // Sleeps until a message waits in that queue or `ms` milliseconds have passed.
+  virtual void wait_msg(std::uint32_t ms);
   // A choice among 0..count-1 without votes, stable within a regime.
   virtual std::int32_t pick_kind(std::int32_t count, std::int32_t salt);
   // A candidate index of a probability table, or 0 for an empty one.

@@ -77,8 +77,24 @@ void Saver::random_shapes(Array<float>& xs, Array<float>& ys, bool for_clip) {
   }
 }
 
+namespace {
+
+// PatBlt has no source: an operation that reads one is applied with the source taken
+// as white, so that PATPAINT (P | ~S | D) paints the brush over the picture (P | D)
+// instead of turning the whole box white.
+DWORD pattern_operation(DWORD rop) {
+  const unsigned code = (rop >> 16) & 0xFF;
+  unsigned folded = 0;
+  for (unsigned i = 0; i < 8; ++i)
+    if ((code >> (i | 2u)) & 1u) folded |= 1u << i;  // the same pattern and destination bits, S = 1
+  return folded == code ? rop : static_cast<DWORD>(folded) << 16;
+}
+
+}  // namespace
+
 void Saver::fill_areas(DWORD rop) {
   if (!dc || !dc->handle) return;
+  rop = pattern_operation(rop);
   HDC h = dc->handle;
   Array<float> xs(0u, 0), ys(0u, 0);
   random_shapes(xs, ys, true);
@@ -91,7 +107,8 @@ void Saver::fill_areas(DWORD rop) {
     const POINT p0 = paint::area_px(a, l, t), p1 = paint::area_px(a, r, b);
     if (!safe && static_cast<long long>(a.width()) * a.height() < 65536) {
       if (xs.count > 0) {
-        for (std::uint32_t k = 0; k < xs.count; ++k) pts[k] = area_point(a, xs.data[k], ys.data[k]);
+        // The outline's own pixel positions in the area; the box below is the frame's.
+        for (std::uint32_t k = 0; k < xs.count; ++k) pts[k] = paint::area_px(a, xs.data[k], ys.data[k]);
         clip.polygon(pts.data(), static_cast<int>(pts.size()));
       } else {
         clip.ellipse(p0.x, p0.y, p1.x, p1.y);

@@ -90,6 +90,12 @@ class PainterTest : public EngineFixture, public ::testing::WithParamInterface<c
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 160; ++x) SetPixel(hdc(), x, y, RGB((x * 5) & 0xFF, (y * 3) & 0xFF, 60));
   }
+  void fill(COLORREF c) {
+    RECT all{0, 0, 160, 120};
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(hdc(), &all, b);
+    DeleteObject(b);
+  }
   int changed(const std::vector<COLORREF>& before, int x0, int x1) const {
     int n = 0;
     for (int y = 0; y < 120; ++y)
@@ -110,12 +116,8 @@ ft_Color plain(int r, int g, int b) { return paint::rgb(r, g, b); }
 // frees every GDI object it made.
 TEST_P(PainterTest, EveryKindPaintsInsideItsGroupAndFreesItsObjects) {
   open(GetParam());
-  // The sprite lives with the design; it is made, and has pressed once (which may
-  // realise the palette on a palette screen), before the pixels are compared.
-  d->sprite().stamp(plain(1, 2, 3), *dc, 20, 20);
   for (int kind = 0; kind <= 42; ++kind) {
     SCOPED_TRACE(kind);
-    dc->select_palette(app.display.pal());  // as every paint step does
     backdrop();
     const auto before = grab();
     const auto live = plat::gdi::live_object_count();
@@ -314,4 +316,72 @@ TEST_F(PainterTest32, FillAtFirstIndexDecides) {
   d->fill_at(0.5f, 0.5f, 30);  // first index outside: everything from now on
   EXPECT_TRUE(d->early_flag);
   EXPECT_GT(changed(before, 0, 159), 0);
+}
+
+// The blank design's fills: each raster operation over the whole frame box of the
+// painted area (mirrored or not), clipped to the outline when the area is small and
+// safe mode is off; PATPAINT lays the brush over the picture.
+TEST_F(PainterTest32, FillAreasCoversTheFrameBoxWithEachOperation) {
+  open("160x120x32");
+  h.safe_mode = true;
+  const COLORREF brush = RGB(0, 120, 200), under = RGB(40, 0, 20);
+  struct Case {
+    DWORD rop;
+    COLORREF inside;
+  };
+  const Case cases[] = {
+      {PATPAINT, brush | under},
+      {PATINVERT, (brush ^ under) & 0xFFFFFF},
+      {DSTINVERT, ~under & 0xFFFFFF},
+  };
+  Area* a = *ListIter<Area*>(areas).first();
+  for (const bool flipped : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "rop " << std::hex << c.rop << " flipped " << flipped);
+      a->flip_x = a->flip_y = flipped;
+      fill(under);
+      const auto live = plat::gdi::live_object_count();
+      d->fill_areas(c.rop);
+      EXPECT_EQ(plat::gdi::live_object_count(), live);
+      int wrong = 0;
+      for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+          const bool in_a = x >= 8 && x <= 71 && y >= 8 && y <= 111;
+          if (px(x, y) != (in_a ? c.inside : under)) ++wrong;
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Outside safe mode a small area is clipped to the outline: the square of shape 0
+// covers the area, the ellipse of shape 6 leaves its corners.
+TEST_F(PainterTest32, FillAreasClipsSmallAreasToTheOutline) {
+  open("160x120x32");
+  layout_phase = 1;  // the outline follows the area shape
+  for (const int shape : {0, 6}) {
+    SCOPED_TRACE(shape);
+    fill(0);
+    d->at = shape;
+    d->fill_areas(DSTINVERT);
+    EXPECT_EQ(px(40, 60), 0xFFFFFFu);
+    EXPECT_EQ(px(71, 111), shape == 0 ? 0xFFFFFFu : 0u);
+    EXPECT_EQ(px(8, 8), shape == 0 ? 0xFFFFFFu : 0u);
+    EXPECT_EQ(px(100, 60), 0u);
+  }
+}
+
+// On a palette screen a press realises the display palette in its own memory DC: the
+// target keeps its selection, and colours set or read there before and after agree.
+TEST_F(PainterTest, SpritePressLeavesTheTargetsPaletteAlone) {
+  open("160x120x8");
+  backdrop();
+  const auto before = grab();
+  const COLORREF rel = RGB(200, 100, 60) | 0x02000000;
+  SetPixel(hdc(), 31, 31, rel);
+  const COLORREF set_before = GetPixel(hdc(), 31, 31);
+  d->sprite().stamp(plain(1, 2, 3), *dc, 120, 60);
+  EXPECT_EQ(GetCurrentObject(hdc(), OBJ_PAL), app.display.pal().handle);
+  EXPECT_EQ(changed(before, 0, 30), 0);
+  SetPixel(hdc(), 32, 32, rel);
+  EXPECT_EQ(GetPixel(hdc(), 32, 32), set_before);
 }

@@ -18,10 +18,14 @@ namespace {
 // Milliseconds since a clock reading; the tick count may wrap.
 std::uint32_t since(std::uint32_t then) { return GetTickCount() - then; }
 
-// Waits until the clock has moved `ms` past `from` or a message waits.
+// Waits until the clock has moved `ms` past `from` or a message waits, asleep in the
+// queue's wait rather than spinning on the clock.
 void wait_until(std::uint32_t from, std::uint32_t ms) {
   SaverHost& w = host();
-  while (since(from) < ms && w.no_msg()) {
+  for (;;) {
+    const std::uint32_t gone = since(from);
+    if (gone >= ms || !w.no_msg()) return;
+    w.wait_msg(ms - gone);
   }
 }
 
@@ -238,11 +242,8 @@ void Saver::end_section() {
   if (run_minutes() < 5) return;
   const int speed = host().speed;
   if (m <= 1 && speed != 1) return;
-  const std::uint32_t from = GetTickCount();
   const std::uint32_t hold = speed == 1 ? 15000u : 5000u;
-  SaverHost& w = host();
-  while (since(from) <= hold && w.no_msg()) {
-  }
+  wait_until(GetTickCount(), hold + 1);
 }
 
 void Saver::finish() {

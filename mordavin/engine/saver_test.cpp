@@ -145,6 +145,7 @@ TEST_F(SaverTest, EndSectionHoldTimes) {
     s.ic = 1000;
     s.decr = 10;
     layout_budget = 100;
+    h.waits = 0;
     const std::uint32_t t0 = now();
     s.end_section();
     const std::uint32_t took = now() - t0;
@@ -155,6 +156,9 @@ TEST_F(SaverTest, EndSectionHoldTimes) {
     } else {
       EXPECT_GE(took, c.hold_ms);
       EXPECT_LT(took, c.hold_ms + 100);
+      // The hold sleeps in the queue's wait, it does not spin on the clock.
+      EXPECT_GE(h.waits, 1);
+      EXPECT_LE(h.waits, 3);
     }
   }
   // A waiting message ends the hold at once.

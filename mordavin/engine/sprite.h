@@ -42,6 +42,7 @@ class Sprite : public Matrix<std::uint32_t> {
   std::int32_t kind = 0;
 
  private:
+  struct Buffer;
   void draw_copies();
-  void press(const ft_Color& colour, HDC target, int x, int y, int blend);
+  void press(const ft_Color& colour, Buffer& buf, int x, int y, int blend);
 };
