@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "testing/core/fixture.h"
@@ -113,15 +114,17 @@ class SingleDesignRun : public plat::testing::TempRoot {
     std::string output;
     plat::testing::Picture drawn, paused, paused_again;
   };
-  // Draws for three seconds and pauses ('p'); a snapshot, then 'f' ends the picture: the
-  // next design and its palette are built but not drawn. Ends on a key.
-  Shots run(const std::string& program, const char* screen) {
+  // Draws for `ms` milliseconds and pauses ('p'); a snapshot, then 'f' ends the picture:
+  // the next design and its palette are built but not drawn. Ends on a key.
+  Shots run(const std::string& program, const char* screen, int ms) {
     setenv("SAVERS_SCREEN", screen, 1);
     const std::string a = (root() / "a.png").string(), b = (root() / "b.png").string(),
                       c = (root() / "c.png").string();
-    const std::string script = "at 3000 snap " + a + "\nat 3100 text p\nat 3200 snap " + b + "\nat 3200 text f\nat 3500 snap " + c +
-                               "\nat 4000 key x\nat 8000 expect-exit 0\n";
-    auto r = plat::testing::run_child(program, {"/s", "-r", "5", "-m", "1"}, script, 30000);
+    std::ostringstream script;
+    script << "at " << ms << " snap " << a << "\nat " << ms + 100 << " text p\nat " << ms + 200 << " snap " << b
+           << "\nat " << ms + 200 << " text f\nat " << ms + 500 << " snap " << c << "\nat " << ms + 1000
+           << " key x\nat " << ms + 5000 << " expect-exit 0\n";
+    auto r = plat::testing::run_child(program, {"/s", "-r", "5", "-m", "1"}, script.str(), 30000);
     unsetenv("SAVERS_SCREEN");
     Shots s;
     s.exit_code = r.exit_code;
@@ -138,10 +141,15 @@ class SingleDesignRun : public plat::testing::TempRoot {
 };
 
 TEST_F(SingleDesignRun, BothProgramsDrawAndEndOnAKey) {
-  for (const char* program : {"veruvi.scr", "tindrel.scr"})
-    for (const char* screen : {"640x480x32", "640x480x8"}) {
-      SCOPED_TRACE(std::string(program) + " " + screen);
-      const Shots s = run(program, screen);
+  // The fractal computes every pixel: a small screen and a short run keep it quick.
+  const struct {
+    const char* program;
+    int ms;
+  } programs[] = {{"veruvi.scr", 3000}, {"tindrel.scr", 1000}};
+  for (const auto& p : programs)
+    for (const char* screen : {"320x240x32", "320x240x8"}) {
+      SCOPED_TRACE(std::string(p.program) + " " + screen);
+      const Shots s = run(p.program, screen, p.ms);
       EXPECT_EQ(s.exit_code, 0) << s.output;
       ASSERT_FALSE(s.drawn.rgb.empty());
       EXPECT_GT(colours(s.drawn), 8u) << "a figure is drawn";
@@ -151,11 +159,11 @@ TEST_F(SingleDesignRun, BothProgramsDrawAndEndOnAKey) {
 TEST_F(SingleDesignRun, VeruviPausedPaletteRecoloursOnlyThePaletteScreen) {
   // On the palette screen a new design's palette recolours what is already drawn; on
   // the 32-bit screen the paused picture stays as it is.
-  const Shots pal = run("veruvi.scr", "640x480x8");
+  const Shots pal = run("veruvi.scr", "640x480x8", 3000);
   EXPECT_EQ(pal.exit_code, 0) << pal.output;
   ASSERT_FALSE(pal.paused.rgb.empty());
   EXPECT_NE(pal.paused.rgb, pal.paused_again.rgb);
-  const Shots rgb = run("veruvi.scr", "640x480x32");
+  const Shots rgb = run("veruvi.scr", "640x480x32", 3000);
   EXPECT_EQ(rgb.exit_code, 0) << rgb.output;
   ASSERT_FALSE(rgb.paused.rgb.empty());
   EXPECT_EQ(rgb.paused.rgb, rgb.paused_again.rgb);
