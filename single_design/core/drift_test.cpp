@@ -106,6 +106,45 @@ TEST(DriftFigure, Rotate45) {
   EXPECT_NEAR(a, 1.4142135f, 1e-5);
 }
 
+class DriftDesign : public plat::testing::TempRoot {};
+
+TEST_F(DriftDesign, GearChainRollsEachArmAgainstTheLast) {
+  DriftGearSaver g;
+  g.radii = {1.0f, 0.5f, -0.25f};
+  g.total = 0.75f;  // |1 - 0.5| + |-0.25|
+  g.arm_phases[0] = 0;
+  struct Case {
+    float angle;
+    float x, y;
+  } cases[] = {
+      {0, 1.0f / 0.75f, 0},
+      // The second arm turns back twice as fast, the last one forward four times.
+      {static_cast<float>(M_PI / 2), -1.0f / 0.75f, 0.5f / 0.75f},
+  };
+  for (const Case& c : cases) {
+    g.angle = c.angle;
+    float x = 0, y = 0;
+    g.point(0, x, y);
+    EXPECT_NEAR(x, c.x, 1e-5) << c.angle;
+    EXPECT_NEAR(y, c.y, 1e-5) << c.angle;
+  }
+  EXPECT_FALSE(g.do_poly);
+  EXPECT_GE(g.radii.size(), 3u);
+}
+
+TEST_F(DriftDesign, ChoicesStayInTheirRanges) {
+  for (int k = 0; k < 40; ++k) {
+    DriftSaver d;
+    EXPECT_TRUE(d.rotes >= 1 && d.rotes <= 64) << d.rotes;
+    EXPECT_TRUE(d.tiles_x == 1 || d.tiles_x == 2 || d.tiles_x == 4) << d.tiles_x;
+    EXPECT_TRUE(d.tiles_y == 1 || d.tiles_y == 2 || d.tiles_y == 4) << d.tiles_y;
+    EXPECT_TRUE(d.trail_length >= 1 && d.trail_length <= kTrailSize) << d.trail_length;
+    EXPECT_TRUE(d.reflections >= 0 && d.reflections < 128) << d.reflections;
+    if (d.rotes == 1) EXPECT_FALSE(d.do_poly);
+    if (d.rotes % 2 == 1) EXPECT_FALSE(d.reflect || d.in_out);
+  }
+}
+
 // Whole runs of both programs as child processes on both screen kinds.
 class SingleDesignRun : public plat::testing::TempRoot {
  protected:
