@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "shell.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
 #include "testing/programs/snapshot.h"
@@ -133,8 +134,13 @@ TEST_F(DriftDesign, GearChainRollsEachArmAgainstTheLast) {
 }
 
 TEST_F(DriftDesign, ChoicesStayInTheirRanges) {
-  for (int k = 0; k < 40; ++k) {
+  // Later pictures may shrink the box and mirror the endpoints' paths.
+  for (int k = 0; k < 60; ++k) {
+    picture_count = k % 2 ? 3 : 1;
     DriftSaver d;
+    EXPECT_TRUE(d.min_x >= -1 && d.min_x <= d.max_x && d.max_x <= 1) << d.min_x << " " << d.max_x;
+    EXPECT_TRUE(d.min_y >= -1 && d.min_y <= d.max_y && d.max_y <= 1) << d.min_y << " " << d.max_y;
+    if (picture_count == 1) EXPECT_EQ(d.lag2, 0.0f);
     EXPECT_TRUE(d.rotes >= 1 && d.rotes <= 64) << d.rotes;
     EXPECT_TRUE(d.tiles_x == 1 || d.tiles_x == 2 || d.tiles_x == 4) << d.tiles_x;
     EXPECT_TRUE(d.tiles_y == 1 || d.tiles_y == 2 || d.tiles_y == 4) << d.tiles_y;
@@ -143,6 +149,7 @@ TEST_F(DriftDesign, ChoicesStayInTheirRanges) {
     if (d.rotes == 1) EXPECT_FALSE(d.do_poly);
     if (d.rotes % 2 == 1) EXPECT_FALSE(d.reflect || d.in_out);
   }
+  picture_count = 0;
 }
 
 // Whole runs of both programs as child processes on both screen kinds.
