@@ -12,8 +12,11 @@ function(savers_tests name dir)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Every test runs headless on the virtual clock and finds the built programs; the
   # variables go through `env`, since a test's ENVIRONMENT property keeps only one.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;SAVERS_BACKEND=headless;SAVERS_CLOCK=virtual;SAVERS_BIN=${CMAKE_BINARY_DIR}/bin")
+  set(run_env "env;SAVERS_BACKEND=headless;SAVERS_CLOCK=virtual;SAVERS_BIN=${CMAKE_BINARY_DIR}/bin")
+  if(SAVERS_SANITIZE)
+    list(APPEND run_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${run_env}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
