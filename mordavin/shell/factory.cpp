@@ -1,6 +1,7 @@
 #include "factory.h"
 
 #include "blank.h"
+#include "designs/mandel.h"
 #include "savewin.h"
 
 namespace {
@@ -25,7 +26,7 @@ const Maker kMakers[30] = {
     make<BlankSaver>,  // 8
     nullptr,           // 9 ScreenEffectSaver
     nullptr,           // 10 IteratedMapSaver
-    nullptr,           // 11 MandelSaver
+    make<MandelSaver>, // 11
     nullptr,           // 12 ShapeZoomSaver
     nullptr,           // 13 GearSaver
     nullptr,           // 14 ShapeFillSaver
