@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "designs/design_util.h"
 #include "engine/host.h"
 #include "engine/layout.h"
 #include "engine/saver.h"
@@ -49,6 +50,8 @@ class DesignFixture : public ft_test::ScreenFixture {
     run_total = 0;
     fade_total = 0;
     trace_on = dev_mode = false;
+    reset_first_background();
+    background_done = false;
   }
   static std::string dump(const Saver& s) {
     std::ostringstream os;

@@ -2,6 +2,7 @@
 
 #include "blank.h"
 #include "designs/mandel.h"
+#include "designs/wander.h"
 #include "savewin.h"
 
 namespace {
@@ -16,7 +17,7 @@ Saver* make() {
 // The design classes by number; a null entry is a design still to come.
 const Maker kMakers[30] = {
     nullptr,           // 0: no design
-    nullptr,           // 1 WanderSaver
+    make<WanderSaver>, // 1
     nullptr,           // 2 WaveLineSaver
     nullptr,           // 3 PaletteFadeSaver
     nullptr,           // 4 FloodSaver
