@@ -2,6 +2,7 @@
 
 #include "blank.h"
 #include "designs/mandel.h"
+#include "designs/text.h"
 #include "designs/wander.h"
 #include "savewin.h"
 
@@ -21,7 +22,7 @@ const Maker kMakers[30] = {
     nullptr,           // 2 WaveLineSaver
     nullptr,           // 3 PaletteFadeSaver
     nullptr,           // 4 FloodSaver
-    nullptr,           // 5 TextSaver (KaleidoSaver while the saver is tired)
+    make<TextSaver>,   // 5 (KaleidoSaver while the saver is tired)
     nullptr,           // 6 HatchSaver
     nullptr,           // 7 PolygonSaver
     make<BlankSaver>,  // 8
