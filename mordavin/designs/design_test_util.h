@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "designs/bitmap.h"
 #include "designs/design_util.h"
 #include "engine/host.h"
 #include "engine/layout.h"
@@ -52,6 +53,7 @@ class DesignFixture : public ft_test::ScreenFixture {
     trace_on = dev_mode = false;
     reset_first_background();
     background_done = false;
+    last_picture_time = -1;
   }
   static std::string dump(const Saver& s) {
     std::ostringstream os;

@@ -1,6 +1,7 @@
 #include "factory.h"
 
 #include "blank.h"
+#include "designs/bitmap.h"
 #include "designs/mandel.h"
 #include "designs/text.h"
 #include "designs/wander.h"
@@ -41,7 +42,7 @@ const Maker kMakers[30] = {
     nullptr,           // 21 PolarPatternSaver
     nullptr,           // 22 FormulaSaver
     nullptr,           // 23 MirrorSaver
-    nullptr,           // 24 BitmapSaver
+    make<BitmapSaver>, // 24
     nullptr,           // 25 TiltSaver
     nullptr,           // 26 SurfaceSaver
     nullptr,           // 27 SplineWarpSaver
