@@ -130,8 +130,9 @@ TEST_F(Choice, RunTotalCountsACutShortDesignAsOneMinuteAndNeverWraps) {
   EXPECT_LT(run_total, 1000000u);
   w.next_saver();
   EXPECT_EQ(run_total, 1u);
+  const auto minutes = static_cast<std::uint32_t>(w.current_saver->run_minutes());
   w.next_saver();  // ran out normally: its run minutes
-  EXPECT_EQ(run_total, 1u + static_cast<std::uint32_t>(1));
+  EXPECT_EQ(run_total, 1u + minutes);
 }
 
 TEST(Factory, StandInsShrinkAsDesignsArrive) {
