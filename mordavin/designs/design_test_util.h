@@ -40,6 +40,7 @@ class DesignFixture : public ft_test::ScreenFixture {
     choose_screen(mode, seed);
     w = std::make_unique<SaveWin>(SaveWin::NoWindow{});
     for (int i = 0; i < 75; ++i) w->regime_values[i] = static_cast<float>((i * 37 % 100) / 100.0);
+    for (int i = 0; i < 4; ++i) w->side_keep_chances[i] = 0.5f;
     w->speed = w->speed_setting = 2;
     w->design_request = -1;  // as if forced: long designs draw at once
     app.display.pal();
