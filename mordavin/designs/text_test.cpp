@@ -129,4 +129,27 @@ TEST_F(Text, WritesIntoAreasButNotASymbolFontAtSpeedOne) {
   EXPECT_LT(s.ic, 1);
 }
 
+TEST_F(Text, MirroredAreasTurnTheLine) {
+  put_setting("text", "Ab");
+  struct Case {
+    bool fx, fy;
+    LONG escapement;
+  };
+  const Case cases[] = {{false, false, 0}, {false, true, 2700}, {true, false, 900}, {true, true, 1800}};
+  for (const Case& c : cases) {
+    TextSaver d;
+    d.font.desc.elfLogFont.lfCharSet = 0;
+    clear_areas();
+    auto* a = new Area(0, 0, 319, 239);
+    a->flip_x = c.fx;
+    a->flip_y = c.fy;
+    areas.append(a);
+    layout_budget = 1 << 20;
+    design_test::run_to_end(d);
+    if (!font_stretch) GTEST_SKIP() << "font stretch is off";
+    EXPECT_EQ(d.areas_written, 1);
+    EXPECT_EQ(d.font.desc.elfLogFont.lfEscapement, c.escapement) << c.fx << c.fy;
+  }
+}
+
 }  // namespace
