@@ -130,15 +130,17 @@ TEST_F(Choice, RunTotalCountsACutShortDesignAsOneMinuteAndNeverWraps) {
   EXPECT_LT(run_total, 1000000u);
   w.next_saver();
   EXPECT_EQ(run_total, 1u);
+  const auto minutes = static_cast<std::uint32_t>(w.current_saver->run_minutes());
   w.next_saver();  // ran out normally: its run minutes
-  EXPECT_EQ(run_total, 1u + static_cast<std::uint32_t>(1));
+  EXPECT_EQ(run_total, 1u + minutes);
 }
 
 TEST(Factory, StandInsShrinkAsDesignsArrive) {
   // Designs still built as the blank design; the list shrinks as designs are added.
+  const std::vector<int> built = {1, 5, kBlankDesign, 11, 24};
   std::vector<int> expected;
   for (int n = 1; n <= 29; ++n)
-    if (n != kBlankDesign) expected.push_back(n);
+    if (std::find(built.begin(), built.end(), n) == built.end()) expected.push_back(n);
   EXPECT_EQ(stand_in_designs(), expected);
   EXPECT_EQ(fallback_design(), kBlankDesign);
 }

@@ -1,6 +1,10 @@
 #include "factory.h"
 
 #include "blank.h"
+#include "designs/bitmap.h"
+#include "designs/mandel.h"
+#include "designs/text.h"
+#include "designs/wander.h"
 #include "savewin.h"
 
 namespace {
@@ -15,17 +19,17 @@ Saver* make() {
 // The design classes by number; a null entry is a design still to come.
 const Maker kMakers[30] = {
     nullptr,           // 0: no design
-    nullptr,           // 1 WanderSaver
+    make<WanderSaver>, // 1
     nullptr,           // 2 WaveLineSaver
     nullptr,           // 3 PaletteFadeSaver
     nullptr,           // 4 FloodSaver
-    nullptr,           // 5 TextSaver (KaleidoSaver while the saver is tired)
+    make<TextSaver>,   // 5 (KaleidoSaver while the saver is tired)
     nullptr,           // 6 HatchSaver
     nullptr,           // 7 PolygonSaver
     make<BlankSaver>,  // 8
     nullptr,           // 9 ScreenEffectSaver
     nullptr,           // 10 IteratedMapSaver
-    nullptr,           // 11 MandelSaver
+    make<MandelSaver>, // 11
     nullptr,           // 12 ShapeZoomSaver
     nullptr,           // 13 GearSaver
     nullptr,           // 14 ShapeFillSaver
@@ -38,7 +42,7 @@ const Maker kMakers[30] = {
     nullptr,           // 21 PolarPatternSaver
     nullptr,           // 22 FormulaSaver
     nullptr,           // 23 MirrorSaver
-    nullptr,           // 24 BitmapSaver
+    make<BitmapSaver>, // 24
     nullptr,           // 25 TiltSaver
     nullptr,           // 26 SurfaceSaver
     nullptr,           // 27 SplineWarpSaver
