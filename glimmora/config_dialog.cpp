@@ -219,7 +219,7 @@ TConfigDlg::TConfigDlg() {
   Label4.SetBounds(8, 250, 300, 16);
   CheckBox2.SetBounds(8, 268, 300, 18);
   CheckBox2.SetEnabled(false);
-  Label25.SetBounds(26, 286, 380, 16);
+  Label25.SetBounds(26, 286, 456, 16);
 
   auto place = [](TTabSheet* page, std::initializer_list<std::pair<TControl*, RECT>> items) {
     for (auto& [c, r] : items) {
