@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_line.h"
+#include "config_dialog.h"
 #include "effects.h"
 #include "settings.h"
 #include "testing/core/fixture.h"
@@ -11,7 +12,10 @@
 namespace {
 
 using namespace glimmora;
+using plat::testing::profile_value;
 using plat::testing::set_profile_value;
+
+constexpr const char* kIni = "C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI";
 
 TEST(GlimmoraCommandLine, ModesAndParentWindows) {
   struct Case {
@@ -98,6 +102,79 @@ TEST_F(GlimmoraRun, ThreeMovesAreToleratedAndAFourthEnds) {
       "GLIMMORA.EXE", {"/s"},
       "at 500 move 10 10\nat 600 move 20 20\nat 700 move 30 30\nat 800 move 40 40\nat 1000 expect-exit 0\n");
   EXPECT_EQ(r.exit_code, 0);
+}
+
+class GlimmoraDialog : public plat::testing::TempRoot {};
+
+// A hand-edited file: numbers out of range, words for numbers, a huge page index.
+TEST_F(GlimmoraDialog, ValuesReadAreHeldToTheirRanges) {
+  EXPECT_EQ(ReadDialogSettings(vcl::TIniFile(kIni)), DialogSettings{});  // no file: the defaults
+  plat::testing::write_win_file(kIni,
+                                "[Config]\nMode=99\nCountry=7\n[Logos]\nSpeed=-4\nStepHor=40\nStepVert=abc\n"
+                                "[Fader]\nSpeed=0\nFaderMode=9\nFaderWidth=-1\n[Blend]\nBlendType=8\nSpeed=6\n"
+                                "[Rain]\nRainType=-2\nSpeed=100\n");
+  DialogSettings s = ReadDialogSettings(vcl::TIniFile(kIni));
+  EXPECT_EQ(s.mode, 1);
+  EXPECT_EQ(s.country, 1);
+  EXPECT_EQ(s.logo_speed, 0);
+  EXPECT_EQ(s.step_hor, 9);
+  EXPECT_EQ(s.step_vert, 1);
+  EXPECT_EQ(s.fader_speed, 1);
+  EXPECT_EQ(s.fader_mode, 3);
+  EXPECT_EQ(s.fader_width, 0);
+  EXPECT_EQ(s.blend_type, 7);
+  EXPECT_EQ(s.blend_speed, 5);
+  EXPECT_EQ(s.rain_type, 0);
+  EXPECT_EQ(s.rain_speed, 5);
+}
+
+TEST(GlimmoraDialogTexts, InfoTextsAndEditChecks) {
+  EXPECT_EQ(SpeedInfo(4), "flott");
+  EXPECT_EQ(SpeedInfo(0), "");
+  EXPECT_EQ(FaderModeInfo(1), "Wahlfarbe");
+  struct { const char* text; bool speed_fixed, step_fixed; } cases[] = {
+      {"7", true, false}, {"0", false, true}, {"5", false, false}, {"-1", true, true},
+      {"12", true, true}, {"9", true, false}, {"abc", false, false}, {"", false, false}};
+  for (auto c : cases) {
+    EXPECT_EQ(CheckSpeedEdit(c.text).has_value(), c.speed_fixed) << c.text;
+    EXPECT_EQ(CheckStepEdit(c.text).has_value(), c.step_fixed) << c.text;
+  }
+  EXPECT_EQ(CheckSpeedEdit("7")->message, "Ungültiger Wert (nur 0..5 erlaubt) !");
+  EXPECT_EQ(CheckSpeedEdit("7")->replacement, "0");
+  EXPECT_EQ(CheckStepEdit("12")->message, "Ungültiger Wert (nur 1..9 erlaubt) !");
+  EXPECT_EQ(CheckStepEdit("12")->replacement, "1");
+}
+
+// "/c" with a script: the fields changed and OK write every key; the page of the
+// file's mode stays the page written.
+TEST_F(GlimmoraDialog, OkWritesEveryKey) {
+  set_profile_value(kIni, "Config", "Mode", "4");
+  auto r = plat::testing::run_child("GLIMMORA.EXE", {"/c"},
+                                    "at 500 snap shots/glimmora_dialog.png\n"
+                                    "at 600 dlg set 216 \"3\"\nat 700 dlg check 201 1\n"
+                                    "at 800 dlg click 1\nat 1500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(profile_value(kIni, "Logos", "StepHor"), "3");
+  EXPECT_EQ(profile_value(kIni, "Logos", "TrailLeft"), "1");
+  EXPECT_EQ(profile_value(kIni, "Logos", "Speed"), "3");
+  auto dir = profile_value(kIni, "Logos", "ImageDir");
+  ASSERT_TRUE(dir.has_value());
+  EXPECT_TRUE(dir == "C:\\WINDOWS" || dir == "C:\\windows") << *dir;
+  EXPECT_EQ(profile_value(kIni, "Fader", "FaderColor"), "255");
+  EXPECT_EQ(profile_value(kIni, "Rain", "Speed"), "4");
+  EXPECT_EQ(profile_value(kIni, "Config", "Mode"), "4");
+  EXPECT_EQ(profile_value(kIni, "Config", "Country"), "43");
+}
+
+// A word in a number edit stops OK before any key is written; Cancel writes nothing.
+TEST_F(GlimmoraDialog, BadNumberOrCancelWritesNothing) {
+  auto r = plat::testing::run_child("GLIMMORA.EXE", {"/c"},
+                                    "at 500 dlg set 309 \"breit\"\nat 600 dlg click 1\nat 1500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 99);  // the dialog is still open
+  EXPECT_FALSE(profile_value(kIni, "Logos", "TrailLeft").has_value());
+  r = plat::testing::run_child("GLIMMORA.EXE", {"/c"}, "at 500 dlg click 2\nat 1500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_FALSE(profile_value(kIni, "Config", "Mode").has_value());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program's main block: the command line chooses the full-screen run, the
 // preview or the password change.
 #include "command_line.h"
+#include "config_dialog.h"
 #include "full_screen.h"
 #include "scrnsave.h"
 #include "settings.h"
@@ -84,6 +85,8 @@ int ProgramStart(const char* cmd_line) {
       if (cmd.parent) PwdChangePasswordA("SCRSAVE", ParentWindow, 0, 0);
       return 0;
     default:
+      RunConfigDialog();
+      if (SavedForeground && IsWindow(SavedForeground)) SetForegroundWindow(SavedForeground);
       return 0;
   }
 }

@@ -182,6 +182,13 @@ void TForm::create_window() {
   hwnd_ = hwnd;
   window_dc_ = GetDC(hwnd_);
   canvas_.SetHandle(window_dc_);
+  for (TControl* c : controls_) c->CreateHandle(hwnd_);
+}
+
+TControl* TForm::FindControl(int id) const {
+  for (TControl* c : controls_)
+    if (c->Id() == id) return c;
+  return nullptr;
 }
 
 HWND TForm::Handle() {
@@ -294,6 +301,33 @@ void TForm::WndProc(TMessage& m) {
     case WM_CLOSE:
       Close();
       m.Result = 0;
+      return;
+    case WM_COMMAND:
+      if (TControl* c = FindControl(LOWORD(m.WParam)); c && c->Notify(m.Msg, m.WParam, m.LParam)) {
+        m.Result = 0;
+        return;
+      }
+      DefaultHandler(m);
+      return;
+    case WM_NOTIFY: {
+      auto* h = reinterpret_cast<NMHDR*>(m.LParam);
+      if (TControl* c = h ? FindControl(static_cast<int>(h->idFrom)) : nullptr;
+          c && c->Notify(m.Msg, m.WParam, m.LParam)) {
+        m.Result = 0;
+        return;
+      }
+      DefaultHandler(m);
+      return;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      for (TControl* c : controls_)
+        if (c->Handle() && c->Handle() == reinterpret_cast<HWND>(m.LParam)) {
+          c->Notify(m.Msg, m.WParam, m.LParam);
+          m.Result = 0;
+          return;
+        }
+      DefaultHandler(m);
       return;
     default:
       DefaultHandler(m);

@@ -228,6 +228,7 @@ struct TMessage {
 };
 
 class TForm;
+class TControl;
 
 class TApplication {
  public:
@@ -302,6 +303,9 @@ class TForm {
   // Runs OnCreate; the application calls it once after the constructor.
   void DoCreate();
   void Show();
+  // The form's controls (registered by their constructors).
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  TControl* FindControl(int id) const;
   void Hide();
   // Asks OnClose; a main form that closes ends the application.
   void Close();
@@ -325,6 +329,8 @@ class TForm {
   bool shown_once_ = false;
   bool closed_ = false;
   bool created_ = false;
+  friend class TControl;
+  std::vector<TControl*> controls_;
 };
 
 // Makes a form of type T, runs its OnCreate and registers it with the application.
@@ -355,6 +361,154 @@ class TTimer {
   UINT interval_ = 1000;
   bool enabled_ = true;
   UINT_PTR id_ = 0;
+};
+
+// ---- Controls ---------------------------------------------------------------------------
+
+class TTabSheet;
+
+// A child window of a form made from one of the platform's standard or common control
+// classes. The form hands it the notifications it gets (WM_COMMAND, WM_NOTIFY, scroll
+// messages) by control id. Properties set before the window exists are applied when
+// it is made (TForm::Handle makes every control of the form).
+class TControl {
+ public:
+  TControl(TForm* owner, int id, const char* window_class, DWORD style);
+  virtual ~TControl();
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  int Id() const { return id_; }
+  HWND Handle() const { return hwnd_; }
+  void SetBounds(int l, int t, int w, int h);
+  void SetCaption(const std::string& text);
+  std::string Caption() const;
+  void SetEnabled(bool on);
+  bool Enabled() const { return enabled_; }
+  void SetVisible(bool on);
+  TTabSheet* Page = nullptr;  // the page that shows it, or none
+
+  // Makes the window (children of the owner form).
+  void CreateHandle(HWND parent);
+  // A notification for this control; true when handled.
+  virtual bool Notify(UINT msg, WPARAM wp, LPARAM lp);
+
+ protected:
+  virtual void Apply() {}  // puts the held properties into a new window
+  TForm* owner_;
+  int id_;
+  const char* class_;
+  DWORD style_;
+  HWND hwnd_ = nullptr;
+  int l_ = 0, t_ = 0, w_ = 0, h_ = 0;
+  std::string caption_;
+  bool enabled_ = true, visible_ = true;
+};
+
+class TLabel : public TControl {
+ public:
+  TLabel(TForm* owner, int id, const std::string& caption);
+};
+
+class TButton : public TControl {
+ public:
+  TButton(TForm* owner, int id, const std::string& caption);
+  std::function<void()> OnClick;
+  void Click() { if (OnClick) OnClick(); }
+  bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+};
+
+// A check box or a radio button (radio buttons of one form untick each other only
+// through their handlers, as the library's own do in one group).
+class TCheckBox : public TButton {
+ public:
+  TCheckBox(TForm* owner, int id, const std::string& caption, bool radio = false);
+  bool Checked() const;
+  void SetChecked(bool on);
+  bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ protected:
+  void Apply() override;
+  bool checked_ = false;
+};
+using TRadioButton = TCheckBox;
+
+class TEdit : public TControl {
+ public:
+  TEdit(TForm* owner, int id, DWORD extra_style = 0);
+  std::string Text() const { return Caption(); }
+  void SetText(const std::string& t) { SetCaption(t); }
+  std::function<void()> OnExit;  // the edit lost the focus
+  bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+};
+
+// A drop-down list of fixed items.
+class TComboBox : public TControl {
+ public:
+  TComboBox(TForm* owner, int id, std::vector<std::string> items);
+  int ItemIndex() const;
+  void SetItemIndex(int i);
+  bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ protected:
+  void Apply() override;
+  std::vector<std::string> items_;
+  int index_ = -1;
+};
+
+class TTrackBar : public TControl {
+ public:
+  TTrackBar(TForm* owner, int id, int min, int max, bool vertical = false);
+  int Position() const;
+  void SetPosition(int p);  // held to the range; runs OnChange when it moved
+  std::function<void()> OnChange;
+  bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ protected:
+  void Apply() override;
+  int min_, max_, pos_;
+};
+
+// Arrows that step the number in their buddy edit within a range.
+class TUpDown : public TControl {
+ public:
+  TUpDown(TForm* owner, int id, TEdit* associate, int min, int max);
+  int Position() const;
+  void SetPosition(int p);
+  bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ protected:
+  void Apply() override;
+  TEdit* buddy_;
+  int min_, max_, pos_ = 0;
+};
+
+// A page of a page control: a caption; the controls whose Page it is show only
+// while it is the active page.
+class TTabSheet {
+ public:
+  explicit TTabSheet(std::string caption) : Caption(std::move(caption)) {}
+  std::string Caption;
+  bool Enabled = true;
+};
+
+class TPageControl : public TControl {
+ public:
+  TPageControl(TForm* owner, int id);
+  void AddPage(TTabSheet* page);
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  int ActivePageIndex() const { return active_; }
+  // Shows the page; an index with no page leaves the active page as it is.
+  void SetActivePageIndex(int i);
+  void SetPageCaption(int i, const std::string& caption);
+  std::function<void()> OnChange;
+  bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ protected:
+  void Apply() override;
+  void show_active();
+  std::vector<TTabSheet*> pages_;
+  int active_ = 0;
 };
 
 // ---- Threads ----------------------------------------------------------------------------
