@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "palette.h"
+#include "random_module.h"
 #include "schemes.h"
 
 namespace quarnix {
@@ -73,6 +74,7 @@ void install_ops() {
     m.table = g_modules;
   }
   InstallPolygonOps(&g_modules[kPolygon]);
+  InstallRandomOps(&g_modules[kRandomModule]);
 }
 
 void mark_animatable() {

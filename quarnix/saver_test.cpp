@@ -236,5 +236,36 @@ TEST_F(QuarnixRunTest, DisplayModeIsSwitchedForTheRunAndRestored) {
   EXPECT_FALSE(g_running.load());
 }
 
+// The first-run default scheme holds only the Random module: it picks saved schemes
+// (here only one that draws is left beside it) and changes them every 16 seconds.
+TEST_F(QuarnixRunTest, DefaultSchemeRunsTheRandomModuleOnBothScreenKinds) {
+  for (const char* kind : {"320x240x8", "320x240x32"}) {
+    SCOPED_TRACE(kind);
+    screen(kind);
+    TempRoot::SetUp();
+    ResetOverlays();
+    EXPECT_EQ(run("at 1000 key Escape\nat 600000 expect-exit 0\n"), 0);
+    EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, root_key(), "Active"), kSoundScheme);
+    for (int i = kBezier; i <= kVortex; ++i)
+      if (i != kPolygon) DeleteScheme((std::string("[D] ") + kModuleNames[i]).c_str());
+    int code = run(
+        "at 3000 snap " + shot("a.png") + "\n"
+        "at 19000 snap " + shot("b.png") + "\n"
+        "at 19500 key Escape\n"
+        "at 600000 expect-exit 0\n");
+    EXPECT_EQ(code, 0);
+    auto a = plat::testing::read_png(shot("a.png")), b = plat::testing::read_png(shot("b.png"));
+    ASSERT_EQ(a.width, 320);
+    EXPECT_GT(lit(a), 1000);
+    EXPECT_GT(lit(b), 1000);
+    EXPECT_NE(a.rgb, b.rgb);
+    EXPECT_STREQ(g_scheme_name, "[D] Polygon");  // loaded by the Random module
+    EXPECT_TRUE(g_enabled[kRandomModule]);
+    EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, root_key(), "Active"), kSoundScheme);
+    EXPECT_EQ(left_running(), 0);
+    TempRoot::TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace quarnix

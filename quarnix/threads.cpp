@@ -6,6 +6,7 @@
 #include "module_table.h"
 #include "overlays.h"
 #include "palette.h"
+#include "random_module.h"
 #include "schemes.h"
 #include "sound_link.h"
 #include "win_crt.h"
@@ -146,6 +147,7 @@ DWORD WINAPI DrawingThreadProc(LPVOID param) {
   try {
     if (g_mode_switched.load()) Sleep(1000);  // let the mode change settle
     crt_srand(GetTickCount());
+    ResetRandomModule();
     dc = GetDC(window);
     RECT rc{};
     GetClientRect(window, &rc);
