@@ -2,6 +2,7 @@
 // its hidden window, timers, forms and script input both times.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "frameworks/vcl/vcl.h"
@@ -11,6 +12,8 @@
 namespace {
 
 class VclRuns : public plat::testing::TempRoot {};
+
+std::uint32_t shown_at_end = 0;  // the screen under the form when it closes
 
 constexpr vcl::TColor kBefore = 0x0000FF, kAfter = 0x00FF00;  // red, then green
 
@@ -27,7 +30,10 @@ class RunForm : public vcl::TForm {
     Height = GetSystemMetrics(SM_CYSCREEN);
     OnPaint = [this] { paint(); };
     OnMouseMove = [this](vcl::TShiftState, int, int) {
-      if (++moves == 4) Close();
+      if (++moves == 4) {
+        shown_at_end = plat::testing::screen_pixel(5, 5);
+        Close();
+      }
     };
     timer.SetInterval(250);
     timer.OnTimer = [this] {
@@ -58,17 +64,16 @@ TEST_F(VclRuns, AnApplicationRunsTwiceInOneProcess) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     runs_ticks = 0;
+    shown_at_end = 0;
     int code = plat::testing::run_in_process(program, {},
-                                             "at 100 snap " + (root() / "before.png").string() +
-                                                 "\n"
-                                                 "at 500 move 10 10\n"
-                                                 "at 600 move 20 20\n"
-                                                 "at 700 move 30 30\n"
-                                                 "at 800 move 40 40\n"
-                                                 "at 2000 expect-exit 0\n");
+                                             "at 500 move 10 10\n"
+                                             "at 600 move 20 20\n"
+                                             "at 700 move 30 30\n"
+                                             "at 800 move 40 40\n"
+                                             "at 2000 expect-exit 0\n");
     EXPECT_EQ(code, 0);
     EXPECT_GE(runs_ticks, 1);
-    EXPECT_EQ(plat::testing::screen_pixel(5, 5), 0x00FF00u);  // the timer's colour
+    EXPECT_EQ(shown_at_end, 0x00FF00u);  // the timer's colour
   }
 }
 
