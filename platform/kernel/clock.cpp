@@ -175,6 +175,18 @@ std::int64_t peek_unix_time_ms() {
 
 std::int64_t virtual_start_unix_ms() { return kVirtualStartUnixMs; }
 
+void restart() {
+  State& s = S();
+  std::lock_guard g(s.m);
+  s.real_base = steady::now();
+  s.real_unix_base_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  s.now.store(0);
+  s.dirty = true;
+  s.round_active = false;
+}
+
 void sleep_ms(std::uint32_t ms) {
   State& s = S();
   if (ms == 0) {

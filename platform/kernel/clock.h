@@ -52,6 +52,11 @@ void unregister_thread();
 // The wall-clock reading without moving the virtual clock (file times, logs).
 std::int64_t peek_unix_time_ms();
 
+// Starts the clock again from zero (a program run in-process after another starts
+// with the clock a program of its own would see). Waits already under way keep
+// their deadlines.
+void restart();
+
 // The virtual clock's fixed start date: 1997-06-02 10:00:00 UTC, in ms since 1970.
 std::int64_t virtual_start_unix_ms();
 

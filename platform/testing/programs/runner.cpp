@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "gdi/gdi_internal.h"
+#include "kernel/clock.h"
 #include "kernel/paths.h"
+#include "user/host.h"
 #include "user/wm.h"
 
 extern char** environ;
@@ -107,6 +109,10 @@ int run_in_process(WinMainProc entry, const std::vector<std::string>& args,
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // Each run starts as a process would: the clock at its start (script times count
+  // from there) and no menu choice left from an earlier run.
+  plat::clock::restart();
+  plat::user::choose_menu_item(0);
   int code = plat::run_winmain(static_cast<int>(argv_s.size()), argv.data(), entry);
   plat::user::end_of_program();
   if (old) ::setenv("SAVERS_SCRIPT", saved.c_str(), 1); else ::unsetenv("SAVERS_SCRIPT");
