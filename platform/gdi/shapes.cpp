@@ -190,7 +190,7 @@ bool rectangle_parts(HDC h, const RECT& shape_box) {
   raster::FigurePen fp;
   fp.width = pen.none ? 0 : pen.width;
   fp.inside_frame = pen.inside_frame;
-  return with_surface(*dc, [&](Surface& s, const RECT& box) {
+  return with_surface(*dc, widened(shape_box, fp.width + 1), [&](Surface& s, const RECT& box) {
     const raster::RectangleParts parts = raster::rectangle_parts(shape_box, fp, box);
     const SpanPainter outline(s, dc->eff, pen.pat, rop);
     const SpanPainter interior(s, dc->eff, brush, rop);
