@@ -98,7 +98,9 @@ void SkateGame::SkaterStep() {
       if (slideMode == 0) {
         if (p.z < -100) p.vz = 1;
         else if (p.z >= -99) p.vz = -1;
-        p.y += kBob[g_skate.actionSteps];
+        // The glide lasts 23 steps but the bob table has 20 entries: the first
+        // three steps (indices 22 to 20) do not bob.
+        if (g_skate.actionSteps < 20) p.y += kBob[g_skate.actionSteps];
       } else {
         int& pos = slideMode == 1 ? g_skate.slidePos1 : g_skate.slidePos2;
         if (pos > 15) {
