@@ -85,6 +85,8 @@ class Scene {
 };
 
 std::unique_ptr<Scene> MakeScene(int number, HWND window, int width, int height);
+std::unique_ptr<Scene> MakeSkateScene(HWND window, int width, int height);
+std::unique_ptr<Scene> MakeKykScene(HWND window, int width, int height);
 
 // ---- Windows ----------------------------------------------------------------------
 

@@ -129,11 +129,25 @@ TEST_F(BrxRun, ScenesRunUntilAKeyAndNumPadDoesNotEnd) {
   EXPECT_TRUE(read_host(host("C:\\WINDOWS\\SYSTEM\\brx.dat")).has_value());
 }
 
+TEST_F(BrxRun, SkateAndFighterScenesRunOnAPaletteScreen) {
+  const int code = plat::testing::run_in_process(
+      WinMain, {"/s"},
+      "at 500 key Numpad1\n"
+      "at 3000 snap " + (root() / "skate.png").string() + "\n"
+      "at 3100 key Numpad2\n"
+      "at 6000 snap " + (root() / "fighter.png").string() + "\n"
+      "at 6100 key Escape\n"
+      "at 8000 expect-exit 0\n");
+  EXPECT_EQ(code, 0);
+  for (const char* shot : {"skate.png", "fighter.png"})
+    EXPECT_GT(std::filesystem::file_size(root() / shot), 1000u) << shot;  // more than a black screen
+}
+
 TEST_F(BrxRun, MissingArchiveMemberLeavesBlackScenesNotACrash) {
   // A corrupt archive: only garbage bytes.
   plat::testing::write_win_file("C:\\WINDOWS\\SYSTEM\\brx.dat", "not an archive at all");
   const int code = plat::testing::run_in_process(
-      WinMain, {"/s"}, "at 500 key Numpad3\nat 1000 key Numpad1\nat 1500 key Numpad5\nat 2500 key Escape\nat 4000 expect-exit 0\n");
+      WinMain, {"/s"}, "at 500 key Numpad3\nat 1000 key Numpad1\nat 1200 key Numpad2\nat 1500 key Numpad5\nat 2500 key Escape\nat 4000 expect-exit 0\n");
   EXPECT_EQ(code, 0);
 }
 

@@ -326,33 +326,12 @@ class SurfScene : public Scene {
   int sheetIndex_ = 0, stepsLeft_ = 10, moveMode_ = 0, puffRight_ = 1, muckRight_ = 1;
 };
 
-// ---- Scenes 1 and 2: their backgrounds (the games are still to come) ---------------
-
-class BackdropScene : public Scene {
- public:
-  BackdropScene(HWND w, int width, int height, const char* palette) : Scene(w, width, height), pal_(palette) {}
-  void Load() override {
-    if (OpenScene(pal_)) KN_CloseDataDrive();
-    loaded = 1;
-  }
-  void Update(int full) override { Present(full); }
-  ~BackdropScene() override {
-    HDC dc = GetDC(window_);
-    RECT r{0, 0, W, H};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    ReleaseDC(window_, dc);
-  }
-
- private:
-  const char* pal_;
-};
-
 }  // namespace
 
 std::unique_ptr<Scene> MakeScene(int number, HWND window, int width, int height) {
   switch (number) {
-    case 1: return std::make_unique<BackdropScene>(window, width, height, "skate.pal");
-    case 2: return std::make_unique<BackdropScene>(window, width, height, "kyk.pal");
+    case 1: return MakeSkateScene(window, width, height);
+    case 2: return MakeKykScene(window, width, height);
     case 3: return std::make_unique<SurfScene>(window, width, height);
     case 4:
       return std::make_unique<PictureShow>(
