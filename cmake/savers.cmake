@@ -16,6 +16,11 @@ function(savers_tests name dir)
   if(SAVERS_SANITIZE)
     list(APPEND run_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp")
   endif()
+  # Temporary roots go to memory where the machine has it: every settings write is
+  # flushed to disk, which would make the settings-heavy tests slow.
+  if(IS_DIRECTORY /dev/shm)
+    list(APPEND run_env "TMPDIR=/dev/shm")
+  endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${run_env}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -26,12 +26,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The test process's folder of script files, removed when the process ends.
+struct ScriptDir {
+  fs::path path = fs::temp_directory_path() / ("savers-script-" + std::to_string(::getpid()));
+  ~ScriptDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 std::string write_script(std::string_view script) {
   static int serial = 0;
-  fs::path dir = fs::temp_directory_path() / ("savers-script-" + std::to_string(::getpid()));
+  static ScriptDir dir;
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  fs::path f = dir / ("s" + std::to_string(++serial) + ".txt");
+  fs::create_directories(dir.path, ec);
+  fs::path f = dir.path / ("s" + std::to_string(++serial) + ".txt");
   std::ofstream out(f, std::ios::binary | std::ios::trunc);
   out << script;
   return f.string();
