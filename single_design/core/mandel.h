@@ -53,8 +53,11 @@ class MandelSaver : public Saver {
   int tries = 0;
   int palette_size = 256;
 
+  // One block of the current block pass, then the next block position.
+  void block_step();
+  // One pixel of the centre-out pass, then the next pixel of the ring (or the next ring).
+  void ring_step();
+
  private:
   std::uint8_t& known_at(int px, int py) { return known[static_cast<std::size_t>(px) * height + py]; }
-  void block_step();
-  void ring_step();
 };

@@ -12,9 +12,13 @@
 namespace {
 
 std::vector<std::uint32_t> colour_list;
+PaletteLayout layout;
 
 struct Rgb {
   int r = 0, g = 0, b = 0;
+  std::uint32_t value() const {
+    return static_cast<std::uint32_t>(r) | static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b) << 16;
+  }
 };
 
 bool message_waits() {
@@ -62,6 +66,7 @@ ft_PaletteRules palette_rules() {
 }
 
 const std::vector<std::uint32_t>& palette_colours() { return colour_list; }
+const PaletteLayout& palette_layout() { return layout; }
 
 void make_palette(ft_Palette& p) {
   p.random_steps();
@@ -88,6 +93,7 @@ void make_palette(ft_Palette& p) {
   Rgb first;
   if (!stripes && u() >= 0.75) first = random_rgb();
   Rgb end_prev = first;
+  layout = PaletteLayout{smooth, stripes, min_run, max_run, first.value(), {}};
 
   const float speed = swin_speed_factor();
   const long waits = static_cast<long>(speed * variant->fade_wait / std::max(n, 1));
@@ -112,6 +118,7 @@ void make_palette(ft_Palette& p) {
       to = Rgb{255, 255, 255};
     }
     if (stripes && p.ramp_count % 2 == 1) to = Rgb{};
+    layout.runs.push_back(PaletteRun{start, length, from.value(), to.value()});
     const int d = std::max(length - 1, 1);
     for (int i = 0; i < length; ++i) {
       const int r = from.r + i * (to.r - from.r) / d;
