@@ -74,6 +74,7 @@ void install_ops() {
     m.table = g_modules;
   }
   InstallPolygonOps(&g_modules[kPolygon]);
+  InstallCyclicOps(&g_modules[kCyclic]);
   InstallRandomOps(&g_modules[kRandomModule]);
 }
 

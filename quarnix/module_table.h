@@ -35,5 +35,7 @@ extern bool g_settings_sheet_runs;
 
 // The operations of the modules built so far.
 void InstallPolygonOps(EffectModule* m);
+void InstallCyclicOps(EffectModule* m);
+void InstallPatternOps(EffectModule* m);
 
 }  // namespace quarnix

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +156,30 @@ TEST_F(QuarnixRunTest, PaletteScreenAnimatesWithoutDrawingAndPolygonsDraw) {
   EXPECT_STREQ(g_scheme_name, "[D] Polygon");
   EXPECT_TRUE(SettingKeyExists(SchemeKey("[D] Star").c_str()));
   EXPECT_EQ(plat::testing::registry_dword(HKEY_CURRENT_USER, "Software\\Quarnix", "Current Version"), 196614u);
+}
+
+// A module's default scheme enables that module alone; it draws on both screen kinds.
+TEST_F(QuarnixRunTest, SingleModuleSchemesDrawOnBothScreenKinds) {
+  for (const char* scheme : {"[D] Cyclic"}) {
+    for (const char* kind : {"320x240x8", "320x240x32"}) {
+      SCOPED_TRACE(std::string(scheme) + " " + kind);
+      screen(kind);
+      start();
+      HKEY h;
+      RegCreateKeyEx(HKEY_CURRENT_USER, root_key().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+      RegSetValueEx(h, "Active", 0, REG_SZ, reinterpret_cast<const BYTE*>(scheme),
+                    static_cast<DWORD>(std::strlen(scheme) + 1));
+      RegCloseKey(h);
+      int code = run("at 2500 snap " + shot("m.png") + "\nat 2600 key Escape\nat 600000 expect-exit 0\n");
+      EXPECT_EQ(code, 0);
+      auto a = plat::testing::read_png(shot("m.png"));
+      ASSERT_EQ(a.width, 320);
+      EXPECT_GT(lit(a), 200);
+      EXPECT_STREQ(g_scheme_name, scheme);
+      EXPECT_EQ(left_running(), 0);
+      TempRoot::TearDown();
+    }
+  }
 }
 
 TEST_F(QuarnixRunTest, F1AndF3CaptureTheRunningSettings) {
