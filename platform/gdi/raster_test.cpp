@@ -482,8 +482,11 @@ TEST(RasterArc, PiesAndChordsFromBothSidesCoverTheEllipse) {
       int shared = 0;
       const Pixels bset = bi.set();
       for (auto p : ai.set()) shared += static_cast<int>(bset.count(p));
-      if (!same_dir)
-        ASSERT_LE(shared, 2 * static_cast<int>(box.right - box.left + box.bottom - box.top)) << i << " kind " << int(kind) << " box " << box.left << "," << box.top << "," << box.right << "," << box.bottom << " s " << s.x << "," << s.y << " e " << e.x << "," << e.y;
+      if (!same_dir) {
+        ASSERT_LE(shared, 2 * static_cast<int>(box.right - box.left + box.bottom - box.top))
+            << i << " kind " << int(kind) << " box " << box.left << "," << box.top << "," << box.right
+            << "," << box.bottom << " s " << s.x << "," << s.y << " e " << e.x << "," << e.y;
+      }
     }
   }
 }
