@@ -69,7 +69,7 @@ void BM_PlainStarLoop(benchmark::State& st) {
   std::vector<Star> stars(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     double a = (i * 37 % 360) * 0.0174532925194, r = 80 + i * 131 % 3000;
-    stars[static_cast<std::size_t>(i)] = {r * std::cos(a), r * std::sin(a), 5500.0 - i * 7919 % 11000, 10 + i % 50};
+    stars[static_cast<std::size_t>(i)] = {r * std::cos(a), r * std::sin(a), 5500.0 - i * 7919 % 11000, 10.0 + i % 50};
   }
   auto plot = [&](int x0, int y0, int x1, int y1, std::uint32_t c) {
     int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0), steps = std::max(dx, dy);

@@ -117,7 +117,7 @@ TEST_F(Games, SkaterActionCycleOfTheFirstShowing) {
   for (int step = 1; step <= 121; ++step) {
     g.Step();
     if (g.action != last) changes[step] = last = g.action;
-    if (step == 23) EXPECT_EQ(g.player().y, 0) << "the bob returns to the ground";
+    if (step == 23) { EXPECT_EQ(g.player().y, 0) << "the bob returns to the ground"; }
   }
   // Glide 23 steps, slide 1 for 24, push twice (its 8 frames on odd ticks), rotate,
   // slide 2, glide again.

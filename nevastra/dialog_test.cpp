@@ -32,7 +32,7 @@ TEST(ScrollTarget, CodesMoveWithinTheRange) {
   for (const Case& c : cases) {
     int out = 0;
     EXPECT_EQ(ScrollTarget(c.code, c.pos, c.thumb, r, &out), c.moves) << c.code;
-    if (c.moves) EXPECT_EQ(out, c.want) << c.code << " from " << c.pos;
+    if (c.moves) { EXPECT_EQ(out, c.want) << c.code << " from " << c.pos; }
   }
   // A page is a tenth of the range's span, at least 1.
   int out = 0;

@@ -52,7 +52,7 @@ TEST_F(FlightTest, ViewModesSetAnglesAndSpeed) {
     ASSERT_NE(f.Start(&cam), 0);
     EXPECT_EQ(f.flags, c.flags) << c.sight;
     EXPECT_DOUBLE_EQ(f.speed, c.speed) << c.sight;
-    if (c.fixedY) EXPECT_NEAR(cam.cosY, c.cosY, 1e-9) << c.sight;
+    if (c.fixedY) { EXPECT_NEAR(cam.cosY, c.cosY, 1e-9) << c.sight; }
   }
   FlightControl f;
   EXPECT_EQ(f.Start(nullptr), 0);

@@ -217,11 +217,11 @@ TEST_F(SaverRun, ColourModesColourTheStars) {
     }
     SCOPED_TRACE(mode);
     ASSERT_GT(n, 100);
-    if (mode == 0) EXPECT_EQ(greys, n);
-    if (mode == 1) EXPECT_EQ(yellows, n);
-    if (mode == 2) EXPECT_EQ(blues, n);
-    if (mode == 3 || mode == 4) EXPECT_GT(pure_red, 10);  // the outer segment
-    if (mode >= 3) EXPECT_LT(greys, n);
+    if (mode == 0) { EXPECT_EQ(greys, n); }
+    if (mode == 1) { EXPECT_EQ(yellows, n); }
+    if (mode == 2) { EXPECT_EQ(blues, n); }
+    if (mode == 3 || mode == 4) { EXPECT_GT(pure_red, 10); }  // the outer segment
+    if (mode >= 3) { EXPECT_LT(greys, n); }
   }
 }
 

@@ -182,11 +182,12 @@ TEST_F(StarDrawTest, TrailShapesByLengthAndColourMode) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.colour << " length " << c.length << " z " << c.z);
     EXPECT_EQ(im.count, c.count);
     const bool behind = c.z < 0;
-    if (!behind)
+    if (!behind) {
       for (int i = 0; i <= c.count; ++i) EXPECT_NEAR(im.points[i].depth, c.depths[i], 1e-6) << i;
+    }
     EXPECT_EQ(im.visible == 0, behind);
     EXPECT_EQ(g_starsDrawn, c.count == -1 ? 0 : 1);
-    if (behind) EXPECT_EQ(lit(), 0);
+    if (behind) { EXPECT_EQ(lit(), 0); }
   }
 }
 

@@ -35,7 +35,7 @@ TEST_F(FrameTest, StrengthDecidesHowOftenAModuleSteps) {
       DWORD before = GetTickCount();
       StepModuleForFrame(&m, frame);
       EXPECT_EQ(g_calls, c.calls[frame - 1]) << c.strength << " frame " << frame;
-      if (c.strength == 10) EXPECT_GE(GetTickCount() - before, 10u);  // the pause after 42
+      if (c.strength == 10) { EXPECT_GE(GetTickCount() - before, 10u); }  // the pause after 42
     }
   }
 }

@@ -85,7 +85,7 @@ TEST(DrawingHelpers, BoxBlurTouchesOnlyTheInnerPixels) {
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 5; ++x) {
       bool inner = x >= 1 && x <= 2 && y >= 1 && y <= 2;
-      if (!inner) EXPECT_EQ(px[y * S + x], orig[y * S + x]) << x << "," << y;
+      if (!inner) { EXPECT_EQ(px[y * S + x], orig[y * S + x]) << x << "," << y; }
     }
   EXPECT_NE(px[1 * S + 1], orig[1 * S + 1]);
 }

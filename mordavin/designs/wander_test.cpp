@@ -43,8 +43,8 @@ TEST_F(Wander, RulesSettleShapeCopiesAndStepCost) {
     ASSERT_LE(d.rule, 11);
     ASSERT_GE(d.copies, 1);
     ASSERT_LE(d.copies, 32);
-    if (d.rule == 1 || (d.rule >= 5 && d.rule <= 7)) EXPECT_EQ(d.at, 0) << "rule " << d.rule;
-    if (d.rule != 2 && d.rule != 3 && d.rule != 4 && d.rule != 11) EXPECT_EQ(d.copies, 1) << "rule " << d.rule;
+    if (d.rule == 1 || (d.rule >= 5 && d.rule <= 7)) { EXPECT_EQ(d.at, 0) << "rule " << d.rule; }
+    if (d.rule != 2 && d.rule != 3 && d.rule != 4 && d.rule != 11) { EXPECT_EQ(d.copies, 1) << "rule " << d.rule; }
     EXPECT_TRUE(d.inside(0, 0));
     EXPECT_EQ(d.decr, base_decr * d.copies) << "seed " << seed;
     saw_copies = saw_copies || d.copies > 1;

@@ -250,12 +250,12 @@ TEST_F(LayoutTest, ArrangementsOfTypeOne) {
           break;
         case 6:
           // The full grid covers the screen unless gaps or the brick shift move cells.
-          if (!gap_mode) EXPECT_GE(covered, static_cast<std::int64_t>(W) * H * 3 / 4);
+          if (!gap_mode) { EXPECT_GE(covered, static_cast<std::int64_t>(W) * H * 3 / 4); }
           break;
         default: break;
       }
       // With gaps the areas leave part of their cells free.
-      if (gap_mode && (arr == 2 || arr == 1)) EXPECT_LT(covered, static_cast<std::int64_t>(W) * H);
+      if (gap_mode && (arr == 2 || arr == 1)) { EXPECT_LT(covered, static_cast<std::int64_t>(W) * H); }
     }
   }
   h.forced_arrangement = -1;

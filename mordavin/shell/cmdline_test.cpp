@@ -52,7 +52,7 @@ TEST(CommandLine, IntegersAfterSwitches) {
   for (const auto& c : cases) {
     auto v = cmdline::integer(c.line, c.sw);
     ASSERT_EQ(v.has_value(), c.present) << c.line;
-    if (c.present) EXPECT_EQ(*v, c.value) << c.line;
+    if (c.present) { EXPECT_EQ(*v, c.value) << c.line; }
   }
 }
 

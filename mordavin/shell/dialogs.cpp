@@ -21,12 +21,6 @@ void append_version_to_caption(HWND dlg) {
   SetWindowText(dlg, (std::string(caption) + " v" + version_text()).c_str());
 }
 
-std::string item_text(HWND dlg, int id) {
-  char buf[256] = "";
-  GetDlgItemText(dlg, id, buf, sizeof buf);
-  return buf;
-}
-
 // The whole text of a control, however long.
 std::string full_text(HWND dlg, int id) {
   const int n = GetWindowTextLength(GetDlgItem(dlg, id));

@@ -102,7 +102,7 @@ TEST(View, MappingsAgree) {
     }
     for (int sx = v.src.x; sx < v.src.x + v.src.w; ++sx) {
       const int wx = v.window_x(sx);
-      if (v.dst.w >= v.src.w) EXPECT_EQ(v.screen_x(wx), sx);
+      if (v.dst.w >= v.src.w) { EXPECT_EQ(v.screen_x(wx), sx); }
     }
     // Outside positions give the nearest edge.
     EXPECT_EQ(v.screen_x(v.dst.x - 50), v.src.x);

@@ -48,10 +48,10 @@ void expect_canonical(const Region& r) {
     for (; i < v.size() && v[i].top == top; ++i) {
       ASSERT_EQ(v[i].bottom, bottom);
       ASSERT_LT(v[i].left, v[i].right);
-      if (!xs.empty()) ASSERT_LT(xs.back().second, v[i].left) << "touching rectangles in a band";
+      if (!xs.empty()) { ASSERT_LT(xs.back().second, v[i].left) << "touching rectangles in a band"; }
       xs.emplace_back(v[i].left, v[i].right);
     }
-    if (top == prev_bottom) ASSERT_NE(xs, prev_xs) << "bands not coalesced";
+    if (top == prev_bottom) { ASSERT_NE(xs, prev_xs) << "bands not coalesced"; }
     prev_bottom = bottom;
     prev_xs = xs;
   }

@@ -122,7 +122,7 @@ TEST_P(ScreenDamage, EveryChangedPixelLiesInAMarkedTileAndSmallDrawingsMarkLittl
         }
     EXPECT_GT(changed, 0);
     EXPECT_EQ(missed, 0) << "changed pixels outside the marked tiles";
-    if (c.small) EXPECT_LT(d.count() * 10, d.d.cols * d.d.rows) << "tiles marked";
+    if (c.small) { EXPECT_LT(d.count() * 10, d.d.cols * d.d.rows) << "tiles marked"; }
   }
   DeleteDC(dc);
 }

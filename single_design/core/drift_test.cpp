@@ -140,14 +140,14 @@ TEST_F(DriftDesign, ChoicesStayInTheirRanges) {
     DriftSaver d;
     EXPECT_TRUE(d.min_x >= -1 && d.min_x <= d.max_x && d.max_x <= 1) << d.min_x << " " << d.max_x;
     EXPECT_TRUE(d.min_y >= -1 && d.min_y <= d.max_y && d.max_y <= 1) << d.min_y << " " << d.max_y;
-    if (picture_count == 1) EXPECT_EQ(d.lag2, 0.0f);
+    if (picture_count == 1) { EXPECT_EQ(d.lag2, 0.0f); }
     EXPECT_TRUE(d.rotes >= 1 && d.rotes <= 64) << d.rotes;
     EXPECT_TRUE(d.tiles_x == 1 || d.tiles_x == 2 || d.tiles_x == 4) << d.tiles_x;
     EXPECT_TRUE(d.tiles_y == 1 || d.tiles_y == 2 || d.tiles_y == 4) << d.tiles_y;
     EXPECT_TRUE(d.trail_length >= 1 && d.trail_length <= kTrailSize) << d.trail_length;
     EXPECT_TRUE(d.reflections >= 0 && d.reflections < 128) << d.reflections;
-    if (d.rotes == 1) EXPECT_FALSE(d.do_poly);
-    if (d.rotes % 2 == 1) EXPECT_FALSE(d.reflect || d.in_out);
+    if (d.rotes == 1) { EXPECT_FALSE(d.do_poly); }
+    if (d.rotes % 2 == 1) { EXPECT_FALSE(d.reflect || d.in_out); }
   }
   picture_count = 0;
 }

@@ -204,7 +204,7 @@ class Button final : public Control {
     notify(hwnd_, BN_CLICKED);
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     DWORD t = type();

@@ -205,7 +205,7 @@ class TrackBar final : public Control {
     return RECT{c - 5, y0, c + 6, y0 + 21};
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     HBRUSH bg = control_colors(hwnd_, dc, WM_CTLCOLORSTATIC);
@@ -432,7 +432,7 @@ class UpDown final : public Control {
     update_buddy();
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     bool horz = (style() & UDS_HORZ) != 0;
@@ -535,7 +535,7 @@ class Progress final : public Control {
     return old;
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     fill(dc, rc, sys(COLOR_BTNFACE));
@@ -729,7 +729,7 @@ class Tab final : public Control {
     notify_hdr(hwnd_, &hdr2, TCN_SELCHANGE);
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     HBRUSH bg = control_colors(hwnd_, dc, WM_CTLCOLORSTATIC);

@@ -683,7 +683,7 @@ class Edit final : public Control {
     }
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     bool enabled = IsWindowEnabled(hwnd_) != 0;

@@ -408,7 +408,7 @@ class ListBox : public Control {
     user_select(i);
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     HBRUSH bg = control_colors(combo_ ? combo_ : hwnd_, dc, WM_CTLCOLORLISTBOX);
@@ -828,7 +828,7 @@ class ComboBox final : public Control {
     notify(hwnd_, CBN_CLOSEUP);
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     bool enabled = IsWindowEnabled(hwnd_) != 0;

@@ -233,7 +233,7 @@ class ScrollBar final : public Control {
                 reinterpret_cast<LPARAM>(hwnd_));
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     bool vert = (style() & SBS_VERT) != 0;

@@ -100,7 +100,7 @@ class Static final : public Control {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  void paint(HDC dc) {
+  void paint(HDC dc) override {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     DWORD t = type();
