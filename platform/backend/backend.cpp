@@ -3,6 +3,7 @@
 // Also what the back ends ask of the window manager: the visible top-level windows
 // and the preview host's changes.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,22 @@ bool pointer_before_backend(int* x, int* y) {
   *x = v.screen_x(rx);
   *y = v.screen_y(ry);
   return true;
+}
+
+void screen_before_backend() {
+  static std::atomic<bool> asked{false};
+  if (asked.load(std::memory_order_relaxed) || asked.exchange(true)) return;
+  {
+    Chosen& c = CH();
+    std::lock_guard g(c.m);
+    if (c.b) return;
+  }
+  const char* chosen = std::getenv("SAVERS_SCREEN");
+  if ((chosen && *chosen) || !want_display()) return;
+  // The full-screen window will make the screen the display's size: programs that
+  // measure the screen before it opens (in static constructors) get that size too.
+  int rx = 0, ry = 0, rw = 0, rh = 0;
+  if (backend::display_pointer(&rx, &ry, &rw, &rh) && rw > 0 && rh > 0) gdi::set_screen_mode(rw, rh, 32);
 }
 
 void choose_backend(std::uint64_t foreign) {

@@ -22,6 +22,10 @@ void choose_backend(std::uint64_t foreign_window = 0);
 // window will have; false when no back end is to show on a display, or one is open.
 bool pointer_before_backend(int* x, int* y);
 
+// Before any back end is open, gives the screen the display's size when a display will
+// show it and SAVERS_SCREEN chose none; asked once, by the first screen measure.
+void screen_before_backend();
+
 // Feeds one input event as the real keyboard and mouse would.
 void inject(const backend::InputEvent& e);
 

@@ -8,6 +8,7 @@
 #include "kernel/eventlog.h"
 #include "kernel/state.h"
 #include "user/frame.h"
+#include "user/host.h"
 #include "user/wm.h"
 #include "win_gdi.h"
 
@@ -55,6 +56,7 @@ BOOL SetSysColors(int count, const int* idx, const COLORREF* colors) {
 }
 
 int GetSystemMetrics(int i) {
+  plat::user::screen_before_backend();
   auto si = plat::gdi::screen_info();
   switch (i) {
     case SM_CXSCREEN: case SM_CXVIRTUALSCREEN: case SM_CXMAXIMIZED: case SM_CXFULLSCREEN:
