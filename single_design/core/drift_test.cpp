@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -213,6 +214,42 @@ TEST_F(SingleDesignRun, VeruviPausedPaletteRecoloursOnlyThePaletteScreen) {
   EXPECT_EQ(rgb.exit_code, 0) << rgb.output;
   ASSERT_FALSE(rgb.paused.rgb.empty());
   EXPECT_EQ(rgb.paused.rgb, rgb.paused_again.rgb);
+}
+
+
+// True when `b` is `a` recoloured: every colour of `a` became one colour in `b`, as
+// when only the palette changed (anything drawn in between breaks this), and `b` is
+// not a wipe to one colour.
+bool only_recoloured(const plat::testing::Picture& a, const plat::testing::Picture& b) {
+  if (a.rgb.size() != b.rgb.size()) return false;
+  std::map<std::uint32_t, std::uint32_t> to;
+  for (std::size_t i = 0; i < a.rgb.size(); ++i)
+    if (to.emplace(a.rgb[i], b.rgb[i]).first->second != b.rgb[i]) return false;
+  return std::set<std::uint32_t>(b.rgb.begin(), b.rgb.end()).size() > 1;
+}
+
+TEST_F(SingleDesignRun, TindrelPaletteMovesWithNothingDrawn) {
+  // Between pictures the fractal tests its parameters and computes its coarse blocks
+  // without drawing, while its palette keeps animating: some pair of snapshots taken
+  // 25 ms apart differs only by a recolouring of the whole picture.
+  setenv("SAVERS_SCREEN", "160x120x8", 1);
+  std::ostringstream script;
+  const int shots = 320;
+  for (int i = 0; i < shots; ++i) script << "at " << i * 25 << " snap " << (root() / (std::to_string(i) + ".png")).string() << "\n";
+  script << "at " << shots * 25 + 100 << " key x\n";
+  const auto r = plat::testing::run_child("tindrel.scr", {"/s", "-r", "5", "-m", "1"}, script.str(), 60000);
+  unsetenv("SAVERS_SCREEN");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  int recoloured = 0, drawn = 0;
+  plat::testing::Picture before = plat::testing::read_png((root() / "0.png").string());
+  for (int i = 1; i < shots; ++i) {
+    plat::testing::Picture after = plat::testing::read_png((root() / (std::to_string(i) + ".png")).string());
+    ASSERT_FALSE(after.rgb.empty()) << i;
+    if (after.rgb != before.rgb) ++(only_recoloured(before, after) ? recoloured : drawn);
+    before = std::move(after);
+  }
+  EXPECT_GT(drawn, 0) << "pictures are drawn";
+  EXPECT_GT(recoloured, 0) << "the palette moves while nothing is drawn";
 }
 
 }  // namespace
