@@ -1,4 +1,4 @@
-// GLIMMORA.EXE on a real display (its own Xvfb): a key ends the run at once; the pointer may move three times within the two seconds its counter lasts,
+// GLIMMORA.EXE on a real display (its own Xvfb): a key or a click ends the run at once; the pointer may move three times within the two seconds its counter lasts,
 // and the fourth move ends it.
 #include <gtest/gtest.h>
 
@@ -34,9 +34,9 @@ class GlimmoraOnDisplay : public plat::testing::DisplayTest {
   }
 };
 
-TEST_F(GlimmoraOnDisplay, AKeyEndsItAtOnce) {
+TEST_F(GlimmoraOnDisplay, AKeyOrAClickEndsItAtOnce) {
   const std::vector<std::string> enders[] = {
-      {"key", "a"}, {"key", "Escape"}, {"key", "shift"},
+      {"key", "a"}, {"key", "Escape"}, {"key", "shift"}, {"click", "1"},
   };
   for (const auto& ender : enders) {
     SCOPED_TRACE(ender[0] + " " + ender[1]);
