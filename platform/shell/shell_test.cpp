@@ -1,8 +1,12 @@
 // The notification-area icon, Windows help and the scripted popup-menu choice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "shell/display_power.h"
 #include "shell/tray.h"
+#include "shell/x11_tray.h"
 #include "testing/core/fixture.h"
 #include "user/host.h"
 #include "winapi.h"
@@ -44,6 +48,38 @@ TEST_F(ShellTest, IconsAreAddedChangedAndRemovedOnce) {
   EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &d));
   EXPECT_FALSE(plat::shell::tray_click("left"));
   EXPECT_EQ(events(), (std::vector<std::string>{"tray add 0 Tip", "tray modify 0 Other", "tray delete 0"}));
+}
+
+TEST(X11TrayClicks, AreTheShellsCallbackMessages) {
+  // (button, press, time in ms) -> messages, in order, with a 500 ms double-click time.
+  struct Step {
+    int button;
+    bool press;
+    unsigned long time;
+    std::vector<UINT> want;
+  } steps[] = {
+      {1, true, 1000, {WM_LBUTTONDOWN}},   {1, false, 1050, {WM_LBUTTONUP}},
+      {1, true, 1200, {WM_LBUTTONDBLCLK}}, {1, false, 1250, {WM_LBUTTONUP}},
+      {1, true, 1300, {WM_LBUTTONDOWN}},   // a third press starts a new pair
+      {1, true, 1900, {WM_LBUTTONDOWN}},   // too late for a double click
+      {3, true, 2000, {WM_RBUTTONDOWN}},   {3, false, 2010, {WM_RBUTTONUP}},
+      {1, true, 2100, {WM_LBUTTONDOWN}},   // a right click between ends the pair
+      {2, true, 2200, {}},                 {4, true, 2300, {}},
+  };
+  plat::shell::x11::ClickState state;
+  for (const Step& s : steps)
+    EXPECT_EQ(plat::shell::x11::click_messages(state, s.button, s.press, s.time, 500), s.want) << s.time;
+}
+
+TEST_F(ShellTest, TrayIconPicturesAreDrawnOverTheMenuColour) {
+  EXPECT_TRUE(plat::shell::x11::icon_pixels(nullptr).empty());
+  HICON icon = LoadIcon(nullptr, IDI_APPLICATION);
+  ASSERT_NE(icon, nullptr);
+  const auto px = plat::shell::x11::icon_pixels(icon);
+  ASSERT_EQ(px.size(), static_cast<std::size_t>(plat::shell::x11::kIconSide * plat::shell::x11::kIconSide));
+  const std::uint32_t menu = GetSysColor(COLOR_MENU);
+  const std::uint32_t menu_rgb = (menu & 0xFF) << 16 | (menu & 0xFF00) | (menu >> 16 & 0xFF);
+  EXPECT_TRUE(std::any_of(px.begin(), px.end(), [&](std::uint32_t p) { return p != menu_rgb; })) << "the icon shows";
 }
 
 TEST_F(ShellTest, HelpRecordsTheControlsTopic) {

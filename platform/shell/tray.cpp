@@ -1,5 +1,6 @@
 // The notification-area icon: a recorded list of icons whose callback messages a script
-// can send, and Windows help as an event.
+// can send, shown in the desktop's system tray on an X11 display; Windows help as an
+// event.
 #include "shell/tray.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "kernel/eventlog.h"
 #include "kernel/state.h"
+#include "shell/x11_tray.h"
 #include "win_shell.h"
 #include "win_user.h"
 
@@ -50,6 +52,7 @@ BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
   }
   Tray& t = tray();
   std::string line;
+  Icon shown;  // the icon as it now is, for the display's tray
   {
     std::lock_guard g(t.m);
     auto it = t.icons.begin();
@@ -64,6 +67,7 @@ BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
       if (data->uFlags & NIF_ICON) icon.icon = data->hIcon;
       if (data->uFlags & NIF_TIP) icon.tip = tip_of(*data);
       line = "tray add " + id + " " + icon.tip;
+      shown = icon;
       t.icons.push_back(std::move(icon));
     } else if (it == t.icons.end()) {
       return FALSE;
@@ -72,12 +76,17 @@ BOOL Shell_NotifyIcon(DWORD message, PNOTIFYICONDATA data) {
       if (data->uFlags & NIF_ICON) it->icon = data->hIcon;
       if (data->uFlags & NIF_TIP) it->tip = tip_of(*data);
       line = "tray modify " + id + " " + it->tip;
+      shown = *it;
     } else {
       t.icons.erase(it);
       line = "tray delete " + id;
     }
   }
   plat::event(line);
+  if (message == NIM_DELETE)
+    plat::shell::x11::remove(data->hWnd, data->uID);
+  else
+    plat::shell::x11::show(shown.hwnd, shown.id, shown.callback, shown.icon, shown.tip);
   return TRUE;
 }
 

@@ -96,7 +96,13 @@ class SdlBackend final : public Backend {
     if (presented_once_ && now - last_present_ < frame_ms_) return;  // the next call shows it
     if (!ensure_screen_size()) return;
     arrange(shown_windows());
-    if (form_ == Form::Hidden) return;
+    if (form_ == Form::Hidden) {
+      // Nothing shows yet: the picture counts as shown, so no wait wakes for it; the
+      // first window shown marks the whole screen to show.
+      shown_generation_ = gen;
+      dirty_ = false;
+      return;
+    }
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
     if (!ws) return;
     if (ws != surface_ || ws->w != surface_w_ || ws->h != surface_h_) {
@@ -187,7 +193,7 @@ class SdlBackend final : public Backend {
   enum class Form { Hidden, FullScreen, Desktop };
 
   bool pending_frame() const {
-    return presented_once_ && (dirty_ || settling_ || gdi::screen_generation() != shown_generation_);
+    return dirty_ || settling_ || gdi::screen_generation() != shown_generation_;
   }
 
   // Where the screen shows in the window: the program's windows' part 1:1 in a

@@ -10,6 +10,7 @@
 
 #include "kernel/eventlog.h"
 #include "kernel/state.h"
+#include "user/dialogs/popup_menu.h"
 #include "user/host.h"
 #include "win_resource.h"
 #include "win_user.h"
@@ -327,9 +328,9 @@ void choose_menu_item(UINT id) {
 }
 }  // namespace plat::user
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*) {
-  // No popup is shown: the item a script chose is taken, when the menu has it enabled;
-  // otherwise the user chose nothing.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+  // The item a script chose is taken, when the menu has it enabled. Otherwise, on a
+  // display, the menu is shown for the user to choose; headless the user chose nothing.
   UINT wanted;
   {
     std::lock_guard g(choice().m);
@@ -349,7 +350,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const REC
       Item* it = locate(m, wanted, MF_BYCOMMAND);
       if (it && !(it->flags & (MF_GRAYED | MF_DISABLED))) chosen = wanted;
     }
-    line = describe_popup(*m, chosen);
+  }
+  if (!wanted && !plat::user::headless()) chosen = plat::user::track_menu_on_display(menu, flags, x, y, owner);
+  {
+    std::lock_guard lk(menus().mu);
+    Menu* m = find(menu);
+    line = m ? describe_popup(*m, chosen) : "menu track -> " + (chosen ? std::to_string(chosen) : "none");
   }
   plat::event(line);
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);

@@ -1,0 +1,125 @@
+// kwentray.exe on a real display (its own Xvfb), with the test standing in for the
+// desktop's system tray: the icon docks into the tray, a click on it opens the menu as a
+// window of its own, and a click on "Exit" there ends the utility.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/programs/runner.h"
+#include "testing/programs/xdisplay.h"
+
+// After the test headers: Xlib's macros (None, Success ...) would clash with theirs.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using plat::testing::Child;
+using plat::testing::eventually;
+
+// Owns the tray selection of screen 0 and takes the icons that ask to dock.
+class FakeTray {
+ public:
+  FakeTray() {
+    dpy_ = XOpenDisplay(nullptr);
+    if (!dpy_) return;
+    const Window root = DefaultRootWindow(dpy_);
+    box_ = XCreateSimpleWindow(dpy_, root, 500, 400, 100, 40, 0, 0, WhitePixel(dpy_, 0));
+    XMapWindow(dpy_, box_);
+    XSetSelectionOwner(dpy_, XInternAtom(dpy_, "_NET_SYSTEM_TRAY_S0", False), box_, CurrentTime);
+    XSync(dpy_, False);
+  }
+  ~FakeTray() {
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+  bool ok() const { return dpy_ && box_; }
+  // Waits for a dock request; embeds the icon at the box's left edge and returns it.
+  Window wait_for_dock(int timeout_ms) {
+    const Atom opcode = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+      while (XPending(dpy_)) {
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        if (ev.type == ClientMessage && ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0) {
+          const Window icon = static_cast<Window>(ev.xclient.data.l[2]);
+          XReparentWindow(dpy_, icon, box_, 0, 0);
+          XMapWindow(dpy_, icon);
+          XSync(dpy_, False);
+          return icon;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+  }
+  // The icon's XEmbed information: version and flags.
+  std::vector<long> xembed_info(Window icon) {
+    const Atom info = XInternAtom(dpy_, "_XEMBED_INFO", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(dpy_, icon, info, 0, 2, False, info, &type, &format, &n, &after, &data) == Success &&
+        data && format == 32)
+      out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+    if (data) XFree(data);
+    return out;
+  }
+
+ private:
+  Display* dpy_ = nullptr;
+  Window box_ = 0;
+};
+
+class TrayOnDisplay : public plat::testing::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (IsSkipped()) return;
+    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+    ::setenv("SAVERS_DPMS", "standby,suspend,off", 1);
+    ::setenv("SAVERS_EVENTS", (root() / "events.log").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("SAVERS_DPMS");
+    ::unsetenv("SAVERS_EVENTS");
+    DisplayTest::TearDown();
+  }
+  std::string log() const {
+    std::ifstream in(root() / "events.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(TrayOnDisplay, TheIconDocksAndItsMenuEndsTheUtility) {
+  FakeTray tray;
+  ASSERT_TRUE(tray.ok());
+  Child utility("kwentray.exe", {});
+  const Window icon = tray.wait_for_dock(5000);
+  ASSERT_NE(icon, 0u) << "no dock request";
+  EXPECT_EQ(tray.xembed_info(icon), (std::vector<long>{0, 1}));
+  EXPECT_TRUE(eventually([&] { return log().find("tray docked 0") != std::string::npos; }, 2000)) << log();
+  // A single click on the icon opens the first menu once the double-click time passed:
+  // it shows as the program's only window on the display.
+  ASSERT_EQ(xdotool({"mousemove", "510", "410", "click", "1"}), 0);
+  auto wins = wait_for_windows(utility.pid());
+  ASSERT_EQ(wins.size(), 1u) << log();
+  const auto& menu = wins[0];
+  EXPECT_LT(menu.width, kWidth / 2);
+  EXPECT_GT(menu.height, 18 * 4) << "the menu's items";
+  // "Exit" is its last item.
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(menu.x + menu.width / 2),
+                     std::to_string(menu.y + menu.height - 12), "click", "1"}),
+            0);
+  EXPECT_EQ(utility.wait(5000), 0) << log();
+  EXPECT_NE(log().find("-> 120"), std::string::npos) << log();
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// Notification-area icons on an X11 desktop: each icon is a small window docked into
+// the system tray (the freedesktop system-tray protocol over XEmbed); its clicks come
+// back as the icon's callback messages.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "win_user.h"
+
+namespace plat::shell::x11 {
+
+inline constexpr int kIconSide = 24;
+
+// An icon's picture: kIconSide × kIconSide pixels, 0x00RRGGBB, row by row from the top.
+using Pixels = std::vector<std::uint32_t>;
+
+// The picture of `icon` over the menu colour (empty for no icon).
+Pixels icon_pixels(HICON icon);
+
+// Shows, changes or removes the icon (hwnd, id) in the display's tray. Nothing happens
+// when no X display is in use; without a tray the icon is not shown (one event says so).
+void show(HWND hwnd, UINT id, UINT callback, HICON icon, const std::string& tip);
+void remove(HWND hwnd, UINT id);
+
+// The callback messages of a button press or release on an icon, as the shell sends them
+// (button 1 left, 3 right; a second left press within the double-click time is a double
+// click). Empty for other buttons.
+struct ClickState {
+  unsigned long last_press_time = 0;
+  int last_button = 0;
+  bool has_last = false;
+};
+std::vector<UINT> click_messages(ClickState& state, int button, bool press, unsigned long time_ms,
+                                 unsigned double_click_ms);
+
+}  // namespace plat::shell::x11
