@@ -10,10 +10,13 @@
 
 HatchSaver::HatchSaver() {
   SaverHost& w = host();
-  do {
+  // Bounded: with both regime values at 0 no draw could ever pass; the design then
+  // paints no lines and ends at once.
+  for (int tries = 0; tries < 100000; ++tries) {
     vertical = u() < design::regime(0);
     horizontal = u() < design::regime(1);
-  } while (!vertical && !horizontal && w.no_msg());
+    if (vertical || horizontal || !w.no_msg()) break;
+  }
   if (w.pick_kind(2, 6) == 1) {
     x_adj = static_cast<float>(std::max(u(), 2.0 * units_per_pixel_x));
     y_adj = static_cast<float>(std::max(u(), 2.0 * units_per_pixel_y));

@@ -264,10 +264,7 @@ void WaveLineSaver::frame_step() {
 
 void WaveLineSaver::draw() {
   design::paint_background(*this);
-  if (!prepared) {
-    prepared = true;
-    if (kind == 0 || kind == 1) clamp_home();
-    spans = std::max(1, trunc_i32(2 / units_per_pixel_x));
-  }
+  if (kind == 0 || kind == 1) clamp_home();
+  spans = std::max(1, trunc_i32(2 / units_per_pixel_x));
   while (step()) frame_step();
 }

@@ -62,5 +62,4 @@ class WaveLineSaver : public Saver {
   void clamp_home();
   bool copies(float px, float py, float qx, float qy, const ft_Color& colour);
   double spans = 1;  // the divisor d of figures 4 and 5
-  bool prepared = false;
 };
