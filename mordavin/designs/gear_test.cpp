@@ -1,8 +1,11 @@
 #include "designs/gear.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "designs/hatch.h"
 #include "designs/painted_test_util.h"
 
 using design_test::DesignFixture;
@@ -78,6 +81,37 @@ TEST_F(Gear, DrawsACurve) {
     start("320x240x32", seed);
     GearSaver d;
     EXPECT_GT(design_test::changed_pixels(d), 100) << "seed " << seed;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class Refusals : public DesignFixture {};
+
+// The spread types under which a design paints nothing and ends at once, leaving a
+// new colour and a new layout for the next design.
+TEST_F(Refusals, RefusedSpreadTypesEndTheDesignAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<Saver*()> make;
+    void (Saver::*variant)();
+  };
+  const Case cases[] = {
+      {"gear 4", [] { return new GearSaver; }, &Saver::draw_spread4},
+      {"gear 10", [] { return new GearSaver; }, &Saver::draw_spread10},
+      {"gear 12", [] { return new GearSaver; }, &Saver::draw_spread12},
+      {"hatch 5", [] { return new HatchSaver; }, &Saver::draw_spread5},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Saver> d(c.make());
+    d->colour_countdown = 1000;
+    layout_budget = 1000;
+    (d.get()->*c.variant)();
+    EXPECT_LT(d->ic, 1) << c.name;
+    EXPECT_EQ(d->colour_countdown, 0) << c.name;
+    EXPECT_EQ(layout_budget, 0) << c.name;
   }
 }
 

@@ -54,7 +54,7 @@ TEST_F(PolarPattern, ScansThePatternToItsEnd) {
     const int changed = design_test::changed_pixels(d);
     EXPECT_LT(d.ic, 1) << mode;
     EXPECT_GT(d.point_y, 1.0f) << mode;
-    EXPECT_GE(changed, 0) << mode;
+    EXPECT_GT(changed, 1000) << mode;
   }
 }
 
