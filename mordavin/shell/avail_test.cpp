@@ -125,19 +125,25 @@ TEST_F(Choice, RunTotalCountsACutShortDesignAsOneMinuteAndNeverWraps) {
   w.make_avail_savers();
   w.next_saver();
   EXPECT_EQ(run_total, 1u);
+  // From 0 the take-back stops at 0, so the design's own minutes come back.
+  const auto first = static_cast<std::uint32_t>(w.current_saver->run_minutes());
   run_total = 0;
   w.current_saver->finish();
   EXPECT_LT(run_total, 1000000u);
   w.next_saver();
-  EXPECT_EQ(run_total, 1u);
+  EXPECT_EQ(run_total, first);
+  run_total = 100;
+  w.current_saver->finish();
+  w.next_saver();
+  EXPECT_EQ(run_total, 101u);
   const auto minutes = static_cast<std::uint32_t>(w.current_saver->run_minutes());
   w.next_saver();  // ran out normally: its run minutes
-  EXPECT_EQ(run_total, 1u + minutes);
+  EXPECT_EQ(run_total, 101u + minutes);
 }
 
 TEST(Factory, StandInsShrinkAsDesignsArrive) {
   // Designs still built as the blank design; the list shrinks as designs are added.
-  const std::vector<int> built = {1, 5, kBlankDesign, 11, 24};
+  const std::vector<int> built = {1, 2, 5, 6, 7, kBlankDesign, 10, 11, 13, 14, 15, 20, 21, 24};
   std::vector<int> expected;
   for (int n = 1; n <= 29; ++n)
     if (std::find(built.begin(), built.end(), n) == built.end()) expected.push_back(n);

@@ -2,9 +2,18 @@
 
 #include "blank.h"
 #include "designs/bitmap.h"
+#include "designs/gear.h"
+#include "designs/hatch.h"
+#include "designs/iterated_map.h"
 #include "designs/mandel.h"
+#include "designs/polar_pattern.h"
+#include "designs/polygon.h"
+#include "designs/ring_shade.h"
+#include "designs/shape_fill.h"
 #include "designs/text.h"
 #include "designs/wander.h"
+#include "designs/wave_curve.h"
+#include "designs/wave_line.h"
 #include "savewin.h"
 
 namespace {
@@ -20,26 +29,26 @@ Saver* make() {
 const Maker kMakers[30] = {
     nullptr,           // 0: no design
     make<WanderSaver>, // 1
-    nullptr,           // 2 WaveLineSaver
+    make<WaveLineSaver>, // 2
     nullptr,           // 3 PaletteFadeSaver
     nullptr,           // 4 FloodSaver
     make<TextSaver>,   // 5 (KaleidoSaver while the saver is tired)
-    nullptr,           // 6 HatchSaver
-    nullptr,           // 7 PolygonSaver
+    make<HatchSaver>,  // 6
+    make<PolygonSaver>, // 7
     make<BlankSaver>,  // 8
     nullptr,           // 9 ScreenEffectSaver
-    nullptr,           // 10 IteratedMapSaver
+    make<IteratedMapSaver>, // 10
     make<MandelSaver>, // 11
     nullptr,           // 12 ShapeZoomSaver
-    nullptr,           // 13 GearSaver
-    nullptr,           // 14 ShapeFillSaver
-    nullptr,           // 15 RingShadeSaver
+    make<GearSaver>,   // 13
+    make<ShapeFillSaver>, // 14
+    make<RingShadeSaver>, // 15
     nullptr,           // 16 ScrollSaver
     nullptr,           // 17 PanelCopySaver
     nullptr,           // 18 RecolourSaver
     nullptr,           // 19 KaleidoSaver
-    nullptr,           // 20 WaveCurveSaver
-    nullptr,           // 21 PolarPatternSaver
+    make<WaveCurveSaver>, // 20
+    make<PolarPatternSaver>, // 21
     nullptr,           // 22 FormulaSaver
     nullptr,           // 23 MirrorSaver
     make<BitmapSaver>, // 24
