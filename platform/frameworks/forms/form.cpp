@@ -285,7 +285,7 @@ Timer::Timer(Form* form, UINT interval, bool enabled)
 }
 
 Timer::~Timer() {
-  KillTimer(detail::app_window(), id_);
+  if (HWND app = detail::app_window_if_any()) KillTimer(app, id_);
   timers().erase(id_);
   if (form_) {
     auto& v = form_->timers_;
@@ -387,13 +387,16 @@ void Form::ensure_layer() {
 
 void Form::destroy_window() {
   loaded_ = false;
-  for (Timer* t : timers_) KillTimer(detail::app_window(), t->id_);
+  if (HWND app = detail::app_window_if_any())
+    for (Timer* t : timers_) KillTimer(app, t->id_);
   for (Control* c : controls_) c->Destroyed();
   if (hwnd_) {
     HWND h = hwnd_;
     hwnd_ = nullptr;
     SetWindowLongPtr(h, GWLP_USERDATA, 0);
     if (IsWindow(h)) DestroyWindow(h);
+    // A message loop waiting for this form to go (modal, or the program's) looks again.
+    if (HWND app = detail::app_window_if_any()) PostMessage(app, WM_NULL, 0, 0);
   }
   if (layer_dc_) {
     SelectObject(layer_dc_, layer_old_);
@@ -478,6 +481,7 @@ void Form::Show(bool modal) {
 
 void Form::Hide() {
   if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+  if (HWND app = detail::app_window_if_any(); app && modal_) PostMessage(app, WM_NULL, 0, 0);
 }
 
 bool Form::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }

@@ -7,6 +7,8 @@ namespace forms::detail {
 // The hidden application window: it carries the timers and names the program for
 // App::PrevInstance.
 HWND app_window();
+// The same when it exists now (never made by the call).
+HWND app_window_if_any();
 // A timer of that window fell due.
 void fire_timer(UINT_PTR id);
 // Forms loaded now.

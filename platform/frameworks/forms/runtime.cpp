@@ -147,6 +147,11 @@ HWND detail::app_window() {
   return a.window;
 }
 
+HWND detail::app_window_if_any() {
+  AppState& a = app();
+  return a.window && IsWindow(a.window) ? a.window : nullptr;
+}
+
 std::string App::Path() {
   std::string p = module_path();
   auto cut = p.find_last_of("\\/");
@@ -173,10 +178,16 @@ std::string Command() { return app().command; }
 int RunProgram(const char* cmd_line, const std::function<void()>& start) {
   AppState& a = app();
   a.command = cmd_line ? cmd_line : "";
-  // Another instance shows its application window under the same name.
+  // Another instance shows its application window under the same name. Ours is made
+  // first without the name (a program that has no window yet sees no other program's).
   if (a.window && !IsWindow(a.window)) a.window = nullptr;
-  a.prev_instance = !a.window && FindWindow(kAppClass, App::EXEName().c_str()) != nullptr;
-  detail::app_window();
+  bool first_start = !a.window;
+  HWND own = detail::app_window();
+  if (first_start) {
+    SetWindowText(own, "");
+    a.prev_instance = FindWindow(kAppClass, App::EXEName().c_str()) != nullptr;
+    SetWindowText(own, App::EXEName().c_str());
+  }
   int code = 0;
   try {
     start();
