@@ -210,6 +210,8 @@ AboutForm::AboutForm()
   dialog_frame(*this, 5000, 1800, false);
   Caption = "About";
   lblAppName.Move(200, 250, 4500, 300);
+  lblAppName.FontSize = 8;
+  lblAppName.FontBold = true;
   cmdOk.Move(1900, 800, 1200, 400);
   cmdOk.Default = true;
   OnLoad = [this] {
@@ -237,6 +239,9 @@ SetupForm::SetupForm()
   dialog_frame(*this, 6000, 4200, true);
   BackColor = ID.zelkor ? 0x000000 : ID.setup_color;
   lblTitle.Move(300, 200, 5200, 600);
+  lblTitle.FontName = "Times New Roman";
+  lblTitle.FontSize = 24;
+  lblTitle.FontBold = true;
   lblTitle.HasColors = true;
   lblTitle.ForeColor = 0x00FFFF;  // yellow
   lblTitle.BackColor = BackColor;

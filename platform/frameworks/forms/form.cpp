@@ -137,6 +137,7 @@ WindowedControl::WindowedControl(Form* form, std::string name, int id, const cha
 WindowedControl::~WindowedControl() {
   Destroyed();
   if (brush_) DeleteObject(brush_);
+  if (font_) DeleteObject(font_);
 }
 
 void WindowedControl::Created() {
@@ -147,7 +148,15 @@ void WindowedControl::Created() {
                          form_->hWnd(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                          GetModuleHandle(nullptr), nullptr);
   if (hwnd_) {
-    SendMessage(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
+    if (FontSize > 0) {
+      if (!font_)
+        font_ = CreateFont(-(FontSize * 96 + 36) / 72, 0, 0, 0, FontBold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH, FontName.c_str());
+      if (font_) font = font_;
+    }
+    SendMessage(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     Apply();
   }
 }

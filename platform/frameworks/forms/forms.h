@@ -270,6 +270,10 @@ class WindowedControl : public Control {
   COLORREF ForeColor = 0x000000;
   COLORREF BackColor = 0xC0C0C0;
   bool HasColors = false;  // draw with ForeColor and BackColor instead of the system's
+  // A font of its own (FontSize 0: the system's dialog font).
+  std::string FontName = "MS Sans Serif";
+  int FontSize = 0;  // points
+  bool FontBold = false;
   std::function<void()> OnGotFocus, OnLostFocus;
 
   void Created() override;
@@ -284,6 +288,7 @@ class WindowedControl : public Control {
   DWORD style_;
   HWND hwnd_ = nullptr;
   HBRUSH brush_ = nullptr;
+  HFONT font_ = nullptr;
   std::string caption_;
 
  public:
