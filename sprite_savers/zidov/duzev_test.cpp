@@ -204,6 +204,20 @@ TEST_F(DuzevRun, PasswordChange) {
   EXPECT_EQ(profile_value(kIni, "Zidov", "Password"), "");
 }
 
+// On a screen 2560 pixels wide the places no longer fit in 16 bits: the galaxy still
+// stands at the right, 1.1 of its width from the edge, its centre yellow.
+TEST_F(DuzevRun, WideScreensKeepTheirPlaces) {
+  std::string shot = (root() / "wide.png").string();
+  ::setenv("SAVERS_SCREEN", "2560x1440x32", 1);
+  auto r = run_child("Duzev.eri", {"/s"}, "at 500 snap " + shot + "\nat 600 key Space\nat 1500 expect-exit 0\n");
+  ::unsetenv("SAVERS_SCREEN");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  auto p = plat::testing::read_png(shot);
+  ASSERT_EQ(p.width, 2560);
+  int left = 2560 - static_cast<int>(170 * 1.1), top = static_cast<int>(1440 * 0.18);
+  EXPECT_EQ(p.at(left + 85, top + 85), 0xF0E020u);
+}
+
 // Outside the Windows 95 family the saver owns Alt+Tab and Alt+Esc instead of telling
 // the system that a saver runs.
 TEST_F(DuzevRun, HotKeysOutsideTheWindows95Family) {
