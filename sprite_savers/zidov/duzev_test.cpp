@@ -84,6 +84,20 @@ TEST_F(DuzevScene, ShuttlesLiftOffAsTheWalkerPasses) {
   EXPECT_EQ(f.SpriteY[1], forms::ScreenHeight());
 }
 
+// The start pins the cursor's display count at -1 and hides it (-2); the end shows it
+// again (0), whatever the count was before.
+TEST_F(DuzevScene, CursorCountIsPinnedThenRestored) {
+  for (int i = 0; i < 3; ++i) ShowCursor(TRUE);
+  zidov::ZidovForm f;
+  f.Load();
+  EXPECT_TRUE(f.Loaded());
+  EXPECT_EQ(ShowCursor(FALSE), -3);
+  ShowCursor(TRUE);
+  sprite::RestoreSystemState();
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  forms::Unload(f);
+}
+
 class DuzevRun : public plat::testing::TempRoot {};
 
 bool differ(const std::string& a, const std::string& b) {

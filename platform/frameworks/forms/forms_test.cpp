@@ -278,6 +278,31 @@ std::string tiny_bmp() {
   return b;
 }
 
+// A 16 × 16 icon of 32 bits, all red, with an empty mask.
+std::string tiny_ico() {
+  std::string b;
+  auto u16 = [&](unsigned v) { b.push_back(static_cast<char>(v)), b.push_back(static_cast<char>(v >> 8)); };
+  auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  u16(0), u16(1), u16(1);
+  const std::uint32_t image = 40 + 16 * 16 * 4 + 16 * 4;
+  b.push_back(16), b.push_back(16), b.push_back(0), b.push_back(0);
+  u16(1), u16(32), u32(image), u32(22);
+  u32(40), u32(16), u32(32), u16(1), u16(32), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
+  for (int i = 0; i < 16 * 16; ++i) u32(0xFFFF0000u);
+  b.append(16 * 4, '\0');
+  return b;
+}
+
+TEST_F(FormsRun, LoadPictureReadsIcons) {
+  write_win("C:\\PICS\\red.ico", tiny_ico());
+  Picture p = LoadPicture("C:\\PICS\\red.ico");
+  EXPECT_TRUE(p.Icon() != nullptr);
+  EXPECT_EQ(p.WidthPixels(), 16);
+  EXPECT_EQ(p.HeightPixels(), 16);
+  write_win("C:\\PICS\\cut.ico", tiny_ico().substr(0, 30));
+  EXPECT_THROW(LoadPicture("C:\\PICS\\cut.ico"), RuntimeError);
+}
+
 TEST_F(FormsRun, LoadPictureReadsBmpAndTellsErrorsApart) {
   write_win("C:\\PICS\\tiny.bmp", tiny_bmp());
   write_win("C:\\PICS\\bad.bmp", "not a picture");

@@ -299,6 +299,54 @@ HBITMAP bitmap_from_bmp(const std::string& b) {
   return bmp;
 }
 
+std::uint16_t le16(const std::string& b, size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// The first image of an .ICO file's bytes (the DIB form: a colour image of 1 to 32
+// bits and its mask); null for anything else.
+HICON icon_from_ico(const std::string& b) {
+  if (b.size() < 6 + 16 || le16(b, 0) != 0 || le16(b, 2) != 1 || le16(b, 4) == 0) return nullptr;
+  std::uint32_t size = le32(b, 6 + 8), at = le32(b, 6 + 12);
+  if (at > b.size() || size > b.size() - at || size < 40 || le32(b, at) != 40) return nullptr;
+  int w = static_cast<int>(le32(b, at + 4)), h2 = static_cast<int>(le32(b, at + 8));
+  unsigned bpp = le16(b, at + 14);
+  std::uint32_t used = le32(b, at + 32);
+  if (w <= 0 || w > 1024 || h2 <= 0 || h2 > 2048 || h2 % 2 != 0 || le32(b, at + 16) != BI_RGB) return nullptr;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return nullptr;
+  int h = h2 / 2;
+  size_t colours = bpp <= 8 ? (used && used < (1u << bpp) ? used : (1u << bpp)) : 0;
+  size_t stride = (static_cast<size_t>(w) * bpp + 31) / 32 * 4;
+  size_t mask_stride = (static_cast<size_t>(w) + 31) / 32 * 4;
+  size_t bits = at + 40 + colours * 4;
+  if (bits - at + (stride + mask_stride) * static_cast<size_t>(h) > size) return nullptr;
+  // The colour image: the file's header with the height of one image.
+  std::string info(40 + 256 * 4, '\0');
+  info.replace(0, 40 + colours * 4, b, at, 40 + colours * 4);
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader.biHeight = h;
+  bi->bmiHeader.biSizeImage = 0;
+  bi->bmiHeader.biClrUsed = static_cast<DWORD>(colours);
+  HDC screen = GetDC(nullptr);
+  HBITMAP colour = CreateDIBitmap(screen, &bi->bmiHeader, CBM_INIT, b.data() + bits, bi, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (!colour) return nullptr;
+  // The mask: bottom-up rows padded to 4 bytes in the file, top-down rows padded to 2
+  // bytes in a monochrome bitmap.
+  size_t mono_stride = (static_cast<size_t>(w) + 15) / 16 * 2;
+  std::string mono(mono_stride * static_cast<size_t>(h), '\0');
+  const char* mask = b.data() + bits + stride * static_cast<size_t>(h);
+  for (int y = 0; y < h; ++y)
+    mono.replace(mono_stride * static_cast<size_t>(y), mono_stride, mask + mask_stride * static_cast<size_t>(h - 1 - y),
+                 mono_stride);
+  HBITMAP mono_bmp = CreateBitmap(w, h, 1, 1, mono.data());
+  ICONINFO ii{TRUE, 0, 0, mono_bmp, colour};
+  HICON icon = CreateIconIndirect(&ii);
+  DeleteObject(mono_bmp);
+  DeleteObject(colour);
+  return icon;
+}
+
 bool ends_with_ci(const std::string& s, const char* tail) {
   size_t n = std::strlen(tail);
   if (s.size() < n) return false;
@@ -311,34 +359,16 @@ bool ends_with_ci(const std::string& s, const char* tail) {
 
 Picture LoadPictureBytes(const std::string& bytes) {
   if (HBITMAP bmp = bitmap_from_bmp(bytes)) return Picture::FromBitmap(bmp);
-  // An icon file: reserved 0, type 1, at least one image.
-  if (bytes.size() >= 6 + 16 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1 && bytes[3] == 0) {
-    std::string tmp_dir(MAX_PATH, '\0');
-    tmp_dir.resize(GetTempPath(MAX_PATH, tmp_dir.data()));
-    std::string tmp(MAX_PATH, '\0');
-    if (GetTempFileName(tmp_dir.c_str(), "ico", 0, tmp.data())) {
-      tmp.resize(std::strlen(tmp.c_str()));
-      HANDLE f = CreateFile(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-      HICON icon = nullptr;
-      if (f != INVALID_HANDLE_VALUE) {
-        DWORD done = 0;
-        WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
-        CloseHandle(f);
-        icon = static_cast<HICON>(LoadImage(nullptr, tmp.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
-      }
-      DeleteFile(tmp.c_str());
-      if (icon) {
-        ICONINFO ii{};
-        int w = 32, h = 32;
-        if (GetIconInfo(icon, &ii)) {
-          BITMAP bm{};
-          if (ii.hbmColor && GetObject(ii.hbmColor, sizeof bm, &bm)) w = bm.bmWidth, h = bm.bmHeight;
-          if (ii.hbmColor) DeleteObject(ii.hbmColor);
-          if (ii.hbmMask) DeleteObject(ii.hbmMask);
-        }
-        return Picture::FromIcon(icon, w, h);
-      }
+  if (HICON icon = icon_from_ico(bytes)) {
+    ICONINFO ii{};
+    int w = 32, h = 32;
+    if (GetIconInfo(icon, &ii)) {
+      BITMAP bm{};
+      if (ii.hbmColor && GetObject(ii.hbmColor, sizeof bm, &bm)) w = bm.bmWidth, h = bm.bmHeight;
+      if (ii.hbmColor) DeleteObject(ii.hbmColor);
+      if (ii.hbmMask) DeleteObject(ii.hbmMask);
     }
+    return Picture::FromIcon(icon, w, h);
   }
   Raise(481);
 }
