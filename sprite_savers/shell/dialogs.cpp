@@ -252,7 +252,7 @@ SetupForm::SetupForm()
     lblSubtitle.ForeColor = 0x00FFFF;
     lblSubtitle.BackColor = BackColor;
     Picture1.Move(300, 1200);
-    for (forms::CheckBox* c : {&chkAudio, &chkPassword}) {
+    for (forms::CheckBox* c : {&chkAudio, &chkPassword}) {  // on the black form
       c->HasColors = true;
       c->ForeColor = 0x00FFFF;
       c->BackColor = BackColor;

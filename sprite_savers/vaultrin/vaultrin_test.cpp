@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "password.h"
 #include "scene.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
@@ -89,6 +90,19 @@ TEST_F(VaultrinRun, FallsOverTheSkyAndEndsOnAKey) {
   ASSERT_FALSE(pa.rgb.empty());
   EXPECT_NE(pa.rgb, pb.rgb);
   EXPECT_EQ(pa.at(pa.width / 2 + 40, 5), 0x00FFFFu);  // sky between the columns
+}
+
+// The settings and the password change work on the saver's own section.
+TEST_F(VaultrinRun, SettingsAndPasswordChangeUseTheVaultrinSection) {
+  auto r = run_child("vaultrin.scr", {"/c"}, "at 500 dlg check 301 1\nat 600 dlg click 1\nat 1500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(plat::testing::profile_value(kIni, "Vaultrin", "PWProtected"), "True");
+  r = run_child("vaultrin.scr", {"/A"}, "at 500 dlg set 202 sky\nat 600 dlg set 203 SKY\nat 700 dlg click 1\nat 1500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  auto stored = plat::testing::profile_value(kIni, "Vaultrin", "Password");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_TRUE(sprite::PasswordMatches("sky", *stored, nullptr));
+  EXPECT_FALSE(plat::testing::profile_value(kIni, "Zidov", "Password").has_value());
 }
 
 }  // namespace

@@ -220,11 +220,40 @@ Label::Label(Form* form, std::string name, int id, const std::string& caption, b
   TabStop = false;
 }
 
-Frame::Frame(Form* form, std::string name, int id, const std::string& caption)
-    : WindowedControl(form, std::move(name), id, "BUTTON", BS_GROUPBOX) {
-  caption_ = caption;
-  TabStop = false;
+Frame::Frame(Form* form, std::string name, int, const std::string& caption)
+    : Control(form, std::move(name)), Caption(caption) {}
+
+void Frame::Created() {
+  HDC dc = form_ ? form_->LayerDC() : nullptr;
+  if (!dc || !visible_) return;
+  RECT r{px(left_), px(top_), px(left_ + width_), px(top_ + height_)};
+  HBRUSH b = CreateSolidBrush(BackColor);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+  // An etched border a little below the top, broken by the caption.
+  HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE text{};
+  GetTextExtentPoint32(dc, Caption.c_str(), static_cast<int>(Caption.size()), &text);
+  int y = r.top + text.cy / 2;
+  HPEN dark = CreatePen(PS_SOLID, 1, 0x808080), light = CreatePen(PS_SOLID, 1, 0xFFFFFF);
+  HGDIOBJ old_pen = SelectObject(dc, dark);
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, r.left, y, r.right - 1, r.bottom - 1);
+  SelectObject(dc, light);
+  Rectangle(dc, r.left + 1, y + 1, r.right, r.bottom);
+  SetBkColor(dc, BackColor);
+  SetTextColor(dc, 0x000000);
+  SetBkMode(dc, OPAQUE);
+  TextOut(dc, r.left + 8, r.top, Caption.c_str(), static_cast<int>(Caption.size()));
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_font);
+  DeleteObject(dark);
+  DeleteObject(light);
+  form_->Redraw(r);
 }
+
+void Frame::SetVisible(bool on) { visible_ = on; }
 
 CommandButton::CommandButton(Form* form, std::string name, int id, const std::string& caption)
     : WindowedControl(form, std::move(name), id, "BUTTON", BS_PUSHBUTTON) {

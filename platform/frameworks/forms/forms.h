@@ -301,9 +301,15 @@ class Label : public WindowedControl {
   Label(Form* form, std::string name, int id, const std::string& caption, bool centred = false);
 };
 
-class Frame : public WindowedControl {
+// A frame around other controls: drawn on the form's layer (a grey box with an etched
+// border and its caption), so the controls inside stand on it.
+class Frame : public Control {
  public:
   Frame(Form* form, std::string name, int id, const std::string& caption);
+  std::string Caption;
+  COLORREF BackColor = 0xC0C0C0;
+  void Created() override;
+  void SetVisible(bool on) override;
 };
 
 class CommandButton : public WindowedControl {
@@ -422,6 +428,8 @@ class Form {
   void Cls();
   // Draws the layer and the image controls inside the rectangle (pixels).
   void Redraw(const RECT& r);
+  // The drawing layer's device context (null while the form has no window).
+  HDC LayerDC() const { return layer_dc_; }
 
   const std::vector<Control*>& Controls() const { return controls_; }
 
