@@ -12,7 +12,7 @@ namespace zelkor {
 
 void SetIdentity();
 
-// One kind of flight's start (Part of the flight table); the rest follows from it.
+// One kind of flight's start: its sheet, first cell, place, speed, planet and sound.
 struct FlightStart {
   int sheet;      // 1 to 9
   int cell;
