@@ -1,0 +1,17 @@
+// What the run time's files share among themselves.
+#pragma once
+#include "winapi.h"
+
+namespace forms::detail {
+
+// The hidden application window: it carries the timers and names the program for
+// App::PrevInstance.
+HWND app_window();
+// The same when it exists now (never made by the call).
+HWND app_window_if_any();
+// A timer of that window fell due.
+void fire_timer(UINT_PTR id);
+// Forms loaded now.
+int loaded_count();
+
+}  // namespace forms::detail

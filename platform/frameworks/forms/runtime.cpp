@@ -1,0 +1,467 @@
+// The run time's numbers, errors, End, the application, DoEvents, pictures, registry
+// settings and message boxes.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "frameworks/forms/forms.h"
+#include "frameworks/forms/forms_internal.h"
+
+namespace forms {
+
+// ---- Units and numbers ----------------------------------------------------------------
+
+int TwipsPerPixelX() { return kTwipsPerPixel; }
+int TwipsPerPixelY() { return kTwipsPerPixel; }
+int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN) * kTwipsPerPixel; }
+int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN) * kTwipsPerPixel; }
+
+int TwipsToPixels(int twips) {
+  return twips >= 0 ? twips / kTwipsPerPixel : -((-twips + kTwipsPerPixel - 1) / kTwipsPerPixel);
+}
+
+double Int(double v) { return std::floor(v); }
+
+namespace {
+
+// Nearest whole number, halves to the even one.
+double round_half_even(double v) {
+  double f = std::floor(v);
+  double d = v - f;
+  if (d > 0.5) return f + 1;
+  if (d < 0.5) return f;
+  return std::fmod(f, 2.0) == 0 ? f : f + 1;
+}
+
+std::uint32_t rnd_state = 0x50000;
+
+}  // namespace
+
+std::int16_t CInt(double v) {
+  double r = round_half_even(v);
+  if (!(r >= -32768 && r <= 32767)) Raise(6);
+  return static_cast<std::int16_t>(r);
+}
+
+std::int32_t CLng(double v) {
+  double r = round_half_even(v);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) Raise(6);
+  return static_cast<std::int32_t>(r);
+}
+
+float Rnd() {
+  rnd_state = (rnd_state * 1140671485u + 12820163u) & 0xFFFFFFu;
+  return static_cast<float>(rnd_state) / 16777216.0f;
+}
+
+void Randomize(double seed) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &seed, sizeof bits);
+  std::uint32_t hi = static_cast<std::uint32_t>(bits >> 32);
+  std::uint32_t mixed = ((hi & 0xFFFF) ^ (hi >> 16)) << 8;
+  rnd_state = (rnd_state & 0xFFu) | (mixed & 0xFFFF00u);
+}
+
+void Randomize() {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  double seconds = t.wHour * 3600.0 + t.wMinute * 60.0 + t.wSecond + t.wMilliseconds / 1000.0;
+  Randomize(static_cast<float>(seconds));
+}
+
+std::uint32_t RndState() { return rnd_state; }
+void SetRndState(std::uint32_t s) { rnd_state = s & 0xFFFFFFu; }
+
+// ---- Errors, End ------------------------------------------------------------------------
+
+namespace {
+
+const char* error_text(int n) {
+  switch (n) {
+    case 5: return "Invalid procedure call or argument";
+    case 6: return "Overflow";
+    case 9: return "Subscript out of range";
+    case 13: return "Type mismatch";
+    case 53: return "File not found";
+    case 75: return "Path/File access error";
+    case 380: return "Invalid property value";
+    case 481: return "Invalid picture";
+    default: return "Application-defined or object-defined error";
+  }
+}
+
+}  // namespace
+
+RuntimeError::RuntimeError(int number, const std::string& text)
+    : std::runtime_error(text.empty() ? error_text(number) : text), number_(number) {}
+
+void Raise(int number) { throw RuntimeError(number); }
+
+void End() { throw EndProgram{0}; }
+
+// ---- The application ----------------------------------------------------------------------
+
+namespace {
+
+const char kAppClass[] = "FormsRunTimeApp";
+
+struct AppState {
+  std::string command;
+  std::string title;
+  bool prev_instance = false;
+  HWND window = nullptr;
+};
+
+AppState& app() {
+  static AppState s;
+  return s;
+}
+
+std::string module_path() {
+  char buf[MAX_PATH] = {};
+  DWORD n = GetModuleFileName(nullptr, buf, sizeof buf);
+  return std::string(buf, n);
+}
+
+LRESULT CALLBACK app_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER) {
+    detail::fire_timer(wp);
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+HWND detail::app_window() {
+  AppState& a = app();
+  if (!a.window || !IsWindow(a.window)) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = app_proc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.lpszClassName = kAppClass;
+    RegisterClass(&wc);
+    a.window = CreateWindowEx(0, kAppClass, App::EXEName().c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+  }
+  return a.window;
+}
+
+HWND detail::app_window_if_any() {
+  AppState& a = app();
+  return a.window && IsWindow(a.window) ? a.window : nullptr;
+}
+
+std::string App::Path() {
+  std::string p = module_path();
+  auto cut = p.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : p.substr(0, cut);
+}
+
+std::string App::EXEName() {
+  std::string p = module_path();
+  auto cut = p.find_last_of("\\/");
+  std::string name = cut == std::string::npos ? p : p.substr(cut + 1);
+  auto dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool App::PrevInstance() { return app().prev_instance; }
+
+std::string& App::Title() {
+  if (app().title.empty()) app().title = EXEName();
+  return app().title;
+}
+
+std::string Command() { return app().command; }
+
+int RunProgram(const char* cmd_line, const std::function<void()>& start) {
+  AppState& a = app();
+  a.command = cmd_line ? cmd_line : "";
+  // Another instance shows its application window under the same name. Ours is made
+  // first without the name (a program that has no window yet sees no other program's).
+  if (a.window && !IsWindow(a.window)) a.window = nullptr;
+  bool first_start = !a.window;
+  HWND own = detail::app_window();
+  if (first_start) {
+    SetWindowText(own, "");
+    a.prev_instance = FindWindow(kAppClass, App::EXEName().c_str()) != nullptr;
+    SetWindowText(own, App::EXEName().c_str());
+  }
+  int code = 0;
+  try {
+    start();
+    MSG msg{};
+    while (detail::loaded_count() > 0) {
+      if (GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+      if (PreTranslate(msg)) continue;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  } catch (const EndProgram& e) {
+    code = e.code;
+  }
+  // End and the end of the loop leave no form behind, and run no Unload event.
+  for (Form* f : AllForms()) f->destroy_window();
+  if (a.window) {
+    DestroyWindow(a.window);
+    a.window = nullptr;
+  }
+  return code;
+}
+
+int DoEvents() {
+  MSG msg{};
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (PreTranslate(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return detail::loaded_count();
+}
+
+// ---- Pictures ---------------------------------------------------------------------------
+
+struct Picture::Data {
+  HBITMAP bmp = nullptr;
+  HICON icon = nullptr;
+  int w = 0, h = 0;
+  ~Data() {
+    if (bmp) DeleteObject(bmp);
+    if (icon) DestroyIcon(icon);
+  }
+};
+
+int Picture::WidthPixels() const { return data_ ? data_->w : 0; }
+int Picture::HeightPixels() const { return data_ ? data_->h : 0; }
+HBITMAP Picture::Bitmap() const { return data_ ? data_->bmp : nullptr; }
+HICON Picture::Icon() const { return data_ ? data_->icon : nullptr; }
+
+Picture Picture::FromBitmap(HBITMAP bmp) {
+  Picture p;
+  if (!bmp) return p;
+  BITMAP info{};
+  GetObject(bmp, sizeof info, &info);
+  p.data_ = std::make_shared<Data>();
+  p.data_->bmp = bmp;
+  p.data_->w = info.bmWidth;
+  p.data_->h = info.bmHeight;
+  return p;
+}
+
+void Picture::Draw(HDC dc, int x, int y) const {
+  if (!data_) return;
+  if (data_->bmp) {
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, data_->bmp);
+    BitBlt(dc, x, y, data_->w, data_->h, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  } else if (data_->icon) {
+    DrawIconEx(dc, x, y, data_->icon, data_->w, data_->h, 0, nullptr, DI_NORMAL);
+  }
+}
+
+namespace {
+
+std::uint32_t le32(const std::string& b, size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+// A BMP file's bytes as a bitmap in the screen's format; null when they are no BMP.
+HBITMAP bitmap_from_bmp(const std::string& b) {
+  if (b.size() < 14 + 40 || b[0] != 'B' || b[1] != 'M') return nullptr;
+  std::uint32_t bits_at = le32(b, 10);
+  std::uint32_t header = le32(b, 14);
+  if (header < 40 || 14 + header > b.size() || bits_at >= b.size() || bits_at < 14 + header)
+    return nullptr;
+  const auto* info = reinterpret_cast<const BITMAPINFO*>(b.data() + 14);
+  LONG w = info->bmiHeader.biWidth, h = info->bmiHeader.biHeight;
+  WORD bpp = info->bmiHeader.biBitCount;
+  if (w <= 0 || h == 0 || w > 32768 || std::abs(h) > 32768) return nullptr;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
+  if (info->bmiHeader.biCompression != BI_RGB) return nullptr;
+  std::uint64_t stride = (static_cast<std::uint64_t>(w) * bpp + 31) / 32 * 4;
+  if (stride * static_cast<std::uint64_t>(std::abs(h)) > b.size() - bits_at) return nullptr;
+  // The copy keeps the header aligned for the GDI calls.
+  std::string copy = b.substr(14);
+  const auto* hdr = reinterpret_cast<const BITMAPINFO*>(copy.data());
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateDIBitmap(screen, &hdr->bmiHeader, CBM_INIT, copy.data() + (bits_at - 14), hdr,
+                               DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  return bmp;
+}
+
+std::uint16_t le16(const std::string& b, size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+// The first image of an .ICO file's bytes (the DIB form: a colour image of 1 to 32
+// bits and its mask); null for anything else.
+HICON icon_from_ico(const std::string& b) {
+  if (b.size() < 6 + 16 || le16(b, 0) != 0 || le16(b, 2) != 1 || le16(b, 4) == 0) return nullptr;
+  std::uint32_t size = le32(b, 6 + 8), at = le32(b, 6 + 12);
+  if (at > b.size() || size > b.size() - at || size < 40 || le32(b, at) != 40) return nullptr;
+  int w = static_cast<int>(le32(b, at + 4)), h2 = static_cast<int>(le32(b, at + 8));
+  unsigned bpp = le16(b, at + 14);
+  std::uint32_t used = le32(b, at + 32);
+  if (w <= 0 || w > 1024 || h2 <= 0 || h2 > 2048 || h2 % 2 != 0 || le32(b, at + 16) != BI_RGB) return nullptr;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return nullptr;
+  int h = h2 / 2;
+  size_t colours = bpp <= 8 ? (used && used < (1u << bpp) ? used : (1u << bpp)) : 0;
+  size_t stride = (static_cast<size_t>(w) * bpp + 31) / 32 * 4;
+  size_t mask_stride = (static_cast<size_t>(w) + 31) / 32 * 4;
+  size_t bits = at + 40 + colours * 4;
+  if (bits - at + (stride + mask_stride) * static_cast<size_t>(h) > size) return nullptr;
+  // The colour image: the file's header with the height of one image.
+  std::string info(40 + 256 * 4, '\0');
+  info.replace(0, 40 + colours * 4, b, at, 40 + colours * 4);
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader.biHeight = h;
+  bi->bmiHeader.biSizeImage = 0;
+  bi->bmiHeader.biClrUsed = static_cast<DWORD>(colours);
+  HDC screen = GetDC(nullptr);
+  HBITMAP colour = CreateDIBitmap(screen, &bi->bmiHeader, CBM_INIT, b.data() + bits, bi, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (!colour) return nullptr;
+  // The mask: bottom-up rows padded to 4 bytes in the file, top-down rows padded to 2
+  // bytes in a monochrome bitmap.
+  size_t mono_stride = (static_cast<size_t>(w) + 15) / 16 * 2;
+  std::string mono(mono_stride * static_cast<size_t>(h), '\0');
+  const char* mask = b.data() + bits + stride * static_cast<size_t>(h);
+  for (int y = 0; y < h; ++y)
+    mono.replace(mono_stride * static_cast<size_t>(y), mono_stride, mask + mask_stride * static_cast<size_t>(h - 1 - y),
+                 mono_stride);
+  HBITMAP mono_bmp = CreateBitmap(w, h, 1, 1, mono.data());
+  ICONINFO ii{TRUE, 0, 0, mono_bmp, colour};
+  HICON icon = CreateIconIndirect(&ii);
+  DeleteObject(mono_bmp);
+  DeleteObject(colour);
+  return icon;
+}
+
+bool ends_with_ci(const std::string& s, const char* tail) {
+  size_t n = std::strlen(tail);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+Picture LoadPictureBytes(const std::string& bytes) {
+  if (HBITMAP bmp = bitmap_from_bmp(bytes)) return Picture::FromBitmap(bmp);
+  if (HICON icon = icon_from_ico(bytes)) {
+    ICONINFO ii{};
+    int w = 32, h = 32;
+    if (GetIconInfo(icon, &ii)) {
+      BITMAP bm{};
+      if (ii.hbmColor && GetObject(ii.hbmColor, sizeof bm, &bm)) w = bm.bmWidth, h = bm.bmHeight;
+      if (ii.hbmColor) DeleteObject(ii.hbmColor);
+      if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    }
+    return Picture::FromIcon(icon, w, h);
+  }
+  Raise(481);
+}
+
+Picture LoadPicture(const std::string& path) {
+  if (path.empty()) return Picture();
+  HANDLE f = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) Raise(53);
+  std::string bytes;
+  char buf[65536];
+  DWORD got = 0;
+  while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+  CloseHandle(f);
+  if (!ends_with_ci(path, ".bmp") && !ends_with_ci(path, ".ico") && !ends_with_ci(path, ".dib"))
+    Raise(481);  // other kinds are not read yet
+  return LoadPictureBytes(bytes);
+}
+
+Picture Picture::FromIcon(HICON icon, int w, int h) {
+  Picture p;
+  p.data_ = std::make_shared<Data>();
+  p.data_->icon = icon;
+  p.data_->w = w;
+  p.data_->h = h;
+  return p;
+}
+
+// ---- Settings ---------------------------------------------------------------------------
+
+namespace {
+
+std::string settings_key(const std::string& app, const std::string& section) {
+  std::string k = "Software\\VB and VBA Program Settings\\" + app;
+  if (!section.empty()) k += "\\" + section;
+  return k;
+}
+
+}  // namespace
+
+void SaveSetting(const std::string& app_name, const std::string& section, const std::string& key,
+                 const std::string& value) {
+  if (app_name.empty() || section.empty() || key.empty()) Raise(5);
+  HKEY k = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, settings_key(app_name, section).c_str(), 0, nullptr, 0,
+                     KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+    Raise(5);
+  LONG rc = RegSetValueEx(k, key.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(k);
+  if (rc != ERROR_SUCCESS) Raise(5);
+}
+
+std::string GetSetting(const std::string& app_name, const std::string& section, const std::string& key,
+                       const std::string& def) {
+  HKEY k = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, settings_key(app_name, section).c_str(), 0, KEY_READ, &k) !=
+      ERROR_SUCCESS)
+    return def;
+  DWORD type = 0, size = 0;
+  std::string out = def;
+  if (RegQueryValueEx(k, key.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+    std::string v(size, '\0');
+    if (RegQueryValueEx(k, key.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(v.data()), &size) ==
+        ERROR_SUCCESS) {
+      v.resize(std::strlen(v.c_str()));
+      out = v;
+    }
+  }
+  RegCloseKey(k);
+  return out;
+}
+
+void DeleteSetting(const std::string& app_name, const std::string& section, const std::string& key) {
+  if (key.empty()) {
+    if (RegDeleteKey(HKEY_CURRENT_USER, settings_key(app_name, section).c_str()) != ERROR_SUCCESS) Raise(5);
+    return;
+  }
+  HKEY k = nullptr;
+  if (RegOpenKeyEx(HKEY_CURRENT_USER, settings_key(app_name, section).c_str(), 0, KEY_WRITE, &k) !=
+      ERROR_SUCCESS)
+    Raise(5);
+  LONG rc = RegDeleteValue(k, key.c_str());
+  RegCloseKey(k);
+  if (rc != ERROR_SUCCESS) Raise(5);
+}
+
+// ---- Message boxes ----------------------------------------------------------------------
+
+int MsgBox(const std::string& prompt, int buttons, const std::string& title) {
+  Form* owner = ActiveForm();
+  HWND h = owner ? owner->hWnd() : nullptr;
+  return MessageBox(h, prompt.c_str(), (title.empty() ? App::Title() : title).c_str(),
+                    static_cast<UINT>(buttons));
+}
+
+}  // namespace forms

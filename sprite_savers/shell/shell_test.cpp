@@ -1,0 +1,64 @@
+// The shell's pure parts: password values, numbers read from hovrantss.ini, the
+// command word.
+#include <gtest/gtest.h>
+
+#include "password.h"
+#include "shell.h"
+#include "testing/core/fixture.h"
+
+namespace {
+
+using namespace sprite;
+
+TEST(SpritePassword, DigestsOldPlainValuesAndEmpty) {
+  std::string repl = "x";
+  // No password: only an empty entry matches.
+  EXPECT_TRUE(PasswordMatches("", "", &repl));
+  EXPECT_EQ(repl, "");
+  EXPECT_FALSE(PasswordMatches("a", "", &repl));
+  // A digest matches the same word in any case, and nothing else.
+  std::string d = StoredFormOf("Secret");
+  EXPECT_TRUE(IsDigestForm(d));
+  EXPECT_TRUE(PasswordMatches("sEcReT", d, &repl));
+  EXPECT_EQ(repl, "");
+  EXPECT_FALSE(PasswordMatches("secre", d, &repl));
+  EXPECT_FALSE(PasswordMatches("", d, &repl));
+  EXPECT_EQ(StoredFormOf(""), "");
+  // An old plain value matches case-insensitively and is replaced by a digest.
+  EXPECT_TRUE(PasswordMatches("HELLO", "hello", &repl));
+  ASSERT_TRUE(IsDigestForm(repl));
+  EXPECT_TRUE(PasswordMatches("Hello", repl, nullptr));
+  EXPECT_FALSE(PasswordMatches("bye", "hello", &repl));
+  EXPECT_EQ(repl, "");
+  // Only a well-formed digest counts as one: anything else is a plain value.
+  for (std::string near : {d.substr(0, d.size() - 1), "B" + d.substr(1), UpperText(d)}) {
+    EXPECT_FALSE(IsDigestForm(near));
+    EXPECT_TRUE(PasswordMatches(near, near, &repl)) << near;
+  }
+}
+
+TEST(SpriteSettings, NumbersKeepTheirRanges) {
+  struct { const char* text; int speed, fish; } cases[] = {
+      {"", 1, 0},      {"abc", 1, 0},  {"0", 1, 0},     {"3", 3, 3},      {" 4 ", 4, 4},
+      {"-2", 1, 0},    {"4x", 1, 0},   {"41", 40, 41},  {"99999999", 40, 100}, {"+7", 7, 7}};
+  for (auto c : cases) {
+    EXPECT_EQ(ParseFishSpeed(c.text), c.speed) << c.text;
+    EXPECT_EQ(ParseNumFish(c.text), c.fish) << c.text;
+  }
+  struct { const char* cmd; const char* word; } words[] = {
+      {"/s", "/S"}, {"/cx", "/C"}, {"/c:1234", "/C"}, {"-s", "-S"}, {"", ""}, {"/p 1234", "/P"}, {"/A 77", "/A"}};
+  for (auto w : words) EXPECT_EQ(CommandWord(w.cmd), w.word) << w.cmd;
+}
+
+class SpriteIni : public plat::testing::TempRoot {};
+
+TEST_F(SpriteIni, ReadsAtMost127Characters) {
+  std::string file = "C:\\WINDOWS\\SYSTEM\\hovrantss.ini";
+  std::string long_value(300, 'x');
+  plat::testing::set_profile_value(file, "Zidov", "Password", long_value);
+  EXPECT_EQ(ReadIniString(file, "Zidov", "Password"), long_value.substr(0, 127));
+  EXPECT_EQ(ReadIniString(file, "Zidov", "Missing"), "");
+  EXPECT_EQ(ReadIniString("C:\\NOWHERE\\none.ini", "Zidov", "Password"), "");
+}
+
+}  // namespace
