@@ -1,8 +1,9 @@
 #include "factory.h"
 
-#include "blank.h"
+#include "designs/blank.h"
 #include "designs/bitmap.h"
 #include "designs/mandel.h"
+#include "designs/scroll.h"
 #include "designs/text.h"
 #include "designs/wander.h"
 #include "savewin.h"
@@ -34,7 +35,7 @@ const Maker kMakers[30] = {
     nullptr,           // 13 GearSaver
     nullptr,           // 14 ShapeFillSaver
     nullptr,           // 15 RingShadeSaver
-    nullptr,           // 16 ScrollSaver
+    make<ScrollSaver>, // 16
     nullptr,           // 17 PanelCopySaver
     nullptr,           // 18 RecolourSaver
     nullptr,           // 19 KaleidoSaver
