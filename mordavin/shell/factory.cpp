@@ -2,6 +2,7 @@
 
 #include "designs/blank.h"
 #include "designs/bitmap.h"
+#include "designs/flood.h"
 #include "designs/mandel.h"
 #include "designs/scroll.h"
 #include "designs/text.h"
@@ -23,7 +24,7 @@ const Maker kMakers[30] = {
     make<WanderSaver>, // 1
     nullptr,           // 2 WaveLineSaver
     nullptr,           // 3 PaletteFadeSaver
-    nullptr,           // 4 FloodSaver
+    make<FloodSaver>,  // 4
     make<TextSaver>,   // 5 (KaleidoSaver while the saver is tired)
     nullptr,           // 6 HatchSaver
     nullptr,           // 7 PolygonSaver
