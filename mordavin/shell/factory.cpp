@@ -4,6 +4,7 @@
 #include "designs/bitmap.h"
 #include "designs/flood.h"
 #include "designs/mandel.h"
+#include "designs/palette_fade.h"
 #include "designs/scroll.h"
 #include "designs/text.h"
 #include "designs/wander.h"
@@ -23,7 +24,7 @@ const Maker kMakers[30] = {
     nullptr,           // 0: no design
     make<WanderSaver>, // 1
     nullptr,           // 2 WaveLineSaver
-    nullptr,           // 3 PaletteFadeSaver
+    make<PaletteFadeSaver>, // 3
     make<FloodSaver>,  // 4
     make<TextSaver>,   // 5 (KaleidoSaver while the saver is tired)
     nullptr,           // 6 HatchSaver
