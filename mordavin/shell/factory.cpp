@@ -6,6 +6,7 @@
 #include "designs/mandel.h"
 #include "designs/palette_fade.h"
 #include "designs/scroll.h"
+#include "designs/shape_zoom.h"
 #include "designs/text.h"
 #include "designs/wander.h"
 #include "savewin.h"
@@ -33,7 +34,7 @@ const Maker kMakers[30] = {
     nullptr,           // 9 ScreenEffectSaver
     nullptr,           // 10 IteratedMapSaver
     make<MandelSaver>, // 11
-    nullptr,           // 12 ShapeZoomSaver
+    make<ShapeZoomSaver>, // 12
     nullptr,           // 13 GearSaver
     nullptr,           // 14 ShapeFillSaver
     nullptr,           // 15 RingShadeSaver
