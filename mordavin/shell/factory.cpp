@@ -5,6 +5,7 @@
 #include "designs/flood.h"
 #include "designs/mandel.h"
 #include "designs/palette_fade.h"
+#include "designs/panel_copy.h"
 #include "designs/scroll.h"
 #include "designs/shape_zoom.h"
 #include "designs/text.h"
@@ -39,7 +40,7 @@ const Maker kMakers[30] = {
     nullptr,           // 14 ShapeFillSaver
     nullptr,           // 15 RingShadeSaver
     make<ScrollSaver>, // 16
-    nullptr,           // 17 PanelCopySaver
+    make<PanelCopySaver>, // 17
     nullptr,           // 18 RecolourSaver
     nullptr,           // 19 KaleidoSaver
     nullptr,           // 20 WaveCurveSaver
