@@ -4,6 +4,7 @@
 #include "designs/bitmap.h"
 #include "designs/flood.h"
 #include "designs/mandel.h"
+#include "designs/mirror.h"
 #include "designs/palette_fade.h"
 #include "designs/panel_copy.h"
 #include "designs/scroll.h"
@@ -46,7 +47,7 @@ const Maker kMakers[30] = {
     nullptr,           // 20 WaveCurveSaver
     nullptr,           // 21 PolarPatternSaver
     nullptr,           // 22 FormulaSaver
-    nullptr,           // 23 MirrorSaver
+    make<MirrorSaver>, // 23
     make<BitmapSaver>, // 24
     nullptr,           // 25 TiltSaver
     nullptr,           // 26 SurfaceSaver
