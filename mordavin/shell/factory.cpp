@@ -7,6 +7,7 @@
 #include "designs/mirror.h"
 #include "designs/palette_fade.h"
 #include "designs/panel_copy.h"
+#include "designs/recolour.h"
 #include "designs/scroll.h"
 #include "designs/shape_zoom.h"
 #include "designs/text.h"
@@ -42,7 +43,7 @@ const Maker kMakers[30] = {
     nullptr,           // 15 RingShadeSaver
     make<ScrollSaver>, // 16
     make<PanelCopySaver>, // 17
-    nullptr,           // 18 RecolourSaver
+    make<RecolourSaver>, // 18
     nullptr,           // 19 KaleidoSaver
     nullptr,           // 20 WaveCurveSaver
     nullptr,           // 21 PolarPatternSaver
