@@ -76,7 +76,7 @@ void PaletteFadeSaver::draw() {
       f = pen_colour;
     }
     ft_Palette& p = paint::pal();
-    if (p.palette_mode && dla > 0) {
+    if (p.palette_mode && p.palette_device && dla > 0) {
       anim_mode = 0;
       fade_palette();
     }

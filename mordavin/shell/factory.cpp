@@ -2,6 +2,7 @@
 
 #include "designs/blank.h"
 #include "designs/bitmap.h"
+#include "designs/filter.h"
 #include "designs/flood.h"
 #include "designs/mandel.h"
 #include "designs/mirror.h"
@@ -44,7 +45,7 @@ const Maker kMakers[30] = {
     make<ScrollSaver>, // 16
     make<PanelCopySaver>, // 17
     make<RecolourSaver>, // 18
-    nullptr,           // 19 KaleidoSaver
+    make<FilterSaver>, // 19
     nullptr,           // 20 WaveCurveSaver
     nullptr,           // 21 PolarPatternSaver
     nullptr,           // 22 FormulaSaver
