@@ -166,51 +166,44 @@ bool FilterSaver::compute(int x, int count, int centre, std::uint32_t& out, bool
     out = paint::pal().color(state);
     return true;
   }
-  const bool rgb = filter_rgb;
+  const bool rgb = filter_rgb || kind == 1 || kind == 4 || kind == 7;
   long long n = 0;
   long long sum[3] = {0, 0, 0};
   double S[3] = {0, 0, 0}, K[3] = {0, 0, 0};
   long long wsum = 0;
-  std::vector<std::int32_t>* chans[3] = {&win.red, &win.green, &win.blue};
+  // The kind and the mode are decided once; each loop below runs over raw window rows.
+  const std::int32_t* planes[3] = {rgb ? win.red.data() : win.index.data(), win.green.data(), win.blue.data()};
+  const int nch = rgb ? 3 : 1;
   for (int c = c0; c < c1; ++c) {
-    for (int j = 0; j < count; ++j) {
-      const std::size_t at = static_cast<std::size_t>(j) * W + c;
-      ++n;
-      switch (kind) {
-        case 2: {
-          const int kc = c - c0;
-          if (rgb) {
-            const Matrix<float>* ks[3] = {&kernel_red, &kernel_green, &kernel_blue};
-            for (int ch = 0; ch < 3; ++ch) {
-              const float k = (*ks[ch])[kc][j];
-              S[ch] += static_cast<double>((*chans[ch])[at]) * k;
-              K[ch] += k;
-            }
-          } else {
-            const float k = kernel[kc][j];
-            S[0] += static_cast<double>(win.index[at]) * k;
-            K[0] += k;
-          }
-          break;
+    const int kc = c - c0;
+    if (kind == 2) {
+      const Matrix<float>* ks[3] = {rgb ? &kernel_red : &kernel, &kernel_green, &kernel_blue};
+      for (int ch = 0; ch < nch; ++ch) {
+        const std::int32_t* p = planes[ch] + c;
+        const float* krow = (*ks[ch])[kc].data;
+        for (int j = 0; j < count; ++j) {
+          S[ch] += static_cast<double>(p[static_cast<std::ptrdiff_t>(j) * W]) * krow[j];
+          K[ch] += krow[j];
         }
-        case 3:
-        case 6: {
-          const int wv = weights[c - c0][j];
-          if (wv == 0) break;
-          if (rgb)
-            for (int ch = 0; ch < 3; ++ch) sum[ch] += static_cast<long long>((*chans[ch])[at]) * wv;
-          else
-            sum[0] += static_cast<long long>(win.index[at]) * wv;
-          wsum += wv;
-          break;
-        }
-        default:
-          if (rgb || kind == 1 || kind == 4 || kind == 7)
-            for (int ch = 0; ch < 3; ++ch) sum[ch] += (*chans[ch])[at];
-          else
-            sum[0] += win.index[at];
-          break;
       }
+      n += count;
+    } else if (kind == 3 || kind == 6) {
+      const std::int32_t* wrow = weights[kc].data;
+      for (int j = 0; j < count; ++j) {
+        const int wv = wrow[j];
+        if (wv == 0) continue;
+        for (int ch = 0; ch < nch; ++ch) sum[ch] += static_cast<long long>(planes[ch][static_cast<std::ptrdiff_t>(j) * W + c]) * wv;
+        wsum += wv;
+      }
+      n += count;
+    } else {
+      for (int ch = 0; ch < nch; ++ch) {
+        const std::int32_t* p = planes[ch] + c;
+        long long acc = 0;
+        for (int j = 0; j < count; ++j) acc += p[static_cast<std::ptrdiff_t>(j) * W];
+        sum[ch] += acc;
+      }
+      n += count;
     }
     if (stop && stop()) break;
   }
