@@ -137,7 +137,7 @@ TEST_F(Choice, RunTotalCountsACutShortDesignAsOneMinuteAndNeverWraps) {
 
 TEST(Factory, StandInsShrinkAsDesignsArrive) {
   // Designs still built as the blank design; the list shrinks as designs are added.
-  const std::vector<int> built = {1, 3, 4, 5, kBlankDesign, 11, 12, 16, 17, 18, 19, 23, 24};
+  const std::vector<int> built = {1, 3, 4, 5, kBlankDesign, 9, 11, 12, 16, 17, 18, 19, 23, 24};
   std::vector<int> expected;
   for (int n = 1; n <= 29; ++n)
     if (std::find(built.begin(), built.end(), n) == built.end()) expected.push_back(n);

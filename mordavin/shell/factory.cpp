@@ -9,6 +9,7 @@
 #include "designs/palette_fade.h"
 #include "designs/panel_copy.h"
 #include "designs/recolour.h"
+#include "designs/screen_effect.h"
 #include "designs/scroll.h"
 #include "designs/shape_zoom.h"
 #include "designs/text.h"
@@ -35,7 +36,7 @@ const Maker kMakers[30] = {
     nullptr,           // 6 HatchSaver
     nullptr,           // 7 PolygonSaver
     make<BlankSaver>,  // 8
-    nullptr,           // 9 ScreenEffectSaver
+    make<ScreenEffectSaver>, // 9
     nullptr,           // 10 IteratedMapSaver
     make<MandelSaver>, // 11
     make<ShapeZoomSaver>, // 12
