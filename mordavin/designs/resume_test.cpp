@@ -18,12 +18,36 @@ class Resume : public screen_test::ScreenDesign {};
 
 TEST_F(Resume, AWaitingMessageHoldsThePassAndTheNextStepFinishesIt) {
   const std::vector<std::pair<const char*, std::function<Saver*()>>> makers = {
-      {"shape zoom", [] { auto* d = new ShapeZoomSaver(); d->rop_period = 1; return d; }},
+      {"shape zoom",
+       [] {
+         auto* d = new ShapeZoomSaver();
+         d->rop_period = 1;
+         return d;
+       }},
       {"panel blend", [] { return new PanelCopySaver(); }},
-      {"recolour", [] { auto* d = new RecolourSaver(); d->kind = 1; d->every_pixel = true; return d; }},
-      {"filter", [] { auto* d = new FilterSaver(); d->kind = 0; d->filter_rgb = true; d->level = 255; d->x_area_pixels = d->y_area_pixels = 3; return d; }},
+      {"recolour",
+       [] {
+         auto* d = new RecolourSaver();
+         d->kind = 1;
+         d->every_pixel = true;
+         return d;
+       }},
+      {"filter",
+       [] {
+         auto* d = new FilterSaver();
+         d->kind = 0;
+         d->filter_rgb = true;
+         d->level = 255;
+         d->x_area_pixels = d->y_area_pixels = 3;
+         return d;
+       }},
       {"mirror", [] { return new MirrorSaver(); }},
-      {"screen effect", [] { auto* d = new ScreenEffectSaver(); d->effect = 11; return d; }},
+      {"screen effect",
+       [] {
+         auto* d = new ScreenEffectSaver();
+         d->effect = 11;  // the shade: a per-pixel effect of its own column progress
+         return d;
+       }},
   };
   for (const auto& [name, make] : makers) {
     bool finished = false;
