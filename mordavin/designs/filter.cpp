@@ -147,7 +147,7 @@ void FilterSaver::set_mark_colour() {
 
 bool FilterSaver::compute(int x, int count, int centre, std::uint32_t& out, bool (*stop)()) {
   marked = false;
-  const int W = win.width, size = paint::pal_size();
+  const int W = win.width;
   const int kw = x_area_pixels / 2;
   const int c0 = std::max(0, x - kw), c1 = std::min(W, x + kw + 1);
   if (kind == 5) {
@@ -196,18 +196,30 @@ bool FilterSaver::compute(int x, int count, int centre, std::uint32_t& out, bool
         wsum += wv;
       }
       n += count;
-    } else {
-      for (int ch = 0; ch < nch; ++ch) {
-        const std::int32_t* p = planes[ch] + c;
-        long long acc = 0;
-        for (int j = 0; j < count; ++j) acc += p[static_cast<std::ptrdiff_t>(j) * W];
-        sum[ch] += acc;
+    } else if (nch == 3) {
+      const std::int32_t *r = planes[0] + c, *g = planes[1] + c, *b = planes[2] + c;
+      long long ar = 0, ag = 0, ab = 0;
+      for (int j = 0; j < count; ++j) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(j) * W;
+        ar += r[at];
+        ag += g[at];
+        ab += b[at];
       }
+      sum[0] += ar;
+      sum[1] += ag;
+      sum[2] += ab;
+      n += count;
+    } else {
+      const std::int32_t* p = planes[0] + c;
+      long long acc = 0;
+      for (int j = 0; j < count; ++j) acc += p[static_cast<std::ptrdiff_t>(j) * W];
+      sum[0] += acc;
       n += count;
     }
     if (stop && stop()) break;
   }
   if (n == 0) return false;
+  const int size = paint::pal_size();
   auto rgb_of = [](long long r, long long g, long long b) {
     return paint::rgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b)).value;
   };
