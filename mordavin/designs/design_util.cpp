@@ -2,6 +2,8 @@
 
 #include "engine/host.h"
 #include "engine/layout.h"
+#include "ftapp.h"
+#include "ftdisplay.h"
 #include "ftglobals.h"
 #include "shell/savewin.h"
 
@@ -39,6 +41,31 @@ void refuse(Saver& s) {
   s.end_section();
   s.colour_countdown = 0;
   layout_budget = 0;
+}
+
+MemoryBitmap::MemoryBitmap(HDC paint, int w, int h) {
+  if (!paint || w <= 0 || h <= 0) return;
+  dc = CreateCompatibleDC(paint);
+  if (!dc) return;
+  ft_Palette& p = app.display.pal();
+  if (p.handle) {
+    old_palette_ = SelectPalette(dc, p.handle, FALSE);
+    RealizePalette(dc);
+  }
+  bitmap = CreateCompatibleBitmap(paint, w, h);
+  if (bitmap) old_bitmap_ = SelectObject(dc, bitmap);
+}
+
+MemoryBitmap::~MemoryBitmap() {
+  if (dc && old_bitmap_) SelectObject(dc, old_bitmap_);
+  if (bitmap) DeleteObject(bitmap);
+  if (dc && old_palette_) SelectPalette(dc, old_palette_, FALSE);
+  if (dc) DeleteDC(dc);
+}
+
+std::uint32_t read_pixel(HDC h, int x, int y) {
+  const std::uint32_t c = GetPixel(h, x, y);
+  return rgb_mode ? c : (c | 0x02000000u);
 }
 
 }  // namespace design

@@ -29,4 +29,27 @@ inline std::int32_t add_sat(std::int32_t a, std::int64_t b) { return clamp_i32(s
 // The refusing draw form: the section ends and the next design starts afresh.
 void refuse(Saver& s);
 
+// A memory device context compatible with a paint context, with the display palette
+// selected (not as background) and realised, and a compatible bitmap of w by h selected
+// into it (zero-filled, as every new bitmap). Everything is released with the object.
+class MemoryBitmap {
+ public:
+  MemoryBitmap(HDC paint, int w, int h);
+  ~MemoryBitmap();
+  MemoryBitmap(const MemoryBitmap&) = delete;
+  MemoryBitmap& operator=(const MemoryBitmap&) = delete;
+  // Whether the context and the bitmap exist.
+  bool ok() const { return dc != nullptr && bitmap != nullptr; }
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+
+ private:
+  HGDIOBJ old_bitmap_ = nullptr;
+  HPALETTE old_palette_ = nullptr;
+};
+
+// A pixel read from a device context as a colour value of the family: bit 25 added
+// unless rgb_mode is set.
+std::uint32_t read_pixel(HDC h, int x, int y);
+
 }  // namespace design

@@ -143,7 +143,7 @@ TEST_F(Choice, RunTotalCountsACutShortDesignAsOneMinuteAndNeverWraps) {
 
 TEST(Factory, StandInsShrinkAsDesignsArrive) {
   // Designs still built as the blank design; the list shrinks as designs are added.
-  const std::vector<int> built = {1, 2, 5, 6, 7, kBlankDesign, 10, 11, 13, 14, 15, 20, 21, 24};
+  const std::vector<int> built = {1, 2, 3, 4, 5, 6, 7, kBlankDesign, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24};
   std::vector<int> expected;
   for (int n = 1; n <= 29; ++n)
     if (std::find(built.begin(), built.end(), n) == built.end()) expected.push_back(n);

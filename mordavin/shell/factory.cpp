@@ -1,15 +1,24 @@
 #include "factory.h"
 
-#include "blank.h"
 #include "designs/bitmap.h"
+#include "designs/blank.h"
+#include "designs/filter.h"
+#include "designs/flood.h"
 #include "designs/gear.h"
 #include "designs/hatch.h"
 #include "designs/iterated_map.h"
 #include "designs/mandel.h"
+#include "designs/mirror.h"
+#include "designs/palette_fade.h"
+#include "designs/panel_copy.h"
 #include "designs/polar_pattern.h"
 #include "designs/polygon.h"
+#include "designs/recolour.h"
 #include "designs/ring_shade.h"
+#include "designs/screen_effect.h"
+#include "designs/scroll.h"
 #include "designs/shape_fill.h"
+#include "designs/shape_zoom.h"
 #include "designs/text.h"
 #include "designs/wander.h"
 #include "designs/wave_curve.h"
@@ -30,27 +39,27 @@ const Maker kMakers[30] = {
     nullptr,           // 0: no design
     make<WanderSaver>, // 1
     make<WaveLineSaver>, // 2
-    nullptr,           // 3 PaletteFadeSaver
-    nullptr,           // 4 FloodSaver
+    make<PaletteFadeSaver>, // 3
+    make<FloodSaver>,  // 4
     make<TextSaver>,   // 5 (KaleidoSaver while the saver is tired)
     make<HatchSaver>,  // 6
     make<PolygonSaver>, // 7
     make<BlankSaver>,  // 8
-    nullptr,           // 9 ScreenEffectSaver
+    make<ScreenEffectSaver>, // 9
     make<IteratedMapSaver>, // 10
     make<MandelSaver>, // 11
-    nullptr,           // 12 ShapeZoomSaver
+    make<ShapeZoomSaver>, // 12
     make<GearSaver>,   // 13
     make<ShapeFillSaver>, // 14
     make<RingShadeSaver>, // 15
-    nullptr,           // 16 ScrollSaver
-    nullptr,           // 17 PanelCopySaver
-    nullptr,           // 18 RecolourSaver
-    nullptr,           // 19 KaleidoSaver
+    make<ScrollSaver>, // 16
+    make<PanelCopySaver>, // 17
+    make<RecolourSaver>, // 18
+    make<FilterSaver>, // 19
     make<WaveCurveSaver>, // 20
     make<PolarPatternSaver>, // 21
     nullptr,           // 22 FormulaSaver
-    nullptr,           // 23 MirrorSaver
+    make<MirrorSaver>, // 23
     make<BitmapSaver>, // 24
     nullptr,           // 25 TiltSaver
     nullptr,           // 26 SurfaceSaver

@@ -1,5 +1,7 @@
 // Design 8, the blank design: it adds nothing to the base design; its picture is one
-// raster operation over every area (when the "invert region" setting allows it).
+// pattern raster operation over the shapes of every area of its group (when the
+// "invert region" setting allows it). The shell also builds it for designs that do not
+// exist.
 #pragma once
 #include "engine/saver.h"
 

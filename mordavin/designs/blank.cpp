@@ -1,6 +1,7 @@
-#include "blank.h"
+#include "designs/blank.h"
 
-#include "savewin.h"
+#include "designs/design_util.h"
+#include "shell/savewin.h"
 #include "winapi.h"
 
 void BlankSaver::draw() {
@@ -13,8 +14,4 @@ void BlankSaver::draw() {
   end_section();
 }
 
-void BlankSaver::draw_spread5() {
-  end_section();
-  colour_countdown = 0;
-  layout_budget = 0;
-}
+void BlankSaver::draw_spread5() { design::refuse(*this); }
