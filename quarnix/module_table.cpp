@@ -5,6 +5,7 @@
 
 #include "effect.h"
 #include "palette.h"
+#include "plasma.h"
 #include "random_module.h"
 #include "schemes.h"
 #include "star.h"
@@ -82,6 +83,7 @@ void install_ops() {
   InstallStarOps(&g_modules[kStar]);
   InstallVortexOps(&g_modules[kVortex]);
   InstallEffectOps(&g_modules[kEffect]);
+  InstallPlasmaOps(&g_modules[kPlasma]);
 }
 
 void mark_animatable() {
