@@ -84,6 +84,7 @@ void install_ops() {
   InstallVortexOps(&g_modules[kVortex]);
   InstallEffectOps(&g_modules[kEffect]);
   InstallPlasmaOps(&g_modules[kPlasma]);
+  InstallPatternOps(&g_modules[kPattern]);
 }
 
 void mark_animatable() {
