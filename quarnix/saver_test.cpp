@@ -160,17 +160,31 @@ TEST_F(QuarnixRunTest, PaletteScreenAnimatesWithoutDrawingAndPolygonsDraw) {
 
 // A module's default scheme enables that module alone; it draws on both screen kinds.
 TEST_F(QuarnixRunTest, SingleModuleSchemesDrawOnBothScreenKinds) {
-  for (const char* scheme : {"[D] Cyclic"}) {
+  for (const char* scheme : {"[D] Cyclic", "[D] Star", "[D] Vortex", "[D] Plasma", "[D] Pattern", "[T] Effect"}) {
     for (const char* kind : {"320x240x8", "320x240x32"}) {
       SCOPED_TRACE(std::string(scheme) + " " + kind);
       screen(kind);
       start();
+      if (std::string(scheme) == "[T] Effect") {
+        // No first-run scheme holds the Effect module: one with spheres on every step.
+        HKEY e;
+        RegCreateKeyEx(HKEY_CURRENT_USER, SchemeKey(scheme, "Modules\\Effect").c_str(), 0, nullptr, 0,
+                       KEY_ALL_ACCESS, nullptr, &e, nullptr);
+        const std::int32_t type = 21, interval = 0;
+        RegSetValueEx(e, "Control0", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&type), 4);
+        RegSetValueEx(e, "Control3", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&interval), 4);
+        RegCloseKey(e);
+      }
       HKEY h;
       RegCreateKeyEx(HKEY_CURRENT_USER, root_key().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
       RegSetValueEx(h, "Active", 0, REG_SZ, reinterpret_cast<const BYTE*>(scheme),
                     static_cast<DWORD>(std::strlen(scheme) + 1));
       RegCloseKey(h);
-      int code = run("at 2500 snap " + shot("m.png") + "\nat 2600 key Escape\nat 600000 expect-exit 0\n");
+      // The plasma cloud reaches the screen once per Update Interval (5 s); an update made
+      // before the window's first erase is seen again only with the next one.
+      const int at = std::string(scheme) == "[D] Plasma" ? 8000 : 2500;
+      int code = run("at " + std::to_string(at) + " snap " + shot("m.png") + "\nat " + std::to_string(at + 100) +
+                     " key Escape\nat 600000 expect-exit 0\n");
       EXPECT_EQ(code, 0);
       auto a = plat::testing::read_png(shot("m.png"));
       ASSERT_EQ(a.width, 320);
