@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "dib.h"
@@ -32,6 +33,29 @@ bool usable_level(EffectModule* m, int slot, float& level) {
 void set_symmetry(StarState& s, int symmetry) {
   s.symmetry = std::max(1, symmetry);
   s.symmetryStep = 6.2832f / static_cast<float>(s.symmetry);
+}
+
+// A star just in front of the eye plane projects far off the screen. Its streak is
+// stamped point by point from the old position (on the screen) towards the new one,
+// so the far end is cut where the line leaves the area within reach of any tile,
+// keeping the rotation per point: the stamps beyond could not be seen, and walking
+// millions of them would stall the drawing.
+void cut_far_end(const StarState& s, ShapeStamp& stamp, int& x1, int& y1, int x2, int y2) {
+  const double reach = 3.0 * stamp.size + 4.0;
+  const double lo_x = -s.width - reach, hi_x = s.width + reach;
+  const double lo_y = -s.height - reach, hi_y = s.height + reach;
+  const double dx = static_cast<double>(x1) - x2, dy = static_cast<double>(y1) - y2;
+  double t = 1.0;
+  if (x1 > hi_x) t = std::min(t, (hi_x - x2) / dx);
+  if (x1 < lo_x) t = std::min(t, (lo_x - x2) / dx);
+  if (y1 > hi_y) t = std::min(t, (hi_y - y2) / dy);
+  if (y1 < lo_y) t = std::min(t, (lo_y - y2) / dy);
+  if (t >= 1.0) return;
+  const double full = std::max(std::fabs(dx), std::fabs(dy));
+  x1 = x2 + static_cast<int>(dx * t);
+  y1 = y2 + static_cast<int>(dy * t);
+  const double cut = std::max(std::abs(x1 - x2), std::abs(y1 - y2));
+  if (full > 0.0) stamp.angleStep = static_cast<float>(stamp.angleStep * (cut / full));
 }
 
 std::int32_t allocate_op(EffectModule*) {
@@ -159,6 +183,7 @@ void DrawStarStroke(EffectModule*, int x1, int y1, int x2, int y2) {
   copy.size = s.stamp.size / static_cast<float>((s.tilesX + s.tilesY) / 2);
   x1 /= s.tilesX, x2 /= s.tilesX;
   y1 /= s.tilesY, y2 /= s.tilesY;
+  if (copy.sides >= 2) cut_far_end(s, copy, x1, y1, x2, y2);
   for (int i = 0; i < s.tilesX; ++i)
     for (int j = 0; j < s.tilesY; ++j)
       if (TileAdmitted(i, j, s.tileType))

@@ -188,6 +188,22 @@ TEST_F(StarRunTest, TileTypeOneDrawsHalfSizeInTheOddTilesOnly) {
   EXPECT_FALSE(canvas->lit(155, 24));
 }
 
+TEST_F(StarRunTest, AStreakToAPointJustInFrontOfTheEyeIsCutAtTheScreen) {
+  m.controls[1].value = 4;  // triangles of radius 4 along the streak
+  m.controls[7].value = 3;
+  m.controls[8].value = 1;
+  m.controls[2].value = 1;
+  m.Allocate(&m);
+  m.Start(&m);
+  canvas->clear();
+  single_star(50, 0, -123.99999, 100, 80);  // to t = 1e-5: a billion pixels to the right
+  m.Step(&m);
+  EXPECT_GT(g_star.stars[0].sx, 100000000);
+  EXPECT_TRUE(canvas->lit(150, 80));
+  EXPECT_TRUE(canvas->lit(198, 80));
+  EXPECT_EQ(canvas->lit_count(0, 0, 95, H), 0);
+}
+
 TEST_F(StarRunTest, WithoutItsCameraTheModuleDrawsNothing) {
   m.Start(&m);  // no Allocate
   canvas->clear();
