@@ -212,6 +212,29 @@ TEST_F(PatternRunTest, RandomTypeAndTurbulenceDraws) {
   EXPECT_TRUE(g_pattern.turbulenceOn);
 }
 
+TEST_F(PatternRunTest, SmallAreasWithExtremeFoldingAndTilingEndTheirPattern) {
+  struct Case {
+    int w, h, folding, tilesX, tilesY, tileType;
+  } cases[] = {{2, 2, 0, 1, 1, 0}, {2, 2, 20, 20, 20, 2}, {3, 5, 1, 1, 1, 0},
+               {7, 3, 20, 3, 1, 3}, {16, 9, 5, 20, 1, 0}, {9, 16, 2, 1, 20, 1}};
+  for (const Case& c : cases) {
+    for (int type = 0; type <= 20; type += 4) {
+      SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " fold " << c.folding << " type " << type);
+      make(c.w, c.h, {30, 100, type, 0, 5, 0, 0, c.folding, 0, 1, c.tilesX, c.tilesY, c.tileType});
+      int steps = 0;
+      while (g_pattern.ring.left == 0 && steps < 10) m.Step(&m), ++steps;  // moved in
+      while (g_pattern.ring.left != 0 && steps < 40) m.Step(&m), ++steps;  // and ended
+      EXPECT_LT(steps, 40);
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) EXPECT_LT(canvas->index(x, y), 236);
+      PatternRelease(&m);
+      delete canvas;
+      canvas = nullptr;
+      TempRoot::TearDown();
+    }
+  }
+}
+
 TEST_F(PatternRunTest, AnAreaOnePixelWideDrawsNothing) {
   make(1, 30, {2, 0, 14, 30, 1, 50, 1, 0, 0, 1, 1, 1, 0});
   EXPECT_FALSE(g_pattern.allocated);
