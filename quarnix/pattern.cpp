@@ -154,7 +154,8 @@ void PatternTurbulence(const PatternState& s, int& x, int& y) {
     case 0: displace(x, y, sine_factor(s, static_cast<float>(rho2))); break;
     case 1: rule1(s, x, y); break;
     case 2:
-      displace(x, y, sine_factor(s, static_cast<float>(s.colSums[x])) + sine_factor(s, static_cast<float>(s.rowSums[y])));
+      displace(x, y,
+               sine_factor(s, static_cast<float>(s.colSums[x])) + sine_factor(s, static_cast<float>(s.rowSums[y])));
       break;
     case 3:
       displace(x, y, static_cast<float>(rho2) / s.turbulenceScale);

@@ -161,7 +161,8 @@ TEST_F(PlasmaRunTest, TheGrowingCloudIsMirroredIntoTheFourQuarters) {
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 160; ++x) {
       const int v = canvas->index(x, y);
-      differ += v != canvas->index(319 - x, y) || v != canvas->index(x, 239 - y) || v != canvas->index(319 - x, 239 - y);
+      differ += v != canvas->index(319 - x, y) || v != canvas->index(x, 239 - y) ||
+                v != canvas->index(319 - x, 239 - y);
     }
   EXPECT_EQ(differ, 0);
 }

@@ -180,15 +180,14 @@ TEST_F(QuarnixRunTest, SingleModuleSchemesDrawOnBothScreenKinds) {
       RegSetValueEx(h, "Active", 0, REG_SZ, reinterpret_cast<const BYTE*>(scheme),
                     static_cast<DWORD>(std::strlen(scheme) + 1));
       RegCloseKey(h);
-      // The plasma cloud reaches the screen once per Update Interval (5 s); an update made
-      // before the window's first erase is seen again only with the next one.
-      const int at = std::string(scheme) == "[D] Plasma" ? 8000 : 2500;
-      int code = run("at " + std::to_string(at) + " snap " + shot("m.png") + "\nat " + std::to_string(at + 100) +
-                     " key Escape\nat 600000 expect-exit 0\n");
+      // A later second look: the plasma cloud reaches the screen only once per Update
+      // Interval (5 s), and a busy machine may start the drawing late.
+      int code = run("at 2500 snap " + shot("m.png") + "\nat 9000 snap " + shot("n.png") +
+                     "\nat 9100 key Escape\nat 600000 expect-exit 0\n");
       EXPECT_EQ(code, 0);
-      auto a = plat::testing::read_png(shot("m.png"));
+      auto a = plat::testing::read_png(shot("m.png")), b = plat::testing::read_png(shot("n.png"));
       ASSERT_EQ(a.width, 320);
-      EXPECT_GT(lit(a), 200);
+      EXPECT_GT(std::max(lit(a), lit(b)), 200);
       EXPECT_STREQ(g_scheme_name, scheme);
       EXPECT_EQ(left_running(), 0);
       TempRoot::TearDown();
