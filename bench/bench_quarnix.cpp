@@ -1,7 +1,9 @@
 // The palette-effects saver's hot paths at 1024 x 768 on a palette screen: one palette
 // step (three ramps shifted, new entries computed, the palette written), one step of
 // the Polygon module with tenfold symmetry, and the 3x3 blur over a full-screen 8-bit
-// buffer beside a plain loop that writes the same number of averaged pixels.
+// buffer beside a plain loop that writes the same number of averaged pixels; one step
+// of the Plasma module (512 rectangles of the cloud, with its screen updates) beside a
+// plain loop that computes as many displaced midpoints and centres in a row.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "gdi/gdi_internal.h"
 #include "module_table.h"
 #include "palette.h"
+#include "plasma.h"
 #include "polygon.h"
 #include "win_crt.h"
 #include "win_gdi.h"
@@ -80,6 +83,55 @@ void BM_PlainBlurLoop(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_PlainBlurLoop);
+
+void BM_PlasmaStep(benchmark::State& st) {
+  plat::gdi::set_screen_mode(kW, kH, 8);
+  HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  quarnix::ClearModuleTable(dc, kW, kH);
+  quarnix::DeclareModuleTable();
+  quarnix::EffectModule* m = &quarnix::g_modules[quarnix::kPlasma];
+  m->controls[1].value = 0;  // Update Interval: no wait between screen updates
+  m->controls[2].value = 1;  // Effect
+  crt_srand(1);
+  m->Start(m);
+  quarnix::PlasmaState& s = quarnix::g_plasma;
+  for (auto _ : st) {
+    if (s.done) {
+      st.PauseTiming();
+      s.done = false;
+      m->Start(m);
+      st.ResumeTiming();
+    }
+    m->Step(m);
+  }
+  m->Release(m);
+  DeleteDC(dc);
+}
+BENCHMARK(BM_PlasmaStep);
+
+// 512 rounds of four displaced midpoints and one centre, written along a row.
+void BM_PlainPlasmaLoop(benchmark::State& st) {
+  const int S = quarnix::DibStride8(kW);
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(S) * (kH + 3));
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(1 + (i * 2654435761u >> 25));
+  std::size_t at = 0;
+  crt_srand(1);
+  for (auto _ : st) {
+    for (int round = 0; round < 512; ++round) {
+      if (at + 8 >= px.size()) at = 0;
+      std::uint8_t* p = &px[at];
+      for (int k = 0; k < 4; ++k) {
+        const float r = static_cast<float>(crt_rand()) * (1.0f / 32767.0f);
+        int v = static_cast<int>((r - 0.5f) * 64.0f * 0.5f + static_cast<float>((p[k] + p[k + 1]) / 2));
+        p[k + 4] = static_cast<std::uint8_t>(v < 0 ? 5 : v > 235 ? 231 : v);
+      }
+      p[0] = static_cast<std::uint8_t>((p[4] + p[5] + p[6] + p[7]) / 4);
+      at += 5;
+    }
+    benchmark::DoNotOptimize(px.data());
+  }
+}
+BENCHMARK(BM_PlainPlasmaLoop);
 
 }  // namespace
 

@@ -3,9 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "effect.h"
 #include "palette.h"
+#include "plasma.h"
 #include "random_module.h"
 #include "schemes.h"
+#include "star.h"
+#include "vortex.h"
 
 namespace quarnix {
 
@@ -76,6 +80,11 @@ void install_ops() {
   InstallPolygonOps(&g_modules[kPolygon]);
   InstallCyclicOps(&g_modules[kCyclic]);
   InstallRandomOps(&g_modules[kRandomModule]);
+  InstallStarOps(&g_modules[kStar]);
+  InstallVortexOps(&g_modules[kVortex]);
+  InstallEffectOps(&g_modules[kEffect]);
+  InstallPlasmaOps(&g_modules[kPlasma]);
+  InstallPatternOps(&g_modules[kPattern]);
 }
 
 void mark_animatable() {

@@ -160,21 +160,34 @@ TEST_F(QuarnixRunTest, PaletteScreenAnimatesWithoutDrawingAndPolygonsDraw) {
 
 // A module's default scheme enables that module alone; it draws on both screen kinds.
 TEST_F(QuarnixRunTest, SingleModuleSchemesDrawOnBothScreenKinds) {
-  for (const char* scheme : {"[D] Cyclic"}) {
+  for (const char* scheme : {"[D] Cyclic", "[D] Star", "[D] Vortex", "[D] Plasma", "[D] Pattern", "[T] Effect"}) {
     for (const char* kind : {"320x240x8", "320x240x32"}) {
       SCOPED_TRACE(std::string(scheme) + " " + kind);
       screen(kind);
       start();
+      if (std::string(scheme) == "[T] Effect") {
+        // No first-run scheme holds the Effect module: one with spheres on every step.
+        HKEY e;
+        RegCreateKeyEx(HKEY_CURRENT_USER, SchemeKey(scheme, "Modules\\Effect").c_str(), 0, nullptr, 0,
+                       KEY_ALL_ACCESS, nullptr, &e, nullptr);
+        const std::int32_t type = 21, interval = 0;
+        RegSetValueEx(e, "Control0", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&type), 4);
+        RegSetValueEx(e, "Control3", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&interval), 4);
+        RegCloseKey(e);
+      }
       HKEY h;
       RegCreateKeyEx(HKEY_CURRENT_USER, root_key().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
       RegSetValueEx(h, "Active", 0, REG_SZ, reinterpret_cast<const BYTE*>(scheme),
                     static_cast<DWORD>(std::strlen(scheme) + 1));
       RegCloseKey(h);
-      int code = run("at 2500 snap " + shot("m.png") + "\nat 2600 key Escape\nat 600000 expect-exit 0\n");
+      // A later second look: the plasma cloud reaches the screen only once per Update
+      // Interval (5 s), and a busy machine may start the drawing late.
+      int code = run("at 2500 snap " + shot("m.png") + "\nat 9000 snap " + shot("n.png") +
+                     "\nat 9100 key Escape\nat 600000 expect-exit 0\n");
       EXPECT_EQ(code, 0);
-      auto a = plat::testing::read_png(shot("m.png"));
+      auto a = plat::testing::read_png(shot("m.png")), b = plat::testing::read_png(shot("n.png"));
       ASSERT_EQ(a.width, 320);
-      EXPECT_GT(lit(a), 200);
+      EXPECT_GT(std::max(lit(a), lit(b)), 200);
       EXPECT_STREQ(g_scheme_name, scheme);
       EXPECT_EQ(left_running(), 0);
       TempRoot::TearDown();

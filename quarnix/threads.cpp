@@ -75,6 +75,9 @@ void frame_loop() {
     for (int i = 0; i < kModuleCount; ++i)
       if (g_enabled[i]) StepModuleForFrame(&g_modules[i], frame);
     GdiFlush();
+    // Every frame reads the clock, so a module that never does still lets a virtual
+    // clock move on.
+    GetTickCount();
     if (g_scheme.Speed) Sleep(g_scheme.Speed * 10);
     SoundLinkView* v = SoundLink();
     if (v && v->u32(kCaptureRequest)) CaptureScheme();
