@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bezier.h"
 #include "palette.h"
 #include "random_module.h"
 #include "schemes.h"
@@ -76,6 +77,7 @@ void install_ops() {
   InstallPolygonOps(&g_modules[kPolygon]);
   InstallCyclicOps(&g_modules[kCyclic]);
   InstallRandomOps(&g_modules[kRandomModule]);
+  InstallBezierOps(&g_modules[kBezier]);
 }
 
 void mark_animatable() {
