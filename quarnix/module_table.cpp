@@ -7,6 +7,7 @@
 #include "palette.h"
 #include "random_module.h"
 #include "schemes.h"
+#include "sphere.h"
 
 namespace quarnix {
 
@@ -78,6 +79,7 @@ void install_ops() {
   InstallCyclicOps(&g_modules[kCyclic]);
   InstallRandomOps(&g_modules[kRandomModule]);
   InstallBezierOps(&g_modules[kBezier]);
+  InstallSphereOps(&g_modules[kSphere]);
 }
 
 void mark_animatable() {
