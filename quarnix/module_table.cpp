@@ -8,6 +8,7 @@
 #include "random_module.h"
 #include "schemes.h"
 #include "sphere.h"
+#include "stain.h"
 
 namespace quarnix {
 
@@ -80,6 +81,7 @@ void install_ops() {
   InstallRandomOps(&g_modules[kRandomModule]);
   InstallBezierOps(&g_modules[kBezier]);
   InstallSphereOps(&g_modules[kSphere]);
+  InstallStainOps(&g_modules[kStain]);
 }
 
 void mark_animatable() {

@@ -160,7 +160,7 @@ TEST_F(QuarnixRunTest, PaletteScreenAnimatesWithoutDrawingAndPolygonsDraw) {
 
 // A module's default scheme enables that module alone; it draws on both screen kinds.
 TEST_F(QuarnixRunTest, SingleModuleSchemesDrawOnBothScreenKinds) {
-  for (const char* scheme : {"[D] Cyclic", "[D] Bezier", "[D] Sphere"}) {
+  for (const char* scheme : {"[D] Cyclic", "[D] Bezier", "[D] Sphere", "[D] Stain"}) {
     for (const char* kind : {"320x240x8", "320x240x32"}) {
       SCOPED_TRACE(std::string(scheme) + " " + kind);
       screen(kind);
