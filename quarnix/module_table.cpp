@@ -7,6 +7,7 @@
 #include "palette.h"
 #include "random_module.h"
 #include "schemes.h"
+#include "slideshow.h"
 #include "sphere.h"
 #include "stain.h"
 
@@ -82,6 +83,7 @@ void install_ops() {
   InstallBezierOps(&g_modules[kBezier]);
   InstallSphereOps(&g_modules[kSphere]);
   InstallStainOps(&g_modules[kStain]);
+  InstallSlideShowOps(&g_modules[kBitmap]);
 }
 
 void mark_animatable() {
