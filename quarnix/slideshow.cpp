@@ -263,6 +263,9 @@ void InstallSlideShowOps(EffectModule* m) {
   m->Step = step_op;
   m->Release = release_op;
   m->state = &g_slideshow;
+  // The operations are installed when the module table is made: the first picture of
+  // the run is due at once.
+  if (!g_slideshow.lockMade && !g_slideshow.loader) g_slideshow.nextChange = 0;
 }
 
 std::vector<TileCopy> SlideTileCopies(int displayType, int w, int h, int W, int H) {
