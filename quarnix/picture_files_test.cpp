@@ -6,6 +6,7 @@
 
 #include "import_filter.h"
 #include "picture_test_files.h"
+#include "testing/programs/runner.h"
 #include "testing/core/fixture.h"
 #include "win_crt.h"
 
@@ -212,6 +213,64 @@ TEST(MetafileWalk, PackedDibMustFitItsBlock) {
     std::memcpy(buf.data(), &h, sizeof h);
     EXPECT_EQ(PackedDibBytes(p, buf.size()), c.want) << c.width << "x" << c.height << "x" << c.bpp;
   }
+}
+
+}  // namespace
+}  // namespace quarnix
+
+namespace quarnix {
+namespace {
+
+struct Dialog {
+  bool picture = true;
+  std::string start;
+  bool result = false;
+  std::string file;
+} g_dialog;
+
+int WINAPI ask_once(HINSTANCE, HINSTANCE, LPSTR, int) {
+  char file[260] = {};
+  if (g_dialog.picture) {
+    std::strncpy(file, g_dialog.start.c_str(), sizeof file - 1);
+    g_dialog.result = AskPictureFileName(file, sizeof file, file, false);
+  } else {
+    g_dialog.result = AskFileName(file, "*.QZR", false);
+  }
+  g_dialog.file = file;
+  return 0;
+}
+
+class PictureDialogTest : public plat::testing::TempRoot {
+ protected:
+  void SetUp() override {
+    TempRoot::SetUp();
+    ResetRememberedFolder();
+    g_dialog = Dialog{};
+    write_win("C:\\PICS\\a.bmp", "x");
+    write_win("C:\\PICS\\b.qxp", "x");
+    write_win("C:\\SCHEMES\\mine.qzr", "x");
+  }
+  void run(const std::string& script) { plat::testing::run_in_process(ask_once, {}, script); }
+};
+
+TEST_F(PictureDialogTest, ChosenFilesSetTheRememberedFolderAndCancelKeepsIt) {
+  testing::RegisterFilter("QXP", "Test pictures", "QXP", "C:\\FILTERS\\qxpimp.flt");
+  // A start that names a folder opens there with an empty name.
+  g_dialog.start = "C:\\PICS";
+  run("at 100 dlg set 1152 b.qxp\nat 200 dlg click 1\n");
+  EXPECT_TRUE(g_dialog.result);
+  EXPECT_EQ(g_dialog.file, "C:\\PICS\\b.qxp");
+  EXPECT_STREQ(RememberedFolder(), "C:\\PICS");
+  // Cancel: nothing chosen, the folder stays.
+  g_dialog.picture = false;
+  run("at 100 dlg click 2\n");
+  EXPECT_FALSE(g_dialog.result);
+  EXPECT_STREQ(RememberedFolder(), "C:\\PICS");
+  // The scheme dialog opens in the remembered folder and adds the pattern's extension.
+  run("at 100 dlg set 1152 ..\\SCHEMES\\mine\nat 200 dlg click 1\n");
+  EXPECT_TRUE(g_dialog.result);
+  EXPECT_EQ(g_dialog.file, "C:\\SCHEMES\\mine.QZR");
+  EXPECT_STREQ(RememberedFolder(), "C:\\SCHEMES");
 }
 
 }  // namespace
