@@ -99,3 +99,30 @@ put("qzr", "record.qzr", QZR + b"Modules\x00Active\x00" + struct.pack("<II", 1, 
 # The 786-byte block the sound analyser shares: empty, and with levels and texts.
 put("sound_link", "zero.bin", bytes(786))
 put("sound_link", "levels.bin", (struct.pack("<16f", *[i / 16 for i in range(16)]) + b"Track 1\x00").ljust(786, b"\x00"))
+
+# Metafile blocks that graphics import filters hand back: a packed 8-bit DIB in each of
+# the four DIB records, a block without one, and one whose DIB claims more rows.
+def metafile(records):
+    body = b"".join(records) + struct.pack("<IH", 3, 0)
+    head = struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(body)) // 2, 0, 0, 0)
+    return head + body
+
+
+def dib8(w, h, rows=None):
+    head = struct.pack("<IiiHHIIiiII", 40, w, rows or h, 1, 8, 0, 0, 0, 0, 4, 0)
+    table = b"".join(bytes((i * 60, i * 60, i * 60, 0)) for i in range(4))
+    stride = (w + 3) & ~3
+    return head + table + bytes((x + y) % 4 for y in range(h) for x in range(stride))
+
+
+def dib_record(function, offset, dib):
+    params = bytes(offset - 6) + dib
+    if len(params) % 2:
+        params += b"\0"
+    return struct.pack("<IH", (6 + len(params)) // 2, function) + params
+
+
+for function, offset in ((0x0B41, 26), (0x0940, 22), (0x0D33, 24), (0x0F43, 28)):
+    put("filter_metafile", "dib_%04x.wmf" % function, metafile([dib_record(function, offset, dib8(5, 3))]))
+put("filter_metafile", "nodib.wmf", metafile([struct.pack("<IHI", 5, 0x0201, 0)]))
+put("filter_metafile", "tall.wmf", metafile([dib_record(0x0F43, 28, dib8(5, 3, rows=300))]))

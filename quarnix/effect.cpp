@@ -1,7 +1,7 @@
 #include "effect.h"
 
 #include "palette.h"
-#include "sphere_blob.h"
+#include "sphere.h"
 #include "win_crt.h"
 
 namespace quarnix {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "module_canvas_test.h"
-#include "sphere_blob.h"
+#include "sphere.h"
 #include "testing/core/fixture.h"
 #include "threads.h"
 #include "win_crt.h"

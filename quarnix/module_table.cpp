@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bezier.h"
 #include "effect.h"
 #include "palette.h"
 #include "plasma.h"
 #include "random_module.h"
 #include "schemes.h"
+#include "slideshow.h"
+#include "sphere.h"
+#include "stain.h"
 #include "star.h"
 #include "vortex.h"
 
@@ -85,6 +89,10 @@ void install_ops() {
   InstallEffectOps(&g_modules[kEffect]);
   InstallPlasmaOps(&g_modules[kPlasma]);
   InstallPatternOps(&g_modules[kPattern]);
+  InstallBezierOps(&g_modules[kBezier]);
+  InstallSphereOps(&g_modules[kSphere]);
+  InstallStainOps(&g_modules[kStain]);
+  InstallSlideShowOps(&g_modules[kBitmap]);
 }
 
 void mark_animatable() {

@@ -13,6 +13,7 @@
 #include "display_mode.h"
 #include "overlays.h"
 #include "module_table.h"
+#include "picture_test_files.h"
 #include "qzr.h"
 #include "schemes.h"
 #include "testing/core/fixture.h"
@@ -160,7 +161,8 @@ TEST_F(QuarnixRunTest, PaletteScreenAnimatesWithoutDrawingAndPolygonsDraw) {
 
 // A module's default scheme enables that module alone; it draws on both screen kinds.
 TEST_F(QuarnixRunTest, SingleModuleSchemesDrawOnBothScreenKinds) {
-  for (const char* scheme : {"[D] Cyclic", "[D] Star", "[D] Vortex", "[D] Plasma", "[D] Pattern", "[T] Effect"}) {
+  for (const char* scheme : {"[D] Cyclic", "[D] Star", "[D] Vortex", "[D] Plasma", "[D] Pattern", "[T] Effect",
+                             "[D] Bezier", "[D] Sphere", "[D] Stain"}) {
     for (const char* kind : {"320x240x8", "320x240x32"}) {
       SCOPED_TRACE(std::string(scheme) + " " + kind);
       screen(kind);
@@ -192,6 +194,51 @@ TEST_F(QuarnixRunTest, SingleModuleSchemesDrawOnBothScreenKinds) {
       EXPECT_EQ(left_running(), 0);
       TempRoot::TearDown();
     }
+  }
+}
+
+// The Slide Show alone shows the pictures of a folder (bitmap files and a format read by
+// a registered import filter); with the Polygon module beside it, half-size copies of
+// the screen. On both screen kinds.
+TEST_F(QuarnixRunTest, SlideShowShowsFolderPicturesAndScreenCopies) {
+  auto stripes = [](int x, int y) { return ((x / 8) + (y / 8)) % 2 ? 40 : 200; };
+  for (const char* kind : {"320x240x8", "320x240x32"}) {
+    SCOPED_TRACE(kind);
+    screen(kind);
+    start();
+    write_win("C:\\PICS\\a.bmp", testing::MakeBmp(64, 48, 8, false, stripes));
+    write_win("C:\\PICS\\b.qxp", testing::MakeQxp(40, 30, 'G', [](int x, int) { return x * 6; }));
+    write_win("C:\\PICS\\c.bmp", testing::MakeBmp(32, 32, 24, false, [](int x, int y) { return x * 8 << 16 | y * 8; }));
+    ASSERT_TRUE(testing::InstallTestFilter("C:\\FILTERS\\qxpimp.flt"));
+    testing::RegisterFilter("QXP", "Test pictures", "QXP", "C:\\FILTERS\\qxpimp.flt");
+    BuildControlValueNames();
+    DeclareModuleTable();
+    EffectModule& b = g_modules[kBitmap];
+    std::strcpy(b.Path, "C:\\PICS\\*.*");
+    // Display Type, Force Gradient, Duration, Smoothing, Random Order, File or Screen
+    const int files[6] = {1, 0, 1, 1, 0, 0}, screen_copy[6] = {0, 0, 1, 0, 0, 1};
+    for (int n = 0; n < 6; ++n) b.controls[n].value = files[n];
+    CreateDefaultScheme(kBitmap, "[T]", kEffectRandom);
+    for (int n = 0; n < 6; ++n) b.controls[n].value = screen_copy[n];
+    SaveModuleSettings(&b, "[T] Screen");
+    SaveModuleSettings(&g_modules[kPolygon], "[T] Screen");
+    for (const char* scheme : {"[T] Bitmap", "[T] Screen"}) {
+      HKEY h;
+      RegCreateKeyEx(HKEY_CURRENT_USER, root_key().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+      RegSetValueEx(h, "Active", 0, REG_SZ, reinterpret_cast<const BYTE*>(scheme),
+                    static_cast<DWORD>(std::strlen(scheme) + 1));
+      RegCloseKey(h);
+      int code = run("at 4000 snap " + shot("p1.png") + "\nat 5200 snap " + shot("p2.png") +
+                     "\nat 5300 key Escape\nat 600000 expect-exit 0\n");
+      EXPECT_EQ(code, 0);
+      EXPECT_STREQ(g_scheme_name, scheme);
+      auto p1 = plat::testing::read_png(shot("p1.png")), p2 = plat::testing::read_png(shot("p2.png"));
+      ASSERT_EQ(p1.width, 320);
+      EXPECT_GT(std::max(lit(p1), lit(p2)), 20000) << scheme;  // a stretched picture covers the screen
+      EXPECT_NE(p1.rgb, p2.rgb) << scheme;
+      EXPECT_EQ(left_running(), 0);
+    }
+    TempRoot::TearDown();
   }
 }
 
