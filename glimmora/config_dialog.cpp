@@ -200,8 +200,14 @@ class TConfigDlg : public TForm {
   TTrackBar tbRainSpeed{this, 604, 1, 5};
   TLabel lblRainInfo{this, 605, ""};
 
+  TColorDialog ColorDialog1{this};
+  TBrowseDirectoryDlg BrowseDirectoryDlg1{this};
+
   // Colours kept by the colour buttons.
   TColor bg_color_ = 0, fader_color_ = 255, blend_from_ = 0xFF0000, blend_to_ = 0xFFFFFF;
+
+  void sbtColorClick(TColor& setting);
+  void sbtDirSelectClick();
 };
 
 TConfigDlg::TConfigDlg() {
@@ -274,6 +280,11 @@ TConfigDlg::TConfigDlg() {
   btnOkay.OnClick = [this] { btnOkayClick(); };
   btnCancel.OnClick = [this] { Close(); };
   rbUseINI.OnClick = [this] { rbUseINIClick(&rbUseINI); };
+  sbtColor.OnClick = [this] { sbtColorClick(bg_color_); };
+  sbtFaderColor.OnClick = [this] { sbtColorClick(fader_color_); };
+  sbtBlendFrom.OnClick = [this] { sbtColorClick(blend_from_); };
+  sbtBlendTo.OnClick = [this] { sbtColorClick(blend_to_); };
+  sbtDirSelect.OnClick = [this] { sbtDirSelectClick(); };
   rbUseDir.OnClick = [this] { rbUseINIClick(&rbUseDir); };
   for (TEdit* e : {&meSpeed, &meStepHor, &meStepVert, &meRadWidth}) e->OnExit = [this] { meSpeedExit(); };
   tbFSpeed.OnChange = [this] { lblTrackInfo.SetCaption(SpeedInfo(tbFSpeed.Position())); };
@@ -346,6 +357,21 @@ void TConfigDlg::rbUseINIClick(TCheckBox* sender) {
   Edit1.SetEnabled(dir);
   cbUseSubDirs.SetEnabled(dir);
   sbtDirSelect.SetEnabled(dir);
+}
+
+void TConfigDlg::sbtColorClick(TColor& setting) {
+  ColorDialog1.Color = setting;
+  if (ColorDialog1.Execute()) setting = ColorDialog1.Color;
+}
+
+void TConfigDlg::sbtDirSelectClick() {
+  const std::string typed = Edit1.Text();
+  BrowseDirectoryDlg1.Directory =
+      typed.find_first_not_of(' ') != std::string::npos ? typed : std::string();
+  if (!BrowseDirectoryDlg1.Execute()) return;
+  std::string dir = BrowseDirectoryDlg1.Directory;
+  while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  Edit1.SetText(dir);
 }
 
 void TConfigDlg::meSpeedExit() {

@@ -7,6 +7,7 @@
 #include "effects.h"
 #include "settings.h"
 #include "testing/core/fixture.h"
+#include "kernel/strings.h"
 #include "testing/programs/runner.h"
 
 namespace {
@@ -164,6 +165,27 @@ TEST_F(GlimmoraDialog, OkWritesEveryKey) {
   EXPECT_EQ(profile_value(kIni, "Rain", "Speed"), "4");
   EXPECT_EQ(profile_value(kIni, "Config", "Mode"), "4");
   EXPECT_EQ(profile_value(kIni, "Config", "Country"), "43");
+}
+
+// The colour buttons and ".." open the colour dialog and the folder browser: a chosen
+// colour or folder becomes the setting, a cancelled dialog changes nothing.
+TEST_F(GlimmoraDialog, ColourAndFolderButtonsUseTheirDialogs) {
+  write_win("C:\\Bilder\\Urlaub\\a.bmp", "x");
+  set_profile_value(kIni, "Logos", "UseDir", "1");
+  set_profile_value(kIni, "Logos", "ImageDir", "C:\\Bilder");
+  auto r = plat::testing::run_child("GLIMMORA.EXE", {"/c"},
+                                    "at 500 dlg click 210\n"  // background colour
+                                    "at 600 dlg set 706 \"17\"\nat 650 dlg set 707 \"34\"\nat 700 dlg set 708 \"51\"\n"
+                                    "at 800 dlg click 1\n"
+                                    "at 900 dlg click 505\nat 1000 dlg set 706 \"0\"\nat 1100 dlg click 2\n"
+                                    "at 1200 dlg click 208\nat 1300 dlg select 1120 [Urlaub]\nat 1400 dlg click 1\n"
+                                    "at 1500 dlg click 1\nat 2500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(profile_value(kIni, "Logos", "BGColor"), std::to_string(RGB(17, 34, 51)));
+  EXPECT_EQ(profile_value(kIni, "Blend", "To"), std::to_string(0xFFFFFF));
+  auto dir = profile_value(kIni, "Logos", "ImageDir");
+  ASSERT_TRUE(dir.has_value());
+  EXPECT_TRUE(plat::str::iequal(*dir, "C:\\Bilder\\Urlaub")) << *dir;
 }
 
 // A word in a number edit stops OK before any key is written; Cancel writes nothing.

@@ -2,6 +2,10 @@
 // a file-name field and the file-type filters. Headless it is driven by the script's
 // "dlg" actions on its controls (the list 1120, the name field 1152, the filters 1136,
 // Open 1 and Cancel 2).
+//
+// The common colour dialog: the 48 basic colours (buttons 720..767), the 16 custom
+// colours shown (768..783), the red, green and blue fields (706, 707, 708, 0..255) and
+// the colour they make (709); OK 1 and Cancel 2.
 #pragma once
 #include "win_types.h"
 
@@ -50,3 +54,29 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 // needed). Unless OFN_NOCHANGEDIR, the current folder becomes the file's folder.
 BOOL GetOpenFileName(LPOPENFILENAME ofn);
 DWORD CommDlgExtendedError();
+
+// ---- Colour dialog ----
+struct CHOOSECOLOR {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HWND hInstance;
+  COLORREF rgbResult;        // in with CC_RGBINIT: the first colour; out: the chosen one
+  COLORREF* lpCustColors;    // 16 custom colours (shown; a chosen one is not stored)
+  DWORD Flags;
+  LPARAM lCustData;
+  void* lpfnHook;            // not called
+  LPCSTR lpTemplateName;     // not used
+};
+using CHOOSECOLORA = CHOOSECOLOR;
+using LPCHOOSECOLOR = CHOOSECOLOR*;
+
+inline constexpr DWORD CC_RGBINIT = 0x00000001;
+inline constexpr DWORD CC_FULLOPEN = 0x00000002;
+inline constexpr DWORD CC_PREVENTFULLOPEN = 0x00000004;
+inline constexpr DWORD CC_SOLIDCOLOR = 0x00000080;
+inline constexpr DWORD CC_ANYCOLOR = 0x00000100;
+
+// TRUE with the chosen colour in rgbResult; FALSE on Cancel (CommDlgExtendedError 0) or
+// a bad structure (its code).
+BOOL ChooseColor(LPCHOOSECOLOR cc);
+#define ChooseColorA ChooseColor

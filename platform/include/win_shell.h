@@ -1,8 +1,9 @@
-// The shell's notification-area icon (Shell_NotifyIcon) and Windows help (WinHelp).
+// The shell's notification-area icon (Shell_NotifyIcon), Windows help (WinHelp) and the
+// folder browser (SHBrowseForFolder).
 //
-// The icon: headless it is recorded, and a script's "tray click" sends its callback
-// messages; on a real display it is recorded the same way (no system-tray icon is
-// shown). Every add, change and removal is an event ("tray add 0 <tip>" ...).
+// The icon: it is recorded, and a script's "tray click" sends its callback messages; on
+// an X11 desktop it also docks into the system tray, whose clicks send them too. Every
+// add, change and removal is an event ("tray add 0 <tip>" ...).
 // Help: the help files lie outside the collection; WinHelp records the topic asked
 // for as an event ("winhelp <file> topic <n>") and succeeds.
 #pragma once
@@ -47,3 +48,42 @@ inline constexpr UINT HELP_WM_HELP = 0x000c;
 // topic) ending in two zeros, and `hwnd` is the control: its topic is the one recorded.
 BOOL WinHelp(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data);
 #define WinHelpA WinHelp
+
+// ---- Folder browser ----
+// A modal dialog of the layer listing the folders of the current one (list 1120, "[..]"
+// first), a path field (1152) and OK/Cancel: OK takes the typed path when it names a
+// folder, else the selected subfolder, else the current folder. Headless it is driven
+// by the script's "dlg" actions.
+struct ITEMIDLIST;  // a chosen folder; free it with CoTaskMemFree
+using LPITEMIDLIST = ITEMIDLIST*;
+using PIDLIST_ABSOLUTE = ITEMIDLIST*;
+using LPCITEMIDLIST = const ITEMIDLIST*;
+using BFFCALLBACK = int(CALLBACK*)(HWND, UINT, LPARAM, LPARAM);
+
+struct BROWSEINFO {
+  HWND hwndOwner;
+  LPCITEMIDLIST pidlRoot;  // not used: the browser starts at the current folder
+  LPSTR pszDisplayName;    // out: the chosen folder's name (MAX_PATH characters), may be null
+  LPCSTR lpszTitle;        // the text above the list
+  UINT ulFlags;
+  BFFCALLBACK lpfn;        // called with BFFM_INITIALIZED once the dialog is up
+  LPARAM lParam;
+  int iImage;
+};
+using BROWSEINFOA = BROWSEINFO;
+using LPBROWSEINFO = BROWSEINFO*;
+
+inline constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;
+inline constexpr UINT BFFM_INITIALIZED = 1;
+inline constexpr UINT BFFM_SELCHANGED = 2;
+// Sent to the dialog: wParam TRUE and lParam a path makes that folder the current one.
+inline constexpr UINT BFFM_SETSELECTION = 0x0400 + 102;
+#define BFFM_SETSELECTIONA BFFM_SETSELECTION
+
+// The chosen folder, or null on Cancel.
+PIDLIST_ABSOLUTE SHBrowseForFolder(LPBROWSEINFO info);
+#define SHBrowseForFolderA SHBrowseForFolder
+// Copies the folder's full path (MAX_PATH characters at most) into `path`.
+BOOL SHGetPathFromIDList(LPCITEMIDLIST pidl, LPSTR path);
+#define SHGetPathFromIDListA SHGetPathFromIDList
+void CoTaskMemFree(void* p);

@@ -292,3 +292,7 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn) {
 }
 
 DWORD CommDlgExtendedError() { return last_error; }
+
+namespace plat::shell {
+void set_commdlg_error(DWORD code) { last_error = code; }
+}  // namespace plat::shell

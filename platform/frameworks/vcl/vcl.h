@@ -556,6 +556,34 @@ bool CheckSynchronize();
 // True on the thread that made the application (the main thread).
 bool IsMainThread();
 
+// ---- Common dialogs ---------------------------------------------------------------------
+
+// The colour dialog: Execute starts with Color and, on OK, leaves the chosen colour
+// there (true); Cancel leaves it as it was (false).
+class TColorDialog {
+ public:
+  explicit TColorDialog(TForm* owner = nullptr) : owner_(owner) {}
+  TColor Color = clBlack;
+  bool Execute();
+
+ private:
+  TForm* owner_;
+  COLORREF custom_[16] = {};
+};
+
+// The folder dialog (directories only): Execute starts at Directory when it names a
+// folder and, on OK, leaves the chosen folder's full path there (true).
+class TBrowseDirectoryDlg {
+ public:
+  explicit TBrowseDirectoryDlg(TForm* owner = nullptr) : owner_(owner) {}
+  std::string Title;
+  std::string Directory;
+  bool Execute();
+
+ private:
+  TForm* owner_;
+};
+
 // ---- Settings ----------------------------------------------------------------------------
 
 // A profile file (Windows path).

@@ -1,0 +1,130 @@
+// The colour dialog and the folder browser, driven by scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/core/fixture.h"
+#include "testing/programs/runner.h"
+#include "winapi.h"
+
+namespace {
+
+struct Colour {
+  DWORD size = sizeof(CHOOSECOLOR);
+  BOOL result = FALSE;
+  DWORD error = 0;
+  COLORREF colour = 0;
+};
+Colour colour;
+
+int WINAPI choose_colour(HINSTANCE, HINSTANCE, LPSTR, int) {
+  COLORREF custom[16] = {};
+  CHOOSECOLOR cc{};
+  cc.lStructSize = colour.size;
+  cc.rgbResult = RGB(1, 2, 3);
+  cc.lpCustColors = custom;
+  cc.Flags = CC_RGBINIT;
+  colour.result = ChooseColor(&cc);
+  colour.error = CommDlgExtendedError();
+  colour.colour = cc.rgbResult;
+  return 0;
+}
+
+struct Folder {
+  std::string start;
+  bool chosen = false;
+  std::string path, name;
+};
+Folder folder;
+
+int CALLBACK start_at(HWND dlg, UINT msg, LPARAM, LPARAM data) {
+  if (msg == BFFM_INITIALIZED) SendMessage(dlg, BFFM_SETSELECTION, TRUE, data);
+  return 0;
+}
+
+int WINAPI browse(HINSTANCE, HINSTANCE, LPSTR, int) {
+  char name[MAX_PATH] = {};
+  BROWSEINFO bi{};
+  bi.pszDisplayName = name;
+  bi.lpszTitle = "Pick a folder";
+  bi.ulFlags = BIF_RETURNONLYFSDIRS;
+  if (!folder.start.empty()) {
+    bi.lpfn = start_at;
+    bi.lParam = reinterpret_cast<LPARAM>(folder.start.c_str());
+  }
+  PIDLIST_ABSOLUTE got = SHBrowseForFolder(&bi);
+  folder.chosen = got != nullptr;
+  if (got) {
+    char path[MAX_PATH] = {};
+    SHGetPathFromIDList(got, path);
+    folder.path = path;
+    folder.name = name;
+    CoTaskMemFree(got);
+  }
+  return 0;
+}
+
+class CommonDialogs : public plat::testing::TempRoot {
+ protected:
+  void SetUp() override {
+    TempRoot::SetUp();
+    colour = Colour{};
+    folder = Folder{};
+    write_win("C:\\Pics\\Summer\\a.bmp", "x");
+    write_win("C:\\Pics\\Winter\\b.bmp", "x");
+  }
+};
+
+TEST_F(CommonDialogs, ColourFromTheFieldsOrASwatch) {
+  struct Case {
+    const char* script;
+    BOOL result;
+    COLORREF want;
+  } cases[] = {
+      {"at 100 dlg click 1\n", TRUE, RGB(1, 2, 3)},  // starts with the colour given
+      {"at 100 dlg set 706 \"200\"\nat 150 dlg set 708 \"300\"\nat 200 dlg click 1\n", TRUE, RGB(200, 2, 255)},
+      {"at 100 dlg click 728\nat 200 dlg click 1\n", TRUE, RGB(255, 0, 0)},  // the first basic red
+      {"at 100 dlg set 706 \"9\"\nat 200 dlg click 2\n", FALSE, RGB(1, 2, 3)},  // Cancel keeps it
+  };
+  for (const Case& c : cases) {
+    colour = Colour{};
+    plat::testing::run_in_process(choose_colour, {}, c.script);
+    EXPECT_EQ(colour.result, c.result) << c.script;
+    EXPECT_EQ(colour.colour, c.want) << c.script;
+    EXPECT_EQ(colour.error, 0u);
+  }
+  colour = Colour{};
+  colour.size = 4;
+  plat::testing::run_in_process(choose_colour, {}, "");
+  EXPECT_FALSE(colour.result);
+  EXPECT_EQ(colour.error, CDERR_STRUCTSIZE);
+}
+
+TEST_F(CommonDialogs, FolderFromTheStartTheListOrTheField) {
+  struct Case {
+    const char* start;
+    const char* script;
+    bool chosen;
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"C:\\Pics", "at 100 dlg click 1\n", true, "C:\\Pics", "Pics"},
+      {"C:\\Pics", "at 100 dlg select 1120 [Winter]\nat 200 dlg click 1\n", true, "C:\\Pics\\Winter", "Winter"},
+      // A double click enters a folder; ".." goes back up.
+      {"C:\\Pics\\Summer", "at 100 dlg select 1120 [..]\nat 200 dlg click 1\n", true, "C:\\Pics", "Pics"},
+      {"", "at 100 dlg set 1152 \"C:\\Pics\\Summer\"\nat 200 dlg click 1\n", true, "C:\\Pics\\Summer", "Summer"},
+      // A typed folder that does not exist keeps the browser open.
+      {"C:\\Pics", "at 100 dlg set 1152 \"C:\\Nowhere\"\nat 200 dlg click 1\nat 250 dlg click 1\nat 300 dlg click 2\n",
+       false, "", ""},
+  };
+  for (const Case& c : cases) {
+    folder = Folder{};
+    folder.start = c.start;
+    plat::testing::run_in_process(browse, {}, c.script);
+    EXPECT_EQ(folder.chosen, c.chosen) << c.script;
+    EXPECT_EQ(folder.path, c.path) << c.script;
+    EXPECT_EQ(folder.name, c.name) << c.script;
+  }
+}
+
+}  // namespace
