@@ -15,6 +15,7 @@
 #include "shell/tray.h"
 #include "user/host.h"
 #include "user/wm.h"
+#include "win_dialog.h"
 
 namespace plat::script {
 namespace {
@@ -204,12 +205,19 @@ void click(const std::string& button, int x, int y) {
   }
 }
 
-HWND find_control(HWND parent, int id) {
+HWND find_control_in(HWND parent, int id, bool visible_only) {
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (visible_only && !IsWindowVisible(c)) continue;
     if (static_cast<int>(GetWindowLongPtr(c, GWLP_ID)) == id) return c;
-    if (HWND d = find_control(c, id)) return d;
+    if (HWND d = find_control_in(c, id, visible_only)) return d;
   }
   return nullptr;
+}
+
+// A visible control first (the pages of a property sheet share ids), else any.
+HWND find_control(HWND parent, int id) {
+  if (HWND c = find_control_in(parent, id, true)) return c;
+  return find_control_in(parent, id, false);
 }
 
 // The dialog the "dlg" actions address: the active window, else the frontmost visible one.
@@ -267,6 +275,27 @@ void dlg(const Action& a) {
       if (!(radio && want == 0)) SendMessage(c, kBM_CLICK, 0, 0);
       if (IsWindow(c) && static_cast<int>(SendMessage(c, kBM_GETCHECK, 0, 0)) != want)
         SendMessage(c, kBM_SETCHECK, static_cast<WPARAM>(want), 0);
+    }
+  } else if (what == "select" && class_is(c, "SysTabControl32")) {
+    // A tab: chosen as a click on it would, with the notifications to the parent.
+    NMHDR nm{};
+    nm.hwndFrom = c;
+    nm.idFrom = static_cast<UINT_PTR>(id);
+    nm.code = TCN_SELCHANGING;
+    if (parent && SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&nm))) return;
+    SendMessage(c, TCM_SETCURSEL, static_cast<WPARAM>(std::stoi(a.args[2])), 0);
+    nm.code = TCN_SELCHANGE;
+    if (parent) SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&nm));
+  } else if (what == "select" && class_is(c, "msctls_trackbar32")) {
+    // A track bar: its thumb moved to the position, told as the end of a drag.
+    int pos = std::stoi(a.args[2]);
+    SendMessage(c, TBM_SETPOS, TRUE, pos);
+    bool vert = (GetWindowLongPtr(c, GWL_STYLE) & TBS_VERT) != 0;
+    UINT scroll = vert ? WM_VSCROLL : WM_HSCROLL;
+    if (parent) {
+      SendMessage(parent, scroll, MAKEWPARAM(TB_THUMBTRACK, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(c));
+      SendMessage(parent, scroll, MAKEWPARAM(TB_THUMBPOSITION, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(c));
+      SendMessage(parent, scroll, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(c));
     }
   } else if (what == "select") {
     bool combo = class_is(c, "COMBOBOX");
