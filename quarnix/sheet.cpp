@@ -165,8 +165,12 @@ bool CleanUpAfterTest() {
   }
   g_sheet.testing = false;
   DeleteScheme(kTestScheme);
-  WriteSaverValue("Active", kSection, REG_SZ, g_sheet.saved_active,
-                  static_cast<DWORD>(std::strlen(g_sheet.saved_active) + 1));
+  // "Active" goes back unless something chosen since (OK's "Scratch") replaced it.
+  char active[261] = {};
+  ReadSaverValue("Active", kSection, REG_SZ, active, 260);
+  if (std::strcmp(active, kTestScheme) == 0)
+    WriteSaverValue("Active", kSection, REG_SZ, g_sheet.saved_active,
+                    static_cast<DWORD>(std::strlen(g_sheet.saved_active) + 1));
   FillSchemeList(g_sheet.scheme_box, g_sheet.changed);
   if (g_sheet.after_cleanup) {
     g_sheet.after_cleanup();
