@@ -169,6 +169,21 @@ TEST_F(SheetTest, TestRunStartsTheSaverAndTheTestSchemeGoesAfterwards) {
   EXPECT_EQ(registry_string(HKEY_CURRENT_USER, kKey, "Active"), "Scratch");
 }
 
+TEST_F(SheetTest, BackFromTheTestTheSheetCleansUpAndShowsScratch) {
+  std::string script =
+      "at 100 dlg click 1021\n"
+      "at 110 dlg set 1078 Zed\n"
+      "at 120 dlg click 1085\n"
+      "at 200 away\n"
+      "at 300 click left 400 150\n"  // the sheet is active again
+      "at 400 dlg click 1080\n"      // saves what the box shows now
+      "at 500 dlg click 2\n";
+  ASSERT_EQ(run(script), 0);
+  EXPECT_FALSE(scheme_exists(kTestScheme));
+  EXPECT_FALSE(scheme_exists("Zed"));
+  EXPECT_TRUE(scheme_exists("Scratch"));
+}
+
 TEST_F(SheetTest, ModuleRowsEditTheirControls) {
   std::string script = std::string("at 100 dlg select ") + kTabs + " 0\n" +  // Bezier
                        "at 110 dlg select 181 3\n"                         // Symmetry follows the volume
@@ -242,6 +257,11 @@ TEST_F(SheetTest, DisplayPageSetsAndClearsTheMode) {
   EXPECT_EQ(DecodeDevMode(reinterpret_cast<const unsigned char*>(mode->second.data())).bpp, 8u);
   ASSERT_EQ(run(tab + "at 120 dlg click 1107\nat 200 dlg click 1\n"), 0);
   EXPECT_FALSE(registry_raw(HKEY_CURRENT_USER, kKey, "DisplayMode").has_value());
+  // No mode chosen: "Set" and "Test Video Mode" do nothing.
+  ASSERT_EQ(run(tab + "at 110 dlg select 1043 -1\nat 120 dlg click 1106\nat 130 dlg click 2\nat 200 dlg click 1\n"),
+            0);
+  EXPECT_FALSE(registry_raw(HKEY_CURRENT_USER, kKey, "DisplayMode").has_value());
+  EXPECT_FALSE(has_event(" /S -> recorded"));
 }
 
 TEST_F(SheetTest, TestVideoModePutsTheStoredModeBack) {

@@ -122,6 +122,7 @@ std::string check(const Action& a) {
                ? ""
                : "tray needs click left, right or double";
   if (v == "menu") return n == 1 && is_int(x[0]) && std::stoi(x[0]) > 0 ? "" : "menu needs an item id";
+  if (v == "away") return n == 0 ? "" : "away takes nothing";
   if (v == "expect-exit") return n == 1 && is_int(x[0]) ? "" : "expect-exit needs an exit code";
   if (v == "dlg") {
     if (n < 2) return "dlg needs an action and a control id";
@@ -350,6 +351,11 @@ void run(const Action& a) {
   } else if (a.verb == "tray") {
     if (!plat::shell::tray_click(x[1]))
       std::fprintf(stderr, "script line %d: no tray icon to click\n", a.line);
+  } else if (a.verb == "away") {
+    // The user switches to another program: the active window is deactivated.
+    InputEvent e;
+    e.kind = InputEvent::FocusLost;
+    plat::user::inject(e);
   } else if (a.verb == "menu") {
     plat::user::choose_menu_item(static_cast<UINT>(std::stoi(x[0])));
   } else if (a.verb == "expect-exit") {
