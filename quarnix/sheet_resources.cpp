@@ -49,10 +49,10 @@ std::vector<DialogItem> ModulePageItems(bool slide_show) {
       {"STATIC", "Source", -1, kText, 0, 287, 9, 26, 8},
   };
   if (slide_show) {
-    v.push_back({"STATIC", "File formats supported on this system include:", -1, kText, 0, 10, 11, 150, 8});
-    v.push_back({"EDIT", "", 1300, kReadOnly, 0, 160, 9, 150, 12});
-    v.push_back({"STATIC", "Filename (or mask):", -1, kText, 0, 10, 29, 68, 8});
-    v.push_back({"EDIT", "", 1292, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 80, 27, 186, 12});
+    v.push_back({"STATIC", "File formats supported on this system include:", -1, kText, 0, 10, 11, 172, 8});
+    v.push_back({"EDIT", "", 1300, kReadOnly, 0, 184, 9, 126, 12});
+    v.push_back({"STATIC", "Filename (or mask):", -1, kText, 0, 10, 29, 76, 8});
+    v.push_back({"EDIT", "", 1292, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 88, 27, 178, 12});
     v.push_back({"BUTTON", "Browse", 1299, kPush, 0, 270, 26, 40, 14});
   } else {
     v.push_back({UPDOWN_CLASS, "", 1319, UDS_HORZ | UDS_ARROWKEYS, 0, 9, 9, 16, 8});
@@ -293,11 +293,11 @@ const plat::res::Registrar resources([] {
                     "You are now ready to install The Vellisar Screen Saver.   Please review the options below and "
                     "then press \"Next\" when you are ready to proceed.",
                     -1, kText, 0, 12, 11, 266, 18},
-                   {"BUTTON", "Set as your default screen saver", 1057, kCheck, 0, 12, 31, 130, 10},
-                   {"BUTTON", "Add saver launcher to your task bar", 1058, kCheck, 0, 12, 42, 130, 10},
-                   {"BUTTON", "Add configuration utility to Desktop", 1059, kCheck, 0, 146, 31, 134, 10},
-                   {"BUTTON", "Add Saved Settings to Desktop", 1060, kCheck, 0, 146, 42, 134, 10},
-                   {"BUTTON", "Install Tormeline", 1062, kCheck, 0, 12, 53, 130, 10},
+                   {"BUTTON", "Set as your default screen saver", 1057, kCheck, 0, 9, 31, 138, 10},
+                   {"BUTTON", "Add saver launcher to your task bar", 1058, kCheck, 0, 9, 42, 138, 10},
+                   {"BUTTON", "Add configuration utility to Desktop", 1059, kCheck, 0, 148, 31, 136, 10},
+                   {"BUTTON", "Add Saved Settings to Desktop", 1060, kCheck, 0, 148, 42, 136, 10},
+                   {"BUTTON", "Install Tormeline", 1062, kCheck, 0, 9, 53, 138, 10},
                    {PROGRESS_CLASS, "", 1316, WS_BORDER, 0, 12, 65, 266, 9}}));
   add_dialog("DLGCONFIGURE",
              Page(290, 80,

@@ -282,6 +282,14 @@ TEST_F(SheetTest, CancelAfterApplyStillReportsSavedChanges) {
   EXPECT_EQ(run(0, 2), 0);
 }
 
+TEST_F(SheetTest, ScriptsChooseTabs) {
+  script("at 100 dlg select 12320 1\nat 200 dlg set 302 \"y\"\nat 300 dlg click 1\n");
+  EXPECT_EQ(run(0, 2), 1);
+  std::vector<std::string> want = {"init 0",  "setactive 0", "killactive 0", "init 1",
+                                   "setactive 1", "killactive 1", "apply 0", "apply 1"};
+  EXPECT_EQ(g_log.events, want);
+}
+
 TEST_F(SheetTest, WizardWalksThePages) {
   script(
       "at 100 dlg click 12324\n"   // Next: page 0 -> 1
