@@ -115,3 +115,34 @@ TEST_F(SetupTest, AnInvalidFolderKeepsTheWizardOnItsFirstPage) {
 }
 
 }  // namespace
+
+namespace {
+
+class SheetChildTest : public plat::testing::TempRoot {};
+
+TEST_F(SheetChildTest, TheTestSchemeStaysUntilTheTestRunHasEnded) {
+  // The sheet runs as a process of its own; its test run is the real saver, which
+  // inherits the script: it ends when the user switches away.
+  std::string script =
+      "at 100 dlg set 1078 Mine\n"
+      "at 110 dlg click 1080\n"       // "Mine" is active
+      "at 120 dlg click 1021\n"
+      "at 200 dlg click 1085\n"       // test run
+      "at 300 away\n"
+      "at 400 click left 400 150\n"   // back while the saver may still start
+      "at 500 dlg click 2\n"
+      "at 30000 expect-exit 0\n";
+  auto r = plat::testing::run_child("quarnix.scr", {"/c"}, script, 60000);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  bool started = false;
+  for (const auto& e : events()) started = started || e.find("quarnix.scr /S -> started") != std::string::npos;
+  EXPECT_TRUE(started);
+  const char* key = "Control Panel\\Screen Saver.Quarnix";
+  EXPECT_FALSE(plat::testing::registry_raw(HKEY_CURRENT_USER, std::string(key) + "\\Saved\\Testing Current Settings",
+                                           "Priority")
+                   .has_value());
+  // The saver found its scheme (else it would have made another one active).
+  EXPECT_EQ(registry_string(HKEY_CURRENT_USER, key, "Active"), "Mine");
+}
+
+}  // namespace

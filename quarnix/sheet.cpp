@@ -264,10 +264,10 @@ BOOL WINAPI ScreenSaverConfigureDialog(HWND dlg, UINT, WPARAM, LPARAM) {
   g_sheet.view->add_u32(kSaverAttachCount, 1);
   RunSettingsSheet(dlg, wizard);
   g_sheet.view->add_u32(kSaverAttachCount, -1);
-  // A test run still pending when the sheet closes: its saver gets time to read the
-  // test scheme (bounded), then the scheme goes.
+  // A test run still pending when the sheet closes: the scheme goes once its saver has
+  // ended (the input that brought the user back to the sheet ends it).
   if (g_sheet.testing) {
-    if (g_sheet.test_process) WaitForSingleObject(g_sheet.test_process, 10000);
+    if (g_sheet.test_process) WaitForSingleObject(g_sheet.test_process, INFINITE);
     if (g_sheet.test_process) {
       CloseHandle(g_sheet.test_process);
       g_sheet.test_process = nullptr;
