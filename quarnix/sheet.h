@@ -39,6 +39,8 @@ inline constexpr char kHelpFile[] = "ORVANEDSP.HLP";
 // Dialog ids that many pages share.
 inline constexpr int kIdHelp = 1298;
 inline constexpr int kIdTestAll = 1085;
+// The Palette page's two notes, set in a smaller font to fit above the rows.
+inline constexpr int kPaletteIntro = 1330, kPaletteCtrlNote = 1331;
 
 // Program's own file name (its full Windows path).
 std::string OwnFileName();

@@ -70,11 +70,16 @@ void TakePaletteField(HWND page, int id) {
 INT_PTR CALLBACK PalettePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
   PaletteAnimator* pal = g_sheet.palette;
   switch (msg) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
+      static HFONT small = CreateFont(-10, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "MS Sans Serif");
+      for (int id : {kPaletteIntro, kPaletteCtrlNote})
+        SendDlgItemMessage(page, id, WM_SETFONT, reinterpret_cast<WPARAM>(small), FALSE);
       for (int i = 0; i < kParams; ++i) CreateRow(page, kPaletteRowLayout, 111, 22 + 15 * i, i, 0, true);
       for (int i = 0; i < kParams; ++i)
         FillSourceList(GetDlgItem(page, RowId(kSourceBox, i)), pal && pal->animatable[i]);
       return TRUE;
+    }
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);
       if (hdr->code == PSN_SETACTIVE) {

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "sheet.h"
 #include "winapi.h"
 
 namespace {
 
 using plat::res::DialogItem;
 using plat::res::DialogTemplate;
+using quarnix::kPaletteCtrlNote;
+using quarnix::kPaletteIntro;
 
 constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -172,7 +175,7 @@ std::vector<DialogItem> PaletteItems() {
       {"STATIC",
        "Use the controls here to configure the color effect options.  These settings will be applied to all of "
        "the modules you've selected in the \"Main Settings\" panel.",
-       -1, kText, 0, 108, 0, 207, 16},
+       kPaletteIntro, kText, 0, 108, 0, 207, 15},
   };
   const char* labels[10] = {"Brightness", "Color Frequency", "Fade Frequency", "Ramp Frequency", "Duration",
                             "Cycle Rate", "Event Rate",      "Direction",      "Morph Rate",     "Intensity"};
@@ -186,7 +189,7 @@ std::vector<DialogItem> PaletteItems() {
       {"BUTTON", "Blackout", 1308, kRadio, 0, 133, 177, 34, 10},
       {"BUTTON", "Random", 1070, kRadio, 0, 169, 177, 30, 10},
       {"BUTTON", "Custom", 1071, kRadio, 0, 199, 177, 27, 10},
-      {"STATIC", "Hold the CTRL key down to change red, green, and blue.", -1, kText, 0, 108, 13, 207, 8},
+      {"STATIC", "Hold the CTRL key down to change red, green, and blue.", kPaletteCtrlNote, kText, 0, 108, 15, 207, 7},
       {"BUTTON", "Test Palette Settings", 1085, kPush | WS_GROUP, 0, 230, 172, 52, 14},
       {"BUTTON", "Help", 1298, kPush, 0, 285, 172, 30, 14},
   };
