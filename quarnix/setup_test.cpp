@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "setup.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
 #include "winapi.h"
@@ -146,3 +147,62 @@ TEST_F(SheetChildTest, TheTestSchemeStaysUntilTheTestRunHasEnded) {
 }
 
 }  // namespace
+
+namespace quarnix {
+namespace {
+
+LRESULT CALLBACK Stubborn(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_CLOSE) return 0;  // a launcher that does not close
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+class SetupParts : public plat::testing::TempRoot {
+ protected:
+  bool has_event(const std::string& text) {
+    for (const auto& e : events())
+      if (e.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(SetupParts, TheWaitForARunningLauncherEnds) {
+  CreateDirectory("C:\\WINDOWS\\Startup", nullptr);
+  HKEY k;
+  RegCreateKeyEx(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+  const char dir[] = "C:\\WINDOWS\\Startup";
+  RegSetValueEx(k, "Startup", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir), sizeof dir);
+  RegCloseKey(k);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = Stubborn;
+  wc.lpszClassName = "StubbornRunner";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "StubbornRunner", "Quarnix Runner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                          nullptr);
+  ASSERT_TRUE(w);
+  InstallLauncher();
+  EXPECT_TRUE(IsWindow(w));
+  EXPECT_TRUE(has_event("start C:\\WINDOWS\\Startup\\Runner.EXE -> recorded"));
+  DestroyWindow(w);
+}
+
+TEST_F(SetupParts, SloganAndFileTypeAreWrittenSafely) {
+  // A long slogan file: its first 255 bytes, terminated.
+  HKEY k;
+  RegCreateKeyEx(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Quarnix", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                 nullptr);
+  RegCloseKey(k);
+  write_win(GetSetupFolder() + "Slogan.TXT", std::string(300, 'x'));
+  InstallSlogan();
+  auto slogan = registry_string(HKEY_CURRENT_USER, "Control Panel\\Screen Saver.Quarnix", "Slogan");
+  ASSERT_TRUE(slogan.has_value());
+  EXPECT_EQ(*slogan, std::string(255, 'x'));
+  // Without a saver path the association names the program itself, quoted.
+  AssociateSchemeFiles(nullptr);
+  auto cmd = registry_string(HKEY_CLASSES_ROOT, "Quarnix\\shell\\open\\command", "");
+  ASSERT_TRUE(cmd.has_value());
+  EXPECT_EQ(cmd->front(), '"');
+  EXPECT_NE(cmd->find("\" /S \"%1\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quarnix
