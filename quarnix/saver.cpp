@@ -260,6 +260,3 @@ LRESULT WINAPI ScreenSaverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
-BOOL WINAPI ScreenSaverConfigureDialog(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-BOOL WINAPI RegisterDialogClasses(HANDLE) { return TRUE; }

@@ -592,6 +592,9 @@ inline constexpr UINT PBM_GETPOS = WM_USER + 8;
 
 // Tab control
 #define WC_TABCONTROL "SysTabControl32"
+// Tabs in rows when they do not fit the control's width (the selected tab's row lies
+// next to the body).
+inline constexpr DWORD TCS_MULTILINE = 0x0200;
 inline constexpr UINT TCM_FIRST = 0x1300;
 inline constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
 inline constexpr UINT TCM_GETITEM = TCM_FIRST + 5;

@@ -43,6 +43,7 @@ inline constexpr UINT HELP_CONTEXTPOPUP = 0x0008;
 inline constexpr UINT HELP_CONTEXTMENU = 0x000a;
 inline constexpr UINT HELP_FINDER = 0x000b;
 inline constexpr UINT HELP_WM_HELP = 0x000c;
+inline constexpr UINT HELP_KEY = 0x0101;  // data: the keyword text
 
 // With HELP_WM_HELP or HELP_CONTEXTMENU, `data` points at pairs of DWORDs (control id,
 // topic) ending in two zeros, and `hwnd` is the control: its topic is the one recorded.
@@ -87,3 +88,11 @@ PIDLIST_ABSOLUTE SHBrowseForFolder(LPBROWSEINFO info);
 BOOL SHGetPathFromIDList(LPCITEMIDLIST pidl, LPSTR path);
 #define SHGetPathFromIDListA SHGetPathFromIDList
 void CoTaskMemFree(void* p);
+
+// ---- Shell change notifications ----
+// Recorded as an event ("shell notify <event> <path>"): there is no shell to tell.
+inline constexpr LONG SHCNE_UPDATEDIR = 0x00001000;
+inline constexpr LONG SHCNE_ASSOCCHANGED = 0x08000000;
+inline constexpr UINT SHCNF_IDLIST = 0x0000;
+inline constexpr UINT SHCNF_PATH = 0x0001;
+void SHChangeNotify(LONG event, UINT flags, LPCVOID item1, LPCVOID item2);

@@ -297,6 +297,12 @@ std::string temp_directory() { return "C:\\WINDOWS\\TEMP"; }
 
 std::string module_path() {
   std::string e = exe_file();
+  // A program started from a folder inside the root (a copy a setup program made, or
+  // a setup folder) knows its own path there.
+  if (!e.empty()) {
+    std::string w = to_windows(fs::path(e));
+    if (w.rfind("Z:", 0) != 0) return w;
+  }
   std::string name = e.empty() ? std::string("program.exe") : fs::path(e).filename().string();
   return system_directory() + "\\" + name;
 }

@@ -90,9 +90,17 @@ TEST_F(ShellTest, HelpRecordsTheControlsTopic) {
   SetWindowLongPtr(w, GWLP_ID, 9);
   WinHelp(w, "Kwentray.hlp", HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(pairs));
   WinHelp(w, "Kwentray.hlp", HELP_CONTEXT, 6);
+  WinHelp(w, "Kwentray.hlp", HELP_KEY, reinterpret_cast<ULONG_PTR>("Power Settings"));
   EXPECT_EQ(events(), (std::vector<std::string>{"winhelp Kwentray.hlp control 2004 topic 25",
                                                 "winhelp Kwentray.hlp control 9 topic none",
-                                                "winhelp Kwentray.hlp topic 6"}));
+                                                "winhelp Kwentray.hlp topic 6",
+                                                "winhelp Kwentray.hlp key Power Settings"}));
+}
+
+TEST_F(ShellTest, ChangeNoticesAreRecorded) {
+  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+  SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATH, "C:\\WINDOWS\\Desktop", nullptr);
+  EXPECT_EQ(events(), (std::vector<std::string>{"shell notify assoc", "shell notify updatedir C:\\WINDOWS\\Desktop"}));
 }
 
 TEST_F(ShellTest, APopupMenuTakesTheScriptedItemOnlyWhenEnabled) {

@@ -133,10 +133,19 @@ BOOL WinHelp(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data) {
     plat::event("winhelp " + name + " control " + std::to_string(id) + " topic " + topic);
   } else if (command == HELP_CONTEXT || command == HELP_CONTEXTPOPUP) {
     plat::event("winhelp " + name + " topic " + std::to_string(data));
+  } else if (command == HELP_KEY) {
+    const char* key = reinterpret_cast<const char*>(data);
+    plat::event("winhelp " + name + " key " + (key ? key : ""));
   } else if (command == HELP_QUIT) {
     plat::event("winhelp quit");
   } else {
     plat::event("winhelp " + name + " command " + std::to_string(command));
   }
   return TRUE;
+}
+
+void SHChangeNotify(LONG event, UINT flags, LPCVOID item1, LPCVOID) {
+  std::string what = event == SHCNE_ASSOCCHANGED ? "assoc" : event == SHCNE_UPDATEDIR ? "updatedir" : std::to_string(event);
+  std::string path = (flags & SHCNF_PATH) && item1 ? static_cast<const char*>(item1) : "";
+  plat::event("shell notify " + what + (path.empty() ? "" : " " + path));
 }

@@ -15,6 +15,7 @@
 #include "shell/tray.h"
 #include "user/host.h"
 #include "user/wm.h"
+#include "win_dialog.h"
 
 namespace plat::script {
 namespace {
@@ -121,6 +122,7 @@ std::string check(const Action& a) {
                ? ""
                : "tray needs click left, right or double";
   if (v == "menu") return n == 1 && is_int(x[0]) && std::stoi(x[0]) > 0 ? "" : "menu needs an item id";
+  if (v == "away") return n == 0 ? "" : "away takes nothing";
   if (v == "expect-exit") return n == 1 && is_int(x[0]) ? "" : "expect-exit needs an exit code";
   if (v == "dlg") {
     if (n < 2) return "dlg needs an action and a control id";
@@ -204,12 +206,19 @@ void click(const std::string& button, int x, int y) {
   }
 }
 
-HWND find_control(HWND parent, int id) {
+HWND find_control_in(HWND parent, int id, bool visible_only) {
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (visible_only && !IsWindowVisible(c)) continue;
     if (static_cast<int>(GetWindowLongPtr(c, GWLP_ID)) == id) return c;
-    if (HWND d = find_control(c, id)) return d;
+    if (HWND d = find_control_in(c, id, visible_only)) return d;
   }
   return nullptr;
+}
+
+// A visible control first (the pages of a property sheet share ids), else any.
+HWND find_control(HWND parent, int id) {
+  if (HWND c = find_control_in(parent, id, true)) return c;
+  return find_control_in(parent, id, false);
 }
 
 // The dialog the "dlg" actions address: the active window, else the frontmost visible one.
@@ -268,6 +277,27 @@ void dlg(const Action& a) {
       if (IsWindow(c) && static_cast<int>(SendMessage(c, kBM_GETCHECK, 0, 0)) != want)
         SendMessage(c, kBM_SETCHECK, static_cast<WPARAM>(want), 0);
     }
+  } else if (what == "select" && class_is(c, "SysTabControl32")) {
+    // A tab: chosen as a click on it would, with the notifications to the parent.
+    NMHDR nm{};
+    nm.hwndFrom = c;
+    nm.idFrom = static_cast<UINT_PTR>(id);
+    nm.code = TCN_SELCHANGING;
+    if (parent && SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&nm))) return;
+    SendMessage(c, TCM_SETCURSEL, static_cast<WPARAM>(std::stoi(a.args[2])), 0);
+    nm.code = TCN_SELCHANGE;
+    if (parent) SendMessage(parent, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&nm));
+  } else if (what == "select" && class_is(c, "msctls_trackbar32")) {
+    // A track bar: its thumb moved to the position, told as the end of a drag.
+    int pos = std::stoi(a.args[2]);
+    SendMessage(c, TBM_SETPOS, TRUE, pos);
+    bool vert = (GetWindowLongPtr(c, GWL_STYLE) & TBS_VERT) != 0;
+    UINT scroll = vert ? WM_VSCROLL : WM_HSCROLL;
+    if (parent) {
+      SendMessage(parent, scroll, MAKEWPARAM(TB_THUMBTRACK, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(c));
+      SendMessage(parent, scroll, MAKEWPARAM(TB_THUMBPOSITION, static_cast<WORD>(pos)), reinterpret_cast<LPARAM>(c));
+      SendMessage(parent, scroll, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(c));
+    }
   } else if (what == "select") {
     bool combo = class_is(c, "COMBOBOX");
     const std::string& v = a.args[2];
@@ -321,6 +351,11 @@ void run(const Action& a) {
   } else if (a.verb == "tray") {
     if (!plat::shell::tray_click(x[1]))
       std::fprintf(stderr, "script line %d: no tray icon to click\n", a.line);
+  } else if (a.verb == "away") {
+    // The user switches to another program: the active window is deactivated.
+    InputEvent e;
+    e.kind = InputEvent::FocusLost;
+    plat::user::inject(e);
   } else if (a.verb == "menu") {
     plat::user::choose_menu_item(static_cast<UINT>(std::stoi(x[0])));
   } else if (a.verb == "expect-exit") {

@@ -6,7 +6,8 @@
 //   text <characters>          dlg set <id> "<text>"     dlg check <id> [0|1|2]
 //   dlg select <id> <index>|"<text>"                     dlg click <id>
 //   tray click left|right|double                          menu <item id>
-//   expect-exit <code>
+//   away (the user switches to another program)           expect-exit <code>
+// "dlg select" also picks a tab of a tab control and moves a track bar's thumb.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -586,8 +586,9 @@ class Tab final : public Control {
         return 0;
       case WM_LBUTTONDOWN: {
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        std::vector<RECT> places = layout();
         for (int i = 0; i < count(); ++i) {
-          RECT r = item_rect(i);
+          RECT r = places[static_cast<std::size_t>(i)];
           if (PtInRect(&r, p)) {
             if (style() & WS_TABSTOP) SetFocus(hwnd_);
             user_select(i);
@@ -698,25 +699,55 @@ class Tab final : public Control {
     if (it.mask & TCIF_PARAM) item.param = it.lParam;
   }
 
-  int tab_h() {
+  int row_h() {
     HDC dc = GetDC(hwnd_);
     SIZE s = text_size(dc, font_, std::string());
     ReleaseDC(hwnd_, dc);
     return s.cy + 6;
   }
 
-  RECT item_rect(int i) {
+  // The places of the tabs: one row, or with TCS_MULTILINE as many rows as the width
+  // needs, the selected tab's row lowest.
+  std::vector<RECT> layout(int* rows = nullptr) {
     HDC dc = GetDC(hwnd_);
-    int x = 2;
-    RECT r{};
-    for (int k = 0; k <= i && k < count(); ++k) {
-      SIZE s = text_size(dc, font_, items_[static_cast<std::size_t>(k)].text);
-      int w = s.cx + 12;
-      r = RECT{x, 2, x + w, 2 + s.cy + 6};
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    int rh = row_h();
+    bool multi = (style() & TCS_MULTILINE) != 0;
+    std::vector<RECT> out;
+    std::vector<int> row_of;
+    int x = 2, row = 0;
+    for (const Item& item : items_) {
+      int w = text_size(dc, font_, item.text).cx + 12;
+      if (multi && x > 2 && x + w > rc.right - 2) {
+        x = 2;
+        ++row;
+      }
+      out.push_back(RECT{x, 0, x + w, 0});
+      row_of.push_back(row);
       x += w;
     }
     ReleaseDC(hwnd_, dc);
-    return r;
+    int n = row + 1;
+    int sel_row = valid(cur_) ? row_of[static_cast<std::size_t>(cur_)] : n - 1;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      int shown = (row_of[k] + (n - 1 - sel_row)) % n;
+      out[k].top = 2 + shown * rh;
+      out[k].bottom = out[k].top + rh;
+    }
+    if (rows) *rows = n;
+    return out;
+  }
+
+  int tab_h() {
+    int rows = 1;
+    layout(&rows);
+    return rows * row_h();
+  }
+
+  RECT item_rect(int i) {
+    std::vector<RECT> r = layout();
+    return valid(i) ? r[static_cast<std::size_t>(i)] : RECT{};
   }
 
   void user_select(int i) {
@@ -737,8 +768,9 @@ class Tab final : public Control {
     int th = tab_h();
     RECT body{rc.left, rc.top + th + 2, rc.right, rc.bottom};
     frame_raised(dc, body);
+    std::vector<RECT> places = layout();
     for (int i = 0; i < count(); ++i) {
-      RECT r = item_rect(i);
+      RECT r = places[static_cast<std::size_t>(i)];
       bool sel = i == cur_;
       if (sel) {
         r.left -= 2;

@@ -179,6 +179,33 @@ TEST_F(ControlsTest, ProgressAndTabControl) {
                                      static_cast<int>(TCN_SELCHANGING)}));
 }
 
+TEST_F(ControlsTest, MultilineTabsWrapAndTheSelectedRowLiesNextToTheBody) {
+  HWND tab = child(WC_TABCONTROL, TCS_MULTILINE, 8, 120, 100);
+  for (const char* t : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"}) {
+    TCITEM it{};
+    it.mask = TCIF_TEXT;
+    it.pszText = const_cast<char*>(t);
+    SendMessage(tab, TCM_INSERTITEM, 9, reinterpret_cast<LPARAM>(&it));
+  }
+  RECT first{}, last{};
+  SendMessage(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SendMessage(tab, TCM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&last));
+  EXPECT_GT(first.top, last.top);  // the selected first tab's row is the lowest
+  for (int i = 0; i < 5; ++i) {
+    RECT r{};
+    SendMessage(tab, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    EXPECT_LE(r.right, 118) << i;
+  }
+  SendMessage(tab, TCM_SETCURSEL, 4, 0);
+  SendMessage(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SendMessage(tab, TCM_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&last));
+  EXPECT_LT(first.top, last.top);
+  // The body shrinks by the rows.
+  RECT body{0, 0, 120, 100};
+  SendMessage(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&body));
+  EXPECT_GE(body.top, last.bottom);
+}
+
 // ---- Property sheets ---------------------------------------------------------------------
 struct PageLog {
   std::vector<std::string> events;
@@ -280,6 +307,14 @@ TEST_F(SheetTest, CancelAfterApplyStillReportsSavedChanges) {
   g_log = {};
   script("at 100 key Escape\n");
   EXPECT_EQ(run(0, 2), 0);
+}
+
+TEST_F(SheetTest, ScriptsChooseTabs) {
+  script("at 100 dlg select 12320 1\nat 200 dlg set 302 \"y\"\nat 300 dlg click 1\n");
+  EXPECT_EQ(run(0, 2), 1);
+  std::vector<std::string> want = {"init 0",  "setactive 0", "killactive 0", "init 1",
+                                   "setactive 1", "killactive 1", "apply 0", "apply 1"};
+  EXPECT_EQ(g_log.events, want);
 }
 
 TEST_F(SheetTest, WizardWalksThePages) {

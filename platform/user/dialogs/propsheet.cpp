@@ -212,7 +212,7 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       button(dlg, "< &Back", ID_WIZBACK, x - kButtonW, by, false);
       SendMessage(dlg, DM_SETDEFID, ID_WIZNEXT, 0);
     } else {
-      s->tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, kMargin,
+      s->tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_MULTILINE, kMargin,
                               kMargin, cr.right - 2 * kMargin, by - 2 * kMargin, dlg,
                               reinterpret_cast<HMENU>(static_cast<LONG_PTR>(kTabId)), nullptr, nullptr);
       SendMessage(s->tab, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font()), FALSE);
@@ -431,23 +431,27 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER header) {
   }
 
   // The frame: pages, the tab control's edges and tabs (or the wizard's line), buttons.
+  int nbuttons = s.wizard ? 4 : (header->dwFlags & PSH_NOAPPLYNOW ? 2 : 3) + (header->dwFlags & PSH_HASHELP ? 1 : 0);
+  int cw = std::max(s.page_size.cx + (s.wizard ? 0 : 8) + 2 * kMargin, nbuttons * (kButtonW + kGap) + 2 * kMargin);
+  // The tabs wrap into rows as the tab control lays them out.
   int tab_h = 0;
   {
     HDC dc = GetDC(nullptr);
-    SIZE sz = text_size(dc, dialog_font(), std::string());
+    int row_h = text_size(dc, dialog_font(), std::string()).cy + 6;
+    int width = cw - 2 * kMargin, x = 2, rows = 1;
+    for (Page& p : s.pages) {
+      int w = text_size(dc, dialog_font(), p.title).cx + 12;
+      if (x > 2 && x + w > width - 2) {
+        x = 2;
+        ++rows;
+      }
+      x += w;
+    }
     ReleaseDC(nullptr, dc);
-    tab_h = sz.cy + 6;
+    tab_h = rows * row_h;
   }
-  int cw, ch;
-  if (s.wizard) {
-    cw = s.page_size.cx + 2 * kMargin;
-    ch = s.page_size.cy + kMargin + 2 * kMargin + 2 + kButtonH + kMargin;
-  } else {
-    cw = s.page_size.cx + 8 + 2 * kMargin;
-    ch = s.page_size.cy + 8 + tab_h + 4 + 2 * kMargin + kButtonH + kMargin;
-  }
-  int nbuttons = s.wizard ? 4 : (header->dwFlags & PSH_NOAPPLYNOW ? 2 : 3) + (header->dwFlags & PSH_HASHELP ? 1 : 0);
-  cw = std::max(cw, nbuttons * (kButtonW + kGap) + 2 * kMargin);
+  int ch = s.wizard ? s.page_size.cy + kMargin + 2 * kMargin + 2 + kButtonH + kMargin
+                    : s.page_size.cy + 8 + tab_h + 4 + 2 * kMargin + kButtonH + kMargin;
   plat::res::DialogTemplate t;
   t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
   std::string caption = resource_text(header->hInstance, header->pszCaption);
