@@ -137,10 +137,10 @@ TEST_F(Choice, RunTotalCountsACutShortDesignAsOneMinuteAndNeverWraps) {
 
 TEST(Factory, StandInsShrinkAsDesignsArrive) {
   // Designs still built as the blank design; the list shrinks as designs are added.
-  const std::vector<int> built = {1, 5, kBlankDesign, 11, 24};
+  const std::vector<int> built = {1, 5, kBlankDesign, 11, 22, 24, 25, 26, 27, 28, 29};
   std::vector<int> expected;
   for (int n = 1; n <= 29; ++n)
     if (std::find(built.begin(), built.end(), n) == built.end()) expected.push_back(n);
   EXPECT_EQ(stand_in_designs(), expected);
-  EXPECT_EQ(fallback_design(), kBlankDesign);
+  EXPECT_EQ(fallback_design(), kDefaultDesign);
 }

@@ -2,8 +2,14 @@
 
 #include "blank.h"
 #include "designs/bitmap.h"
+#include "designs/formula.h"
+#include "designs/interference.h"
 #include "designs/mandel.h"
+#include "designs/polyhedron.h"
+#include "designs/spline_warp.h"
+#include "designs/surface.h"
 #include "designs/text.h"
+#include "designs/tilt.h"
 #include "designs/wander.h"
 #include "savewin.h"
 
@@ -40,14 +46,14 @@ const Maker kMakers[30] = {
     nullptr,           // 19 KaleidoSaver
     nullptr,           // 20 WaveCurveSaver
     nullptr,           // 21 PolarPatternSaver
-    nullptr,           // 22 FormulaSaver
+    make<FormulaSaver>, // 22
     nullptr,           // 23 MirrorSaver
     make<BitmapSaver>, // 24
-    nullptr,           // 25 TiltSaver
-    nullptr,           // 26 SurfaceSaver
-    nullptr,           // 27 SplineWarpSaver
-    nullptr,           // 28 PolyhedronSaver
-    nullptr,           // 29 InterferenceSaver
+    make<TiltSaver>,   // 25
+    make<SurfaceSaver>, // 26
+    make<SplineWarpSaver>, // 27
+    make<PolyhedronSaver>, // 28
+    make<InterferenceSaver>, // 29
 };
 
 }  // namespace
