@@ -29,7 +29,8 @@ float fold_zigzag(float v, float folds) {
 FormulaSaver::FormulaSaver() {
   SaverHost& w = host();
   const Array<float>& rc = w.regime_values;
-  line_mode = w.speed != 1 && !w.keep_desktop && u() < rc[56];
+  const double r_line = u();
+  line_mode = w.speed != 1 && !w.keep_desktop && r_line < rc[56];
   if (line_mode) {
     colour_mode = 0;
     lt = pick_count();
@@ -41,7 +42,8 @@ FormulaSaver::FormulaSaver() {
   program = std::make_unique<ExprProgram>(rand, 3, false, false);
   scheme = u() <= 0.5 / run_minutes() && app.display.pal().palette_mode ? 3 : 1;
   channels = scheme == 3 ? 3 : trunc_i32(3 * u()) + 1;
-  compose = channels == 3 && trunc_i32(2 * u()) != 0;
+  const bool r_compose = trunc_i32(2 * u()) != 0;
+  compose = channels == 3 && r_compose;
   for (int i = 0; i < 3; ++i) {
     surface_scale[i] = static_cast<float>(1 - u());
     scale_x[i] = static_cast<float>(1 - u());
