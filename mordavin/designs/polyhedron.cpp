@@ -278,7 +278,7 @@ void PolyhedronSaver::sphere(ExprStack& st) {
     }
   }
   if (step()) {
-    paint_background();
+    design::paint_background(*this);
     polygons.draw_next(*this, outlined);
     end_section();
   }
