@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "designs/design_test_util.h"
+#include "designs/tilt_clock.h"
 #include "gdi/gdi_internal.h"
 #include "shell/factory.h"
 
@@ -20,6 +21,8 @@ class Contract : public DesignFixture {
   };
   Outcome run(int n, int seed) {
     start("320x240x32", seed);
+    last_tilt = -15;  // design 25 draws only once in a while
+    screen_colour.set_rgb(0, 0, 0);
     Outcome o;
     const auto live = plat::gdi::live_object_count();
     {

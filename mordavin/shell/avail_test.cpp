@@ -141,12 +141,11 @@ TEST_F(Choice, RunTotalCountsACutShortDesignAsOneMinuteAndNeverWraps) {
   EXPECT_EQ(run_total, 101u + minutes);
 }
 
-TEST(Factory, StandInsShrinkAsDesignsArrive) {
-  // Designs still built as the blank design; the list shrinks as designs are added.
-  const std::vector<int> built = {1, 2, 3, 4, 5, 6, 7, kBlankDesign, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24};
-  std::vector<int> expected;
-  for (int n = 1; n <= 29; ++n)
-    if (std::find(built.begin(), built.end(), n) == built.end()) expected.push_back(n);
-  EXPECT_EQ(stand_in_designs(), expected);
-  EXPECT_EQ(fallback_design(), kBlankDesign);
+TEST(Factory, EveryDesignHasItsOwnClass) {
+  // All 29 designs are built: none stands in for another.
+  EXPECT_TRUE(stand_in_designs().empty());
+  for (int n = 1; n <= 29; ++n) EXPECT_TRUE(design_exists(n)) << n;
+  EXPECT_FALSE(design_exists(0));
+  EXPECT_FALSE(design_exists(30));
+  EXPECT_EQ(fallback_design(), kDefaultDesign);
 }

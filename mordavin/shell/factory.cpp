@@ -4,8 +4,10 @@
 #include "designs/blank.h"
 #include "designs/filter.h"
 #include "designs/flood.h"
+#include "designs/formula.h"
 #include "designs/gear.h"
 #include "designs/hatch.h"
+#include "designs/interference.h"
 #include "designs/iterated_map.h"
 #include "designs/mandel.h"
 #include "designs/mirror.h"
@@ -13,13 +15,17 @@
 #include "designs/panel_copy.h"
 #include "designs/polar_pattern.h"
 #include "designs/polygon.h"
+#include "designs/polyhedron.h"
 #include "designs/recolour.h"
 #include "designs/ring_shade.h"
 #include "designs/screen_effect.h"
 #include "designs/scroll.h"
 #include "designs/shape_fill.h"
 #include "designs/shape_zoom.h"
+#include "designs/spline_warp.h"
+#include "designs/surface.h"
 #include "designs/text.h"
+#include "designs/tilt.h"
 #include "designs/wander.h"
 #include "designs/wave_curve.h"
 #include "designs/wave_line.h"
@@ -34,7 +40,7 @@ Saver* make() {
   return new D();
 }
 
-// The design classes by number; a null entry is a design still to come.
+// The design classes by number.
 const Maker kMakers[30] = {
     nullptr,           // 0: no design
     make<WanderSaver>, // 1
@@ -58,14 +64,14 @@ const Maker kMakers[30] = {
     make<FilterSaver>, // 19
     make<WaveCurveSaver>, // 20
     make<PolarPatternSaver>, // 21
-    nullptr,           // 22 FormulaSaver
+    make<FormulaSaver>, // 22
     make<MirrorSaver>, // 23
     make<BitmapSaver>, // 24
-    nullptr,           // 25 TiltSaver
-    nullptr,           // 26 SurfaceSaver
-    nullptr,           // 27 SplineWarpSaver
-    nullptr,           // 28 PolyhedronSaver
-    nullptr,           // 29 InterferenceSaver
+    make<TiltSaver>,   // 25
+    make<SurfaceSaver>, // 26
+    make<SplineWarpSaver>, // 27
+    make<PolyhedronSaver>, // 28
+    make<InterferenceSaver>, // 29
 };
 
 }  // namespace
