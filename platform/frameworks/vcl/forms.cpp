@@ -39,14 +39,14 @@ HWND make_utility_window() {
                         wc.hInstance, nullptr);
 }
 
-void register_form_class(WNDPROC proc) {
+void register_form_class(WNDPROC proc, const char* name) {
   WNDCLASS wc{};
-  if (GetClassInfo(GetModuleHandle(nullptr), kFormClass, &wc)) return;
+  if (GetClassInfo(GetModuleHandle(nullptr), name, &wc)) return;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandle(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = kFormClass;
+  wc.lpszClassName = name;
   RegisterClass(&wc);
 }
 
@@ -173,10 +173,11 @@ void TForm::CreateParams(TCreateParams& p) {
 }
 
 void TForm::create_window() {
-  register_form_class(window_proc);
+  const char* cls = WindowClassName.empty() ? kFormClass : WindowClassName.c_str();
+  register_form_class(window_proc, cls);
   TCreateParams p;
   CreateParams(p);
-  HWND hwnd = CreateWindowEx(p.ExStyle, kFormClass, p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
+  HWND hwnd = CreateWindowEx(p.ExStyle, cls, p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
                              p.Height, p.WndParent, nullptr, GetModuleHandle(nullptr), this);
   if (!hwnd) return;
   hwnd_ = hwnd;

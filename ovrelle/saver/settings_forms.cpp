@@ -1,0 +1,7 @@
+#include "settings_forms.h"
+
+namespace ovrelle {
+
+void RunSettings() {}
+
+}  // namespace ovrelle
