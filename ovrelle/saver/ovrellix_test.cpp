@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "saver_form.h"
+#include "settings_forms.h"
 #include "slideshow.h"
 #include "test_jpeg.h"
 #include "testing/core/fixture.h"
@@ -325,6 +326,99 @@ TEST_F(OvrellixRun, PreviewAndSecondCopyEndAtOnce) {
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(first.running());
   first.kill();
+}
+
+class OvrellixSettings : public OvrellixForm {
+ protected:
+  // A script's quoted text: backslashes doubled.
+  static std::string quoted(const std::string& s) {
+    std::string q = "\"";
+    for (char c : s) q += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return q + "\"";
+  }
+  std::optional<std::string> stored_dir() {
+    return plat::testing::registry_string(HKEY_CURRENT_USER, kSettingsKey, "Directory");
+  }
+  std::optional<std::uint32_t> stored_time() {
+    return plat::testing::registry_dword(HKEY_CURRENT_USER, kSettingsKey, "Display Time");
+  }
+};
+
+// "/c": OK stores the folder with one final backslash and the seconds held to 5..600.
+TEST_F(OvrellixSettings, OkStoresTheFolderAndTheTime) {
+  write_win("C:\\PICS\\A.JPG", "x");
+  struct Case {
+    const char *typed, *seconds, *dir;
+    std::uint32_t time;
+  } cases[] = {
+      {"C:\\PICS", "30", "C:\\PICS\\", 30},
+      {"C:\\PICS\\", "600", "C:\\PICS\\", 600},
+      {"c:\\pics", "9999", "c:\\pics\\", 600},
+      {"C:\\PICS", "abc", "C:\\PICS\\", 5},
+  };
+  for (auto c : cases) {
+    auto r = plat::testing::run_child("OVRELLIX.SCR", {"/c"},
+                                      "at 300 dlg set 102 " + quoted(c.typed) + "\nat 400 dlg set 105 \"" +
+                                          c.seconds + "\"\nat 500 dlg click 1\nat 1000 expect-exit 0\n");
+    EXPECT_EQ(r.exit_code, 0) << c.typed << r.output;
+    EXPECT_EQ(stored_dir(), c.dir) << c.typed;
+    EXPECT_EQ(stored_time(), c.time) << c.seconds;
+  }
+}
+
+// A folder that does not exist keeps the form open and writes nothing; the form shows
+// the stored values; Cancel writes nothing.
+TEST_F(OvrellixSettings, BadFolderOrCancelWritesNothing) {
+  auto r = plat::testing::run_child("OVRELLIX.SCR", {"/c"},
+                                    "at 300 dlg set 102 \"C:\\NOWHERE\"\nat 400 dlg click 1\nat 1000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 99);
+  EXPECT_FALSE(stored_dir().has_value());
+  bool told = false;
+  for (const auto& e : events()) told |= e.find(kInvalidDirectory) != std::string::npos;
+  EXPECT_TRUE(told);
+  r = plat::testing::run_child("OVRELLIX.SCR", {}, "at 300 dlg set 102 \"C:\\WINDOWS\"\nat 400 dlg click 2\nat 1000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_FALSE(stored_dir().has_value());
+
+  settings("C:\\WINDOWS\\", 42);
+  TForm1 form;
+  form.DoCreate();
+  EXPECT_EQ(form.Edit1.Text(), "C:\\WINDOWS\\");
+  EXPECT_EQ(form.SpinEdit1.Value(), 42);
+}
+
+// The folder form: OK before any change hands over the empty label; a folder opened in
+// the list updates the file list (JPEG files only) and the label; a drive change opens
+// that drive's root.
+TEST_F(OvrellixSettings, FolderFormHandsTheChosenFolderOver) {
+  write_win("C:\\PICS\\B.JPG", "x");
+  write_win("C:\\PICS\\a.jpg", "x");
+  write_win("C:\\PICS\\NOTE.TXT", "x");
+  write_win("C:\\PICS\\SUB\\C.JPG", "x");
+  TForm3 browse;
+  TForm1 settings(&browse);
+  browse.Settings = &settings;
+  settings.Edit1.SetText("C:\\OLD");
+  browse.Button1Click();
+  EXPECT_EQ(settings.Edit1.Text(), "");
+
+  ASSERT_TRUE(browse.DirectoryListBox1.SetDirectory("C:\\PICS"));
+  EXPECT_EQ(browse.Label1.Caption(), "C:\\PICS");
+  EXPECT_EQ(browse.FileListBox1.Items(), (std::vector<std::string>{"a.jpg", "B.JPG"}));
+  // The list shows the path down from the drive, then the sub-folders.
+  const auto& lines = browse.DirectoryListBox1.Items();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "C:\\");
+  browse.DirectoryListBox1.OpenItem(2);
+  EXPECT_EQ(browse.DirectoryListBox1.Directory(), "C:\\PICS\\SUB");
+  EXPECT_EQ(browse.FileListBox1.Items(), (std::vector<std::string>{"C.JPG"}));
+  EXPECT_FALSE(browse.DirectoryListBox1.SetDirectory("C:\\NOWHERE"));
+  browse.Button1Click();
+  EXPECT_EQ(settings.Edit1.Text(), "C:\\PICS\\SUB");
+
+  browse.DriveComboBox1.SetDrive('z');
+  EXPECT_EQ(browse.DirectoryListBox1.Directory(), "Z:\\");
+  EXPECT_EQ(browse.Label1.Caption(), "Z:\\");
 }
 
 }  // namespace

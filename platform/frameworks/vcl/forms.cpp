@@ -1,5 +1,6 @@
 // The application object, forms and timers of the forms library.
 #include <map>
+#include <vector>
 
 #include "frameworks/vcl/vcl.h"
 #include "frameworks/vcl/vcl_internal.h"
@@ -227,6 +228,29 @@ void TForm::Show() {
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
   UpdateWindow(hwnd_);
+}
+
+void TForm::ShowModal() {
+  closed_ = false;
+  // The other top-level windows of this thread wait disabled, as under a dialog box.
+  std::vector<HWND> disabled;
+  HWND self = Handle();
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND h, LPARAM lp) -> BOOL {
+    auto* v = reinterpret_cast<std::vector<HWND>*>(lp);
+    if (IsWindowVisible(h) && IsWindowEnabled(h)) v->push_back(h);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&disabled));
+  std::erase(disabled, self);
+  for (HWND h : disabled) EnableWindow(h, FALSE);
+  Show();
+  TApplication& app = Application();
+  while (!closed_ && !app.Terminated()) {
+    if (!app.HandleMessage()) break;
+  }
+  for (HWND h : disabled)
+    if (IsWindow(h)) EnableWindow(h, TRUE);
+  Hide();
+  if (!disabled.empty() && IsWindow(disabled.front())) SetForegroundWindow(disabled.front());
 }
 
 void TForm::Hide() {

@@ -311,6 +311,9 @@ class TForm {
   const std::vector<TControl*>& Controls() const { return controls_; }
   TControl* FindControl(int id) const;
   void Hide();
+  // Shows the form and runs the message loop until it closes, with the application's
+  // other forms disabled meanwhile; the form can be shown again afterwards.
+  void ShowModal();
   // Asks OnClose; a main form that closes ends the application.
   void Close();
   bool Closed() const { return closed_; }
