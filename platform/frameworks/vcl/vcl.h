@@ -393,6 +393,7 @@ class TControl {
   void SetEnabled(bool on);
   bool Enabled() const { return enabled_; }
   void SetVisible(bool on);
+  bool Visible() const { return visible_; }
   TTabSheet* Page = nullptr;  // the page that shows it, or none
 
   // Makes the window (children of the owner form).
@@ -647,7 +648,6 @@ class TBanner : public TControl {
   TAlign Align() const { return align_; }
   void SetVisible(bool on);
   void SetEnabled(bool on);
-  bool Visible() const { return visible_; }
   // How far the picture has scrolled (0 .. its length - 1).
   int Offset() const { return offset_; }
   void Scroll();  // one step, then a repaint
@@ -765,6 +765,10 @@ class TRegistry {
   std::optional<std::string> ReadString(const std::string& name) const;
   bool WriteInteger(const std::string& name, int v);
   bool WriteString(const std::string& name, const std::string& v);
+  // A key below the open key (else below the root) with all its sub-keys; true when it
+  // is gone (also when it never existed).
+  bool DeleteKey(const std::string& key);
+  bool KeyExists(const std::string& key) const;
 
  private:
   HKEY root_;
