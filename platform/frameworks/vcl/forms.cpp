@@ -79,6 +79,7 @@ HWND detail::utility_window() {
 void TApplication::Initialize() {
   detail::note_main_thread();
   main_form_ = nullptr;
+  OnIdle = nullptr;
   terminated_ = false;
   if (!IsWindow(utility_)) utility_ = make_utility_window();
   for (auto& [id, t] : timers()) {
@@ -112,6 +113,7 @@ void TApplication::Terminate() {
 bool TApplication::HandleMessage() {
   CheckSynchronize();
   MSG msg{};
+  if (OnIdle && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) OnIdle();
   if (GetMessage(&msg, nullptr, 0, 0) <= 0) {
     terminated_ = true;
     return false;
@@ -383,20 +385,23 @@ TTimer::~TTimer() {
 }
 
 void TTimer::SetInterval(UINT ms) {
+  if (ms == interval_ && armed_ == (enabled_ && ms > 0)) return;
   interval_ = ms;
   Refresh();
 }
 
 void TTimer::SetEnabled(bool on) {
+  if (on == enabled_ && armed_ == (on && interval_ > 0)) return;
   enabled_ = on;
   Refresh();
 }
 
 void TTimer::Refresh() {
   HWND w = Application().Handle();
+  armed_ = false;
   if (!w) return;
   if (enabled_ && interval_ > 0)
-    SetTimer(w, id_, interval_, nullptr);
+    armed_ = SetTimer(w, id_, interval_, nullptr) != 0;
   else
     KillTimer(w, id_);
 }

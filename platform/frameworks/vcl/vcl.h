@@ -238,6 +238,8 @@ class TApplication {
   ~TApplication();
 
   std::string Title;
+  // Runs whenever the message loop has nothing left to handle, before it waits.
+  std::function<void()> OnIdle;
   TForm* MainForm() const { return main_form_; }
   bool Terminated() const { return terminated_; }
 
@@ -356,6 +358,8 @@ class TTimer {
   ~TTimer();
   TTimer(const TTimer&) = delete;
   TTimer& operator=(const TTimer&) = delete;
+  // Setting the value a timer already has changes nothing (a running timer is not
+  // started over).
   void SetInterval(UINT ms);
   void SetEnabled(bool on);
   UINT Interval() const { return interval_; }
@@ -367,6 +371,7 @@ class TTimer {
  private:
   UINT interval_ = 1000;
   bool enabled_ = true;
+  bool armed_ = false;  // the system timer runs
   UINT_PTR id_ = 0;
 };
 
