@@ -40,6 +40,27 @@ std::vector<std::string> names_in(const std::string& dir, const std::string& mas
   return out;
 }
 
+// A full folder path with each name as the disk spells it (look-ups ignore case).
+std::string disk_case(const std::string& full) {
+  std::string out = full.substr(0, 3);
+  out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  std::size_t start = 3;
+  while (start < full.size()) {
+    std::size_t end = full.find('\\', start);
+    if (end == std::string::npos) end = full.size();
+    std::string name = full.substr(start, end - start);
+    WIN32_FIND_DATA fd{};
+    HANDLE h = FindFirstFile((with_backslash(out) + name).c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      name = fd.cFileName;
+      FindClose(h);
+    }
+    out = with_backslash(out) + name;
+    start = end + 1;
+  }
+  return out;
+}
+
 void fill_list(HWND list, UINT reset, UINT add, const std::vector<std::string>& items) {
   SendMessage(list, reset, 0, 0);
   for (const auto& s : items) SendMessage(list, add, 0, reinterpret_cast<LPARAM>(s.c_str()));
@@ -146,6 +167,7 @@ bool TDirectoryListBox::SetDirectory(const std::string& dir) {
   if (!GetFullPathName(dir.c_str(), sizeof full, full, nullptr)) return false;
   std::string d = full;
   if (d.size() > 3 && d.back() == '\\') d.pop_back();
+  d = disk_case(d);
   bool changed = d != dir_;
   dir_ = d;
   fill();
