@@ -311,10 +311,16 @@ TEST_F(OvrellixRun, InputEndsItUnlessThePasswordIsRefused) {
   EXPECT_TRUE(cancelled);
 }
 
-// "/p" does nothing; a second copy brings the first to the front and ends.
-TEST_F(OvrellixRun, PreviewAndSecondCopyEndAtOnce) {
+// "/p" does nothing; "/a" asks for the new Windows saver password; a second copy
+// brings the first to the front and ends.
+TEST_F(OvrellixRun, PreviewPasswordAndSecondCopyEndAtOnce) {
   auto r = plat::testing::run_child("OVRELLIX.SCR", {"/p", "123"}, "at 2000 expect-exit 0\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
+  r = plat::testing::run_child("OVRELLIX.SCR", {"-A", "77"}, "at 300 dlg click 2\nat 2000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  bool asked = false;
+  for (const auto& e : events()) asked |= e == "password change SCRSAVE -> cancelled";
+  EXPECT_TRUE(asked);
   plat::testing::Child first("OVRELLIX.SCR", {"/s"}, "at 60000 key a\n");
   bool up = false;
   for (int i = 0; i < 200 && !up; ++i) {
