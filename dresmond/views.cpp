@@ -46,6 +46,8 @@ TForm1::TForm1() {
   OnKeyDown = [](WORD&, vcl::TShiftState) { Terminate(); };
 }
 
+TForm1::~TForm1() { vcl::Application().OnIdle = nullptr; }
+
 void TForm1::CreateParams(vcl::TCreateParams& p) {
   TForm::CreateParams(p);
   p.ExStyle |= WS_EX_TOPMOST;

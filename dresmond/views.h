@@ -14,6 +14,7 @@ class TForm2;
 class TForm1 : public vcl::TForm {
  public:
   TForm1();
+  ~TForm1() override;
   void SwitchIt();
   void DoStuff();
   void FormActivate();

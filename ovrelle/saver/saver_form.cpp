@@ -123,6 +123,8 @@ void TForm2::MovePicture() {
 }
 
 void TForm2::TryEndSaver() {
+  // Input that arrives while the password is asked for goes to that dialog.
+  if (verifying_) return;
   vcl::TRegistry reg(HKEY_CURRENT_USER);
   if (!reg.OpenKeyReadOnly("Control Panel\\desktop")) return Close();
   int use = reg.ReadInteger("ScreenSaveUsePassword").value_or(0);
@@ -134,11 +136,13 @@ void TForm2::TryEndSaver() {
   // The layer's verifier asks for the Windows saver password; a wrong or missing
   // answer (or no verifier) leaves the saver running.
   ShowCursor(TRUE);
-  if (VerifyScreenSavePwd(Handle())) {
+  verifying_ = true;
+  bool ok = VerifyScreenSavePwd(Handle());
+  verifying_ = false;
+  if (ok)
     Close();
-  } else {
+  else
     MoveCount = 0;
-  }
   ShowCursor(FALSE);
 }
 

@@ -45,7 +45,7 @@ class TForm2 : public vcl::TForm {
 
   vcl::TBitmap shown_;  // the picture at its shown size
   Fit fit_;
-  bool running_flag_ = false, cursor_hidden_ = false;
+  bool running_flag_ = false, cursor_hidden_ = false, verifying_ = false;
 };
 
 }  // namespace ovrelle
