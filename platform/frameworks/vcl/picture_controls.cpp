@@ -41,6 +41,12 @@ TMouseButton button_of(UINT msg) {
 
 TImage::TImage(TForm* owner, int id) : TControl(owner, id, image_class(), 0) {}
 
+// The window outlives the object by a little (the base destroys it): from here on its
+// messages go to the default procedure.
+TImage::~TImage() {
+  if (hwnd_ && IsWindow(hwnd_)) SetWindowLongPtr(hwnd_, GWLP_USERDATA, 0);
+}
+
 void TImage::Apply() {
   SetWindowLongPtr(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtr(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TImage::image_proc));
@@ -90,7 +96,9 @@ TBanner::TBanner(TForm* owner, int id) : TControl(owner, id, banner_class(), 0) 
   timer_.OnTimer = [this] { Scroll(); };
 }
 
-TBanner::~TBanner() = default;
+TBanner::~TBanner() {
+  if (hwnd_ && IsWindow(hwnd_)) SetWindowLongPtr(hwnd_, GWLP_USERDATA, 0);
+}
 
 void TBanner::Apply() {
   SetWindowLongPtr(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -620,6 +620,7 @@ class TGauge : public TControl {
 class TImage : public TControl {
  public:
   TImage(TForm* owner, int id);
+  ~TImage() override;
   TBitmap& Picture() { return bitmap_; }
   // After the picture changed: shows it again.
   void PictureChanged();
