@@ -2,10 +2,50 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 
 #include "saver_basics.h"
 
 namespace glimmora {
+
+// The size a picture is drawn at on a drawing area: both sides reduced by 30 while it
+// is higher than the area's height - 30 or wider than its width - 30 (never below 1).
+struct FrameSize {
+  int width, height;
+  bool reduced;
+};
+FrameSize ReduceToFit(int w, int h, int area_w, int area_h);
+
+// The picture file mode 0 shows, chosen as the settings say; "" when none was found
+// (`why` then holds the message to show).
+std::string ChooseFrameFile(const vcl::TIniFile& ini, std::string& why);
+
+// Mode 0: a picture moves over the screen, bouncing at its edges, optionally leaving
+// trails.
+class TFrameThread : public TSaverThread {
+ public:
+  TFrameThread(vcl::TCanvas* canvas, const vcl::TRect& r);
+  void AStep() override;
+  void CleanUp() override;
+  bool Stopped() const { return stopped_; }
+  const std::string& File() const { return file_; }
+  int X() const { return x_; }
+  int Y() const { return y_; }
+  int PictureWidth() const { return w_; }
+  int PictureHeight() const { return h_; }
+
+ private:
+  int w_ = 0, h_ = 0, full_w_ = 0, full_h_ = 0;
+  int x_, y_, px_, py_;
+  int step_hor_, step_vert_;
+  bool left_ = false, right_ = true, up_ = false, down_ = true;
+  bool trail_left_, trail_right_, trail_up_, trail_down_;
+  vcl::TColor bg_;
+  bool clear_bg_;
+  bool first_ = true, stopped_ = false;
+  std::string file_;
+  vcl::TPicture picture_;
+};
 
 // Mode 1: a coloured line wipes the screen to black downwards (or upwards), then a
 // line across it puts the screen copy back, and so on.

@@ -8,6 +8,7 @@ namespace glimmora {
 
 std::unique_ptr<TSaverBasics> MakeEffect(int mode, vcl::TCanvas* canvas, const vcl::TRect& r) {
   switch (mode) {
+    case 0: return vcl::StartThread<TFrameThread>(canvas, r);
     case 1: return vcl::StartThread<TBrisolThread>(canvas, r);
     case 2: return vcl::StartThread<TFractThread>(canvas, r);
     case 3: return vcl::StartThread<TBlendThread>(canvas, r);

@@ -9,6 +9,9 @@
 #include "testing/core/fixture.h"
 #include "kernel/strings.h"
 #include "testing/programs/runner.h"
+#include "testing/programs/snapshot.h"
+
+#include <set>
 
 namespace {
 
@@ -197,6 +200,133 @@ TEST_F(GlimmoraDialog, BadNumberOrCancelWritesNothing) {
   r = plat::testing::run_child("GLIMMORA.EXE", {"/c"}, "at 500 dlg click 2\nat 1500 expect-exit 0\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_FALSE(profile_value(kIni, "Config", "Mode").has_value());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace glimmora;
+
+TEST(GlimmoraFrame, PicturesAreReducedBy30UntilTheyFit) {
+  struct Case {
+    int w, h, width, height;
+    bool reduced;
+  } cases[] = {
+      {700, 500, 610, 410, true},  // three reductions on 640 × 480
+      {100, 50, 100, 50, false},
+      {610, 450, 610, 450, false},  // exactly at the limits
+      {611, 100, 581, 70, true},
+      {2000, 40, 1970, 10, true},  // never below a side of 1
+  };
+  for (auto c : cases) {
+    FrameSize s = ReduceToFit(c.w, c.h, 640, 480);
+    EXPECT_EQ(s.width, c.width) << c.w << "x" << c.h;
+    EXPECT_EQ(s.height, c.height) << c.w << "x" << c.h;
+    EXPECT_EQ(s.reduced, c.reduced) << c.w << "x" << c.h;
+  }
+}
+
+// A 24-bit BMP of one colour.
+std::string SolidBmp(int w, int h, std::uint32_t rgb) {
+  int row = (w * 3 + 3) & ~3;
+  std::string b(54 + static_cast<std::size_t>(row) * h, '\0');
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(w));
+  put32(22, static_cast<std::uint32_t>(h));
+  b[26] = 1, b[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::size_t at = 54 + static_cast<std::size_t>(y) * row + 3 * x;
+      b[at] = static_cast<char>(rgb), b[at + 1] = static_cast<char>(rgb >> 8), b[at + 2] = static_cast<char>(rgb >> 16);
+    }
+  return b;
+}
+
+class GlimmoraFrameFiles : public plat::testing::TempRoot {};
+
+TEST_F(GlimmoraFrameFiles, FileChoice) {
+  vcl::TIniFile ini(kIni);
+  std::string why;
+  // A folder of icons only (and a doubled backslash in the setting).
+  plat::testing::write_win_file("C:\\ICONS\\A.ICO", "x");
+  plat::testing::write_win_file("C:\\ICONS\\B.ICO", "x");
+  plat::testing::write_win_file("C:\\ICONS\\C.TXT", "x");
+  set_profile_value(kIni, "Logos", "ImageDir", "C:\\\\ICONS");
+  std::set<std::string> seen;
+  for (std::uint32_t seed = 0; seed < 40; ++seed) {
+    vcl::RandSeed = seed;
+    std::string f = ChooseFrameFile(ini, why);
+    seen.insert(f);
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"C:\\ICONS\\A.ICO", "C:\\ICONS\\B.ICO"}));
+  // Sub-folders only when asked.
+  set_profile_value(kIni, "Logos", "ImageDir", "C:\\PICS");
+  plat::testing::write_win_file("C:\\PICS\\DEEP\\D.BMP", "x");
+  EXPECT_EQ(ChooseFrameFile(ini, why), "");
+  EXPECT_EQ(why, "Keine Datei gefunden !");
+  set_profile_value(kIni, "Logos", "UseSubDirs", "1");
+  EXPECT_EQ(ChooseFrameFile(ini, why), "C:\\PICS\\DEEP\\D.BMP");
+
+  // Numbered keys: one of File1 .. File3 at random; a missing one is named.
+  set_profile_value(kIni, "Logos", "UseDir", "0");
+  set_profile_value(kIni, "Logos", "Files", "3");
+  for (int i = 1; i <= 3; ++i) {
+    std::string path = "C:\\PICS\\F" + std::to_string(i) + ".BMP";
+    plat::testing::write_win_file(path, "x");
+    set_profile_value(kIni, "Logos", "File" + std::to_string(i), path);
+  }
+  seen.clear();
+  for (std::uint32_t seed = 0; seed < 40; ++seed) {
+    vcl::RandSeed = seed;
+    seen.insert(ChooseFrameFile(ini, why));
+  }
+  EXPECT_EQ(seen.size(), 3u);
+  set_profile_value(kIni, "Logos", "Files", "1");
+  set_profile_value(kIni, "Logos", "File1", "C:\\PICS\\GONE.BMP");
+  EXPECT_EQ(ChooseFrameFile(ini, why), "");
+  EXPECT_EQ(why, "Grafik aus Eintrag #1\n(C:\\PICS\\GONE.BMP)\nnicht gefunden.");
+}
+
+// A whole run: without trails only the picture shows (and the strip it left in the
+// step before, cleared one step late); with all four trails it smears.
+TEST_F(GlimmoraFrameFiles, PictureMovesAndTrailsSmear) {
+  plat::testing::write_win_file("C:\\PICS\\GREEN.BMP", SolidBmp(40, 30, 0x00FF00));
+  set_profile_value(kIni, "Config", "Mode", "0");
+  set_profile_value(kIni, "Logos", "ImageDir", "C:\\PICS");
+  set_profile_value(kIni, "Logos", "StepHor", "3");
+  set_profile_value(kIni, "Logos", "StepVert", "2");
+  set_profile_value(kIni, "Logos", "Speed", "3");
+  auto green_count = [&](const std::string& png) {
+    plat::testing::Picture p = plat::testing::read_png((root() / png).string());
+    int n = 0;
+    for (std::uint32_t v : p.rgb) n += v == 0x00FF00;
+    return n;
+  };
+  auto run = [&](const char* tag) {
+    std::string a = std::string(tag) + "a.png", b = std::string(tag) + "b.png";
+    auto r = plat::testing::run_child("GLIMMORA.EXE", {"/s"},
+                                      "at 3000 snap " + (root() / a).string() + "\nat 4000 snap " + (root() / b).string() +
+                                          "\nat 4100 key Escape\nat 5000 expect-exit 0\n");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    return std::pair{green_count(a), green_count(b)};
+  };
+  auto [a, b] = run("plain");
+  const int lag = 3 * 30 + 2 * 40 + 3 * 2;
+  EXPECT_GE(a, 40 * 30);
+  EXPECT_LE(a, 40 * 30 + lag);
+  EXPECT_GE(b, 40 * 30);
+  EXPECT_LE(b, 40 * 30 + lag);
+  for (const char* k : {"TrailLeft", "TrailRight", "TrailUp", "TrailDown"}) set_profile_value(kIni, "Logos", k, "1");
+  auto [c, d] = run("trail");
+  EXPECT_GT(c, 40 * 30 + lag);
+  EXPECT_GT(d, c);
 }
 
 }  // namespace

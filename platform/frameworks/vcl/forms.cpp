@@ -1,5 +1,6 @@
 // The application object, forms and timers of the forms library.
 #include <map>
+#include <vector>
 
 #include "frameworks/vcl/vcl.h"
 #include "frameworks/vcl/vcl_internal.h"
@@ -39,14 +40,14 @@ HWND make_utility_window() {
                         wc.hInstance, nullptr);
 }
 
-void register_form_class(WNDPROC proc) {
+void register_form_class(WNDPROC proc, const char* name) {
   WNDCLASS wc{};
-  if (GetClassInfo(GetModuleHandle(nullptr), kFormClass, &wc)) return;
+  if (GetClassInfo(GetModuleHandle(nullptr), name, &wc)) return;
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandle(nullptr);
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = kFormClass;
+  wc.lpszClassName = name;
   RegisterClass(&wc);
 }
 
@@ -78,6 +79,7 @@ HWND detail::utility_window() {
 void TApplication::Initialize() {
   detail::note_main_thread();
   main_form_ = nullptr;
+  OnIdle = nullptr;
   terminated_ = false;
   if (!IsWindow(utility_)) utility_ = make_utility_window();
   for (auto& [id, t] : timers()) {
@@ -111,6 +113,7 @@ void TApplication::Terminate() {
 bool TApplication::HandleMessage() {
   CheckSynchronize();
   MSG msg{};
+  if (OnIdle && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) OnIdle();
   if (GetMessage(&msg, nullptr, 0, 0) <= 0) {
     terminated_ = true;
     return false;
@@ -173,10 +176,11 @@ void TForm::CreateParams(TCreateParams& p) {
 }
 
 void TForm::create_window() {
-  register_form_class(window_proc);
+  const char* cls = WindowClassName.empty() ? kFormClass : WindowClassName.c_str();
+  register_form_class(window_proc, cls);
   TCreateParams p;
   CreateParams(p);
-  HWND hwnd = CreateWindowEx(p.ExStyle, kFormClass, p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
+  HWND hwnd = CreateWindowEx(p.ExStyle, cls, p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
                              p.Height, p.WndParent, nullptr, GetModuleHandle(nullptr), this);
   if (!hwnd) return;
   hwnd_ = hwnd;
@@ -226,6 +230,29 @@ void TForm::Show() {
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
   UpdateWindow(hwnd_);
+}
+
+void TForm::ShowModal() {
+  closed_ = false;
+  // The other top-level windows of this thread wait disabled, as under a dialog box.
+  std::vector<HWND> disabled;
+  HWND self = Handle();
+  EnumThreadWindows(GetCurrentThreadId(), [](HWND h, LPARAM lp) -> BOOL {
+    auto* v = reinterpret_cast<std::vector<HWND>*>(lp);
+    if (IsWindowVisible(h) && IsWindowEnabled(h)) v->push_back(h);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&disabled));
+  std::erase(disabled, self);
+  for (HWND h : disabled) EnableWindow(h, FALSE);
+  Show();
+  TApplication& app = Application();
+  while (!closed_ && !app.Terminated()) {
+    if (!app.HandleMessage()) break;
+  }
+  for (HWND h : disabled)
+    if (IsWindow(h)) EnableWindow(h, TRUE);
+  Hide();
+  if (!disabled.empty() && IsWindow(disabled.front())) SetForegroundWindow(disabled.front());
 }
 
 void TForm::Hide() {
@@ -358,20 +385,23 @@ TTimer::~TTimer() {
 }
 
 void TTimer::SetInterval(UINT ms) {
+  if (ms == interval_ && armed_ == (enabled_ && ms > 0)) return;
   interval_ = ms;
   Refresh();
 }
 
 void TTimer::SetEnabled(bool on) {
+  if (on == enabled_ && armed_ == (on && interval_ > 0)) return;
   enabled_ = on;
   Refresh();
 }
 
 void TTimer::Refresh() {
   HWND w = Application().Handle();
+  armed_ = false;
   if (!w) return;
   if (enabled_ && interval_ > 0)
-    SetTimer(w, id_, interval_, nullptr);
+    armed_ = SetTimer(w, id_, interval_, nullptr) != 0;
   else
     KillTimer(w, id_);
 }

@@ -199,6 +199,20 @@ bool TBitmap::LoadFromFile(const std::string& path) {
   return true;
 }
 
+void TBitmap::SetHandle(HBITMAP bmp) {
+  if (bmp) {
+    adopt(bmp);
+    return;
+  }
+  canvas_.SetHandle(nullptr);
+  if (old_) SelectObject(dc_, old_);
+  old_ = nullptr;
+  if (bmp_) DeleteObject(bmp_);
+  bmp_ = nullptr;
+  w_ = h_ = 0;
+  canvas_.SetHandle(dc_);
+}
+
 void TBitmap::DrawOn(HDC dc, const TRect& r) const {
   int dw = r.right - r.left, dh = r.bottom - r.top;
   if (dw == w_ && dh == h_) {

@@ -180,4 +180,38 @@ bool TRegistry::WriteString(const std::string& name, const std::string& v) {
                        static_cast<DWORD>(v.size() + 1)) == ERROR_SUCCESS;
 }
 
+namespace {
+
+// Deletes `sub` under `parent` with everything below it; a missing key is no error.
+LONG delete_tree(HKEY parent, const std::string& sub) {
+  HKEY k = nullptr;
+  LONG r = RegOpenKeyEx(parent, sub.c_str(), 0, KEY_ALL_ACCESS, &k);
+  if (r == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  if (r != ERROR_SUCCESS) return r;
+  char name[256];
+  // Always the first sub-key: each one goes before the next is asked for.
+  while (RegEnumKey(k, 0, name, sizeof name) == ERROR_SUCCESS) {
+    r = delete_tree(k, name);
+    if (r != ERROR_SUCCESS) break;
+  }
+  RegCloseKey(k);
+  if (r != ERROR_SUCCESS) return r;
+  r = RegDeleteKey(parent, sub.c_str());
+  return r == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : r;
+}
+
+}  // namespace
+
+bool TRegistry::DeleteKey(const std::string& key) {
+  if (key.empty()) return false;
+  return delete_tree(key_ ? key_ : root_, key) == ERROR_SUCCESS;
+}
+
+bool TRegistry::KeyExists(const std::string& key) const {
+  HKEY k = nullptr;
+  if (RegOpenKeyEx(key_ ? key_ : root_, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  RegCloseKey(k);
+  return true;
+}
+
 }  // namespace vcl

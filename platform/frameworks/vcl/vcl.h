@@ -161,6 +161,8 @@ class TBitmap : public TGraphic {
   HBITMAP Handle() const { return bmp_; }
   // A BMP file (Windows path); false when it cannot be read.
   bool LoadFromFile(const std::string& path);
+  // Takes over a bitmap (the old one is freed; null leaves the bitmap empty).
+  void SetHandle(HBITMAP bmp);
   void DrawOn(HDC dc, const TRect& r) const override;
 
  private:
@@ -236,6 +238,8 @@ class TApplication {
   ~TApplication();
 
   std::string Title;
+  // Runs whenever the message loop has nothing left to handle, before it waits.
+  std::function<void()> OnIdle;
   TForm* MainForm() const { return main_form_; }
   bool Terminated() const { return terminated_; }
 
@@ -286,6 +290,8 @@ class TForm {
   TPosition Position = TPosition::Designed;
   int Left = 0, Top = 0, Width = 320, Height = 240;
   bool EraseBackground = true;
+  // The window class name (as the form's class is named), which FindWindow sees.
+  std::string WindowClassName = "TVclForm";
 
   std::function<void()> OnCreate, OnShow, OnPaint;
   std::function<void(TCloseAction&)> OnClose;
@@ -307,6 +313,9 @@ class TForm {
   const std::vector<TControl*>& Controls() const { return controls_; }
   TControl* FindControl(int id) const;
   void Hide();
+  // Shows the form and runs the message loop until it closes, with the application's
+  // other forms disabled meanwhile; the form can be shown again afterwards.
+  void ShowModal();
   // Asks OnClose; a main form that closes ends the application.
   void Close();
   bool Closed() const { return closed_; }
@@ -349,6 +358,8 @@ class TTimer {
   ~TTimer();
   TTimer(const TTimer&) = delete;
   TTimer& operator=(const TTimer&) = delete;
+  // Setting the value a timer already has changes nothing (a running timer is not
+  // started over).
   void SetInterval(UINT ms);
   void SetEnabled(bool on);
   UINT Interval() const { return interval_; }
@@ -360,6 +371,7 @@ class TTimer {
  private:
   UINT interval_ = 1000;
   bool enabled_ = true;
+  bool armed_ = false;  // the system timer runs
   UINT_PTR id_ = 0;
 };
 
@@ -386,6 +398,7 @@ class TControl {
   void SetEnabled(bool on);
   bool Enabled() const { return enabled_; }
   void SetVisible(bool on);
+  bool Visible() const { return visible_; }
   TTabSheet* Page = nullptr;  // the page that shows it, or none
 
   // Makes the window (children of the owner form).
@@ -511,6 +524,169 @@ class TPageControl : public TControl {
   int active_ = 0;
 };
 
+// A frame with a caption around a group of controls (placed on the form beside it).
+class TGroupBox : public TControl {
+ public:
+  TGroupBox(TForm* owner, int id, const std::string& caption);
+};
+
+// A number edit with arrows, held to MinValue .. MaxValue. The arrows are a control of
+// their own with the id `arrows_id`.
+class TSpinEdit : public TEdit {
+ public:
+  TSpinEdit(TForm* owner, int id, int arrows_id, int min, int max);
+  int MinValue() const { return min_; }
+  int MaxValue() const { return max_; }
+  // The number in the edit held to the range; text that is no number gives MinValue.
+  int Value() const;
+  void SetValue(int v);  // held to the range
+  void SetBounds(int l, int t, int w, int h);
+
+ private:
+  int min_, max_;
+  TUpDown arrows_;
+};
+
+// The files of one folder that match a mask ("*.jpg"), sorted by name.
+class TFileListBox : public TControl {
+ public:
+  TFileListBox(TForm* owner, int id);
+  std::string Mask = "*.*";
+  const std::string& Directory() const { return dir_; }
+  void SetDirectory(const std::string& dir);  // reads the folder again
+  const std::vector<std::string>& Items() const { return items_; }
+
+ protected:
+  void Apply() override;
+  std::string dir_;
+  std::vector<std::string> items_;
+};
+
+// The current folder's path from its drive down, indented, then its sub-folders; a
+// double click (or Enter) on a line opens that folder.
+class TDirectoryListBox : public TControl {
+ public:
+  TDirectoryListBox(TForm* owner, int id);
+  // The current folder, without a final backslash but for a drive's root ("C:\").
+  const std::string& Directory() const { return dir_; }
+  // Opens the folder when it exists (true); runs OnChange when the folder changed.
+  bool SetDirectory(const std::string& dir);
+  // Opens the drive's current folder (its root).
+  void SetDrive(char drive);
+  char Drive() const { return dir_.empty() ? 'C' : dir_[0]; }
+  // The lines as shown, and opening one of them.
+  const std::vector<std::string>& Items() const { return lines_; }
+  void OpenItem(int index);
+  std::function<void()> OnChange;
+  bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ protected:
+  void Apply() override;
+  void fill();
+  std::string dir_;
+  std::vector<std::string> lines_, paths_;
+};
+
+// The drives of the machine ("c:", "z:"); a change of the choice runs OnChange.
+class TDriveComboBox : public TControl {
+ public:
+  TDriveComboBox(TForm* owner, int id);
+  char Drive() const { return drive_; }
+  void SetDrive(char d);  // an unknown drive is ignored
+  const std::vector<char>& Drives() const { return drives_; }
+  std::function<void()> OnChange;
+  bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ protected:
+  void Apply() override;
+  std::vector<char> drives_;
+  char drive_ = 'C';
+};
+
+// A progress gauge, 0 to 100.
+class TGauge : public TControl {
+ public:
+  TGauge(TForm* owner, int id);
+  int Progress() const { return progress_; }
+  void SetProgress(int p);
+
+ protected:
+  void Apply() override;
+  int progress_ = 0;
+};
+
+// A picture on the form: shows its bitmap at its own size (stretched when Stretch is
+// set); OnDblClick and OnMouseDown come from a click on it.
+class TImage : public TControl {
+ public:
+  TImage(TForm* owner, int id);
+  ~TImage() override;
+  TBitmap& Picture() { return bitmap_; }
+  // After the picture changed: shows it again.
+  void PictureChanged();
+  void BringToFront();
+  std::string Hint;
+  bool ShowHint = false;
+  std::function<void()> OnDblClick;
+  std::function<void(TMouseButton, TShiftState, int, int)> OnMouseDown;
+
+ protected:
+  void Apply() override;
+  static LRESULT CALLBACK image_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  TBitmap bitmap_;
+};
+
+// A strip along one edge of the form in which a picture scrolls, one step of `Step`
+// pixels every `ScrollInterval` milliseconds while the banner is visible and enabled.
+enum class TAlign { None, Top, Bottom, Left, Right };
+enum class TScrollDirection { RightToLeft, LeftToRight, BottomToTop, TopToBottom };
+class TBanner : public TControl {
+ public:
+  TBanner(TForm* owner, int id);
+  ~TBanner() override;
+  TBitmap& Picture() { return bitmap_; }
+  TScrollDirection ScrollDirection = TScrollDirection::RightToLeft;
+  int ScrollInterval = 1;
+  int Step = 1;
+  // Places the strip along the edge (the picture's height for Top and Bottom, its width
+  // for Left and Right) of the owner's client area.
+  void SetAlign(TAlign a);
+  TAlign Align() const { return align_; }
+  void SetVisible(bool on);
+  void SetEnabled(bool on);
+  // How far the picture has scrolled (0 .. its length - 1).
+  int Offset() const { return offset_; }
+  void Scroll();  // one step, then a repaint
+  std::function<void(TMouseButton, TShiftState, int, int)> OnMouseDown;
+
+ protected:
+  void Apply() override;
+  void place();
+  void refresh_timer();
+  static LRESULT CALLBACK banner_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  void paint(HDC dc);
+  TBitmap bitmap_;
+  TAlign align_ = TAlign::None;
+  int offset_ = 0;
+  TTimer timer_;
+};
+
+// A conversation with a DDE server. The only servers are the layer's stand-ins: each
+// call is recorded as an event ("dde ..."), and a browser's "WWW_OpenURL" request
+// opens its address through the desktop's URL handler.
+class TDdeClientConv {
+ public:
+  std::string ServiceApplication;  // recorded; never started
+  bool SetLink(const std::string& service, const std::string& topic);
+  // The server's answer: "" unless it is a browser's.
+  std::string RequestData(const std::string& item);
+  void CloseLink();
+
+ private:
+  std::string service_, topic_;
+  bool open_ = false;
+};
+
 // ---- Threads ----------------------------------------------------------------------------
 
 // A worker thread. Execute runs on the new thread once Start is called; Synchronize
@@ -623,6 +799,10 @@ class TRegistry {
   std::optional<std::string> ReadString(const std::string& name) const;
   bool WriteInteger(const std::string& name, int v);
   bool WriteString(const std::string& name, const std::string& v);
+  // A key below the open key (else below the root) with all its sub-keys; true when it
+  // is gone (also when it never existed).
+  bool DeleteKey(const std::string& key);
+  bool KeyExists(const std::string& key) const;
 
  private:
   HKEY root_;
