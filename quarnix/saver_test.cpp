@@ -182,14 +182,21 @@ TEST_F(QuarnixRunTest, SingleModuleSchemesDrawOnBothScreenKinds) {
       RegSetValueEx(h, "Active", 0, REG_SZ, reinterpret_cast<const BYTE*>(scheme),
                     static_cast<DWORD>(std::strlen(scheme) + 1));
       RegCloseKey(h);
-      // A later second look: the plasma cloud reaches the screen only once per Update
-      // Interval (5 s), and a busy machine may start the drawing late.
-      int code = run("at 2500 snap " + shot("m.png") + "\nat 9000 snap " + shot("n.png") +
-                     "\nat 9100 key Escape\nat 600000 expect-exit 0\n");
+      // Several looks: the plasma cloud reaches the screen only once per Update Interval
+      // (5 s), a held picture may be between two, and a busy machine may start the
+      // drawing thread late.
+      const int looks[] = {2500, 5000, 9000, 15000};
+      std::string script;
+      for (int t : looks) script += "at " + std::to_string(t) + " snap " + shot((std::to_string(t) + ".png").c_str()) + "\n";
+      int code = run(script + "at 15100 key Escape\nat 600000 expect-exit 0\n");
       EXPECT_EQ(code, 0);
-      auto a = plat::testing::read_png(shot("m.png")), b = plat::testing::read_png(shot("n.png"));
-      ASSERT_EQ(a.width, 320);
-      EXPECT_GT(std::max(lit(a), lit(b)), 200);
+      int most = 0;
+      for (int t : looks) {
+        auto p = plat::testing::read_png(shot((std::to_string(t) + ".png").c_str()));
+        ASSERT_EQ(p.width, 320) << t;
+        most = std::max(most, lit(p));
+      }
+      EXPECT_GT(most, 200);
       EXPECT_STREQ(g_scheme_name, scheme);
       EXPECT_EQ(left_running(), 0);
       TempRoot::TearDown();
