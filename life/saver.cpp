@@ -188,35 +188,10 @@ void ScreenForm::DrawFull() {
 }
 
 void ScreenForm::SetUpPic() {
-  // The logo: the title in Arial Black over a line in Arial, light on the dead colour.
-  const int w = 220, h = 74;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, bmp);
-  RECT all{0, 0, w, h};
-  HBRUSH b = CreateSolidBrush(run ? run->settings.colors[0] : 0);
-  FillRect(dc, &all, b);
-  DeleteObject(b);
-  SetBkMode(dc, TRANSPARENT);
-  HFONT big = CreateFont(-44, 0, 0, 0, FW_BLACK, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial Black");
-  HFONT small = CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
-  HGDIOBJ of = SelectObject(dc, big);
-  SetTextColor(dc, run ? run->settings.colors[1] : 0x00FF00);
-  RECT t{0, 0, w, 52};
-  DrawText(dc, "Vozo", -1, &t, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
-  SelectObject(dc, small);
-  SetTextColor(dc, 0xC0C0C0);
-  RECT u{0, 52, w, h};
-  DrawText(dc, "Screen Saver", -1, &u, DT_CENTER | DT_SINGLELINE | DT_TOP);
-  SelectObject(dc, of);
-  DeleteObject(big);
-  DeleteObject(small);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  picLogo.SetPicture(forms::Picture::FromBitmap(bmp));
-  picLogo.Move(ScaleWidth() - forms::PixelsToTwips(w + 16), ScaleHeight() - forms::PixelsToTwips(h + 16));
+  HBITMAP logo = MakeLogo(run ? run->settings.colors[0] : 0, run ? run->settings.colors[1] : 0x00FF00);
+  picLogo.SetPicture(forms::Picture::FromBitmap(logo));
+  picLogo.Move(ScaleWidth() - forms::PixelsToTwips(picLogo.GetPicture().WidthPixels() + 16),
+               ScaleHeight() - forms::PixelsToTwips(picLogo.GetPicture().HeightPixels() + 16));
 }
 
 void ScreenForm::MouseMoved(float x, float y) {

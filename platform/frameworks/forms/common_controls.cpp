@@ -287,6 +287,16 @@ void Toolbar::Move(int left, int top, int width, int height) {
   layout();
 }
 
+void Toolbar::SetVisible(bool on) {
+  Control::SetVisible(on);
+  for (Button* b : buttons_) b->SetVisible(on);
+}
+
+void Toolbar::SetEnabled(bool on) {
+  Control::SetEnabled(on);
+  for (Button* b : buttons_) b->SetEnabled(on);
+}
+
 void Toolbar::layout() {
   const int size = PixelsToTwips(ButtonSize);
   width_ = size * static_cast<int>(buttons_.size());

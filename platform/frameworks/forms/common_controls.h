@@ -139,6 +139,8 @@ class Toolbar : public Control {
   int ButtonSize = 24;  // pixels
   void Move(int left, int top, int width, int height) override;
   using Control::Move;
+  void SetVisible(bool on) override;
+  void SetEnabled(bool on) override;
 
   class Button;
 
