@@ -18,9 +18,18 @@ Command ParseCommand(const std::string& cmd_line) {
   c.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(cmd_line[i++])));
   while (i < cmd_line.size() && (cmd_line[i] == ' ' || cmd_line[i] == ':')) ++i;
   unsigned long long v = 0;
-  size_t start = i;
-  while (i < cmd_line.size() && std::isdigit(static_cast<unsigned char>(cmd_line[i])) && i - start < 19)
-    v = v * 10 + static_cast<unsigned>(cmd_line[i++] - '0');
+  if (cmd_line.compare(i, 2, "0x") == 0 || cmd_line.compare(i, 2, "0X") == 0) {
+    i += 2;
+    size_t start = i;
+    while (i < cmd_line.size() && std::isxdigit(static_cast<unsigned char>(cmd_line[i])) && i - start < 16) {
+      char d = static_cast<char>(std::tolower(static_cast<unsigned char>(cmd_line[i++])));
+      v = v * 16 + static_cast<unsigned>(d <= '9' ? d - '0' : d - 'a' + 10);
+    }
+  } else {
+    size_t start = i;
+    while (i < cmd_line.size() && std::isdigit(static_cast<unsigned char>(cmd_line[i])) && i - start < 19)
+      v = v * 10 + static_cast<unsigned>(cmd_line[i++] - '0');
+  }
   c.window = v;
   return c;
 }
@@ -252,6 +261,14 @@ namespace {
 struct PreviewState {
   std::unique_ptr<Run> run;
   FieldPainter painter;
+  Settings settings;
+  // A new field for a new size of the window.
+  void Size(int w, int h) {
+    w = std::max(w, 1), h = std::max(h, 1);
+    if (run && painter.Width() == w && painter.Height() == h) return;
+    run = std::make_unique<Run>(settings, w, h, false, static_cast<std::uint32_t>(GetTickCount()));
+    painter.Resize(w, h);
+  }
 };
 PreviewState* preview = nullptr;
 const char kPreviewText[] = "No path used in Demo";
@@ -277,6 +294,9 @@ LRESULT CALLBACK preview_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_SIZE:
+      if (preview) preview->Size(LOWORD(lp), HIWORD(lp));
+      return 0;
     case WM_DESTROY:
       KillTimer(hwnd, 1);
       PostQuitMessage(0);
@@ -288,29 +308,35 @@ LRESULT CALLBACK preview_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int RunPreview(HWND parent) {
-  if (!IsWindow(parent)) parent = FindWindow("SSDemoParent", nullptr);
-  if (!parent) return 0;
+  // Our own host window, the Display settings' demo window, or a window of another
+  // program: the back end then shows the screen in it, and the preview covers the screen.
+  bool foreign = false;
+  if (!IsWindow(parent)) {
+    HWND demo = FindWindow("SSDemoParent", nullptr);
+    foreign = !demo && parent;
+    parent = demo;
+  }
+  if (!parent && !foreign) return 0;
   WNDCLASS wc{};
   wc.lpfnWndProc = preview_proc;
   wc.hInstance = GetModuleHandle(nullptr);
   wc.lpszClassName = "VozoPreview";
   RegisterClass(&wc);
-  RECT r{};
-  GetClientRect(parent, &r);
-  int w = std::max<int>(1, r.right), h = std::max<int>(1, r.bottom);
+  RECT r{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (parent) GetClientRect(parent, &r);
   PreviewState state;
-  Settings s;
   forms::ResumeNext on_error;
-  on_error([&] { s = LoadSettings(); });
+  on_error([&] { state.settings = LoadSettings(); });
   // The little window shows the field at one pixel a cell from the middle, no path.
-  s.scale = 1, s.padding = 0, s.time_lapse = 0;
-  state.run = std::make_unique<Run>(s, w, h, false, static_cast<std::uint32_t>(GetTickCount()));
-  state.painter.Resize(w, h);
+  state.settings.scale = 1, state.settings.padding = 0, state.settings.time_lapse = 0;
+  state.Size(r.right, r.bottom);
   preview = &state;
-  HWND child = CreateWindowEx(0, wc.lpszClassName, kPreviewText, WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, w, h,
-                              parent, nullptr, wc.hInstance, nullptr);
+  HWND child = parent ? CreateWindowEx(0, wc.lpszClassName, kPreviewText, WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0,
+                                       r.right, r.bottom, parent, nullptr, wc.hInstance, nullptr)
+                      : CreateWindowEx(0, wc.lpszClassName, kPreviewText, WS_POPUP | WS_VISIBLE | WS_DISABLED, 0, 0,
+                                       r.right, r.bottom, nullptr, nullptr, wc.hInstance, nullptr);
   if (child) {
-    SetTimer(child, 1, static_cast<UINT>(std::max(s.delay, 40)), nullptr);
+    SetTimer(child, 1, static_cast<UINT>(std::max(state.settings.delay, 40)), nullptr);
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0) > 0) {
       TranslateMessage(&m);

@@ -21,7 +21,7 @@ using plat::testing::run_child;
 TEST(VozoCommand, LetterAndWindow) {
   struct { const char* line; char letter; unsigned long long window; } cases[] = {
       {"/s", 'S', 0}, {"-S", 'S', 0}, {"/c:1234", 'C', 1234}, {"/p 99", 'P', 99},
-      {"  /a 7", 'A', 7}, {"", 'C', 0}, {"/c", 'C', 0}, {"s", 'S', 0},
+      {"  /a 7", 'A', 7}, {"", 'C', 0}, {"/c", 'C', 0}, {"s", 'S', 0}, {"/p 0x1A2b", 'P', 0x1A2B},
   };
   for (auto c : cases) {
     Command cmd = ParseCommand(c.line);
