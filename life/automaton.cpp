@@ -101,12 +101,14 @@ void Field::Start() {
 
 void Field::Generation() {
   if (!table_valid_ || !(table_rule_ == rule)) {
-    // The 512-entry form: bits 0-2 the left column (north-west, west, south-west), 3-5
-    // the middle one (north, the cell, south), 6-8 the right one.
+    // The 512-entry form: bits 6-8 the left column (north-west, west, south-west), 3-5
+    // the middle one (north, the cell, south), 0-2 the right one (north-east, east,
+    // south-east); each column's bits run from top to bottom.
     auto t = RuleTable(rule);
     for (int i = 0; i < 512; ++i) {
-      int p = (i & 1) | ((i >> 3) & 1) << 1 | ((i >> 6) & 1) << 2 | ((i >> 1) & 1) << 3 |
-              ((i >> 7) & 1) << 4 | ((i >> 2) & 1) << 5 | ((i >> 5) & 1) << 6 | ((i >> 8) & 1) << 7;
+      int l = i >> 6, m = (i >> 3) & 7, r = i & 7;
+      int p = (l & 1) | (m & 1) << 1 | (r & 1) << 2 | ((l >> 1) & 1) << 3 | ((r >> 1) & 1) << 4 |
+              ((l >> 2) & 1) << 5 | ((m >> 2) & 1) << 6 | ((r >> 2) & 1) << 7;
       table_[i] = t[p];
     }
     table_rule_ = rule;
@@ -139,22 +141,28 @@ void Field::Generation() {
   const unsigned limit = static_cast<unsigned>(options.mortality ? std::clamp(options.max_age, 1, 255) : 255);
   const unsigned dead_over = options.mortality ? 0u : 255u;
   long pop = 0;
-  std::vector<std::uint16_t>& col = cols_;
+  std::vector<std::uint8_t>& col = cols_;
   col.resize(static_cast<size_t>(W2));
+  // Byte stores may alias anything: the loop works on local copies and restrict pointers.
+  const int w = w_;
+  const std::uint8_t* __restrict table = table_.data();
+  std::uint8_t* __restrict c = col.data();
   for (int y = 0; y < h_; ++y) {
-    const std::uint8_t* up = &bits_[static_cast<size_t>(y) * W2];
-    const std::uint8_t* cur = up + W2;
-    const std::uint8_t* down = cur + W2;
+    const std::uint8_t* __restrict up = &bits_[static_cast<size_t>(y) * W2];
+    const std::uint8_t* __restrict cur = up + W2;
+    const std::uint8_t* __restrict down = cur + W2;
     // Each column's three cells as three bits, then each cell's nine from three columns.
-    for (int x = 0; x < W2; ++x) col[x] = static_cast<std::uint16_t>(up[x] | cur[x] << 1 | down[x] << 2);
-    const std::uint8_t* a = &age_[idx(0, y)];
-    std::uint8_t* n = &next_[idx(0, y)];
-    std::uint8_t* nb = &nbits_[static_cast<size_t>(y + 1) * W2 + 1];
-    const std::uint16_t* c = col.data();
+    for (int x = 0; x < W2; ++x) c[x] = static_cast<std::uint8_t>(up[x] | cur[x] << 1 | down[x] << 2);
+    const std::uint8_t* __restrict a = &age_[idx(0, y)];
+    std::uint8_t* __restrict n = &next_[idx(0, y)];
+    std::uint8_t* __restrict nb = &nbits_[static_cast<size_t>(y + 1) * W2 + 1];
     long row_pop = 0;
-    for (int x = 0; x < w_; ++x) {
-      unsigned live = table_[c[x] | c[x + 1] << 3 | c[x + 2] << 6];
-      unsigned age = (a[x] + 1u) * live;
+    // The index slides one column a cell: the oldest column leaves at the top.
+    unsigned i = static_cast<unsigned>(c[0]) << 3 | c[1];
+    for (int x = 0; x < w; ++x) {
+      i = ((i << 3) | c[x + 2]) & 0x1FF;
+      unsigned live = table[i];
+      unsigned age = (a[x] + 1u) & (0u - live);
       age = age > limit ? dead_over : age;
       unsigned alive = age != 0;
       n[x] = static_cast<std::uint8_t>(age);

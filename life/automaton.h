@@ -145,7 +145,7 @@ class Field {
   std::vector<std::uint8_t> age_;
   std::vector<std::uint8_t> next_;
   std::vector<std::uint8_t> bits_;      // (w+2) x (h+2) alive bits with the border
-  std::vector<std::uint16_t> cols_;     // a row's columns of three bits
+  std::vector<std::uint8_t> cols_;      // a row's columns of three bits
   std::vector<std::uint8_t> nbits_;     // the next generation's bits
   bool bits_dirty_ = true;              // the ages changed outside a generation
   std::vector<std::uint8_t> ancestor_;  // the generation atavism goes back to (alive bits)
