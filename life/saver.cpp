@@ -124,6 +124,14 @@ void Run::PlaceNext() {
 
 unsigned Run::Frame() {
   unsigned ev = field_->Step(rnd);
+  if ((ev & kRestarted) && use_path_) {
+    // A restart puts the initial pattern at the next node of the path.
+    field_->Clear();
+    PlaceNext();
+    field_->Start();
+    lapse_ = 0;
+    return ev;
+  }
   if (settings.time_lapse > 0 && ++lapse_ >= settings.time_lapse) {
     lapse_ = 0;
     PlaceNext();

@@ -50,7 +50,8 @@ inline int CellsFor(int pixels, int scale, int pad) { return std::max(1, (pixels
 class Run {
  public:
   Run(const Settings& s, int width_px, int height_px, bool use_path, std::uint32_t seed);
-  // One frame: a cycle, the next path node when its time has come. Returns the events.
+  // One frame: a cycle; the pattern at the next path node after a restart or when the
+  // time lapse has passed. Returns the events.
   unsigned Frame();
   void PlaceNext();  // the pattern at the next node of the path
   Field& field() { return *field_; }

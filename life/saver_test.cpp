@@ -180,3 +180,40 @@ TEST_F(VozoRun, PreviewDrawsInTheHostWindow) {
 
 }  // namespace
 }  // namespace life
+
+namespace life {
+namespace {
+
+// Each restart puts the pattern at the next node of the path; the time lapse moves it on
+// while the field lives.
+TEST_F(VozoRun, PatternWalksThePath) {
+  ASSERT_TRUE(SavePath({{100, 100}, {600, 700}}));
+  Settings s;
+  s.scale = 1, s.padding = 0;
+  s.pattern = MakePattern(1);
+  s.pattern.set(0, 0, true);
+  s.rule = 0;  // nothing survives: every cycle ends in a restart
+  s.path_center = false;
+  life::Run run(s, 100, 100, true, 1);
+  EXPECT_TRUE(run.field().Alive(10, 10));
+  run.Frame();
+  EXPECT_TRUE(run.field().Alive(60, 70));
+  EXPECT_EQ(run.field().Population(), 1);
+  run.Frame();
+  EXPECT_TRUE(run.field().Alive(10, 10));
+
+  s.extinct = static_cast<int>(Action::Nothing);  // the empty field stays empty
+  s.time_lapse = 2;
+  life::Run lapse(s, 100, 100, true, 1);
+  lapse.Frame();
+  EXPECT_EQ(lapse.field().Population(), 0);
+  lapse.Frame();
+  EXPECT_TRUE(lapse.field().Alive(60, 70));
+  EXPECT_EQ(lapse.field().Population(), 1);
+  lapse.Frame(), lapse.Frame();  // on along the path: back at its start
+  EXPECT_TRUE(lapse.field().Alive(10, 10));
+  EXPECT_EQ(lapse.field().Population(), 1);
+}
+
+}  // namespace
+}  // namespace life
