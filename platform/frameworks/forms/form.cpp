@@ -700,6 +700,18 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       }
       break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_NOTIFY:
+    case WM_DRAWITEM: {
+      HWND from = msg == WM_NOTIFY     ? reinterpret_cast<NMHDR*>(lp)->hwndFrom
+                  : msg == WM_DRAWITEM ? reinterpret_cast<DRAWITEMSTRUCT*>(lp)->hwndItem
+                                       : reinterpret_cast<HWND>(lp);
+      LRESULT result = 0;
+      if (WindowedControl* c = from ? FindWindowed(from) : nullptr; c && c->Message(msg, wp, lp, &result))
+        return result;
+      break;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:

@@ -280,6 +280,9 @@ class WindowedControl : public Control {
   void Destroyed() override;
   // A WM_COMMAND notification for this control.
   virtual void Notify(WORD code);
+  // The other messages the form passes on to the control they concern (WM_HSCROLL,
+  // WM_VSCROLL, WM_NOTIFY, WM_DRAWITEM): true when handled, with *result.
+  virtual bool Message(UINT /*msg*/, WPARAM /*wp*/, LPARAM /*lp*/, LRESULT* /*result*/) { return false; }
 
  protected:
   virtual void Apply() {}
