@@ -298,8 +298,11 @@ TEST_P(KwssDialog, OkStoresValidTimesOrExplains) {
   std::string boxes;
   for (const auto& e : events())
     if (e.rfind("messagebox Kwenlo Screen Saver | ", 0) == 0) boxes += e.substr(33);
-  if (*c.message) EXPECT_EQ(boxes.rfind(c.message, 0), 0u) << boxes;
-  else EXPECT_EQ(boxes, "");
+  if (*c.message) {
+    EXPECT_EQ(boxes.rfind(c.message, 0), 0u) << boxes;
+  } else {
+    EXPECT_EQ(boxes, "");
+  }
   auto value = [](const char* v) { return plat::testing::registry_dword(HKEY_CURRENT_USER, kwenlo::kSettingsKey, v); };
   EXPECT_EQ(value("Time1"), c.time1);
   EXPECT_EQ(value("Time2"), c.time2);

@@ -68,7 +68,9 @@ TEST_F(VaultrinScene, CordOrGround) {
   for (int t = 0; t < 200 && f.OnGround[1]; ++t) {
     f.Tick = 6;
     f.StepJumpers();
-    if (f.OnGround[1]) EXPECT_FALSE(f.CordPulled[1]);
+    if (f.OnGround[1]) {
+      EXPECT_FALSE(f.CordPulled[1]);
+    }
   }
   EXPECT_FALSE(f.OnGround[1]);  // left the bottom and started again
   EXPECT_EQ(f.JumperDY[1], 140);
