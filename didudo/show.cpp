@@ -15,12 +15,14 @@ bool file_exists(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool is_bmp(const std::string& path) {
+// The picture kinds the run time reads.
+bool readable_picture(const std::string& path) {
   std::string n = BaseName(path);
-  if (n.size() < 4) return false;
-  std::string e = n.substr(n.size() - 4);
+  size_t dot = n.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string e = n.substr(dot + 1);
   for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return e == ".BMP";
+  return e == "BMP" || e == "JPG" || e == "GIF";
 }
 
 long mci_number(const std::string& command) {
@@ -94,7 +96,7 @@ void ShowForm::Setups() {
   }
   screen_.Reset(std::max(0, Opt.background), w, h, Opt.line_width, GetTickCount());
   logo_picture_ = forms::Picture();
-  if (!Opt.logo_picture.empty() && is_bmp(Opt.logo_picture)) {
+  if (!Opt.logo_picture.empty() && readable_picture(Opt.logo_picture)) {
     forms::ResumeNext on_error;
     on_error([&] { logo_picture_ = forms::LoadPicture(Opt.logo_picture); });
   }
@@ -140,8 +142,8 @@ bool ShowForm::NextEntry() {
     }
     Kind kind = KindOf(path);
     if (kind == Kind::Picture) {
-      if (!is_bmp(path)) {
-        skipped = name + ": only BMP pictures are shown";
+      if (!readable_picture(path)) {
+        skipped = name + ": only BMP, JPG and GIF pictures are shown";
         continue;
       }
       forms::ResumeNext on_error;

@@ -6,6 +6,7 @@
 
 #include "frameworks/forms/forms.h"
 #include "frameworks/forms/forms_internal.h"
+#include "frameworks/forms/picture_codecs.h"
 
 namespace forms {
 
@@ -359,6 +360,8 @@ bool ends_with_ci(const std::string& s, const char* tail) {
 
 Picture LoadPictureBytes(const std::string& bytes) {
   if (HBITMAP bmp = bitmap_from_bmp(bytes)) return Picture::FromBitmap(bmp);
+  if (HBITMAP bmp = detail::bitmap_from_jpeg(bytes)) return Picture::FromBitmap(bmp);
+  if (HBITMAP bmp = detail::bitmap_from_gif(bytes)) return Picture::FromBitmap(bmp);
   if (HICON icon = icon_from_ico(bytes)) {
     ICONINFO ii{};
     int w = 32, h = 32;
@@ -382,8 +385,9 @@ Picture LoadPicture(const std::string& path) {
   DWORD got = 0;
   while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
   CloseHandle(f);
-  if (!ends_with_ci(path, ".bmp") && !ends_with_ci(path, ".ico") && !ends_with_ci(path, ".dib"))
-    Raise(481);  // other kinds are not read yet
+  bool known = false;
+  for (const char* ext : {".bmp", ".ico", ".dib", ".jpg", ".jpeg", ".jpe", ".gif"}) known = known || ends_with_ci(path, ext);
+  if (!known) Raise(481);  // other kinds are not read
   return LoadPictureBytes(bytes);
 }
 
