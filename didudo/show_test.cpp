@@ -200,3 +200,30 @@ TEST_F(DidudoRun, OtherCommandLinesShowNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// "/c": the list built by double clicks in the folder and file lists and the options
+// set in Ops are there on the next start.
+TEST_F(DidudoRun, SettingsFormEditsTheListAndTheOptions) {
+  write_win("C:\\PICS\\A.BMP", bmp(8, 8, 0x00FF00));
+  write_win("C:\\PICS\\notes.txt", "x");
+  // The form is centred on the 800 × 600 screen: its lists' first rows lie at these places.
+  auto r = run_child("Didudo.Scr", {"/c"},
+                     "at 500 click double 440 148\n"   // Dir1: PICS
+                     "at 800 click double 440 294\n"   // QPList1: A.BMP
+                     "at 1000 dlg click 311\n"         // Save List
+                     "at 1200 dlg click 315\n"         // Options
+                     "at 1500 dlg check 431 1\n"       // Kaleidoscope 2
+                     "at 1600 dlg check 451 1\n"       // Graphic Placement: Move around screen
+                     "at 1700 dlg click 1\n"           // Save && Exit
+                     "at 2000 dlg click 317\n"         // Done
+                     "at 3000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(ReadList().files, (std::vector<std::string>{"C:\\PICS\\A.BMP"}));
+  Options o = ReadOptions();
+  EXPECT_EQ(o.background, 1);
+  EXPECT_EQ(o.pic_status, 1);
+}
+
+}  // namespace
