@@ -141,6 +141,10 @@ bool ShowForm::NextEntry() {
       continue;
     }
     Kind kind = KindOf(path);
+    if (path.find('"') != std::string::npos) {
+      skipped = name + " has a name the player cannot take";  // it would end the quoted name
+      continue;
+    }
     if (kind == Kind::Picture) {
       if (!readable_picture(path)) {
         skipped = name + ": only BMP, JPG and GIF pictures are shown";
@@ -182,7 +186,7 @@ bool ShowForm::NextEntry() {
       }
       mciSendString("play didudofilm", nullptr, 0, nullptr);
       // The film counts as shown for its stated length.
-      long len = mci_number("status didudofilm length");
+      long len = FilmLengthMs(path);
       if (len > 0) step = static_cast<UINT>(len);
       int w = forms::TwipsToPixels(ScaleWidth()), h = forms::TwipsToPixels(ScaleHeight());
       int fw = w * Opt.movie_size / 100, fh = h * Opt.movie_size / 100;

@@ -130,6 +130,29 @@ TEST_F(DidudoRun, EmptyListShowsTheNoticeOverAStandardScreen) {
   EXPECT_GT(other, 100);   // the drawn screen and the instructions
 }
 
+// A film is shown (as a panel) for its stated length, then the next entry comes.
+TEST_F(DidudoRun, FilmIsShownForItsStatedLength) {
+  auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  std::string avih = "avih" + u32(56) + u32(40000) + u32(0) + u32(0) + u32(0) + u32(75) + std::string(36, '\0');
+  write_win("C:\\FILMS\\CLIP.AVI", "RIFF" + u32(1000) + "AVI LIST" + u32(4 + 64) + "hdrl" + avih);
+  write_win("C:\\PICS\\RED.BMP", bmp(200, 150, 0xFF0000));
+  ShowList l;
+  l.interval = 10;
+  l.files = {"C:\\FILMS\\CLIP.AVI", "C:\\PICS\\RED.BMP"};
+  ASSERT_TRUE(WriteList(l));
+  options("BackGround=-1\r\nMovie Ops=1\r\nMovie Size=50\r\n");
+  std::string a = snap("a.png"), b = snap("b.png");
+  auto r = run_child("Didudo.Scr", {"/s"},
+                     "at 1500 snap " + a + "\nat 4000 snap " + b + "\nat 4500 key Space\nat 5000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  auto pa = plat::testing::read_png(a), pb = plat::testing::read_png(b);
+  ASSERT_FALSE(pa.rgb.empty());
+  ASSERT_FALSE(pb.rgb.empty());
+  EXPECT_EQ(pa.at(pa.width / 4 + 10, pa.height / 4 + 10), 0x404040u);  // inside the film's panel
+  EXPECT_EQ(pb.at(pb.width / 2, pb.height / 2), 0xFF0000u);
+  EXPECT_EQ(count("play didudofilm"), 1);
+}
+
 TEST_F(DidudoRun, SoundsPlayThroughTheMultimediaDevice) {
   ASSERT_TRUE(WriteSilentWave("C:\\WINDOWS\\TEMP\\HELLO.WAV", 1000));
   ShowList l;

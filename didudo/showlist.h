@@ -33,6 +33,12 @@ bool WriteList(const ShowList& list, const std::string& path = ListPath());
 
 enum class Kind { Picture, Wave, Midi, Film, Unknown };
 Kind KindOf(const std::string& path);
+// A film's stated length in milliseconds from the opening bytes of an AVI file (its
+// main header: microseconds a frame × frames); 0 when they are no AVI header.
+long AviLengthMs(const std::string& head);
+// The same from a file (its first 4 KB).
+long FilmLengthMs(const std::string& path);
+
 // The file name after the last "\".
 std::string BaseName(const std::string& path);
 
