@@ -72,6 +72,16 @@ FileForm::FileForm()
   sivbLB3.Move(100, 6050, 4600, 280);
   sivbLB5.Move(4850, 6050, 4500, 280);
   CSCmdBtn7.Cancel = true;
+  QPList2.ToolTipText = "This is your custom list of files to display.";
+  CSCmdBtn1.ToolTipText = "Click here to save your Custom List!";
+  CSCmdBtn2.ToolTipText = "Set the time between showing graphics.";
+  CSCmdBtn3.ToolTipText = "Remove highlighted item from Custom List.";
+  CSCmdBtn4.ToolTipText = "Clear the complete Custom List.";
+  OpButton.ToolTipText = "Click here for Options.";
+  CSCmdBtn6.ToolTipText = "Enter your Logo & optional Logo picture.";
+  CSCmdBtn7.ToolTipText = "We're out of here!!";
+  CSCmdBtn8.ToolTipText = "What?";
+  CSCmdBtn9.ToolTipText = "Get some quick help here!";
 
   List = ReadList();
   for (const auto& f : List.files) QPList2.AddItem(f);
@@ -205,6 +215,7 @@ PreViewForm::PreViewForm(const std::string& path)
   Label1.Move(150, 5000, 4500, 280);
   CSCmdBtn1.Move(5400, 4950, 1500, 400);
   CSCmdBtn1.Default = CSCmdBtn1.Cancel = true;
+  CSCmdBtn1.ToolTipText = "Exit Preview";
   Kind kind = KindOf(path);
   forms::ResumeNext on_error;
   if (kind == Kind::Picture) on_error([&] { Lead1.SetPicture(forms::LoadPicture(path)); });

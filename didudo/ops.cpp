@@ -195,6 +195,24 @@ OpsForm::OpsForm()
   CSCmdBtn13.Cancel = true;
   Frame1.Move(60, 60, Width - 220, Height - 520);
 
+  for (auto* b : {&FontLogo, &FontText, &FontMsg}) b->ToolTipText = "Select Font, Color, Size.";
+  LogoBtn.ToolTipText = "Enter your company name.";
+  TextBtn.ToolTipText = "Enter text to scroll across screen.";
+  MsgBtn.ToolTipText = "Enter message to display.";
+  VoiceBtn.ToolTipText = "Click here to add voice message!";
+  VolumeBtn.ToolTipText = "Click here to adjust the volume.";
+  ScreensOff.ToolTipText = "Click here to turn OFF standard screens. ";
+  LogoOff.ToolTipText = "Turn OFF the logo option.";
+  TextOff.ToolTipText = "Turn OFF text.";
+  CSCmdBtn12.ToolTipText = "Save all options, and return back to Custom List.";
+  CSCmdBtn15.ToolTipText = "Enter a password for Lumivox Savers! (optional) ";
+  CSCmdBtn16.ToolTipText = "Turn Off the Password option.";
+  CSCmdBtn13.ToolTipText = "Don't save options! Return to Custom List.";
+  CSSpin6.Text1.ToolTipText = "Select the size YOU want for the movie.";
+  CSSpin7.Text1.ToolTipText = "Set line width for drawings.";
+  CSSpin1.Text1.ToolTipText = "Set speed for graphics.";
+  CSSpin2.Text1.ToolTipText = "Set speed for text to scroll.";
+
   Opt = ReadOptions();
   ToControls();
   OnLoad = [this] { centre(*this); };
@@ -358,6 +376,7 @@ SetTimeForm::SetTimeForm(Options& o)
   Label1.Move(150, y + 60, 4500, 280);
   CSCmdBtn1.Move(1800, y + 420, 1200, 400);
   CSCmdBtn1.Default = true;
+  CSCmdBtn1.ToolTipText = "Accept time and exit.";
   OnLoad = [this] { centre(*this); };
   CSCmdBtn1.OnClick = [this, &o] {
     o.time_style = CSOptList1.Get() == 0 ? "Seconds" : "Minutes";
@@ -412,6 +431,11 @@ VoiceForm::VoiceForm()
     x += b == &CSCmdBtn4 ? 1600 : 1100;
   }
   CSCmdBtn2.Cancel = true;
+  CSCmdBtn1.ToolTipText = "Save time, recording for message.";
+  CSCmdBtn2.ToolTipText = "Cancel this recording!";
+  CSCmdBtn3.ToolTipText = "Record that one over again!";
+  CSCmdBtn4.ToolTipText = "Leave voice message alone & save time & message option ONLY!";
+  CSCmdBtn5.ToolTipText = "Set time between playing message.";
   Opt = ReadOptions();
   OnLoad = [this] { centre(*this); };
   Record.OnClick = [this] {

@@ -28,6 +28,8 @@ TextEntryForm::TextEntryForm(const std::string& prompt, const std::string& text,
   CSCmdBtn1.Default = true;
   CSCmdBtn2.Move(2800, 1050, 1600, 420);
   CSCmdBtn2.Cancel = true;
+  CSCmdBtn1.ToolTipText = "Accept entered text.";
+  CSCmdBtn2.ToolTipText = "Cancel the entered text.";
   OnLoad = [this] {
     centre(*this);
     topmost(*this);

@@ -274,6 +274,8 @@ class WindowedControl : public Control {
   std::string FontName = "MS Sans Serif";
   int FontSize = 0;  // points
   bool FontBold = false;
+  // Shown in a small box when the mouse rests on the control (see tooltips.cpp).
+  std::string ToolTipText;
   std::function<void()> OnGotFocus, OnLostFocus;
 
   void Created() override;
