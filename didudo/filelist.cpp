@@ -49,7 +49,7 @@ FileForm::FileForm()
       CSCmdBtn10(this, "CSCmdBtn10", kPreview, "&Preview") {
   Caption = "";
   Border = forms::BorderStyle::FixedDialog;
-  Width = 9600, Height = 6600;
+  Width = 9600, Height = 6900;
   Frame2.Move(100, 100, 4600, 4900);
   sivbLB1.Move(250, 200, 4300, 280);
   QPList2.Move(250, 500, 4300, 4350);

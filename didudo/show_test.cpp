@@ -233,8 +233,8 @@ TEST_F(DidudoRun, SettingsFormEditsTheListAndTheOptions) {
   write_win("C:\\PICS\\notes.txt", "x");
   // The form is centred on the 800 × 600 screen: its lists' first rows lie at these places.
   auto r = run_child("Didudo.Scr", {"/c"},
-                     "at 500 click double 440 148\n"   // Dir1: PICS
-                     "at 800 click double 440 294\n"   // QPList1: A.BMP
+                     "at 500 click double 440 138\n"   // Dir1: PICS
+                     "at 800 click double 440 284\n"   // QPList1: A.BMP
                      "at 1000 dlg click 311\n"         // Save List
                      "at 1200 dlg click 315\n"         // Options
                      "at 1500 dlg check 431 1\n"       // Kaleidoscope 2
