@@ -420,7 +420,7 @@ VoiceForm::VoiceForm()
       CSCmdBtn5(this, "CSCmdBtn5", kVoiceSetTime, "Set &Time") {
   Caption = "Voice Message";
   Border = forms::BorderStyle::FixedDialog;
-  Width = 6000, Height = 3000;
+  Width = 6800, Height = 2500;
   Label1.Move(150, 150, 5600, 280);
   Record.Move(150, 550, 1200, 380);
   Stop.Move(1450, 550, 1200, 380);

@@ -126,6 +126,12 @@ bool ShowForm::NextEntry() {
     mciSendString("close didudofilm", nullptr, 0, nullptr);
     FilmOn = false;
   }
+  // A sound heard "only on its turn" (or waited for) ends with its entry; "always on"
+  // plays on under the next entries until another sound comes.
+  if (sound_open_ && (Opt.sound_status == 1 || Opt.sound_status == 3)) {
+    mciSendString("close didudosound", nullptr, 0, nullptr);
+    sound_open_ = false;
+  }
   picture_ = forms::Picture();
   Notice.clear();
   UINT step = static_cast<UINT>(List.interval) * 1000;

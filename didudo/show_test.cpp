@@ -162,6 +162,7 @@ TEST_F(DidudoRun, SoundsPlayThroughTheMultimediaDevice) {
   auto r = run_child("Didudo.Scr", {"/s"}, "at 4500 key Space\nat 5000 expect-exit 0\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_GE(count("play didudosound"), 2);
+  EXPECT_GE(count("close didudosound"), 2);  // each play ends with its turn
   EXPECT_GE(count("HELLO.WAV"), 1);
 }
 
