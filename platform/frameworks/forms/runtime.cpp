@@ -282,12 +282,14 @@ HBITMAP bitmap_from_bmp(const std::string& b) {
   std::uint32_t header = le32(b, 14);
   if (header < 40 || 14 + header > b.size() || bits_at >= b.size() || bits_at < 14 + header)
     return nullptr;
-  const auto* info = reinterpret_cast<const BITMAPINFO*>(b.data() + 14);
-  LONG w = info->bmiHeader.biWidth, h = info->bmiHeader.biHeight;
-  WORD bpp = info->bmiHeader.biBitCount;
+  // The header is read by copy: it lies at an offset the structure's alignment does not allow.
+  BITMAPINFOHEADER info{};
+  std::memcpy(&info, b.data() + 14, sizeof info);
+  LONG w = info.biWidth, h = info.biHeight;
+  WORD bpp = info.biBitCount;
   if (w <= 0 || h == 0 || w > 32768 || std::abs(h) > 32768) return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
-  if (info->bmiHeader.biCompression != BI_RGB) return nullptr;
+  if (info.biCompression != BI_RGB) return nullptr;
   std::uint64_t stride = (static_cast<std::uint64_t>(w) * bpp + 31) / 32 * 4;
   if (stride * static_cast<std::uint64_t>(std::abs(h)) > b.size() - bits_at) return nullptr;
   // The copy keeps the header aligned for the GDI calls.
