@@ -250,4 +250,13 @@ TEST_F(DidudoRun, SettingsFormEditsTheListAndTheOptions) {
   EXPECT_EQ(o.pic_status, 1);
 }
 
+// An empty list is told on Done; Help explains the lists and the show's keys.
+TEST_F(DidudoRun, EmptyListIsToldAndHelpIsShown) {
+  auto r = run_child("Didudo.Scr", {"/c"}, "at 500 dlg click 319\nat 700 dlg click 1\nat 800 dlg click 317\nat 2000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(count("messagebox Help | Choose a drive"), 1);
+  EXPECT_EQ(count("For more HELP, see DIDUDO.WRI."), 1);
+  EXPECT_EQ(count("messagebox NO files selected! | You have to select some files first!"), 1);
+}
+
 }  // namespace
