@@ -211,8 +211,13 @@ TEST_F(DidudoRun, KeysOpenTheMessageOptionsAndVoiceForms) {
 TEST_F(DidudoRun, VoiceMessagePlaysAtItsInterval) {
   ASSERT_TRUE(WriteSilentWave("C:\\WINDOWS\\SYSTEM\\CinMsg.Wav", 500));
   options("Voice Status=1\r\nTime Style=Seconds\r\nTime Amount=2\r\n");
-  auto r = run_child("Didudo.Scr", {"/s"}, "at 5500 key Space\nat 6000 expect-exit 0\n");
+  // A small nudge of the mouse leaves the show running; a real move ends it.
+  std::string still = snap("still.png");
+  auto r = run_child("Didudo.Scr", {"/s"},
+                     "at 5000 move 100 100\nat 5100 move 102 101\nat 5300 snap " + still +
+                         "\nat 5400 move 200 200\nat 5450 expect-exit 0\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_FALSE(plat::testing::read_png(still).rgb.empty());
   EXPECT_GE(count("CinMsg.Wav"), 2);
 }
 
@@ -257,6 +262,20 @@ TEST_F(DidudoRun, EmptyListIsToldAndHelpIsShown) {
   EXPECT_EQ(count("messagebox Help | Choose a drive"), 1);
   EXPECT_EQ(count("For more HELP, see DIDUDO.WRI."), 1);
   EXPECT_EQ(count("messagebox NO files selected! | You have to select some files first!"), 1);
+}
+
+// A password set in Ops is stored as its digest and asked for by the show.
+TEST_F(DidudoRun, PasswordSetInTheOptionsIsStoredAsADigest) {
+  auto r = run_child("Didudo.Scr", {"/c"},
+                     "at 500 dlg click 315\nat 800 dlg click 15\nat 1000 dlg set 101 Sesame\nat 1100 dlg click 1\n"
+                     "at 1300 dlg click 1\nat 1600 dlg click 317\nat 2500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Options o = ReadOptions();
+  EXPECT_TRUE(PasswordIsSet(o));
+  EXPECT_EQ(o.password.find("Sesame"), std::string::npos);
+  EXPECT_TRUE(PasswordMatches(o, "Sesame"));
+  auto s = run_child("Didudo.Scr", {"/s"}, "at 1000 key Space\nat 1500 expect-exit 0\n");
+  EXPECT_EQ(s.exit_code, 99) << s.output;  // the prompt holds it
 }
 
 }  // namespace
