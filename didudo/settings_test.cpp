@@ -136,6 +136,22 @@ std::string avi_head(std::uint32_t us_per_frame, std::uint32_t frames) {
   return "RIFF" + u32(1000) + "AVI LIST" + u32(4 + static_cast<std::uint32_t>(avih.size())) + "hdrl" + avih;
 }
 
+TEST(DidudoKinds, SoundLengthFromTheWaveHeader) {
+  auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto wave = [&](std::uint32_t byte_rate, std::uint32_t data, bool extra_chunk) {
+    std::string fmt = "fmt " + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(byte_rate) + u32(byte_rate) +
+                      std::string("\x01\x00\x08\x00", 4);
+    std::string list = extra_chunk ? "LIST" + u32(3) + "abc" + std::string(1, '\0') : "";
+    return "RIFF" + u32(100) + "WAVE" + fmt + list + "data" + u32(data);
+  };
+  struct { std::string head; long ms; } cases[] = {
+      {wave(11025, 22050, false), 2000}, {wave(44100, 441, true), 10},   // odd chunk padded
+      {wave(0, 100, false), 0},          {wave(1, 0xFFFFFFFFu, false), 0},  // no rate; more than a day
+      {"RIFF....AVI ", 0},               {wave(8000, 8000, false).substr(0, 30), 0},
+  };
+  for (auto& c : cases) EXPECT_EQ(WaveLengthMs(c.head), c.ms) << c.head.size();
+}
+
 TEST(DidudoKinds, FilmLengthFromTheAviHeader) {
   std::string good = avi_head(40000, 75);
   struct { std::string head; long ms; } cases[] = {

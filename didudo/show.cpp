@@ -25,16 +25,6 @@ bool readable_picture(const std::string& path) {
   return e == "BMP" || e == "JPG" || e == "GIF";
 }
 
-long mci_number(const std::string& command) {
-  char buf[64] = {};
-  if (mciSendString(command.c_str(), buf, sizeof buf, nullptr) != 0) return -1;
-  try {
-    return std::stol(buf);
-  } catch (...) {
-    return -1;
-  }
-}
-
 HFONT make_font(const FontChoice& f) {
   return CreateFont(-(f.size * 96 + 36) / 72, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic != 0, f.under != 0,
                     f.strike != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -177,7 +167,7 @@ bool ShowForm::NextEntry() {
       }
       sound_open_ = true;
       mciSendString("play didudosound", nullptr, 0, nullptr);
-      long len = mci_number("status didudosound length");
+      long len = kind == Kind::Wave ? WaveLengthMs(FileHead(path)) : 0;
       if (Opt.sound_status == 3 && len > 0) step = std::max<UINT>(step, static_cast<UINT>(len));
     } else if (kind == Kind::Film) {
       if (mciSendString(("open \"" + path + "\" type avivideo alias didudofilm").c_str(), nullptr, 0, nullptr) != 0) {
@@ -192,7 +182,7 @@ bool ShowForm::NextEntry() {
       }
       mciSendString("play didudofilm", nullptr, 0, nullptr);
       // The film counts as shown for its stated length.
-      long len = FilmLengthMs(path);
+      long len = AviLengthMs(FileHead(path));
       if (len > 0) step = static_cast<UINT>(len);
       int w = forms::TwipsToPixels(ScaleWidth()), h = forms::TwipsToPixels(ScaleHeight());
       int fw = w * Opt.movie_size / 100, fh = h * Opt.movie_size / 100;

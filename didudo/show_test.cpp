@@ -278,4 +278,24 @@ TEST_F(DidudoRun, PasswordSetInTheOptionsIsStoredAsADigest) {
   EXPECT_EQ(s.exit_code, 99) << s.output;  // the prompt holds it
 }
 
+// "Wait to finish song": the next entry waits for the sound's length.
+TEST_F(DidudoRun, WaitToFinishSongHoldsTheNextEntry) {
+  ASSERT_TRUE(WriteSilentWave("C:\\WINDOWS\\TEMP\\SONG.WAV", 6000));
+  write_win("C:\\PICS\\RED.BMP", bmp(200, 150, 0xFF0000));
+  ShowList l;
+  l.interval = 2;
+  l.files = {"C:\\WINDOWS\\TEMP\\SONG.WAV", "C:\\PICS\\RED.BMP"};
+  ASSERT_TRUE(WriteList(l));
+  options("BackGround=-1\r\nSound Status=3\r\n");
+  std::string a = snap("a.png"), b = snap("b.png");
+  auto r = run_child("Didudo.Scr", {"/s"},
+                     "at 4000 snap " + a + "\nat 6800 snap " + b + "\nat 7000 key Space\nat 7500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  auto pa = plat::testing::read_png(a), pb = plat::testing::read_png(b);
+  ASSERT_FALSE(pa.rgb.empty());
+  ASSERT_FALSE(pb.rgb.empty());
+  EXPECT_NE(pa.at(pa.width / 2, pa.height / 2), 0xFF0000u);
+  EXPECT_EQ(pb.at(pb.width / 2, pb.height / 2), 0xFF0000u);
+}
+
 }  // namespace

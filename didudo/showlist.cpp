@@ -95,15 +95,39 @@ long AviLengthMs(const std::string& head) {
   return ms > 24ULL * 3600 * 1000 ? 0 : static_cast<long>(ms);  // a day at most
 }
 
-long FilmLengthMs(const std::string& path) {
+std::string FileHead(const std::string& path) {
   HANDLE f = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return 0;
+  if (f == INVALID_HANDLE_VALUE) return "";
   std::string head(4096, '\0');
   DWORD got = 0;
   if (!ReadFile(f, head.data(), static_cast<DWORD>(head.size()), &got, nullptr)) got = 0;
   CloseHandle(f);
   head.resize(got);
-  return AviLengthMs(head);
+  return head;
+}
+
+long WaveLengthMs(const std::string& head) {
+  auto le32 = [&](size_t at) {
+    return static_cast<unsigned long>(static_cast<unsigned char>(head[at])) |
+           static_cast<unsigned long>(static_cast<unsigned char>(head[at + 1])) << 8 |
+           static_cast<unsigned long>(static_cast<unsigned char>(head[at + 2])) << 16 |
+           static_cast<unsigned long>(static_cast<unsigned char>(head[at + 3])) << 24;
+  };
+  if (head.size() < 12 || head.compare(0, 4, "RIFF") != 0 || head.compare(8, 4, "WAVE") != 0) return 0;
+  unsigned long rate = 0;
+  // Chunks follow one another: "fmt " gives the bytes a second, "data" the size.
+  for (size_t at = 12; at + 8 <= head.size();) {
+    unsigned long size = le32(at + 4);
+    if (head.compare(at, 4, "fmt ") == 0 && size >= 16 && at + 16 <= head.size()) rate = le32(at + 8 + 8);
+    if (head.compare(at, 4, "data") == 0) {
+      if (rate == 0) return 0;
+      unsigned long long ms = static_cast<unsigned long long>(size) * 1000 / rate;
+      return ms > 24ULL * 3600 * 1000 ? 0 : static_cast<long>(ms);
+    }
+    if (size > head.size()) return 0;
+    at += 8 + size + (size & 1);
+  }
+  return 0;
 }
 
 std::string BaseName(const std::string& path) {

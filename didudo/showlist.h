@@ -36,8 +36,12 @@ Kind KindOf(const std::string& path);
 // A film's stated length in milliseconds from the opening bytes of an AVI file (its
 // main header: microseconds a frame × frames); 0 when they are no AVI header.
 long AviLengthMs(const std::string& head);
-// The same from a file (its first 4 KB).
-long FilmLengthMs(const std::string& path);
+// The opening 4 KB of a file ("" when it cannot be read).
+std::string FileHead(const std::string& path);
+
+// A WAVE file's length in milliseconds (its data size over its bytes a second); 0 when
+// the opening bytes are no WAVE header.
+long WaveLengthMs(const std::string& head);
 
 // The file name after the last "\".
 std::string BaseName(const std::string& path);
