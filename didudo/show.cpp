@@ -22,7 +22,7 @@ bool readable_picture(const std::string& path) {
   if (dot == std::string::npos) return false;
   std::string e = n.substr(dot + 1);
   for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return e == "BMP" || e == "JPG" || e == "GIF";
+  return e == "BMP" || e == "JPG" || e == "GIF" || e == "PNG";
 }
 
 HFONT make_font(const FontChoice& f) {
@@ -143,7 +143,7 @@ bool ShowForm::NextEntry() {
     }
     if (kind == Kind::Picture) {
       if (!readable_picture(path)) {
-        skipped = name + ": only BMP, JPG and GIF pictures are shown";
+        skipped = name + ": only BMP, JPG, GIF and PNG pictures are shown";
         continue;
       }
       forms::ResumeNext on_error;

@@ -1,4 +1,4 @@
-// Picture bytes through the forms run time's LoadPicture readers (BMP, ICO, JPEG, GIF):
+// Picture bytes through the forms run time's LoadPicture readers (BMP, ICO, JPEG, GIF, PNG):
 // either a picture with a sane size or error 481, never a crash.
 #include "frameworks/forms/forms.h"
 #include "fuzz_root.h"

@@ -148,10 +148,10 @@ class Picture {
   std::shared_ptr<Data> data_;
 };
 
-// A .BMP, .ICO, JPEG or GIF file (Windows path); "" gives the empty picture. A missing file
+// A .BMP, .ICO, JPEG, GIF or PNG file (Windows path); "" gives the empty picture. A missing file
 // raises error 53, a file that is no picture of those kinds error 481.
 Picture LoadPicture(const std::string& path);
-// The same from a BMP, ICO, JPEG or GIF file's bytes (pictures compiled into a program).
+// The same from a BMP, ICO, JPEG, GIF or PNG file's bytes (pictures compiled into a program).
 Picture LoadPictureBytes(const std::string& bytes);
 
 // Settings under HKEY_CURRENT_USER\Software\VB and VBA Program Settings\app\section.

@@ -1,9 +1,10 @@
-// JPEG and GIF pictures: made here with the same libraries, read back through
+// JPEG, GIF and PNG pictures: made here with the same libraries, read back through
 // LoadPicture; truncated and lying files give error 481, never a crash.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // The platform's headers first: jpeglib.h defines TRUE and FALSE as macros when they
@@ -13,6 +14,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
@@ -80,6 +82,25 @@ std::string make_gif(bool interlace) {
   return out;
 }
 
+// A 3 × 2 PNG: opaque green on top, fully transparent below.
+std::string make_png() {
+  std::uint8_t rgba[3 * 2 * 4];
+  for (int i = 0; i < 6; ++i) {
+    bool top = i < 3;
+    rgba[4 * i] = 0, rgba[4 * i + 1] = 200, rgba[4 * i + 2] = 0, rgba[4 * i + 3] = top ? 255 : 0;
+  }
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  img.width = 3, img.height = 2, img.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&img, nullptr, &size, 0, rgba, 0, nullptr);
+  std::string out(size, '\0');
+  png_image_write_to_memory(&img, out.data(), &size, 0, rgba, 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
 COLORREF pixel(const Picture& p, int x, int y) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, p.Bitmap());
@@ -91,7 +112,7 @@ COLORREF pixel(const Picture& p, int x, int y) {
 
 class FormsPictures : public plat::testing::TempRoot {};
 
-TEST_F(FormsPictures, JpegAndGifFilesAreRead) {
+TEST_F(FormsPictures, JpegGifAndPngFilesAreRead) {
   write_win("C:\\P\\a.jpg", make_jpeg(40, 30, 250, 10, 10));
   Picture j = LoadPicture("C:\\P\\a.jpg");
   ASSERT_FALSE(j.Empty());
@@ -100,6 +121,13 @@ TEST_F(FormsPictures, JpegAndGifFilesAreRead) {
   COLORREF c = pixel(j, 20, 15);
   EXPECT_GT(GetRValue(c), 230);
   EXPECT_LT(GetGValue(c), 30);
+
+  write_win("C:\\P\\c.png", make_png());
+  Picture png = LoadPicture("C:\\P\\c.png");
+  ASSERT_FALSE(png.Empty());
+  EXPECT_EQ(png.WidthPixels(), 3);
+  EXPECT_EQ(pixel(png, 2, 0), RGB(0, 200, 0));
+  EXPECT_EQ(pixel(png, 2, 1), RGB(0, 0, 0));
 
   for (bool interlace : {false, true}) {
     write_win("C:\\P\\b.gif", make_gif(interlace));
@@ -120,6 +148,7 @@ TEST_F(FormsPictures, DamagedFilesRaiseInvalidPicture) {
   struct { const char* name; std::string bytes; } cases[] = {
       {"t.jpg", jpeg.substr(0, 20)}, {"e.jpg", ""}, {"t.gif", gif.substr(0, 13)},
       {"h.gif", huge_gif},           {"x.gif", "GIF89a"}, {"n.jpg", "not a picture at all"},
+      {"t.png", make_png().substr(0, 30)},
   };
   for (auto& c : cases) {
     std::string path = std::string("C:\\P\\") + c.name;
@@ -132,8 +161,8 @@ TEST_F(FormsPictures, DamagedFilesRaiseInvalidPicture) {
     }
   }
   // Other kinds still raise 481 even when their bytes are a good picture.
-  write_win("C:\\P\\a.png", jpeg);
-  EXPECT_THROW(LoadPicture("C:\\P\\a.png"), RuntimeError);
+  write_win("C:\\P\\a.tga", jpeg);
+  EXPECT_THROW(LoadPicture("C:\\P\\a.tga"), RuntimeError);
 }
 
 }  // namespace

@@ -364,6 +364,7 @@ Picture LoadPictureBytes(const std::string& bytes) {
   if (HBITMAP bmp = bitmap_from_bmp(bytes)) return Picture::FromBitmap(bmp);
   if (HBITMAP bmp = detail::bitmap_from_jpeg(bytes)) return Picture::FromBitmap(bmp);
   if (HBITMAP bmp = detail::bitmap_from_gif(bytes)) return Picture::FromBitmap(bmp);
+  if (HBITMAP bmp = detail::bitmap_from_png(bytes)) return Picture::FromBitmap(bmp);
   if (HICON icon = icon_from_ico(bytes)) {
     ICONINFO ii{};
     int w = 32, h = 32;
@@ -388,7 +389,7 @@ Picture LoadPicture(const std::string& path) {
   while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
   CloseHandle(f);
   bool known = false;
-  for (const char* ext : {".bmp", ".ico", ".dib", ".jpg", ".jpeg", ".jpe", ".gif"}) known = known || ends_with_ci(path, ext);
+  for (const char* ext : {".bmp", ".ico", ".dib", ".jpg", ".jpeg", ".jpe", ".gif", ".png"}) known = known || ends_with_ci(path, ext);
   if (!known) Raise(481);  // other kinds are not read
   return LoadPictureBytes(bytes);
 }
