@@ -298,4 +298,17 @@ TEST_F(DidudoRun, WaitToFinishSongHoldsTheNextEntry) {
   EXPECT_EQ(pb.at(pb.width / 2, pb.height / 2), 0xFF0000u);
 }
 
+// "Logo Pic": the logo's text, then a bitmap from the file dialog, into the options.
+TEST_F(DidudoRun, LogoPictureIsChosenWithTheFileDialog) {
+  write_win("C:\\PICS\\LOGO.BMP", bmp(16, 16, 0x00FF00));
+  auto r = run_child("Didudo.Scr", {"/c"},
+                     "at 500 dlg click 316\nat 700 dlg set 101 ACME\nat 800 dlg click 1\n"
+                     "at 1000 dlg set 1152 C:\\PICS\\LOGO.BMP\nat 1100 dlg click 1\n"
+                     "at 1500 dlg click 317\nat 2500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Options o = ReadOptions();
+  EXPECT_EQ(o.logo_text, "ACME");
+  EXPECT_EQ(o.logo_picture, "C:\\PICS\\LOGO.BMP");
+}
+
 }  // namespace
