@@ -116,7 +116,7 @@ void StandardScreen::Step(HDC dc) {
     LineTo(dc, x2, y2);
   };
   // The first two points taken relative to the centre, for the mirrored kinds.
-  int ax = (x_[0] - cx) / 2, ay = (y_[0] - cy) / 2, bx = (x_[1] - cx) / 2, by = (y_[1] - cy) / 2;
+  int ax = x_[0] - cx, ay = y_[0] - cy, bx = x_[1] - cx, by = y_[1] - cy;
   switch (kind_) {
     case 0:  // four-fold mirror
       for (int sx : {-1, 1})
