@@ -8,6 +8,9 @@ namespace life {
 
 namespace {
 
+// The option-button groups: the buttons of one group switch each other off.
+constexpr int kExtGroup = 1, kPopGroup = 2, kMouseGroup = 3, kCBGroup = 4, kRuleTypeGroup = 5;
+
 int T(int pixels) { return forms::PixelsToTwips(pixels); }
 int label_id = 900;  // labels need ids of their own; nothing addresses them
 
@@ -270,11 +273,11 @@ LifeRulesForm::LifeRulesForm()
   fraMouse.Move(T(8), T(240), T(250), T(100));
   on(kGeneral, {&fraExt, &fraPop, &fraMouse});
   for (int i = 0; i < 4; ++i) {
-    optExt.push_back(std::make_unique<forms::OptionButton>(this, "optExt", 201 + i, actions[i], i));
+    optExt.push_back(std::make_unique<forms::OptionButton>(this, "optExt", 201 + i, actions[i], kExtGroup));
     optPop.push_back(std::make_unique<forms::OptionButton>(
-        this, "optPop", 205 + i, i == 3 ? "Don't do anything (not recommened)" : actions[i], i));
+        this, "optPop", 205 + i, i == 3 ? "Don't do anything (not recommened)" : actions[i], kPopGroup));
     const char* mouse[] = {"Quiting", "Mutation", "Epidemic", "Atavism"};
-    optMouse.push_back(std::make_unique<forms::OptionButton>(this, "optMouse", 209 + i, mouse[i], i));
+    optMouse.push_back(std::make_unique<forms::OptionButton>(this, "optMouse", 209 + i, mouse[i], kMouseGroup));
     optExt[i]->Move(T(14), T(50 + 20 * i), T(240), T(18));
     optPop[i]->Move(T(14), T(154 + 20 * i), T(240), T(18));
     optMouse[i]->Move(T(14), T(258 + 20 * i), T(240), T(18));
@@ -343,7 +346,7 @@ LifeRulesForm::LifeRulesForm()
   fraCB.Move(T(450), T(126), T(182), T(216));
   const char* cbs[] = {"Never", "AND", "OR", "XOR", "EQV"};
   for (int i = 0; i < 5; ++i) {
-    optCB.push_back(std::make_unique<forms::OptionButton>(this, "optCB", 213 + i, cbs[i], i));
+    optCB.push_back(std::make_unique<forms::OptionButton>(this, "optCB", 213 + i, cbs[i], kCBGroup));
     optCB[i]->Move(T(458), T(144 + 18 * i), T(180), T(18));
     optCB[i]->OnClick = [this, i] { cur.cb_type = i; };
     on(kGeneral, {optCB[i].get()});
@@ -447,8 +450,10 @@ LifeRulesForm::LifeRulesForm()
   }
 
   // Rules
-  optRuleType.push_back(std::make_unique<forms::OptionButton>(this, "optRuleType", 401, "Count-based rules", 0));
-  optRuleType.push_back(std::make_unique<forms::OptionButton>(this, "optRuleType", 402, "Logical rules", 1));
+  optRuleType.push_back(
+      std::make_unique<forms::OptionButton>(this, "optRuleType", 401, "Count-based rules", kRuleTypeGroup));
+  optRuleType.push_back(
+      std::make_unique<forms::OptionButton>(this, "optRuleType", 402, "Logical rules", kRuleTypeGroup));
   optRuleType[0]->Move(T(8), T(36), T(200), T(18));
   optRuleType[1]->Move(T(316), T(36), T(200), T(18));
   optRuleType[0]->OnClick = [this] { cur.use_logical = false; };

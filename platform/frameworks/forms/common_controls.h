@@ -1,59 +1,16 @@
-// More controls of the forms run time: option buttons, list and combo boxes, scroll
-// bars, the slider, the tab strip, the image list and the toolbar. Each is a child
-// window of one of the platform's standard or common control classes; its events run
-// as the user's actions on it do and, as in the Basic run time, when the program
-// changes its value.
+// More controls of the forms run time: scroll bars, the slider, the tab strip, the
+// image list and the toolbar (option buttons, list and combo boxes are in lists.h).
+// Each is a child window of one of the platform's standard or common control classes;
+// its events run as the user's actions on it do and, as in the Basic run time, when
+// the program changes its value.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "forms.h"
+#include "lists.h"
 
 namespace forms {
-
-// An option button: among the form's option buttons of the same name (a control
-// array) at most one is on; switching one on switches the others off.
-class OptionButton : public WindowedControl {
- public:
-  OptionButton(Form* form, std::string name, int id, const std::string& caption, int index = -1);
-  bool Value() const { return value_; }
-  // Switching it on runs Click.
-  void SetValue(bool on);
-  std::function<void()> OnClick;
-  void Notify(WORD code) override;
-
- protected:
-  void Apply() override;
-  bool value_ = false;
-};
-
-// A list box of text items; ListIndex -1 when nothing is chosen.
-class ListBox : public WindowedControl {
- public:
-  ListBox(Form* form, std::string name, int id);
-  void AddItem(const std::string& item);
-  void RemoveItem(int index);
-  void Clear();
-  int ListCount() const { return static_cast<int>(items_.size()); }
-  const std::string& List(int index) const { return items_.at(static_cast<size_t>(index)); }
-  int ListIndex() const { return index_sel_; }
-  // Choosing an item runs Click.
-  void SetListIndex(int index);
-  std::function<void()> OnClick;
-  void Notify(WORD code) override;
-
- protected:
-  void Apply() override;
-  std::vector<std::string> items_;
-  int index_sel_ = -1;
-};
-
-// A drop-down list (no typing): the same items and choice as a list box.
-class ComboBox : public ListBox {
- public:
-  ComboBox(Form* form, std::string name, int id);
-  void Notify(WORD code) override;
-};
 
 // A horizontal or vertical scroll bar with its value between Min and Max.
 class ScrollBar : public WindowedControl {

@@ -29,7 +29,7 @@ TEST_F(FormsControls, ScriptedChoicesRunTheirEvents) {
   std::vector<std::string> trace;
   Form f("frmTest");
   f.Width = 9000, f.Height = 6000;
-  OptionButton a(&f, "opt", 201, "A", 0), b(&f, "opt", 202, "B", 1), other(&f, "optOther", 203, "C");
+  OptionButton a(&f, "opt", 201, "A", 1), b(&f, "opt", 202, "B", 1), other(&f, "optOther", 203, "C", 2);
   ListBox list(&f, "lst", 210);
   ComboBox combo(&f, "cbo", 211);
   ImageList images;

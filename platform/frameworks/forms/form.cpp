@@ -747,6 +747,7 @@ LRESULT CALLBACK Form::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- Keyboard routing ---------------------------------------------------------------------
 
 bool PreTranslate(MSG& m) {
+  detail::tooltip_input(m);
   bool keydown = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
   if (!keydown && m.message != WM_CHAR) return false;
   Form* f = form_of(m.hwnd);

@@ -148,10 +148,10 @@ class Picture {
   std::shared_ptr<Data> data_;
 };
 
-// A .BMP or .ICO file (Windows path); "" gives the empty picture. A missing file
+// A .BMP, .ICO, JPEG, GIF or PNG file (Windows path); "" gives the empty picture. A missing file
 // raises error 53, a file that is no picture of those kinds error 481.
 Picture LoadPicture(const std::string& path);
-// The same from a BMP or ICO file's bytes (pictures compiled into a program).
+// The same from a BMP, ICO, JPEG, GIF or PNG file's bytes (pictures compiled into a program).
 Picture LoadPictureBytes(const std::string& bytes);
 
 // Settings under HKEY_CURRENT_USER\Software\VB and VBA Program Settings\app\section.
@@ -274,6 +274,8 @@ class WindowedControl : public Control {
   std::string FontName = "MS Sans Serif";
   int FontSize = 0;  // points
   bool FontBold = false;
+  // Shown in a small box when the mouse rests on the control (see tooltips.cpp).
+  std::string ToolTipText;
   std::function<void()> OnGotFocus, OnLostFocus;
 
   void Created() override;

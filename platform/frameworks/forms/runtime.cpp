@@ -6,6 +6,7 @@
 
 #include "frameworks/forms/forms.h"
 #include "frameworks/forms/forms_internal.h"
+#include "frameworks/forms/picture_codecs.h"
 
 namespace forms {
 
@@ -281,12 +282,14 @@ HBITMAP bitmap_from_bmp(const std::string& b) {
   std::uint32_t header = le32(b, 14);
   if (header < 40 || 14 + header > b.size() || bits_at >= b.size() || bits_at < 14 + header)
     return nullptr;
-  const auto* info = reinterpret_cast<const BITMAPINFO*>(b.data() + 14);
-  LONG w = info->bmiHeader.biWidth, h = info->bmiHeader.biHeight;
-  WORD bpp = info->bmiHeader.biBitCount;
+  // The header is read by copy: it lies at an offset the structure's alignment does not allow.
+  BITMAPINFOHEADER info{};
+  std::memcpy(&info, b.data() + 14, sizeof info);
+  LONG w = info.biWidth, h = info.biHeight;
+  WORD bpp = info.biBitCount;
   if (w <= 0 || h == 0 || w > 32768 || std::abs(h) > 32768) return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
-  if (info->bmiHeader.biCompression != BI_RGB) return nullptr;
+  if (info.biCompression != BI_RGB) return nullptr;
   std::uint64_t stride = (static_cast<std::uint64_t>(w) * bpp + 31) / 32 * 4;
   if (stride * static_cast<std::uint64_t>(std::abs(h)) > b.size() - bits_at) return nullptr;
   // The copy keeps the header aligned for the GDI calls.
@@ -359,6 +362,9 @@ bool ends_with_ci(const std::string& s, const char* tail) {
 
 Picture LoadPictureBytes(const std::string& bytes) {
   if (HBITMAP bmp = bitmap_from_bmp(bytes)) return Picture::FromBitmap(bmp);
+  if (HBITMAP bmp = detail::bitmap_from_jpeg(bytes)) return Picture::FromBitmap(bmp);
+  if (HBITMAP bmp = detail::bitmap_from_gif(bytes)) return Picture::FromBitmap(bmp);
+  if (HBITMAP bmp = detail::bitmap_from_png(bytes)) return Picture::FromBitmap(bmp);
   if (HICON icon = icon_from_ico(bytes)) {
     ICONINFO ii{};
     int w = 32, h = 32;
@@ -382,8 +388,9 @@ Picture LoadPicture(const std::string& path) {
   DWORD got = 0;
   while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
   CloseHandle(f);
-  if (!ends_with_ci(path, ".bmp") && !ends_with_ci(path, ".ico") && !ends_with_ci(path, ".dib"))
-    Raise(481);  // other kinds are not read yet
+  bool known = false;
+  for (const char* ext : {".bmp", ".ico", ".dib", ".jpg", ".jpeg", ".jpe", ".gif", ".png"}) known = known || ends_with_ci(path, ext);
+  if (!known) Raise(481);  // other kinds are not read
   return LoadPictureBytes(bytes);
 }
 

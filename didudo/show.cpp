@@ -1,0 +1,422 @@
+#include "show.h"
+
+#include <algorithm>
+
+#include "ops.h"
+#include "prompts.h"
+
+namespace didudo {
+namespace {
+
+constexpr UINT kFrameMs = 50;
+
+bool file_exists(const std::string& path) {
+  DWORD a = GetFileAttributes(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The picture kinds the run time reads.
+bool readable_picture(const std::string& path) {
+  std::string n = BaseName(path);
+  size_t dot = n.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string e = n.substr(dot + 1);
+  for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return e == "BMP" || e == "JPG" || e == "GIF" || e == "PNG";
+}
+
+HFONT make_font(const FontChoice& f) {
+  return CreateFont(-(f.size * 96 + 36) / 72, 0, 0, 0, f.bold ? FW_BOLD : FW_NORMAL, f.italic != 0, f.under != 0,
+                    f.strike != 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    DEFAULT_PITCH, f.name.c_str());
+}
+
+const FontChoice kNoticeFont{"MS Sans Serif", 12, 0xC0C0C0};
+
+}  // namespace
+
+ShowForm::ShowForm() : forms::Form("BkGround"), Tick(this, kFrameMs, false), Timer2(this, 10000, false),
+                       Timer4(this, 8000, false), Timer5(this, 60000, false) {
+  Caption = "Lumivox Savers!";
+  Border = forms::BorderStyle::None;
+  ControlBox = false;
+  State = forms::WindowState::Maximized;
+  KeyPreview = true;
+  BackColor = 0x000000;
+  OnLoad = [this] {
+    forms::ResumeNext on_error;
+    on_error([&] { Setups(); });
+  };
+  Tick.OnTimer = [this] { DrawFrame(); };
+  Timer2.OnTimer = [this] { NextEntry(); };
+  Timer4.OnTimer = [this] { clock_random_ = calendar_random_ = {-1, -1}; };
+  Timer5.OnTimer = [this] { voice_timer(); };
+  OnKeyDown = [this](int& key, int) { Key(key); };
+  OnMouseDown = [this](int, int, float, float) { TryEnd(); };
+  OnMouseMove = [this](int, int, float x, float y) {
+    POINT p{forms::TwipsToPixels(static_cast<int>(x)), forms::TwipsToPixels(static_cast<int>(y))};
+    if (last_mouse_.x < 0) {
+      last_mouse_ = p;
+      return;
+    }
+    if (std::abs(p.x - last_mouse_.x) > 4 || std::abs(p.y - last_mouse_.y) > 4) TryEnd();
+  };
+  OnUnload = [this](int&) { close_media(); };
+}
+
+ShowForm::~ShowForm() {
+  if (bg_dc_) {
+    SelectObject(bg_dc_, bg_old_);
+    DeleteObject(bg_bmp_);
+    DeleteDC(bg_dc_);
+  }
+}
+
+void ShowForm::Setups() {
+  Opt = ReadOptions();
+  MigratePassword(Opt);
+  List = ReadList();
+  int w = forms::TwipsToPixels(ScaleWidth()), h = forms::TwipsToPixels(ScaleHeight());
+  if (!bg_dc_) {
+    HDC screen = GetDC(nullptr);
+    bg_dc_ = CreateCompatibleDC(screen);
+    bg_bmp_ = CreateCompatibleBitmap(screen, std::max(1, w), std::max(1, h));
+    ReleaseDC(nullptr, screen);
+    bg_old_ = SelectObject(bg_dc_, bg_bmp_);
+  }
+  screen_.Reset(std::max(0, Opt.background), w, h, Opt.line_width, GetTickCount());
+  logo_picture_ = forms::Picture();
+  if (!Opt.logo_picture.empty() && readable_picture(Opt.logo_picture)) {
+    forms::ResumeNext on_error;
+    on_error([&] { logo_picture_ = forms::LoadPicture(Opt.logo_picture); });
+  }
+  text_x_ = Opt.text_status == 1 ? w : 0;
+  forms::Randomize();
+  Timer2.SetInterval(static_cast<UINT>(List.interval) * 1000);
+  Timer2.SetEnabled(true);
+  Tick.SetEnabled(true);
+  Timer4.SetEnabled(true);
+  Timer5.SetInterval(static_cast<UINT>(Opt.time_amount) * (Opt.time_style == "Seconds" ? 1000 : 60000));
+  Timer5.SetEnabled(Opt.voice_status != 0);
+  for (int guard = 0; guard < 100 && ShowCursor(FALSE) >= 0; ++guard) {
+  }
+  NextEntry();
+}
+
+void ShowForm::close_media() {
+  if (FilmOn) mciSendString("close didudofilm", nullptr, 0, nullptr);
+  FilmOn = false;
+  if (sound_open_) mciSendString("close didudosound", nullptr, 0, nullptr);
+  sound_open_ = false;
+}
+
+bool ShowForm::NextEntry() {
+  int count = static_cast<int>(List.files.size());
+  if (FilmOn) {
+    mciSendString("close didudofilm", nullptr, 0, nullptr);
+    FilmOn = false;
+  }
+  // A sound heard "only on its turn" (or waited for) ends with its entry; "always on"
+  // plays on under the next entries until another sound comes.
+  if (sound_open_ && (Opt.sound_status == 1 || Opt.sound_status == 3)) {
+    mciSendString("close didudosound", nullptr, 0, nullptr);
+    sound_open_ = false;
+  }
+  picture_ = forms::Picture();
+  Notice.clear();
+  UINT step = static_cast<UINT>(List.interval) * 1000;
+  bool in_order = Opt.order == 1;
+  std::string skipped;
+  bool shown = false;
+  for (int tries = 0; tries < count; ++tries) {
+    Entry = NextIndex(Entry, count, in_order, forms::Rnd());
+    const std::string& path = List.files[static_cast<size_t>(Entry)];
+    std::string name = BaseName(path);
+    if (!file_exists(path)) {
+      skipped = name + " is missing";
+      continue;
+    }
+    Kind kind = KindOf(path);
+    if (path.find('"') != std::string::npos) {
+      skipped = name + " has a name the player cannot take";  // it would end the quoted name
+      continue;
+    }
+    if (kind == Kind::Picture) {
+      if (!readable_picture(path)) {
+        skipped = name + ": only BMP, JPG, GIF and PNG pictures are shown";
+        continue;
+      }
+      forms::ResumeNext on_error;
+      on_error([&] { picture_ = forms::LoadPicture(path); });
+      if (picture_.Empty()) {
+        skipped = name + " cannot be read";
+        continue;
+      }
+      int w = forms::TwipsToPixels(ScaleWidth()), h = forms::TwipsToPixels(ScaleHeight());
+      pic_x_ = std::max(0, (w - picture_.WidthPixels()) / 2);
+      pic_y_ = std::max(0, (h - picture_.HeightPixels()) / 2);
+      pic_dx_ = pic_dy_ = Opt.pic_speed;
+    } else if (kind == Kind::Wave || kind == Kind::Midi) {
+      if (sound_open_) mciSendString("close didudosound", nullptr, 0, nullptr);
+      sound_open_ = false;
+      std::string type = kind == Kind::Wave ? "waveaudio" : "sequencer";
+      if (mciSendString(("open \"" + path + "\" type " + type + " alias didudosound").c_str(), nullptr, 0,
+                        nullptr) != 0) {
+        skipped = name + " cannot be played";
+        continue;
+      }
+      sound_open_ = true;
+      mciSendString("play didudosound", nullptr, 0, nullptr);
+      long len = kind == Kind::Wave ? WaveLengthMs(FileHead(path)) : 0;
+      if (Opt.sound_status == 3 && len > 0) step = std::max<UINT>(step, static_cast<UINT>(len));
+    } else if (kind == Kind::Film) {
+      if (mciSendString(("open \"" + path + "\" type avivideo alias didudofilm").c_str(), nullptr, 0, nullptr) != 0) {
+        skipped = name + " cannot be played";
+        continue;
+      }
+      FilmOn = true;
+      FilmName = name;
+      if (Opt.sound_status == 2 && sound_open_) {
+        mciSendString("close didudosound", nullptr, 0, nullptr);
+        sound_open_ = false;
+      }
+      mciSendString("play didudofilm", nullptr, 0, nullptr);
+      // The film counts as shown for its stated length.
+      long len = AviLengthMs(FileHead(path));
+      if (len > 0) step = static_cast<UINT>(len);
+      int w = forms::TwipsToPixels(ScaleWidth()), h = forms::TwipsToPixels(ScaleHeight());
+      int fw = w * Opt.movie_size / 100, fh = h * Opt.movie_size / 100;
+      switch (Opt.movie_ops) {
+        case 0: {
+          int x = static_cast<int>(forms::Rnd() * static_cast<float>(std::max(1, w - fw)));
+          int y = static_cast<int>(forms::Rnd() * static_cast<float>(std::max(1, h - fh)));
+          FilmRect = {x, y, x + fw, y + fh};
+          break;
+        }
+        case 2: FilmRect = {0, 0, w, h}; break;
+        case 3: FilmRect = {(w - 320) / 2, (h - 240) / 2, (w + 320) / 2, (h + 240) / 2}; break;
+        default: FilmRect = {(w - fw) / 2, (h - fh) / 2, (w + fw) / 2, (h + fh) / 2}; break;
+      }
+    } else {
+      skipped = name + " is of a kind the show does not know";
+      continue;
+    }
+    shown = true;
+    break;
+  }
+  Notice = skipped.empty() ? "" : "Skipped: " + skipped;
+  if (!shown) Entry = -1;  // nothing in the list can be shown
+  Timer2.SetInterval(std::max<UINT>(step, 1000));
+  DrawFrame();
+  return shown;
+}
+
+SIZE ShowForm::text_size(HDC dc, const std::string& text, const FontChoice& font) {
+  HFONT f = make_font(font);
+  HGDIOBJ old = SelectObject(dc, f);
+  SIZE s{};
+  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &s);
+  SelectObject(dc, old);
+  DeleteObject(f);
+  return s;
+}
+
+void ShowForm::draw_text(HDC dc, const std::string& text, const FontChoice& font, int x, int y, bool centre_x) {
+  HFONT f = make_font(font);
+  HGDIOBJ old = SelectObject(dc, f);
+  if (centre_x) {
+    SIZE s{};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &s);
+    x -= s.cx / 2;
+  }
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, static_cast<COLORREF>(font.color));
+  TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+  SelectObject(dc, old);
+  DeleteObject(f);
+}
+
+void ShowForm::draw_calendar(HDC dc, const RECT& clock_rect) {
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  const int cell = 22, cw = cell * 7 + 8, ch = cell * 8 + 8;
+  int w = forms::TwipsToPixels(ScaleWidth()), h = forms::TwipsToPixels(ScaleHeight());
+  POINT at;
+  if (Opt.calendar & 8) {
+    if (calendar_random_.x < 0)
+      calendar_random_ = {static_cast<LONG>(forms::Rnd() * static_cast<float>(std::max(1, w - cw))),
+                          static_cast<LONG>(forms::Rnd() * static_cast<float>(std::max(1, h - ch)))};
+    at = calendar_random_;
+  } else {
+    at = PlaceAt(3, {cw, ch}, {w, h}, 10);  // upper left
+    RECT me{at.x, at.y, at.x + cw, at.y + ch}, both{};
+    // "Allow for clock": keep out of the clock's way.
+    if ((Opt.calendar & 4) && IntersectRect(&both, &me, &clock_rect)) at.y = clock_rect.bottom + 6;
+  }
+  RECT box{at.x, at.y, at.x + cw, at.y + ch};
+  FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  if (Opt.calendar & 2) DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
+  FontChoice f{"Arial", 9, 0x000000, 1};
+  std::string title = std::string(MonthName(t.wMonth)) + " " + std::to_string(t.wYear);
+  draw_text(dc, title, f, at.x + cw / 2, at.y + 4, true);
+  const char* days = "SMTWTFS";
+  for (int d = 0; d < 7; ++d) draw_text(dc, std::string(1, days[d]), f, at.x + 4 + d * cell + cell / 2, at.y + 4 + cell, true);
+  f.bold = 0;
+  int first = FirstWeekday(t.wYear, t.wMonth), n = DaysInMonth(t.wYear, t.wMonth);
+  for (int day = 1; day <= n; ++day) {
+    int slot = first + day - 1;
+    int x = at.x + 4 + (slot % 7) * cell, y = at.y + 4 + (2 + slot / 7) * cell;
+    if (day == t.wDay) {
+      RECT today{x + 1, y - 1, x + cell - 1, y + cell - 3};
+      FillRect(dc, &today, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    }
+    draw_text(dc, std::to_string(day), f, x + cell / 2, y, true);
+  }
+}
+
+void ShowForm::DrawFrame() {
+  HDC dc = LayerDC();
+  if (!dc || !bg_dc_) return;
+  int w = forms::TwipsToPixels(ScaleWidth()), h = forms::TwipsToPixels(ScaleHeight());
+  RECT all{0, 0, w, h};
+  bool nothing = List.files.empty() || Entry < 0;
+  int kind = Opt.background >= 0 ? Opt.background : nothing ? 0 : -1;
+  if (kind >= 0) {
+    if (screen_.Kind() != kind) screen_.Reset(kind, w, h, Opt.line_width, GetTickCount());
+    screen_.Step(bg_dc_);
+    BitBlt(dc, 0, 0, w, h, bg_dc_, 0, 0, SRCCOPY);
+  } else {
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+  bool only_logo = Opt.logo_status == 5 || Opt.logo_status == 6;
+  bool overlays = !FilmOn || (Opt.movie_status & 2);
+  if (!picture_.Empty() && !only_logo) {
+    if (Opt.pic_status == 1) {
+      Bounce(&pic_x_, &pic_dx_, w - picture_.WidthPixels());
+      Bounce(&pic_y_, &pic_dy_, h - picture_.HeightPixels());
+    }
+    picture_.Draw(dc, pic_x_, pic_y_);
+  }
+  if (FilmOn) {
+    // The film device shows no pictures here: its place, framed, with its name.
+    FillRect(dc, &FilmRect, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
+    if (Opt.movie_status & 1) DrawEdge(dc, &FilmRect, EDGE_RAISED, BF_RECT);
+    draw_text(dc, FilmName, kNoticeFont, (FilmRect.left + FilmRect.right) / 2, (FilmRect.top + FilmRect.bottom) / 2, true);
+  }
+  if (nothing && List.files.empty()) {
+    FontChoice big{"Arial", 28, 0x00FFFF, 1};
+    draw_text(dc, "NO files selected!", big, w / 2, h / 3, true);
+    draw_text(dc, "You have to select some files first!", Opt.msg_font, w / 2, h / 3 + 60, true);
+    draw_text(dc, "Open the Display settings, pick Lumivox Savers! in the screen-saver list,", kNoticeFont, w / 2,
+              h / 3 + 120, true);
+    draw_text(dc, "open its Settings and choose some files.", kNoticeFont, w / 2, h / 3 + 140, true);
+  }
+  if (overlays) {
+    if (Opt.logo_status >= 0) {
+      SIZE ts = text_size(dc, Opt.logo_text, Opt.logo_font);
+      bool with_pic = !logo_picture_.Empty() && Opt.logo_status != 5;
+      SIZE ps{with_pic ? logo_picture_.WidthPixels() : 0, with_pic ? logo_picture_.HeightPixels() : 0};
+      SIZE item{std::max(ts.cx, ps.cx), ts.cy + ps.cy};
+      POINT at = PlaceAt(LogoCorner(Opt.logo_status), item, {w, h}, 12);
+      if (with_pic) logo_picture_.Draw(dc, at.x + (item.cx - ps.cx) / 2, at.y);
+      draw_text(dc, Opt.logo_text, Opt.logo_font, at.x + item.cx / 2, at.y + ps.cy, true);
+    }
+    if (Opt.message_status == 1 && !Opt.message_text.empty())
+      draw_text(dc, Opt.message_text, Opt.msg_font, w / 2, h / 8, true);
+    if (Opt.text_status >= 0 && !Opt.text_text.empty()) {
+      SIZE ts = text_size(dc, Opt.text_text, Opt.text_font);
+      int y = h * 3 / 4;
+      if (Opt.text_status == 2) {
+        draw_text(dc, Opt.text_text, Opt.text_font, w / 2, y, true);
+      } else {
+        text_x_ += Opt.text_status == 0 ? Opt.text_speed : -Opt.text_speed;
+        if (Opt.text_status == 0 && text_x_ > w) text_x_ = -ts.cx;
+        if (Opt.text_status == 1 && text_x_ < -ts.cx) text_x_ = w;
+        draw_text(dc, Opt.text_text, Opt.text_font, text_x_, y, false);
+      }
+    }
+    RECT clock_rect{};
+    if (Opt.clock_status & 1) {
+      SYSTEMTIME t{};
+      GetLocalTime(&t);
+      std::string text = ClockText(t, Opt.clock_type);
+      FontChoice cf{"Arial", 20, 0x00FF00, 1};
+      SIZE s = text_size(dc, text, cf);
+      POINT at;
+      if (Opt.clock_place == 4) {
+        if (clock_random_.x < 0)
+          clock_random_ = {static_cast<LONG>(forms::Rnd() * static_cast<float>(std::max(1, w - s.cx))),
+                           static_cast<LONG>(forms::Rnd() * static_cast<float>(std::max(1, h - s.cy)))};
+        at = clock_random_;
+      } else {
+        at = PlaceAt(Opt.clock_place, s, {w, h}, 12);
+      }
+      clock_rect = {at.x, at.y, at.x + s.cx, at.y + s.cy};
+      draw_text(dc, text, cf, at.x, at.y, false);
+    }
+    if (Opt.calendar & 1) draw_calendar(dc, clock_rect);
+  }
+  if (!Notice.empty()) draw_text(dc, Notice, kNoticeFont, w / 2, h - 24, true);
+  Redraw(all);
+}
+
+void ShowForm::voice_timer() {
+  std::string wav = forms::App::Path() + "\\CinMsg.Wav";
+  if (Opt.voice_status && file_exists(wav)) PlaySound(wav.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
+}
+
+void ShowForm::Key(int keycode) {
+  auto paused = [&](auto&& body) {
+    Tick.SetEnabled(false);
+    Timer2.SetEnabled(false);
+    last_mouse_ = {-1, -1};
+    body();
+    forms::ResumeNext on_error;
+    on_error([&] { Setups(); });
+  };
+  if (keycode == 'V') {
+    paused([] { RunVoiceForm(); });
+  } else if (keycode == 'O') {
+    paused([] { RunOptionsForm(); });
+  } else if (keycode == 'M') {
+    paused([this] {
+      std::string text = Opt.message_text;
+      if (AskText("Enter Message to display!", &text)) {
+        Options o = ReadOptions();
+        o.message_text = text;
+        o.message_status = 1;
+        WriteOptions(o);
+      }
+    });
+  } else {
+    TryEnd();
+  }
+}
+
+void ShowForm::TryEnd() {
+  if (ending_) return;
+  ending_ = true;
+  for (int guard = 0; guard < 100 && ShowCursor(TRUE) < 0; ++guard) {
+  }
+  if (PasswordIsSet(Opt)) {
+    Tick.SetEnabled(false);
+    bool passed = false;
+    {
+      EnterPassForm prompt(Opt);
+      prompt.Show(true);
+      passed = prompt.Passed;
+    }
+    if (!passed) {
+      last_mouse_ = {-1, -1};
+      ending_ = false;
+      Tick.SetEnabled(true);
+      for (int guard = 0; guard < 100 && ShowCursor(FALSE) >= 0; ++guard) {
+      }
+      return;
+    }
+  }
+  close_media();
+  forms::End();
+}
+
+}  // namespace didudo
