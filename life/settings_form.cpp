@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include "win_commdlg.h"
+
 namespace life {
 
 namespace {
@@ -33,11 +35,6 @@ void fill(HDC dc, int l, int t, int r, int b, COLORREF c) {
   FillRect(dc, &rc, br);
   DeleteObject(br);
 }
-
-// The colours a colour box steps through (left click forwards, right click back).
-constexpr COLORREF kChoices[] = {0x000000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x0000FF, 0x000080, 0x00FFFF, 0x008080,
-                                 0x00FF00, 0x008000, 0xFFFF00, 0x808000, 0xFF0000, 0x800000, 0xFF00FF, 0x800080,
-                                 0x40FF80, 0x00FFC0, 0x00C0FF, 0x0080FF, 0x0040FF};
 
 // A small toolbar picture: the key's first letters on a light face.
 forms::Picture tool_picture(const std::string& text) {
@@ -438,12 +435,17 @@ LifeRulesForm::LifeRulesForm()
     int x = i == 0 ? 410 : 410 + ((i - 1) % 4) * 54, y = i == 0 ? 154 : 200 + ((i - 1) / 4) * 44;
     picColor[i]->Move(T(x), T(y));
     lblColor[i]->Move(T(i == 0 ? x + 28 : x + 26), T(y + 2), T(i == 0 ? 190 : 24), T(i == 0 ? 32 : 16));
-    picColor[i]->OnMouseDown = [this, i](int button, int, float, float) {
-      const size_t n = std::size(kChoices);
-      size_t at = 0;
-      while (at < n && kChoices[at] != cur.colors[i]) ++at;
-      at = at == n ? 0 : (button == forms::vbRightButton ? at + n - 1 : at + 1) % n;
-      cur.colors[i] = kChoices[at];
+    picColor[i]->OnMouseDown = [this, i](int, int, float, float) {
+      // The colour dialog starts with the box's colour; Cancel keeps it.
+      static COLORREF custom[16] = {};
+      CHOOSECOLOR cc{};
+      cc.lStructSize = sizeof cc;
+      cc.hwndOwner = hWnd();
+      cc.rgbResult = cur.colors[i];
+      cc.lpCustColors = custom;
+      cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+      if (!ChooseColor(&cc)) return;
+      cur.colors[i] = cc.rgbResult;
       SetColorBox(i);
     };
     on(kPattern, {picColor[i].get(), lblColor[i].get()});

@@ -33,6 +33,20 @@ class VozoSettingsForm : public plat::testing::TempRoot {
   }
 };
 
+TEST_F(VozoSettingsForm, AColourBoxOpensTheColourDialog) {
+  // Colour 1's box: the dialog's colour is stored on OK; a cancelled dialog keeps colour 2.
+  std::string script = click(100, 140, 12) + click(300, 420, 210) +
+                       "at 400 dlg set 706 \"1\"\nat 410 dlg set 707 \"2\"\nat 420 dlg set 708 \"3\"\n"
+                       "at 500 dlg click 1\n" +
+                       click(600, 474, 210) + "at 700 dlg set 706 \"9\"\nat 800 dlg click 2\n"
+                       "at 900 dlg click 1\nat 2000 expect-exit 0\n";
+  auto r = run_child("Vozo.scr", {"/c"}, script);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  Settings s = LoadSettings();
+  EXPECT_EQ(s.colors[1], RGB(1, 2, 3));
+  EXPECT_EQ(s.colors[2], DefaultColors()[2]);
+}
+
 TEST_F(VozoSettingsForm, EveryPageIsStoredOnOkAndComesBack) {
   std::string script =
       click(100, 60, 12) +  // General
