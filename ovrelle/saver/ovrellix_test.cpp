@@ -321,7 +321,8 @@ TEST_F(OvrellixRun, PreviewPasswordAndSecondCopyEndAtOnce) {
   bool asked = false;
   for (const auto& e : events()) asked |= e == "password change SCRSAVE -> cancelled";
   EXPECT_TRUE(asked);
-  plat::testing::Child first("OVRELLIX.SCR", {"/s"}, "at 60000 key a\n");
+  // The first copy runs on its own virtual clock: a key only after ten virtual hours.
+  plat::testing::Child first("OVRELLIX.SCR", {"/s"}, "at 36000000 key a\n");
   bool up = false;
   for (int i = 0; i < 200 && !up; ++i) {
     up = FindWindow("TForm2", nullptr) != nullptr;

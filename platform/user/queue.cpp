@@ -839,7 +839,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   } else {
     q = my_queue();
   }
-  if (elapse == 0) elapse = 1;
+  // As Windows does: shorter intervals are held to USER_TIMER_MINIMUM (10 ms), longer
+  // ones to USER_TIMER_MAXIMUM.
+  if (elapse < 10) elapse = 10;
   if (elapse > 0x7FFFFFFF) elapse = 0x7FFFFFFF;
   {
     std::lock_guard g(q->m);
