@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_canvas.h"
+#include "module_canvas_test.h"
 #include "threads.h"
 #include "testing/core/fixture.h"
 #include "win_crt.h"
@@ -66,10 +66,10 @@ class BezierRunTest : public plat::testing::TempRoot {
  protected:
   void SetUp() override {
     TempRoot::SetUp();
-    canvas = std::make_unique<testing::Canvas>(160, 120);
+    canvas = std::make_unique<ModuleCanvas>(160, 120);
     canvas->attach(m);
     // Beziers, Symmetry, Trail Length, Width, Speed, Duration, X/Y Tiling, Tile Type
-    testing::SetValues(m, {3, 1, 1, 3, 5, 30, 1, 1, 0, 1});
+    ModuleCanvas::SetValues(m, {3, 1, 1, 3, 5, 30, 1, 1, 0, 1});
     InstallBezierOps(&m);
     crt_srand(11);
   }
@@ -79,7 +79,7 @@ class BezierRunTest : public plat::testing::TempRoot {
     TempRoot::TearDown();
   }
   EffectModule m;
-  std::unique_ptr<testing::Canvas> canvas;
+  std::unique_ptr<ModuleCanvas> canvas;
 };
 
 TEST_F(BezierRunTest, ShortTrailIsErasedThreeFramesLaterAndWipedAtTheEnd) {

@@ -61,11 +61,16 @@ struct ModuleCanvas {
       for (int x = x0; x < x1; ++x) n += lit(x, y);
     return n;
   }
+  int lit() const { return lit_count(); }
   // A module record drawing on this canvas with the given control values.
-  void attach(EffectModule& m, std::initializer_list<int> values) const {
+  void attach(EffectModule& m, std::initializer_list<int> values = {}) const {
     m.width = W;
     m.height = H;
     m.dc = dc;
+    SetValues(m, values);
+  }
+  // Sets the values of slots 0.. of a module from a list.
+  static void SetValues(EffectModule& m, std::initializer_list<int> values) {
     int i = 0;
     for (int v : values) m.controls[i++].value = v;
   }

@@ -6,7 +6,7 @@
 
 #include "picture_files.h"
 #include "picture_test_files.h"
-#include "test_canvas.h"
+#include "module_canvas_test.h"
 #include "testing/core/fixture.h"
 #include "win_crt.h"
 
@@ -41,7 +41,7 @@ class SlideShowTest : public plat::testing::TempRoot {
   void SetUp() override {
     TempRoot::SetUp();
     ResetPictureIndex();
-    canvas = std::make_unique<testing::Canvas>(W, H);
+    canvas = std::make_unique<ModuleCanvas>(W, H);
     canvas->attach(m);
     InstallSlideShowOps(&m);
     g_slideshow.nextChange = 0;
@@ -54,7 +54,7 @@ class SlideShowTest : public plat::testing::TempRoot {
   }
   // Display Type, Force Gradient, Duration, Smoothing, Random Order, File or Screen
   void controls(std::initializer_list<int> v, const char* path) {
-    testing::SetValues(m, v);
+    ModuleCanvas::SetValues(m, v);
     std::strncpy(m.Path, path, sizeof m.Path - 1);
   }
   // Steps (the drawing thread's frames) until `done` holds or `ms` pass.
@@ -69,7 +69,7 @@ class SlideShowTest : public plat::testing::TempRoot {
   }
   int green(int x, int y) const { return static_cast<int>((canvas->at(x, y) >> 8) & 0xFF); }
   EffectModule m;
-  std::unique_ptr<testing::Canvas> canvas;
+  std::unique_ptr<ModuleCanvas> canvas;
 };
 
 TEST_F(SlideShowTest, ShowsFilesCentredByTheirOwnIndicesOrBrightness) {

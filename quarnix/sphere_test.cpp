@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_canvas.h"
+#include "module_canvas_test.h"
 #include "testing/core/fixture.h"
 #include "win_crt.h"
 
@@ -32,7 +32,7 @@ class SphereTest : public plat::testing::TempRoot {
  protected:
   void SetUp() override {
     TempRoot::SetUp();
-    canvas = std::make_unique<testing::Canvas>(160, 120);
+    canvas = std::make_unique<ModuleCanvas>(160, 120);
     canvas->attach(m);
   }
   void TearDown() override {
@@ -42,7 +42,7 @@ class SphereTest : public plat::testing::TempRoot {
   }
   int index(int x, int y) const { return static_cast<int>((canvas->at(x, y) >> 8) & 0xFF); }
   EffectModule m;
-  std::unique_ptr<testing::Canvas> canvas;
+  std::unique_ptr<ModuleCanvas> canvas;
 };
 
 TEST_F(SphereTest, BlobsAreRingsOfConsecutiveIndices) {
@@ -87,7 +87,7 @@ TEST_F(SphereTest, StepsDrawSpheresInEveryKindAndNothingWithoutBuffers) {
     SCOPED_TRACE(::testing::Message() << c.size << " " << c.symmetry << " " << c.type);
     canvas->clear();
     // Size, Symmetry, Type, Image Duration, X Tiling, Y Tiling, Tile Type
-    testing::SetValues(m, {c.size, c.symmetry, c.type, 20, c.tiles, c.tiles, c.tileType});
+    ModuleCanvas::SetValues(m, {c.size, c.symmetry, c.type, 20, c.tiles, c.tiles, c.tileType});
     crt_srand(5);
     m.Allocate(&m);
     m.Start(&m);
@@ -107,7 +107,7 @@ TEST_F(SphereTest, TileClipKeepsEverySphereInsideItsTile) {
   InstallSphereOps(&m);
   // One admitted tile of four (type 1 admits odd column + row; (1,0) and (0,1)); with
   // the tile clip nothing reaches the two other tiles.
-  testing::SetValues(m, {100, 7, 32, 20, 2, 2, 1});
+  ModuleCanvas::SetValues(m, {100, 7, 32, 20, 2, 2, 1});
   crt_srand(9);
   m.Allocate(&m);
   m.Start(&m);

@@ -6,7 +6,7 @@
 #include <climits>
 #include <set>
 
-#include "test_canvas.h"
+#include "module_canvas_test.h"
 #include "testing/core/fixture.h"
 #include "win_crt.h"
 
@@ -83,10 +83,10 @@ TEST(StainGenerators, FoldedStretchesGoForwardsAndBackwards) {
 class StainRunTest : public plat::testing::TempRoot {
  protected:
   void make(int w, int h) {
-    canvas = std::make_unique<testing::Canvas>(w, h);
+    canvas = std::make_unique<ModuleCanvas>(w, h);
     canvas->attach(m);
     // Nodes, Folding, Type, Image Duration; slots 10-12 tiling
-    testing::SetValues(m, {2, 0, 0, 5});
+    ModuleCanvas::SetValues(m, {2, 0, 0, 5});
     m.controls[10].value = m.controls[11].value = 1;
     InstallStainOps(&m);
     crt_srand(21);
@@ -98,7 +98,7 @@ class StainRunTest : public plat::testing::TempRoot {
   }
   int index(int x, int y) const { return static_cast<int>((canvas->at(x, y) >> 8) & 0xFF); }
   EffectModule m;
-  std::unique_ptr<testing::Canvas> canvas;
+  std::unique_ptr<ModuleCanvas> canvas;
 };
 
 TEST_F(StainRunTest, RandomTypePicksGeneratorAndNodeCount) {
@@ -106,18 +106,18 @@ TEST_F(StainRunTest, RandomTypePicksGeneratorAndNodeCount) {
   m.Allocate(&m);
   std::set<int> generators, counts2, counts4;
   for (int i = 0; i < 200; ++i) {
-    testing::SetValues(m, {2, 0, 10, 5});
+    ModuleCanvas::SetValues(m, {2, 0, 10, 5});
     m.Start(&m);
     counts2.insert(g_stain.N);
     generators.insert(g_stain.T);
-    testing::SetValues(m, {4, 0, 10, 5});
+    ModuleCanvas::SetValues(m, {4, 0, 10, 5});
     m.Start(&m);
     counts4.insert(g_stain.N);
   }
   EXPECT_EQ(counts2, std::set<int>({2}));
   EXPECT_EQ(counts4, std::set<int>({2, 3, 4}));
   EXPECT_EQ(generators.size(), 10u);
-  testing::SetValues(m, {3, 3, 7, 5});
+  ModuleCanvas::SetValues(m, {3, 3, 7, 5});
   m.Start(&m);
   EXPECT_EQ(g_stain.F, 6);  // "Folding" set by the user counts double
   EXPECT_EQ(g_stain.T, 7);
@@ -162,7 +162,7 @@ TEST_F(StainRunTest, TilesFoldingAndUnadmittedFirstTileAllDraw) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.folding << " " << c.tiles << " " << c.tileType);
     make(120, 90);
-    testing::SetValues(m, {3, c.folding, 4, 1});
+    ModuleCanvas::SetValues(m, {3, c.folding, 4, 1});
     m.controls[10].value = m.controls[11].value = c.tiles;
     m.controls[12].value = c.tileType;
     m.Allocate(&m);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/paths.h"
+#include "shell/folder_paths.h"
 #include "user/dialogs/dialog_internal.h"
 #include "win_commdlg.h"
 #include "win_dialog.h"
@@ -29,20 +30,9 @@ struct FileDialog {
   DWORD error = 0;
 };
 
-std::string join(const std::string& folder, const std::string& name) {
-  return folder.empty() || folder.back() == '\\' ? folder + name : folder + "\\" + name;
-}
-
-bool is_folder(const std::string& path) {
-  DWORD a = GetFileAttributes(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string folder_of(const std::string& path) {
-  size_t cut = path.find_last_of('\\');
-  if (cut == std::string::npos) return "";
-  return cut <= 2 ? path.substr(0, cut + 1) : path.substr(0, cut);  // "C:\" keeps its separator
-}
+using plat::shell::folder_of;
+using plat::shell::is_folder;
+using plat::shell::join;
 
 std::vector<std::pair<std::string, std::string>> parse_filters(LPCSTR f) {
   std::vector<std::pair<std::string, std::string>> out;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kernel/paths.h"
+#include "shell/folder_paths.h"
 #include "user/dialogs/dialog_internal.h"
 #include "win_dialog.h"
 #include "win_file.h"
@@ -26,19 +27,13 @@ struct FolderDialog {
   std::string chosen;
 };
 
-std::string join(const std::string& folder, const std::string& name) {
-  return folder.empty() || folder.back() == '\\' ? folder + name : folder + "\\" + name;
-}
+using plat::shell::is_folder;
+using plat::shell::join;
 
-bool is_folder(const std::string& path) {
-  DWORD a = GetFileAttributes(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
+// The folder above `path`; a drive's root is its own parent.
 std::string parent_of(const std::string& path) {
-  size_t cut = path.find_last_of('\\');
-  if (cut == std::string::npos) return path;
-  return cut <= 2 ? path.substr(0, cut + 1) : path.substr(0, cut);  // "C:\" keeps its separator
+  std::string up = plat::shell::folder_of(path);
+  return up.empty() ? path : up;
 }
 
 void fill(HWND dlg, FolderDialog& fd) {
