@@ -9,19 +9,9 @@
 
 namespace delvanor {
 
-namespace {
-
-bool contains_ci(const std::string& s, const char* what) {
-  std::string low(s);
-  std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return std::tolower(c); });
-  return low.find(what) != std::string::npos;
-}
-
-}  // namespace
-
 Action ActionOf(const std::string& cmd_line) {
-  if (contains_ci(cmd_line, "/s")) return Action::Run;
-  if (contains_ci(cmd_line, "/c")) return Action::Settings;
+  if (forms::InStr(forms::LCase(cmd_line), "/s") > 0) return Action::Run;
+  if (forms::InStr(forms::LCase(cmd_line), "/c") > 0) return Action::Settings;
   return Action::Nothing;
 }
 

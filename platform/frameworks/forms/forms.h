@@ -43,6 +43,11 @@ double Int(double v);
 std::int16_t CInt(double v);
 std::int32_t CLng(double v);
 
+// Text: LCase in the ASCII range; InStr the 1-based place of `what` in `text` at or
+// after `start`, 0 when it is not there.
+std::string LCase(const std::string& text);
+int InStr(const std::string& text, const std::string& what, int start = 1);
+
 // Rnd: the run time's generator (x = (x × 1140671485 + 12820163) mod 2^24), a number
 // in [0, 1). Randomize seeds it from the clock (seconds since midnight) or a value.
 float Rnd();

@@ -14,6 +14,18 @@ namespace {
 
 using namespace forms;
 
+TEST(FormsText, LCaseAndInStr) {
+  EXPECT_EQ(LCase("/S Foo-Ä"), "/s foo-Ä");  // ASCII letters only
+  struct Case {
+    const char* text;
+    const char* what;
+    int start, at;
+  } cases[] = {{"/s", "/s", 1, 1}, {"x /c:123", "/c", 1, 3}, {"abcabc", "bc", 3, 5},
+               {"abc", "d", 1, 0},  {"abc", "", 2, 2},       {"abc", "a", 5, 0}};
+  for (const Case& c : cases) EXPECT_EQ(InStr(c.text, c.what, c.start), c.at) << c.text << " " << c.what;
+  EXPECT_THROW(InStr("abc", "a", 0), RuntimeError);
+}
+
 TEST(FormsNumbers, IntFloorsAndIntegersRoundHalfToEven) {
   struct { double v; double int_; int cint; } cases[] = {
       {2.7, 2, 3},   {-2.7, -3, -3}, {0.5, 0, 0},   {1.5, 1, 2},  {2.5, 2, 2},

@@ -50,6 +50,20 @@ std::int32_t CLng(double v) {
   return static_cast<std::int32_t>(r);
 }
 
+std::string LCase(const std::string& text) {
+  std::string low(text);
+  for (char& c : low)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return low;
+}
+
+int InStr(const std::string& text, const std::string& what, int start) {
+  if (start < 1) Raise(5);
+  if (static_cast<std::size_t>(start - 1) > text.size()) return 0;
+  const std::size_t at = text.find(what, static_cast<std::size_t>(start - 1));
+  return at == std::string::npos ? 0 : static_cast<int>(at + 1);
+}
+
 float Rnd() {
   rnd_state = (rnd_state * 1140671485u + 12820163u) & 0xFFFFFFu;
   return static_cast<float>(rnd_state) / 16777216.0f;
