@@ -1,6 +1,7 @@
 // Controls of forms: thin wrappers of the platform's standard and common controls that
 // hold their properties until the window exists and turn notifications into events.
 #include <algorithm>
+#include <cstring>
 
 #include "frameworks/vcl/vcl.h"
 
@@ -19,13 +20,31 @@ TControl::~TControl() {
   if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }
 
+namespace {
+
+// The forms' font, as the library's forms have by default: MS Sans Serif, 8 points.
+HFONT form_font() {
+  static HFONT font = [] {
+    LOGFONT lf{};
+    lf.lfHeight = -11;
+    lf.lfWeight = FW_NORMAL;
+    std::strcpy(lf.lfFaceName, "MS Sans Serif");
+    return CreateFontIndirect(&lf);
+  }();
+  return font;
+}
+
+}  // namespace
+
 void TControl::CreateHandle(HWND parent) {
   if (hwnd_) return;
   DWORD style = WS_CHILD | style_ | (visible_ ? WS_VISIBLE : 0) | (enabled_ ? 0 : WS_DISABLED);
   hwnd_ = CreateWindowEx(0, class_, caption_.c_str(), style, l_, t_, w_, h_, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandle(nullptr),
                          nullptr);
-  if (hwnd_) Apply();
+  if (!hwnd_) return;
+  if (HFONT f = form_font()) SendMessage(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+  Apply();
 }
 
 void TControl::SetBounds(int l, int t, int w, int h) {
