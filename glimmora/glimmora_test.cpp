@@ -191,6 +191,17 @@ TEST_F(GlimmoraDialog, ColourAndFolderButtonsUseTheirDialogs) {
   EXPECT_TRUE(plat::str::iequal(*dir, "C:\\Bilder\\Urlaub")) << *dir;
 }
 
+// The page control and the track bars are worked by scripts as by the mouse: the page
+// chosen becomes the mode, a track bar's place its speed.
+TEST_F(GlimmoraDialog, PagesAndTrackBarsFollowScripts) {
+  auto r = plat::testing::run_child("GLIMMORA.EXE", {"/c"},
+                                    "at 500 dlg select 110 3\nat 600 dlg select 507 2\n"
+                                    "at 700 dlg click 1\nat 1500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(profile_value(kIni, "Config", "Mode"), "3");
+  EXPECT_EQ(profile_value(kIni, "Blend", "Speed"), "2");
+}
+
 // A word in a number edit stops OK before any key is written; Cancel writes nothing.
 TEST_F(GlimmoraDialog, BadNumberOrCancelWritesNothing) {
   auto r = plat::testing::run_child("GLIMMORA.EXE", {"/c"},
