@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "module_table.h"
 #include "saver.h"
@@ -220,9 +221,9 @@ INT_PTR RunSettingsSheet(HWND owner, bool wizard) {
     std::snprintf(caption, sizeof caption, "Quarnix v%d.%d.%d", kVersionMajor, kVersionMinor, kVersionBuild);
     std::uint16_t major = g_sheet.view ? g_sheet.view->u16(kAnalyserMajor) : 0;
     if (major != 0) {
-      char with[200];
-      std::snprintf(with, sizeof with, "%s w/Tormeline v%d.%d", caption, major, g_sheet.view->u16(kAnalyserMinor));
-      std::snprintf(caption, sizeof caption, "%s", with);
+      const std::string with = std::string(caption) + " w/Tormeline v" + std::to_string(major) + "." +
+                               std::to_string(g_sheet.view->u16(kAnalyserMinor));
+      std::snprintf(caption, sizeof caption, "%s", with.c_str());
     }
     h.pszIcon = MAKEINTRESOURCE(102);
     h.nStartPage = 15;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "custom_palette.h"
 #include "sheet.h"
@@ -194,7 +195,7 @@ void ExportPal(HWND page) {
   if (!ok || !MoveFileEx(tmp.c_str(), file, MOVEFILE_REPLACE_EXISTING)) DeleteFile(tmp.c_str());
 }
 
-void Operation(HWND page, int id) {
+void Operation(int id) {
   int first, last;
   SelectionBounds(g_custom.sel, &first, &last);
   if (id == 1013) {  // Undo: the palette and the undo buffer swap places
@@ -280,15 +281,14 @@ INT_PTR CALLBACK CustomPalettePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp
     case WM_INITDIALOG: {
       g_custom = CustomPage{};
       g_custom.page = page;
-      struct {
-        LOGPALETTE head;
-        PALETTEENTRY more[kRampSize - 1];
-      } lp_pal{};
-      lp_pal.head.palVersion = 0x300;
-      lp_pal.head.palNumEntries = kRampSize;
+      std::vector<char> buf(sizeof(LOGPALETTE) + kRampSize * sizeof(PALETTEENTRY));
+      auto* lp_pal = reinterpret_cast<LOGPALETTE*>(buf.data());
+      lp_pal->palVersion = 0x300;
+      lp_pal->palNumEntries = kRampSize;
+      PALETTEENTRY* entries = lp_pal->palPalEntry;
       for (int i = 0; i < kRampSize; ++i)
-        lp_pal.head.palPalEntry[i] = PALETTEENTRY{Custom()[i][0], Custom()[i][1], Custom()[i][2], PC_RESERVED};
-      g_custom.preview = CreatePalette(&lp_pal.head);
+        entries[i] = PALETTEENTRY{Custom()[i][0], Custom()[i][1], Custom()[i][2], PC_RESERVED};
+      g_custom.preview = CreatePalette(lp_pal);
       g_custom.preview_window = GetActiveWindow();
       g_custom.preview_dc = GetDC(g_custom.preview_window);
       Realize();
@@ -348,7 +348,7 @@ INT_PTR CALLBACK CustomPalettePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp
         case 1086: StartTestRun(); return TRUE;
         case kIdHelp: ShowHelp(page, "The Vellisar Screen Saver - Custom Palette Settings"); return TRUE;
         case kGrid: return TRUE;
-        default: Operation(page, id); return TRUE;
+        default: Operation(id); return TRUE;
       }
     }
     default:

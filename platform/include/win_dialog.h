@@ -506,6 +506,29 @@ using LPINITCOMMONCONTROLSEX = INITCOMMONCONTROLSEX*;
 void InitCommonControls();
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
 
+// Tooltips: a tool is a window (TTF_IDISHWND); with TTF_SUBCLASS the tooltip watches
+// the tool's mouse messages itself. Its text shows in a small box below the cursor after
+// the mouse rests half a second on the tool, until the mouse leaves it, a click or a key
+// on it, or five seconds pass.
+#define TOOLTIPS_CLASS "tooltips_class32"
+inline constexpr UINT TTF_IDISHWND = 0x0001;
+inline constexpr UINT TTF_SUBCLASS = 0x0010;
+inline constexpr UINT TTM_ACTIVATE = 0x0400 + 1;
+inline constexpr UINT TTM_ADDTOOL = 0x0400 + 4;
+inline constexpr UINT TTM_DELTOOL = 0x0400 + 5;
+inline constexpr UINT TTM_UPDATETIPTEXT = 0x0400 + 12;
+struct TOOLINFO {
+  UINT cbSize;
+  UINT uFlags;
+  HWND hwnd;      // the window that holds the tool
+  UINT_PTR uId;   // with TTF_IDISHWND: the tool's window
+  RECT rect;      // not used: the tool is its whole window
+  HINSTANCE hinst;
+  LPSTR lpszText;
+  LPARAM lParam;
+};
+using TOOLINFOA = TOOLINFO;
+
 // Track bar
 #define TRACKBAR_CLASS "msctls_trackbar32"
 inline constexpr DWORD TBS_AUTOTICKS = 0x0001;

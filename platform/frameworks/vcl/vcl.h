@@ -400,6 +400,9 @@ class TControl {
   void SetVisible(bool on);
   bool Visible() const { return visible_; }
   TTabSheet* Page = nullptr;  // the page that shows it, or none
+  // The hint: shown as a tooltip when ShowHint is set as the window is made.
+  std::string Hint;
+  bool ShowHint = false;
 
   // Makes the window (children of the owner form).
   void CreateHandle(HWND parent);
@@ -625,8 +628,6 @@ class TImage : public TControl {
   // After the picture changed: shows it again.
   void PictureChanged();
   void BringToFront();
-  std::string Hint;
-  bool ShowHint = false;
   std::function<void()> OnDblClick;
   std::function<void(TMouseButton, TShiftState, int, int)> OnMouseDown;
 

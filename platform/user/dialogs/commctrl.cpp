@@ -809,6 +809,7 @@ void register_common_classes() {
   register_control_class(UPDOWN_CLASS, control_proc<UpDown>, CS_DBLCLKS);
   register_control_class(PROGRESS_CLASS, control_proc<Progress>, CS_HREDRAW | CS_VREDRAW);
   register_control_class(WC_TABCONTROL, control_proc<Tab>, CS_DBLCLKS);
+  register_tooltip_class();
 }
 
 }  // namespace plat::dlg

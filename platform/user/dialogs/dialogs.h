@@ -19,6 +19,7 @@ void register_edit_class();
 void register_list_classes();
 void register_scrollbar_class();
 void register_common_classes();
+void register_tooltip_class();
 
 // Whether a message box answers by itself now: on the headless back end, unless the
 // script's next pending action is a "dlg" one (which then answers it).
