@@ -265,7 +265,11 @@ void Picture::Draw(HDC dc, int x, int y) const {
     if (data_->mask) {
       // Transparent pixels are black in the bitmap: keep the screen under the mask,
       // then add the picture's colours.
+      // The mask's bits become colours through the DC's text (0) and background (1).
+      COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
       BitBlt(dc, x, y, data_->w, data_->h, mem, 0, 0, SRCAND);
+      SetTextColor(dc, text);
+      SetBkColor(dc, back);
       SelectObject(mem, data_->bmp);
       BitBlt(dc, x, y, data_->w, data_->h, mem, 0, 0, SRCPAINT);
     } else {

@@ -373,7 +373,11 @@ void TRasterImage::DrawOn(HDC dc, const TRect& r) const {
   if (mask_) {
     // Transparent pixels are black in the bitmap: keep the canvas under the mask, then
     // add the picture's colours.
+    // The mask's bits become colours through the DC's text (0) and background (1).
+    COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
     blit(SRCAND);
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
     SelectObject(mem, bmp_);
     blit(SRCPAINT);
   } else {

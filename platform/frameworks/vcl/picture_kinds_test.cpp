@@ -27,6 +27,9 @@ struct Canvas {
     HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
     FillRect(dc, &r, grey);
     DeleteObject(grey);
+    // Colours a monochrome mask would take if drawn without care.
+    SetTextColor(dc, RGB(0, 0, 255));
+    SetBkColor(dc, RGB(255, 255, 0));
   }
   ~Canvas() {
     SelectObject(dc, old);
