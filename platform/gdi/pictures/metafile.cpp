@@ -334,7 +334,8 @@ void Player::record(std::uint16_t fn, const Params& a) {
         lb.lbStyle = a.w(0);
         lb.lbColor = a.d(1) & 0x00FFFFFF;
         lb.lbHatch = a.w(3);
-        bool ok = lb.lbStyle == BS_SOLID || lb.lbStyle == BS_NULL || (lb.lbStyle == BS_HATCHED && lb.lbHatch <= HS_DIAGCROSS);
+        bool ok = lb.lbStyle == BS_SOLID || lb.lbStyle == BS_NULL ||
+                  (lb.lbStyle == BS_HATCHED && lb.lbHatch <= HS_DIAGCROSS);
         add(ok ? CreateBrushIndirect(&lb) : nullptr);
       }
       break;

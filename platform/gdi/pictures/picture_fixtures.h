@@ -103,6 +103,12 @@ inline std::string gif(const GifSpec& s) {
   return out;
 }
 
+// Appends a little-endian 16-bit word.
+inline void put_word(std::string& s, int v) {
+  s.push_back(static_cast<char>(v & 0xFF));
+  s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
 // A Windows metafile written record by record. Parameters are 16-bit words in the
 // order they are stored.
 class Wmf {
@@ -132,15 +138,17 @@ class Wmf {
     std::string out;
     if (inch > 0) {
       std::string p;
-      auto p16 = [&](int v) { p.push_back(static_cast<char>(v & 0xFF)), p.push_back(static_cast<char>((v >> 8) & 0xFF)); };
+      auto p16 = [&](int v) { put_word(p, v); };
       p16(0xCDD7), p16(0x9AC6), p16(0), p16(left), p16(top), p16(right), p16(bottom), p16(inch), p16(0), p16(0);
       std::uint16_t sum = 0;
-      for (int i = 0; i < 10; ++i) sum ^= static_cast<std::uint16_t>(static_cast<unsigned char>(p[i * 2]) | static_cast<unsigned char>(p[i * 2 + 1]) << 8);
+      for (int i = 0; i < 10; ++i)
+        sum ^= static_cast<std::uint16_t>(static_cast<unsigned char>(p[i * 2]) |
+                                          static_cast<unsigned char>(p[i * 2 + 1]) << 8);
       p16(sum);
       out += p;
     }
     std::string h;
-    auto h16 = [&](unsigned v) { h.push_back(static_cast<char>(v & 0xFF)), h.push_back(static_cast<char>((v >> 8) & 0xFF)); };
+    auto h16 = [&](unsigned v) { put_word(h, static_cast<int>(v)); };
     std::uint32_t words = static_cast<std::uint32_t>(9 + recs.size() / 2);
     h16(1), h16(9), h16(0x0300), h16(words & 0xFFFF), h16(words >> 16), h16(static_cast<unsigned>(objects)), h16(0),
         h16(0), h16(0);
@@ -148,7 +156,7 @@ class Wmf {
   }
 
  private:
-  void put16(std::uint16_t v) { body_.push_back(static_cast<char>(v & 0xFF)), body_.push_back(static_cast<char>(v >> 8)); }
+  void put16(std::uint16_t v) { put_word(body_, v); }
   void put32(std::uint32_t v) { put16(static_cast<std::uint16_t>(v)), put16(static_cast<std::uint16_t>(v >> 16)); }
   std::string body_;
 };

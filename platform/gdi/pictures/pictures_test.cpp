@@ -99,7 +99,7 @@ TEST(GifReader, InterlacedRowsLandInPlace) {
   s.w = 2, s.h = 11, s.interlace = true;
   s.palette.resize(16);
   for (int i = 0; i < 16; ++i) s.palette[i] = static_cast<std::uint32_t>(i * 0x10);
-  for (int y = 0; y < s.h; ++y) s.indices.insert(s.indices.end(), {static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y)});
+  for (int y = 0; y < s.h; ++y) s.indices.insert(s.indices.end(), 2, static_cast<std::uint8_t>(y));
   std::string file = gif(s);
   RasterPicture pic;
   ASSERT_TRUE(plat::gdi::decode_gif(u8(file), file.size(), pic));
@@ -284,7 +284,7 @@ TEST(Metafile, StretchedDibAndTextRecords) {
   // 2 x 2 DIB stretched over the top half of the frame, through a stretch-DIB record.
   std::string dib = packed_dib24(2, 2, [](int x, int y) { return y == 0 ? (x ? 0x0000FFu : 0xFF0000u) : 0x00FF00u; });
   std::string params;
-  auto p16 = [&](int v) { params.push_back(static_cast<char>(v & 0xFF)), params.push_back(static_cast<char>((v >> 8) & 0xFF)); };
+  auto p16 = [&](int v) { put_word(params, v); };
   p16(0x0020), p16(0x00CC);  // SRCCOPY
   p16(DIB_RGB_COLORS), p16(2), p16(2), p16(0), p16(0), p16(20), p16(40), p16(0), p16(0);
   w.record_bytes(0x0F43, params + dib);
