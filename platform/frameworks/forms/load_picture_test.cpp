@@ -2,10 +2,12 @@
 // transparent pixels keep what lies under them) and refusal of damaged files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "frameworks/forms/forms.h"
 #include "gdi/pictures/picture_fixtures.h"
+#include "kernel/state.h"
 #include "testing/core/fixture.h"
 
 namespace {
@@ -59,15 +61,23 @@ TEST_F(LoadPictureKinds, GifKeepsWhatLiesUnderItsTransparentPixels) {
   s.indices = {0, 1, 1, 0};
   s.transparent = 1;
   write_win("C:\\PICS\\two.gif", gif(s));
-  Picture p = LoadPicture("C:\\PICS\\two.gif");
-  ASSERT_FALSE(p.Empty());
-  EXPECT_EQ(p.WidthPixels(), 2);
-  EXPECT_EQ(p.HeightPixels(), 2);
-  Canvas c(p);
-  EXPECT_EQ(c.at(1, 1), RGB(255, 0, 0));
-  EXPECT_EQ(c.at(2, 1), RGB(128, 128, 128));
-  EXPECT_EQ(c.at(1, 2), RGB(128, 128, 128));
-  EXPECT_EQ(c.at(2, 2), RGB(255, 0, 0));
+  // On both screen kinds: on a palette screen the mask works on palette indices.
+  for (const char* screen : {"64x64x8", "64x64x32"}) {
+    SCOPED_TRACE(screen);
+    setenv("SAVERS_SCREEN", screen, 1);
+    plat::reset_all();
+    Picture p = LoadPicture("C:\\PICS\\two.gif");
+    ASSERT_FALSE(p.Empty());
+    EXPECT_EQ(p.WidthPixels(), 2);
+    EXPECT_EQ(p.HeightPixels(), 2);
+    Canvas c(p);
+    EXPECT_EQ(c.at(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(c.at(2, 1), RGB(128, 128, 128));
+    EXPECT_EQ(c.at(1, 2), RGB(128, 128, 128));
+    EXPECT_EQ(c.at(2, 2), RGB(255, 0, 0));
+  }
+  unsetenv("SAVERS_SCREEN");
+  plat::reset_all();
 }
 
 TEST_F(LoadPictureKinds, JpegAndMetafileDrawAtTheirSize) {
