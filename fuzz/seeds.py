@@ -176,3 +176,111 @@ for name, data in JPEGS.items():
     put("nviewlib", name, data)
 put("nviewlib", "cut_header.jpg", JPEGS["baseline.jpg"][:40])
 put("nviewlib", "cut_scan.jpg", JPEGS["progressive.jpg"][:-60])
+
+# The platform's picture readers: the JPEG files above; GIF files written here with a
+# plain LZW coder (9-bit codes, a clear code before the table would grow); metafiles
+# with the records pictures use.
+for name, data in JPEGS.items():
+    put("jpeg_picture", name, data)
+put("jpeg_picture", "cut_scan.jpg", JPEGS["baseline.jpg"][:-50])
+
+
+def lzw8(indices):
+    codes = []
+    for i, v in enumerate(indices):
+        if i % 100 == 0:
+            codes.append(256)
+        codes.append(v)
+    codes.append(257)
+    acc = nbits = 0
+    out = bytearray()
+    for c in codes:
+        acc |= c << nbits
+        nbits += 9
+        while nbits >= 8:
+            out.append(acc & 0xFF)
+            acc >>= 8
+            nbits -= 8
+    if nbits:
+        out.append(acc & 0xFF)
+    blocks = b"".join(bytes([len(out[i:i + 255])]) + bytes(out[i:i + 255]) for i in range(0, len(out), 255))
+    return bytes([8]) + blocks + b"\0"
+
+
+def gif(w, h, indices, colors, screen=None, at=(0, 0), transparent=None, interlace=False, frames=1):
+    sw, sh = screen or (w, h)
+    bits = max(1, (len(colors) - 1).bit_length())
+    table = b"".join(bytes(c) for c in colors) + bytes(3 * ((1 << bits) - len(colors)))
+    out = b"GIF89a" + struct.pack("<HHBBB", sw, sh, 0xF0 | (bits - 1), 0, 0) + table
+    for _ in range(frames):
+        if transparent is not None:
+            out += b"\x21\xF9\x04\x01\x00\x00" + bytes([transparent]) + b"\0"
+        rows = list(range(h))
+        if interlace:
+            rows = [y for start, step in ((0, 8), (4, 8), (2, 4), (1, 2)) for y in range(start, h, step)]
+        data = [indices[y * w + x] for y in rows for x in range(w)]
+        out += b"," + struct.pack("<HHHHB", at[0], at[1], w, h, 0x40 if interlace else 0) + lzw8(data)
+    return out + b";"
+
+
+rgbw = [(0, 0, 0), (255, 0, 0), (0, 255, 0), (0, 0, 255)]
+gifs = {
+    "plain.gif": gif(4, 2, [0, 1, 2, 3, 3, 2, 1, 0], rgbw),
+    "transparent.gif": gif(4, 2, [0, 1, 2, 3, 3, 2, 1, 0], rgbw, transparent=2),
+    "interlaced.gif": gif(3, 11, [y % 4 for y in range(11) for _ in range(3)], rgbw, interlace=True),
+    "offset.gif": gif(2, 2, [1, 2, 3, 0], rgbw, screen=(5, 4), at=(2, 1), transparent=0),
+    "frames.gif": gif(2, 2, [1, 2, 3, 0], rgbw, frames=2),
+    "long.gif": gif(30, 10, [(x * y) % 4 for y in range(10) for x in range(30)], rgbw),
+}
+for name, data in gifs.items():
+    put("gif_picture", name, data)
+put("gif_picture", "cut.gif", gifs["long.gif"][:-20])
+
+
+def wmf(records, objects=4, placeable=(0, 0, 100, 100, 1440)):
+    body = b"".join(records) + struct.pack("<IH", 3, 0)
+    out = b""
+    if placeable:
+        l, t, r, b, inch = placeable
+        head = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, l, t, r, b, inch, 0)
+        checksum = 0
+        for i in range(0, 20, 2):
+            checksum ^= struct.unpack_from("<H", head, i)[0]
+        out = head + struct.pack("<H", checksum)
+    return out + struct.pack("<HHHIHIH", 1, 9, 0x300, (18 + len(body)) // 2, objects, 0, 0) + body
+
+
+def rec(function, *words, raw=b""):
+    params = struct.pack("<%dh" % len(words), *words) + raw
+    if len(params) % 2:
+        params += b"\0"
+    return struct.pack("<IH", 3 + len(params) // 2, function) + params
+
+
+shapes = [
+    rec(0x02FC, 0, 0x00FF, 0, 0), rec(0x02FA, 0, 2, 0, 0x00FF, 0),
+    rec(0x012D, 0), rec(0x012D, 1),
+    rec(0x041B, 50, 50, 0, 0), rec(0x0418, 90, 90, 10, 10), rec(0x061C, 10, 10, 80, 80, 20, 20),
+    rec(0x0324, 3, 50, 0, 100, 0, 100, 50), rec(0x0325, 3, 0, 0, 50, 50, 0, 100),
+    rec(0x0538, 2, 3, 3, 0, 0, 10, 0, 10, 10, 20, 20, 30, 20, 30, 30),
+    rec(0x0214, 5, 5), rec(0x0213, 95, 95), rec(0x0817, 90, 90, 10, 10, 0, 50, 50, 0),
+    rec(0x01F0, 0), rec(0x02FC, 2, 0x7F00, 0, 3), rec(0x012D, 0), rec(0x041B, 100, 100, 60, 60),
+]
+text = [rec(0x0209, 0x00FF, 0), rec(0x0102, 1),
+        rec(0x02FB, -12, 0, 0, 0, 700, raw=bytes([0, 1, 0, 0, 0, 0, 0, 0]) + b"Arial\0"),
+        rec(0x012D, 0), rec(0x0521, 5, raw=b"Hello\0" + struct.pack("<hh", 40, 10)),
+        rec(0x0A32, 60, 10, 3, 6, raw=struct.pack("<hhhh", 0, 50, 100, 80) + b"abc\0")]
+window = [rec(0x001E), rec(0x020B, 0, 0), rec(0x020C, 10, 10), rec(0x041B, 5, 5, 0, 0), rec(0x0127, -1),
+          rec(0x020F, 5, 5), rec(0x0416, 80, 80, 20, 20), rec(0x061D, 0x0021, 0x00F0, 100, 100, 0, 0)]
+dib = dib8(5, 3)
+bitmaps = [rec(0x0F43, 0x0020, 0x00CC, 0, 3, 5, 0, 0, 50, 100, 0, 0, raw=dib),
+           rec(0x0B41, 0x0020, 0x00CC, 3, 5, 0, 0, 40, 40, 50, 50, raw=dib),
+           rec(0x0940, 0x0020, 0x00CC, 0, 0, 3, 5, 10, 10, raw=dib),
+           rec(0x0D33, 0, 3, 0, 0, 0, 3, 5, 70, 70, raw=dib),
+           rec(0x0142, 0, 0, raw=dib), rec(0x012D, 0), rec(0x041B, 30, 30, 0, 0)]
+put("wmf_picture", "shapes.wmf", wmf(shapes))
+put("wmf_picture", "text.wmf", wmf(text))
+put("wmf_picture", "window.wmf", wmf(window))
+put("wmf_picture", "bitmaps.wmf", wmf(bitmaps))
+put("wmf_picture", "plain.wmf", wmf([rec(0x020B, 0, 0), rec(0x020C, 60, 80)] + shapes, placeable=None))
+put("wmf_picture", "cut.wmf", wmf(shapes)[:-9])

@@ -131,7 +131,8 @@ int DoEvents();
 
 // ---- Pictures, settings, message boxes ------------------------------------------------
 
-// A picture: a bitmap or an icon, shared by the controls that show it. Sizes in pixels.
+// A picture: a bitmap (with a transparency mask for GIF pictures), an icon or a
+// metafile, shared by the controls that show it. Sizes in pixels.
 class Picture {
  public:
   Picture() = default;
@@ -149,14 +150,16 @@ class Picture {
   bool operator==(const Picture& o) const { return data_ == o.data_; }
 
  private:
+  friend Picture LoadPictureBytes(const std::string& bytes);
   struct Data;
   std::shared_ptr<Data> data_;
 };
 
-// A .BMP, .ICO, JPEG, GIF or PNG file (Windows path); "" gives the empty picture. A missing file
-// raises error 53, a file that is no picture of those kinds error 481.
+// A BMP, GIF, ICO, JPEG, PNG or WMF file (Windows path), its kind judged by its bytes; ""
+// gives the empty picture. A missing file raises error 53, a file that is no picture
+// of those kinds (or a damaged one) error 481.
 Picture LoadPicture(const std::string& path);
-// The same from a BMP, ICO, JPEG, GIF or PNG file's bytes (pictures compiled into a program).
+// The same from a picture file's bytes (pictures compiled into a program).
 Picture LoadPictureBytes(const std::string& bytes);
 
 // Settings under HKEY_CURRENT_USER\Software\VB and VBA Program Settings\app\section.

@@ -1,12 +1,8 @@
 #include "frameworks/forms/picture_codecs.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include <gif_lib.h>
-#include <jpeglib.h>
 #include <png.h>
 
 namespace forms::detail {
@@ -27,151 +23,7 @@ HBITMAP make_bitmap(int w, int h, const std::vector<std::uint32_t>& bgrx) {
   return bmp;
 }
 
-struct JpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-};
-
-void jpeg_fail(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
-void jpeg_quiet(j_common_ptr, int) {}
-
-// libjpeg reports errors by longjmp: the decoder keeps no C++ objects with destructors
-// alive across the calls that may jump (the pixel buffer is owned by the caller).
-bool decode_jpeg(const std::string& bytes, int* w, int* h, std::vector<std::uint32_t>* out) {
-  jpeg_decompress_struct cinfo{};
-  JpegError err{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpeg_fail;
-  err.mgr.emit_message = jpeg_quiet;
-  std::vector<unsigned char>* row_holder = nullptr;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    delete row_holder;
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
-  jpeg_read_header(&cinfo, TRUE);
-  if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxPictureSide ||
-      cinfo.image_height > kMaxPictureSide ||
-      static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  cinfo.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&cinfo);
-  *w = static_cast<int>(cinfo.output_width);
-  *h = static_cast<int>(cinfo.output_height);
-  out->assign(static_cast<size_t>(*w) * static_cast<size_t>(*h), 0);
-  row_holder = new std::vector<unsigned char>(static_cast<size_t>(*w) * 3);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    unsigned char* row = row_holder->data();
-    size_t y = cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-    std::uint32_t* dst = out->data() + y * static_cast<size_t>(*w);
-    for (int x = 0; x < *w; ++x)
-      dst[x] = static_cast<std::uint32_t>(row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2]);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  delete row_holder;
-  return true;
-}
-
-struct GifSource {
-  const std::string* bytes;
-  size_t at = 0;
-};
-
-int gif_read(GifFileType* gif, GifByteType* buf, int n) {
-  auto* src = static_cast<GifSource*>(gif->UserData);
-  size_t left = src->bytes->size() - src->at;
-  size_t take = n < 0 ? 0 : std::min(left, static_cast<size_t>(n));
-  std::memcpy(buf, src->bytes->data() + src->at, take);
-  src->at += take;
-  return static_cast<int>(take);
-}
-
 }  // namespace
-
-HBITMAP bitmap_from_jpeg(const std::string& bytes) {
-  if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8)
-    return nullptr;
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> px;
-  if (!decode_jpeg(bytes, &w, &h, &px)) return nullptr;
-  return make_bitmap(w, h, px);
-}
-
-HBITMAP bitmap_from_gif(const std::string& bytes) {
-  if (bytes.size() < 6 || bytes.compare(0, 4, "GIF8") != 0) return nullptr;
-  GifSource src{&bytes};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&src, gif_read, &error);
-  if (!gif) return nullptr;
-  HBITMAP result = nullptr;
-  int w = gif->SWidth, h = gif->SHeight;
-  int transparent = NO_TRANSPARENT_COLOR;
-  // Records are read one by one (not slurped) so that an image's declared size is
-  // checked before anything is allocated for it.
-  if (w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide &&
-      static_cast<long long>(w) * h <= kMaxPicturePixels) {
-    GifRecordType rec = UNDEFINED_RECORD_TYPE;
-    while (!result && DGifGetRecordType(gif, &rec) == GIF_OK && rec != TERMINATE_RECORD_TYPE) {
-      if (rec == EXTENSION_RECORD_TYPE) {
-        int code = 0;
-        GifByteType* ext = nullptr;
-        if (DGifGetExtension(gif, &code, &ext) != GIF_OK) break;
-        if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
-          GraphicsControlBlock gcb{};
-          if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
-        }
-        bool ok = true;
-        while (ext) {
-          if (DGifGetExtensionNext(gif, &ext) != GIF_OK) {
-            ok = false;
-            break;
-          }
-        }
-        if (!ok) break;
-      } else if (rec == IMAGE_DESC_RECORD_TYPE) {
-        if (DGifGetImageDesc(gif) != GIF_OK) break;
-        const GifImageDesc& d = gif->Image;
-        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-        if (!map || d.Width <= 0 || d.Height <= 0 || d.Width > kMaxPictureSide || d.Height > kMaxPictureSide) break;
-        std::vector<std::uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-        std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
-        // Interlaced rows come in four passes.
-        static const int start_row[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-        int passes = d.Interlace ? 4 : 1;
-        bool ok = true;
-        for (int pass = 0; pass < passes && ok; ++pass) {
-          for (int y = d.Interlace ? start_row[pass] : 0; y < d.Height; y += d.Interlace ? step[pass] : 1) {
-            if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) {
-              ok = false;
-              break;
-            }
-            int sy = d.Top + y;
-            if (sy < 0 || sy >= h) continue;
-            std::uint32_t* dst = px.data() + static_cast<size_t>(sy) * static_cast<size_t>(w);
-            for (int x = 0; x < d.Width; ++x) {
-              int sx = d.Left + x, c = line[static_cast<size_t>(x)];
-              if (sx < 0 || sx >= w || c == transparent || c >= map->ColorCount) continue;
-              const GifColorType& col = map->Colors[c];
-              dst[sx] = static_cast<std::uint32_t>(col.Red << 16 | col.Green << 8 | col.Blue);
-            }
-          }
-        }
-        if (ok) result = make_bitmap(w, h, px);
-        break;
-      } else {
-        break;
-      }
-    }
-  }
-  DGifCloseFile(gif, &error);
-  return result;
-}
 
 HBITMAP bitmap_from_png(const std::string& bytes) {
   if (bytes.size() < 8 || bytes.compare(0, 4, "\x89PNG") != 0) return nullptr;

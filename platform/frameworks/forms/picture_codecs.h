@@ -1,5 +1,6 @@
-// JPEG, GIF and PNG files for LoadPicture: decoded into a device-dependent bitmap of the
-// screen's format. Null for anything that is not a whole picture of the kind.
+// PNG files for LoadPicture (the platform's picture readers take JPEG, GIF and WMF):
+// decoded into a device-dependent bitmap of the screen's format. Null for anything that
+// is not a whole PNG.
 #pragma once
 #include <string>
 
@@ -11,9 +12,6 @@ namespace forms::detail {
 inline constexpr int kMaxPictureSide = 16384;
 inline constexpr long long kMaxPicturePixels = 64LL * 1024 * 1024;
 
-HBITMAP bitmap_from_jpeg(const std::string& bytes);
-// The first image of a GIF, its transparent pixels black.
-HBITMAP bitmap_from_gif(const std::string& bytes);
 // A PNG, its transparent parts on black.
 HBITMAP bitmap_from_png(const std::string& bytes);
 

@@ -160,9 +160,9 @@ TEST_F(FormsPictures, DamagedFilesRaiseInvalidPicture) {
       EXPECT_EQ(e.Number(), 481) << c.name;
     }
   }
-  // Other kinds still raise 481 even when their bytes are a good picture.
+  // The kind comes from the bytes, not the name: a JPEG named .tga loads.
   write_win("C:\\P\\a.tga", jpeg);
-  EXPECT_THROW(LoadPicture("C:\\P\\a.tga"), RuntimeError);
+  EXPECT_NO_THROW(LoadPicture("C:\\P\\a.tga"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "frameworks/forms/forms.h"
 #include "frameworks/forms/forms_internal.h"
 #include "frameworks/forms/picture_codecs.h"
+#include "gdi/pictures/pictures.h"
 
 namespace forms {
 
@@ -243,10 +244,13 @@ int DoEvents() {
 
 struct Picture::Data {
   HBITMAP bmp = nullptr;
+  HBITMAP mask = nullptr;  // 1 where a bitmap is transparent (GIF pictures)
   HICON icon = nullptr;
+  plat::gdi::WinMetafile metafile;  // played at the picture's size when drawn
   int w = 0, h = 0;
   ~Data() {
     if (bmp) DeleteObject(bmp);
+    if (mask) DeleteObject(mask);
     if (icon) DestroyIcon(icon);
   }
 };
@@ -272,10 +276,24 @@ void Picture::Draw(HDC dc, int x, int y) const {
   if (!data_) return;
   if (data_->bmp) {
     HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, data_->bmp);
-    BitBlt(dc, x, y, data_->w, data_->h, mem, 0, 0, SRCCOPY);
+    HGDIOBJ old = SelectObject(mem, data_->mask ? data_->mask : data_->bmp);
+    if (data_->mask) {
+      // Transparent pixels are black in the bitmap: keep the screen under the mask,
+      // then add the picture's colours.
+      // The mask's bits become colours through the DC's text (0) and background (1).
+      COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
+      BitBlt(dc, x, y, data_->w, data_->h, mem, 0, 0, SRCAND);
+      SetTextColor(dc, text);
+      SetBkColor(dc, back);
+      SelectObject(mem, data_->bmp);
+      BitBlt(dc, x, y, data_->w, data_->h, mem, 0, 0, SRCPAINT);
+    } else {
+      BitBlt(dc, x, y, data_->w, data_->h, mem, 0, 0, SRCCOPY);
+    }
     SelectObject(mem, old);
     DeleteDC(mem);
+  } else if (!data_->metafile.empty()) {
+    data_->metafile.play(dc, RECT{x, y, x + data_->w, y + data_->h});
   } else if (data_->icon) {
     DrawIconEx(dc, x, y, data_->icon, data_->w, data_->h, 0, nullptr, DI_NORMAL);
   }
@@ -304,6 +322,9 @@ HBITMAP bitmap_from_bmp(const std::string& b) {
   if (w <= 0 || h == 0 || w > 32768 || std::abs(h) > 32768) return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
   if (info.biCompression != BI_RGB) return nullptr;
+  // The colour table must lie in the file: the reader takes it right after the header.
+  std::uint64_t colours = bpp <= 8 ? (info.biClrUsed && info.biClrUsed < (1u << bpp) ? info.biClrUsed : (1u << bpp)) : 0;
+  if (14 + static_cast<std::uint64_t>(header) + colours * 4 > b.size()) return nullptr;
   std::uint64_t stride = (static_cast<std::uint64_t>(w) * bpp + 31) / 32 * 4;
   if (stride * static_cast<std::uint64_t>(std::abs(h)) > b.size() - bits_at) return nullptr;
   // The copy keeps the header aligned for the GDI calls.
@@ -364,20 +385,35 @@ HICON icon_from_ico(const std::string& b) {
   return icon;
 }
 
-bool ends_with_ci(const std::string& s, const char* tail) {
-  size_t n = std::strlen(tail);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 Picture LoadPictureBytes(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  switch (plat::gdi::sniff_picture(data, bytes.size())) {
+    case plat::gdi::PictureKind::Gif:
+    case plat::gdi::PictureKind::Jpeg: {
+      plat::gdi::RasterPicture raster;
+      bool ok = plat::gdi::sniff_picture(data, bytes.size()) == plat::gdi::PictureKind::Gif
+                    ? plat::gdi::decode_gif(data, bytes.size(), raster)
+                    : plat::gdi::decode_jpeg(data, bytes.size(), raster);
+      HBITMAP bmp = ok ? plat::gdi::bitmap_from_raster(raster) : nullptr;
+      if (!bmp) Raise(481);
+      Picture p = Picture::FromBitmap(bmp);
+      p.data_->mask = plat::gdi::mask_from_raster(raster);
+      return p;
+    }
+    case plat::gdi::PictureKind::Wmf: {
+      Picture p;
+      p.data_ = std::make_shared<Picture::Data>();
+      if (!p.data_->metafile.read(data, bytes.size())) Raise(481);
+      p.data_->w = p.data_->metafile.width();
+      p.data_->h = p.data_->metafile.height();
+      return p;
+    }
+    default:
+      break;
+  }
   if (HBITMAP bmp = bitmap_from_bmp(bytes)) return Picture::FromBitmap(bmp);
-  if (HBITMAP bmp = detail::bitmap_from_jpeg(bytes)) return Picture::FromBitmap(bmp);
-  if (HBITMAP bmp = detail::bitmap_from_gif(bytes)) return Picture::FromBitmap(bmp);
   if (HBITMAP bmp = detail::bitmap_from_png(bytes)) return Picture::FromBitmap(bmp);
   if (HICON icon = icon_from_ico(bytes)) {
     ICONINFO ii{};
@@ -402,9 +438,7 @@ Picture LoadPicture(const std::string& path) {
   DWORD got = 0;
   while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
   CloseHandle(f);
-  bool known = false;
-  for (const char* ext : {".bmp", ".ico", ".dib", ".jpg", ".jpeg", ".jpe", ".gif", ".png"}) known = known || ends_with_ci(path, ext);
-  if (!known) Raise(481);  // other kinds are not read
+  // The kind comes from the bytes, not the name.
   return LoadPictureBytes(bytes);
 }
 

@@ -322,6 +322,81 @@ void TIcon::DrawOn(HDC dc, const TRect& r) const {
   if (icon_) DrawIconEx(dc, r.left, r.top, icon_, r.right - r.left, r.bottom - r.top, 0, nullptr, DI_NORMAL);
 }
 
+// ---- TMetafile, TGIFImage, TJPEGImage ------------------------------------------------------
+
+bool TMetafile::LoadFromFile(const std::string& path) {
+  auto data = read_file(path);
+  return data && LoadFromBytes(*data);
+}
+
+bool TMetafile::LoadFromBytes(const std::string& bytes) {
+  plat::gdi::WinMetafile m;
+  if (!m.read(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) return false;
+  metafile_ = std::move(m);
+  return true;
+}
+
+void TMetafile::DrawOn(HDC dc, const TRect& r) const { metafile_.play(dc, RECT{r.left, r.top, r.right, r.bottom}); }
+
+TRasterImage::~TRasterImage() {
+  if (bmp_) DeleteObject(bmp_);
+  if (mask_) DeleteObject(mask_);
+}
+
+bool TRasterImage::LoadFromFile(const std::string& path) {
+  auto data = read_file(path);
+  return data && LoadFromBytes(*data);
+}
+
+bool TRasterImage::adopt(const plat::gdi::RasterPicture& pic) {
+  HBITMAP bmp = plat::gdi::bitmap_from_raster(pic);
+  if (!bmp) return false;
+  if (bmp_) DeleteObject(bmp_);
+  if (mask_) DeleteObject(mask_);
+  bmp_ = bmp;
+  mask_ = plat::gdi::mask_from_raster(pic);
+  w_ = pic.w;
+  h_ = pic.h;
+  return true;
+}
+
+void TRasterImage::DrawOn(HDC dc, const TRect& r) const {
+  if (!bmp_) return;
+  int dw = r.right - r.left, dh = r.bottom - r.top;
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, mask_ ? mask_ : bmp_);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  auto blit = [&](DWORD rop) {
+    if (dw == w_ && dh == h_) BitBlt(dc, r.left, r.top, w_, h_, mem, 0, 0, rop);
+    else StretchBlt(dc, r.left, r.top, dw, dh, mem, 0, 0, w_, h_, rop);
+  };
+  if (mask_) {
+    // Transparent pixels are black in the bitmap: keep the canvas under the mask, then
+    // add the picture's colours.
+    // The mask's bits become colours through the DC's text (0) and background (1).
+    COLORREF text = SetTextColor(dc, RGB(0, 0, 0)), back = SetBkColor(dc, RGB(255, 255, 255));
+    blit(SRCAND);
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
+    SelectObject(mem, bmp_);
+    blit(SRCPAINT);
+  } else {
+    blit(SRCCOPY);
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
+bool TGIFImage::LoadFromBytes(const std::string& bytes) {
+  plat::gdi::RasterPicture pic;
+  return plat::gdi::decode_gif(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), pic) && adopt(pic);
+}
+
+bool TJPEGImage::LoadFromBytes(const std::string& bytes) {
+  plat::gdi::RasterPicture pic;
+  return plat::gdi::decode_jpeg(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), pic) && adopt(pic);
+}
+
 // ---- TPicture -----------------------------------------------------------------------------
 
 bool TPicture::LoadFromFile(const std::string& path) {
@@ -344,6 +419,14 @@ bool TPicture::LoadFromFile(const std::string& path) {
     graphic_ = std::move(icon);
     return true;
   }
+  auto load = [&](auto graphic) {
+    if (!graphic->LoadFromFile(path)) return false;
+    graphic_ = std::move(graphic);
+    return true;
+  };
+  if (ends(".WMF")) return load(std::make_unique<TMetafile>());
+  if (ends(".GIF")) return load(std::make_unique<TGIFImage>());
+  if (ends(".JPG") || ends(".JPEG")) return load(std::make_unique<TJPEGImage>());
   return false;
 }
 

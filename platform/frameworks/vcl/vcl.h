@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "winapi.h"
+#include "gdi/pictures/pictures.h"
 
 namespace vcl {
 
@@ -193,10 +194,58 @@ class TIcon : public TGraphic {
   int w_ = 0, h_ = 0;
 };
 
+// A Windows metafile (placeable or plain), played into the rectangle it is drawn in.
+class TMetafile : public TGraphic {
+ public:
+  bool LoadFromFile(const std::string& path);
+  // The same from the file's bytes; false for anything that is no whole metafile.
+  bool LoadFromBytes(const std::string& bytes);
+  int Width() const override { return metafile_.width(); }
+  int Height() const override { return metafile_.height(); }
+  void DrawOn(HDC dc, const TRect& r) const override;
+
+ private:
+  plat::gdi::WinMetafile metafile_;
+};
+
+// A picture decoded from a GIF (first image) or JPEG file; a GIF's transparent pixels
+// leave the canvas under them as it was.
+class TRasterImage : public TGraphic {
+ public:
+  TRasterImage() = default;
+  ~TRasterImage() override;
+  TRasterImage(const TRasterImage&) = delete;
+  TRasterImage& operator=(const TRasterImage&) = delete;
+  bool LoadFromFile(const std::string& path);
+  // The same from the file's bytes; false for a damaged file or another kind.
+  virtual bool LoadFromBytes(const std::string& bytes) = 0;
+  int Width() const override { return w_; }
+  int Height() const override { return h_; }
+  void DrawOn(HDC dc, const TRect& r) const override;
+
+ protected:
+  bool adopt(const plat::gdi::RasterPicture& pic);
+
+ private:
+  HBITMAP bmp_ = nullptr, mask_ = nullptr;
+  int w_ = 0, h_ = 0;
+};
+
+class TGIFImage : public TRasterImage {
+ public:
+  bool LoadFromBytes(const std::string& bytes) override;
+};
+
+class TJPEGImage : public TRasterImage {
+ public:
+  bool LoadFromBytes(const std::string& bytes) override;
+};
+
 // A picture of any kind the library reads, chosen by the file's ending.
 class TPicture {
  public:
-  // ".BMP" and ".ICO"; false (and empty) for other kinds or unreadable files.
+  // ".BMP", ".ICO", ".WMF", ".GIF", ".JPG" and ".JPEG"; false (and empty) for other
+  // kinds or unreadable files.
   bool LoadFromFile(const std::string& path);
   const TGraphic* Graphic() const { return graphic_.get(); }
   int Width() const { return graphic_ ? graphic_->Width() : 0; }

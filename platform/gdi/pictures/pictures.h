@@ -1,0 +1,62 @@
+// Picture files from outside: JPEG (libjpeg-turbo) and GIF (giflib) become raster
+// pictures, Windows metafiles (placeable or plain) are checked and played onto a DC.
+// Every reader works on bytes in memory, refuses anything damaged, truncated or beyond
+// the size rule for outside pictures, and never ends the process.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "win_types.h"
+#include "win_gdi.h"
+
+namespace plat::gdi {
+
+// A decoded picture: 0x00RRGGBB pixels in top-down rows. `transparent` holds one
+// byte a pixel (1: see-through) when the picture has transparent pixels, else nothing;
+// those pixels are black in `pixels`, so the picture draws as an icon does.
+struct RasterPicture {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  std::vector<std::uint8_t> transparent;
+};
+
+bool decode_jpeg(const std::uint8_t* data, std::size_t size, RasterPicture& out);
+// The first image of a GIF file on its logical screen; the colour of the graphic
+// control block's transparent index (and the screen around the image, when the image
+// has one) becomes transparent.
+bool decode_gif(const std::uint8_t* data, std::size_t size, RasterPicture& out);
+
+// A device-dependent bitmap of the screen's format holding the picture's pixels.
+HBITMAP bitmap_from_raster(const RasterPicture& pic);
+// A monochrome mask, 1 where the picture is transparent; null when it has no
+// transparent pixels.
+HBITMAP mask_from_raster(const RasterPicture& pic);
+
+// A Windows metafile whose every record was checked to lie inside the data.
+class WinMetafile {
+ public:
+  // Reads a placeable metafile (with its bounds and units per inch) or a plain one.
+  bool read(const std::uint8_t* data, std::size_t size);
+  bool empty() const { return records_.empty(); }
+  // The natural size at 96 pixels an inch (placeable), or the size of the first
+  // window extent (plain metafiles).
+  int width() const { return w_; }
+  int height() const { return h_; }
+  // Plays the records so the metafile's frame fills `dest` (device units of `dc`),
+  // clipped to it. The DC's state is the same afterwards.
+  bool play(HDC dc, const RECT& dest) const;
+
+ private:
+  std::vector<std::uint8_t> records_;  // from the first record to the end
+  RECT frame_{};                       // logical frame: placeable bounds or the first window
+  bool has_frame_ = false;
+  int w_ = 0, h_ = 0;
+  int objects_ = 0;                    // size of the object table
+};
+
+// What a picture file's bytes hold, judged by their first bytes.
+enum class PictureKind { Unknown, Bmp, Ico, Gif, Jpeg, Wmf };
+PictureKind sniff_picture(const std::uint8_t* data, std::size_t size);
+
+}  // namespace plat::gdi
