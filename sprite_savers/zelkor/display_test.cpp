@@ -23,11 +23,19 @@ class ZelkorOnDisplay : public plat::testing::DisplayTest {
 
 TEST_F(ZelkorOnDisplay, SoundsPlayAndAOnePixelMoveEnds) {
   plat::testing::set_profile_value("C:\\WINDOWS\\SYSTEM\\hovrantss.ini", "Zelkor", "Audio", "On");
-  expect_input_rule("zelkor32.scr", {"/s"}, {{{"mousemove", "101", "100"}, true}});
-  auto ev = events();
-  EXPECT_TRUE(std::any_of(ev.begin(), ev.end(), [](const std::string& l) {
-    return l.find("sound play") == 0 && l.find("hovrantsnds") != std::string::npos;
-  }));
+  auto played = [&] {
+    auto ev = events();
+    return std::any_of(ev.begin(), ev.end(), [](const std::string& l) {
+      return l.find("sound play") == 0 && l.find("hovrantsnds") != std::string::npos;
+    });
+  };
+  ASSERT_EQ(xdotool({"mousemove", "100", "100"}), 0);
+  plat::testing::Child saver("zelkor32.scr", {"/s"});
+  ASSERT_EQ(wait_for_windows(saver.pid()).size(), 1u);
+  // The first flight's sound comes on the machine's own time; then one pixel ends the run.
+  EXPECT_TRUE(plat::testing::eventually(played, 10000));
+  ASSERT_EQ(xdotool({"mousemove", "101", "100"}), 0);
+  EXPECT_EQ(saver.wait(3000), 0);
 }
 
 }  // namespace
