@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "module_canvas_test.h"
 #include "testing/core/fixture.h"
 #include "threads.h"
 #include "win_crt.h"
@@ -81,52 +83,19 @@ class CyclicRunTest : public plat::testing::TempRoot {
   static constexpr int W = 160, H = 120;
   void SetUp() override {
     TempRoot::SetUp();
-    dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = W;
-    bi.bmiHeader.biHeight = -H;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    px = static_cast<std::uint32_t*>(bits);
-    old = SelectObject(dc, bmp);
-    std::vector<char> buf(sizeof(LOGPALETTE) + 256 * sizeof(PALETTEENTRY));
-    auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
-    for (int i = 0; i < 256; ++i) lp->palPalEntry[i] = PALETTEENTRY{200, static_cast<BYTE>(i), 100, 0};
-    pal = CreatePalette(lp);
-    SelectPalette(dc, pal, FALSE);
-    RealizePalette(dc);
-    m.width = W;
-    m.height = H;
-    m.dc = dc;
-    const int values[13] = {4, 25, 1, 8, 1, 10, 1, 0, 0, 1, 1, 1, 0};
-    for (int i = 0; i < 13; ++i) m.controls[i].value = values[i];
+    canvas = std::make_unique<ModuleCanvas>(W, H);
+    canvas->attach(m, {4, 25, 1, 8, 1, 10, 1, 0, 0, 1, 1, 1, 0});
     InstallCyclicOps(&m);
     crt_srand(7);
   }
   void TearDown() override {
     m.Release(&m);
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteObject(pal);
-    DeleteDC(dc);
+    canvas.reset();
     TempRoot::TearDown();
   }
-  int lit() const {
-    int n = 0;
-    for (int i = 0; i < W * H; ++i) n += (px[i] & 0xFFFFFF) != 0;
-    return n;
-  }
+  int lit() const { return canvas->lit(); }
   EffectModule m;
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
-  HPALETTE pal = nullptr;
-  HGDIOBJ old = nullptr;
-  std::uint32_t* px = nullptr;
+  std::unique_ptr<ModuleCanvas> canvas;
 };
 
 TEST_F(CyclicRunTest, ShortTrailIsErasedFromTheFourthFrameAndWipedAtTheEnd) {
@@ -155,7 +124,7 @@ TEST_F(CyclicRunTest, FullTrailPilesUpAndPlanarSymmetryRepeatsTheFigure) {
     int trail, planar, sides, style;
   } cases[] = {{100, 1, 1, 0}, {100, 4, 3, 1}, {10, 3, 5, 7}};
   for (const Case& c : cases) {
-    PatBlt(dc, 0, 0, W, H, BLACKNESS);
+    canvas->clear();
     m.controls[2].value = c.trail;
     m.controls[4].value = c.planar;
     m.controls[6].value = c.sides;
