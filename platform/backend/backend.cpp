@@ -12,6 +12,7 @@
 #include "backend/damage.h"
 #include "backend/headless/headless.h"
 #include "gdi/gdi_internal.h"
+#include "kernel/eventlog.h"
 #include "kernel/state.h"
 #include "user/host.h"
 #include "user/wm.h"
@@ -70,6 +71,29 @@ void install(Chosen& c, std::unique_ptr<backend::Backend> b) {
     e.y = y;
     inject(e);
   }
+}
+
+// On a real display the screen starts as the display showed it, so a saver works on the
+// user's own desktop and windows. Taken before the program makes a window (the SDL
+// window is still hidden); a picture file named by SAVERS_DESKTOP wins.
+void take_desktop_picture() {
+  {
+    Chosen& c = CH();
+    std::lock_guard g(c.m);
+    if (c.headless) return;
+  }
+  const char* file = std::getenv("SAVERS_DESKTOP");
+  if (file && *file) return;
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> rgb;
+  std::string why;
+  if (!backend::read_display_picture(&w, &h, rgb, &why)) {
+    plat::event("desktop picture unavailable: " + why);
+    return;
+  }
+  gdi::set_desktop_picture(w, h, std::move(rgb));
+  gdi::ScreenInfo si = gdi::screen_info();
+  invalidate_screen(Region(RECT{0, 0, si.width, si.height}), nullptr);
 }
 
 }  // namespace
@@ -167,6 +191,7 @@ int open_for_program(int argc, char** argv) {
                  (first[1] == 'p' || first[1] == 'P') && (first.size() == 2 || first[2] == ':');
   if (!preview) {
     choose_backend(0);
+    take_desktop_picture();
     return 0;
   }
   const char* prog = argc > 0 && argv[0] ? argv[0] : "program";

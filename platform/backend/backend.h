@@ -63,6 +63,11 @@ std::unique_ptr<Backend> make_x11_preview(std::uint64_t window, bool* missing);
 // and the root window's size, asked without opening a back end; false without one.
 bool display_pointer(int* x, int* y, int* root_w, int* root_h);
 
+// The picture the X display shows (its root window's contents, the windows on it
+// included), `width` x `height` pixels 0x00RRGGBB row by row. False, with `why` saying
+// why, where the screen cannot be read (no X11 display, a Wayland session, an error).
+bool read_display_picture(int* width, int* height, std::vector<std::uint32_t>& rgb, std::string* why);
+
 // A window id as a host program hands it over: decimal, or hexadecimal after "0x";
 // nothing else (no sign, blanks or trailing characters). Zero is no window.
 std::optional<std::uint64_t> parse_window_id(std::string_view text);

@@ -1,27 +1,36 @@
-// The desktop picture under all windows: SAVERS_DESKTOP names a BMP or PNG file,
-// else a generated pattern.
+// The desktop picture under all windows: SAVERS_DESKTOP names a BMP or PNG file; else
+// the picture the real display showed when the program started, where the back end
+// could read it; else a generated pattern.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "gdi/gdi_core.h"
+#include "gdi/gdi_internal.h"
 
 namespace plat::gdi {
 
 namespace {
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> img;  // 0x00RRGGBB
+  bool have() const { return w > 0 && h > 0; }
+};
 struct Desktop {
   std::mutex m;
-  bool have = false;
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> img;
+  Picture file;     // SAVERS_DESKTOP, read at each paint
+  Picture display;  // what the display showed
+  std::atomic<std::uint64_t> generation{0};
 };
 Desktop& desktop() {
   static Desktop* d = new Desktop;
   return *d;
 }
 
-// Paints surface rectangle r (clamped) with the desktop; the caller holds the lock.
+// Paints surface rectangle r (clamped) with the desktop; the caller holds the surface's
+// lock.
 void paint_area(Surface& s, RECT r) {
   Desktop& d = desktop();
   std::lock_guard g(d.m);
@@ -29,13 +38,14 @@ void paint_area(Surface& s, RECT r) {
   r.top = std::max<LONG>(r.top, 0);
   r.right = std::min<LONG>(r.right, s.w);
   r.bottom = std::min<LONG>(r.bottom, s.h);
+  const Picture* pic = d.file.have() ? &d.file : d.display.have() ? &d.display : nullptr;
   for (LONG y = r.top; y < r.bottom; ++y) {
     for (LONG x = r.left; x < r.right; ++x) {
       std::uint32_t rgb;  // 0x00RRGGBB
-      if (d.have) {
+      if (pic) {
         // Stretched to the screen, nearest pixel.
-        long long sx = static_cast<long long>(x) * d.w / s.w, sy = static_cast<long long>(y) * d.h / s.h;
-        rgb = d.img[static_cast<std::size_t>(sy * d.w + sx)];
+        long long sx = static_cast<long long>(x) * pic->w / s.w, sy = static_cast<long long>(y) * pic->h / s.h;
+        rgb = pic->img[static_cast<std::size_t>(sy * pic->w + sx)];
       } else {
         // The classic teal with a faint diagonal weave, so copies of the screen are
         // recognisable.
@@ -54,11 +64,23 @@ void paint_desktop(Surface& s) {
     Desktop& d = desktop();
     std::lock_guard g(d.m);
     const char* env = std::getenv("SAVERS_DESKTOP");
-    d.img.clear();
-    d.have = env && *env && load_image_file(env, d.w, d.h, d.img) && d.w > 0 && d.h > 0;
+    d.file = Picture{};
+    if (env && *env && !(load_image_file(env, d.file.w, d.file.h, d.file.img) && d.file.have())) d.file = Picture{};
   }
   paint_area(s, RECT{0, 0, s.w, s.h});
 }
+
+void set_desktop_picture(int w, int h, std::vector<std::uint32_t> rgb) {
+  Desktop& d = desktop();
+  {
+    std::lock_guard g(d.m);
+    bool fits = w > 0 && h > 0 && rgb.size() == static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    d.display = fits ? Picture{w, h, std::move(rgb)} : Picture{};
+  }
+  d.generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::uint64_t desktop_generation() { return desktop().generation.load(std::memory_order_acquire); }
 
 void draw_desktop(const RECT& screen_rect) {
   const auto& surf = screen_surface();

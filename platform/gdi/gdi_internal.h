@@ -102,6 +102,11 @@ bool screen_rgb_rects(std::uint32_t* out, int out_w, int out_h, const RECT* rect
 // Repaints a rectangle of the screen (screen coordinates) with the desktop picture,
 // e.g. where a window was uncovered and no window paints.
 void draw_desktop(const RECT& screen_rect);
+// The picture the real display showed as the program started (0x00RRGGBB rows): the
+// desktop from then on, stretched to the screen, unless SAVERS_DESKTOP names a file.
+// Paints nothing itself; caches of the desktop compare desktop_generation().
+void set_desktop_picture(int w, int h, std::vector<std::uint32_t> rgb);
+std::uint64_t desktop_generation();
 // PNG snapshot of the screen; false when the file cannot be written.
 bool save_screen_png(const std::string& host_path);
 // PNG snapshot of a bitmap (DDB or DIB section).

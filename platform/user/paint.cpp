@@ -112,6 +112,7 @@ void caret_draw() {
 }
 
 std::shared_ptr<gdi::Surface> g_desktop_cache;
+std::uint64_t g_desktop_generation = 0;  // of the picture the cache was made from
 
 }  // namespace
 
@@ -227,13 +228,15 @@ void repaint_desktop(const Region& area) {
   auto& scr = gdi::screen_surface();
   if (!scr) return;
   gdi::Surface& s = *scr;
+  const std::uint64_t generation = gdi::desktop_generation();
   if (!g_desktop_cache || g_desktop_cache->w != s.w || g_desktop_cache->h != s.h ||
-      g_desktop_cache->bpp != s.bpp) {
+      g_desktop_cache->bpp != s.bpp || g_desktop_generation != generation) {
     auto c = std::make_shared<gdi::Surface>();
     if (!c->allocate(s.w, s.h, s.bpp)) return;
     c->kind = s.kind;
     gdi::paint_desktop(*c);
     g_desktop_cache = c;
+    g_desktop_generation = generation;
   }
   gdi::Surface& c = *g_desktop_cache;
   const int bytes = s.bpp / 8;

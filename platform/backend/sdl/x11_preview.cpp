@@ -13,6 +13,7 @@
 
 #include "backend/backend.h"
 #include "backend/damage.h"
+#include "backend/sdl/x11_masks.h"
 #include "gdi/gdi_internal.h"
 
 namespace plat::backend {
@@ -24,21 +25,6 @@ std::atomic<int> g_x_error{0};
 int note_x_error(Display*, XErrorEvent* e) {
   g_x_error = e->error_code ? e->error_code : 1;
   return 0;
-}
-
-int shift_of(unsigned long mask) {
-  int s = 0;
-  if (!mask) return 0;
-  while (!(mask & 1)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
-int bits_of(unsigned long mask) {
-  int n = 0;
-  for (; mask; mask >>= 1) n += mask & 1;
-  return n;
 }
 
 class X11Preview final : public Backend {
@@ -268,21 +254,6 @@ class X11Preview final : public Backend {
 };
 
 }  // namespace
-
-bool display_pointer(int* x, int* y, int* root_w, int* root_h) {
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return false;
-  ::Window root = DefaultRootWindow(d), r = 0, child = 0;
-  int rx = 0, ry = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  bool ok = XQueryPointer(d, root, &r, &child, &rx, &ry, &wx, &wy, &mask) != 0;
-  *x = rx;
-  *y = ry;
-  *root_w = DisplayWidth(d, DefaultScreen(d));
-  *root_h = DisplayHeight(d, DefaultScreen(d));
-  XCloseDisplay(d);
-  return ok;
-}
 
 std::unique_ptr<Backend> make_x11_preview(std::uint64_t window, bool* missing) {
   auto b = std::make_unique<X11Preview>();

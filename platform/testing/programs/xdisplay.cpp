@@ -302,6 +302,37 @@ Picture DisplayTest::grab(unsigned long window) {
   return p;
 }
 
+bool DisplayTest::set_root(const Picture& p) {
+  Conn c;
+  if (!c.d) return false;
+  Window root = DefaultRootWindow(c.d);
+  if (p.rgb.empty()) {
+    XSetWindowBackgroundPixmap(c.d, root, None);  // the server's own background
+  } else {
+    int screen = DefaultScreen(c.d);
+    unsigned depth = static_cast<unsigned>(DefaultDepth(c.d, screen));
+    XImage* img = XCreateImage(c.d, DefaultVisual(c.d, screen), depth, ZPixmap, 0, nullptr,
+                               static_cast<unsigned>(p.width), static_cast<unsigned>(p.height), 32, 0);
+    if (!img) return false;
+    std::vector<char> bytes(static_cast<std::size_t>(img->bytes_per_line) * static_cast<std::size_t>(p.height));
+    img->data = bytes.data();
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) XPutPixel(img, x, y, p.at(x, y));
+    Pixmap pix = XCreatePixmap(c.d, root, static_cast<unsigned>(p.width), static_cast<unsigned>(p.height), depth);
+    GC gc = XCreateGC(c.d, pix, 0, nullptr);
+    XPutImage(c.d, pix, gc, img, 0, 0, 0, 0, static_cast<unsigned>(p.width), static_cast<unsigned>(p.height));
+    XFreeGC(c.d, gc);
+    img->data = nullptr;  // the bytes belong to `bytes`
+    XDestroyImage(img);
+    // The window keeps the picture after the pixmap is freed.
+    XSetWindowBackgroundPixmap(c.d, root, pix);
+    XFreePixmap(c.d, pix);
+  }
+  XClearWindow(c.d, root);
+  XSync(c.d, False);
+  return true;
+}
+
 bool DisplayTest::save_png(const Picture& p, const std::string& path) {
   if (p.rgb.empty()) return false;
   png_image image{};

@@ -64,6 +64,9 @@ class DisplayTest : public TempRoot {
   std::vector<XWindow> wait_for_windows(int pid, int timeout_ms = 5000);
   // The pixels of a window (the root when 0), 0x00RRGGBB.
   Picture grab(unsigned long window = 0);
+  // Makes the root window show `p`, repeated from its top left corner (the desktop
+  // behind every window); an empty picture puts the server's own background back.
+  bool set_root(const Picture& p);
   // Saves a picture as PNG (for looking at a failure).
   static bool save_png(const Picture& p, const std::string& path);
   // The pointer on the root window.

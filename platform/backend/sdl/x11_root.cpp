@@ -1,0 +1,129 @@
+// What the X display's root window tells without opening a back end: where the pointer
+// is, and the picture the desktop and the windows on it show (the screen a saver
+// starts from).
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "backend/backend.h"
+#include "backend/sdl/x11_masks.h"
+
+namespace plat::backend {
+
+namespace {
+
+// Xlib's default error handler ends the process; a refused read must not.
+std::atomic<int> g_read_error{0};
+int note_read_error(Display*, XErrorEvent* e) {
+  g_read_error = e->error_code ? e->error_code : 1;
+  return 0;
+}
+
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, value) == 0;
+}
+
+// One channel of a pixel widened to 8 bits.
+std::uint32_t channel(unsigned long pixel, unsigned long mask, int shift, int bits) {
+  if (bits <= 0) return 0;
+  unsigned long v = (pixel & mask) >> shift;
+  if (bits >= 8) return static_cast<std::uint32_t>(v >> (bits - 8));
+  // Repeats the bits downwards, so the largest value is 255.
+  std::uint32_t out = 0;
+  for (int have = 0; have < 8; have += bits) out = (out << bits) | static_cast<std::uint32_t>(v);
+  int extra = ((8 + bits - 1) / bits) * bits - 8;
+  return (out >> extra) & 0xFF;
+}
+
+}  // namespace
+
+bool display_pointer(int* x, int* y, int* root_w, int* root_h) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  ::Window root = DefaultRootWindow(d), r = 0, child = 0;
+  int rx = 0, ry = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  bool ok = XQueryPointer(d, root, &r, &child, &rx, &ry, &wx, &wy, &mask) != 0;
+  *x = rx;
+  *y = ry;
+  *root_w = DisplayWidth(d, DefaultScreen(d));
+  *root_h = DisplayHeight(d, DefaultScreen(d));
+  XCloseDisplay(d);
+  return ok;
+}
+
+bool read_display_picture(int* width, int* height, std::vector<std::uint32_t>& rgb, std::string* why) {
+  rgb.clear();
+  // Under Wayland the X server is a guest: its root window holds nothing of the screen.
+  if (env_is("XDG_SESSION_TYPE", "wayland")) {
+    *why = "a Wayland session does not let programs read the screen";
+    return false;
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    *why = "no X11 display";
+    return false;
+  }
+  int screen = DefaultScreen(d);
+  ::Window root = RootWindow(d, screen);
+  const int w = DisplayWidth(d, screen), h = DisplayHeight(d, screen);
+  Visual* visual = DefaultVisual(d, screen);
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+    *why = "the display's size is out of range";
+    XCloseDisplay(d);
+    return false;
+  }
+  if (!visual || visual->c_class != TrueColor) {
+    *why = "the display is not true colour";
+    XCloseDisplay(d);
+    return false;
+  }
+  XSync(d, False);
+  g_read_error = 0;
+  XErrorHandler old = XSetErrorHandler(note_read_error);
+  XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+  XSync(d, False);
+  XSetErrorHandler(old);
+  if (!img || g_read_error != 0) {
+    *why = "the X server refused to give the root window's picture";
+    if (img) XDestroyImage(img);
+    XCloseDisplay(d);
+    return false;
+  }
+  rgb.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  const std::uint32_t one = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &one, 1);
+  const bool host_lsb = first == 1;
+  if (img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 && img->green_mask == 0xFF00 &&
+      img->blue_mask == 0xFF && img->byte_order == (host_lsb ? LSBFirst : MSBFirst)) {
+    // The usual layout: rows of 0x00RRGGBB words.
+    for (int y = 0; y < h; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(img->data + static_cast<std::size_t>(y) * img->bytes_per_line);
+      std::uint32_t* out = rgb.data() + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < w; ++x) out[x] = row[x] & 0xFFFFFFu;
+    }
+  } else {
+    const int rs = shift_of(img->red_mask), gs = shift_of(img->green_mask), bs = shift_of(img->blue_mask);
+    const int rb = bits_of(img->red_mask), gb = bits_of(img->green_mask), bb = bits_of(img->blue_mask);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        unsigned long p = XGetPixel(img, x, y);
+        rgb[static_cast<std::size_t>(y) * w + x] = channel(p, img->red_mask, rs, rb) << 16 |
+                                                     channel(p, img->green_mask, gs, gb) << 8 |
+                                                     channel(p, img->blue_mask, bs, bb);
+      }
+  }
+  XDestroyImage(img);
+  XCloseDisplay(d);
+  *width = w;
+  *height = h;
+  return true;
+}
+
+}  // namespace plat::backend
