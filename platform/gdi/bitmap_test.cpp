@@ -312,6 +312,27 @@ TEST(Snapshots, BmpDesktopAndTruncatedFilesFallBack) {
   use_screen("32x32x32");
 }
 
+TEST(Snapshots, TheDisplaysPictureIsTheDesktopUnlessAFileIsNamed) {
+  // A 2 x 1 picture of the display, red then a dark blue, stretched to the screen; on
+  // a palette screen each pixel the nearest colour of the system palette.
+  for (const char* mode : {"4x2x8", "4x2x32"}) {
+    SCOPED_TRACE(mode);
+    use_screen(mode);
+    unsetenv("SAVERS_DESKTOP");
+    plat::reset_all();
+    plat::gdi::set_desktop_picture(2, 1, {0xFF0000u, 0x000070u});
+    HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_TRUE(plat::gdi::set_screen_mode(4, 2, mode[4] == '8' ? 8 : 32));  // repaints the desktop
+    EXPECT_EQ(GetPixel(screen, 1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(screen, 3, 0), GetNearestColor(screen, RGB(0, 0, 0x70)));
+    // A reset forgets it: the generated teal.
+    plat::reset_all();
+    EXPECT_EQ(GetPixel(screen, 1, 0), RGB(0, 128, 128));
+    DeleteDC(screen);
+  }
+  use_screen("32x32x32");
+}
+
 TEST(Snapshots, DesktopPicturesOfSizesNoScreenNeedsFallBack) {
   auto dir = std::filesystem::temp_directory_path() / ("gdi_huge_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -9,6 +9,7 @@
 
 #include "gdi/gdi_core.h"
 #include "gdi/gdi_internal.h"
+#include "kernel/state.h"
 
 namespace plat::gdi {
 
@@ -25,9 +26,22 @@ struct Desktop {
   std::atomic<std::uint64_t> generation{0};
 };
 Desktop& desktop() {
-  static Desktop* d = new Desktop;
+  static Desktop* d = [] {
+    auto* x = new Desktop;
+    // A new run starts without the display's picture until its back end reads one.
+    plat::on_reset([x] {
+      {
+        std::lock_guard g(x->m);
+        x->display = Picture{};
+      }
+      x->generation.fetch_add(1, std::memory_order_acq_rel);
+    });
+    return x;
+  }();
   return *d;
 }
+// Made at load, so its reset runs before the screen's, which repaints the desktop.
+[[maybe_unused]] const Desktop& g_made_at_load = desktop();
 
 // Paints surface rectangle r (clamped) with the desktop; the caller holds the surface's
 // lock.
