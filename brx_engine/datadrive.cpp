@@ -121,6 +121,20 @@ SlotRef find_slot(KNHANDLE h) {
   return {nullptr, nullptr};
 }
 
+// The bytes from `p` to the end of its member in `a`; 0 when `p` is outside the image.
+std::size_t member_bytes_in(const Archive& a, const std::uint8_t* p) {
+  if (!a.image || p < a.image || p >= a.image + a.size) return 0;
+  const std::uint64_t pos = static_cast<std::uint64_t>(p - a.image);
+  std::uint64_t end = a.size;
+  for (std::uint32_t i = 0; i < a.count; ++i) {
+    if (a.offset(i) > pos) {
+      end = a.offset(i);
+      break;
+    }
+  }
+  return static_cast<std::size_t>(end - pos);
+}
+
 void close_open_archive() {
   DriveState& s = state();
   if (!s.open) return;
@@ -159,6 +173,19 @@ std::unique_ptr<Archive> map_archive(const char* name) {
 }
 
 }  // namespace
+
+std::size_t member_bytes_from(const void* p) {
+  const auto* b = static_cast<const std::uint8_t*>(p);
+  DriveState& s = state();
+  if (s.open) {
+    if (std::size_t n = member_bytes_in(*s.open, b)) return n;
+  }
+  for (const auto& a : s.retired) {
+    if (std::size_t n = member_bytes_in(*a, b)) return n;
+  }
+  return SIZE_MAX;
+}
+
 }  // namespace brx
 
 using namespace brx;

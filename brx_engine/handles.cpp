@@ -19,6 +19,25 @@ struct Table {
   std::mutex lock;
   std::vector<Slot> slots;
   std::vector<std::uint32_t> free;
+
+  // At the end of the program the objects still alive are destroyed first, while the
+  // table is whole: a destructor may remove the objects it owns through the table.
+  ~Table() {
+    for (;;) {
+      std::vector<std::unique_ptr<Object>> live;
+      {
+        std::lock_guard g(lock);
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+          Slot& s = slots[i];
+          if (!s.obj) continue;
+          live.push_back(std::move(s.obj));
+          s.kind = Kind::None;
+          free.push_back(static_cast<std::uint32_t>(i));
+        }
+      }
+      if (live.empty()) break;
+    }
+  }
 };
 
 Table& table() {

@@ -126,7 +126,8 @@ void reset_random_for_tests();
 
 // Palettes: 1 when synchronised with the device.
 bool palette_data_ok(const std::uint8_t* data, std::size_t size);
-// The same for palette data in memory, sized by its RIFF header.
+// The same for palette data in memory, sized by its RIFF header and, inside an archive
+// the engine holds, by its member.
 bool palette_image_ok(const std::uint8_t* data);
 int load_palette(Pal& p, HDC dc, const std::uint8_t* data);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "datadrive.h"
 #include "objects.h"
 
 namespace brx {
@@ -68,10 +69,15 @@ bool palette_data_ok(const std::uint8_t* data, std::size_t size) {
 }
 
 bool palette_image_ok(const std::uint8_t* data) {
-  if (!data || std::memcmp(data, "RIFF", 4) != 0) return false;
-  // In memory only the RIFF header tells how much data there is.
+  if (!data) return false;
+  // A member of an archive the engine holds is no longer than the member: a short
+  // member is refused before its header is read. Elsewhere only the RIFF header tells
+  // how much data there is.
+  const std::size_t held = member_bytes_from(data);
+  if (held < kPaletteFileMin || std::memcmp(data, "RIFF", 4) != 0) return false;
   const std::uint64_t stated = static_cast<std::uint64_t>(le32(data + 4)) + 8;
-  return palette_data_ok(data, static_cast<std::size_t>(std::min<std::uint64_t>(stated, 1u << 30)));
+  const std::uint64_t size = std::min<std::uint64_t>({stated, held, 1u << 30});
+  return palette_data_ok(data, static_cast<std::size_t>(size));
 }
 
 int load_palette(Pal& p, HDC dc, const std::uint8_t* data) {

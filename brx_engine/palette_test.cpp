@@ -83,6 +83,46 @@ TEST_F(PalObjects, MalformedPaletteDataIsRefusedAndThePaletteKept) {
   EXPECT_EQ(KN_LoadPalFromFile(pal, screen, "C:\\good.pal"), 1);
 }
 
+// A palette member cut to its 24-byte RIFF header, whose header still claims a whole
+// palette: refused by every caller that passes a locked member, whether the member ends
+// the archive or another follows it.
+TEST_F(PalObjects, AShortPaletteMemberOfTheArchiveIsRefused) {
+  Bytes whole = palette_file();
+  const std::string head(whole.begin(), whole.begin() + 24);
+  const std::string filler(2000, 'x');
+  HWND window = plain_window(0, 0, 64, 48);
+  KNHANDLE bg = filled_dib(8, 8, 20);
+  for (const auto& members : {std::vector<std::pair<std::string, std::string>>{{"surf.pal", head}},
+                              std::vector<std::pair<std::string, std::string>>{{"a.pal", head}, {"b.img", filler}}}) {
+    Bytes image = archive(members);
+    write_win("C:\\cut.dat", std::string(image.begin(), image.end()));
+    ASSERT_EQ(KN_OpenDataDrive("C:\\cut.dat", 2), 1);
+    KNHANDLE f = KN_OpenFileObject(members[0].first.c_str());
+    const void* data = KN_LockFileObject(f);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(KN_LoadPalFromData(pal, screen, data), 0) << members[0].first;
+    EXPECT_EQ(KN_GetPaletteHandle(pal), nullptr);
+    KNHANDLE scene = KN_CreateSceneObject();
+    KN_SetupScene(scene, window, bg, data);
+    EXPECT_EQ(KN_GetScenePalette(scene), 0u);
+    KN_DeleteSceneObject(scene);
+    KN_UnlockFileObject(f);
+    KN_CloseFileObject(f);
+    KN_CloseDataDrive();
+  }
+  // A whole palette member loads.
+  Bytes image = archive({{"surf.pal", std::string(whole.begin(), whole.end())}});
+  write_win("C:\\whole.dat", std::string(image.begin(), image.end()));
+  ASSERT_EQ(KN_OpenDataDrive("C:\\whole.dat", 2), 1);
+  KNHANDLE f = KN_OpenFileObject("surf.pal");
+  EXPECT_EQ(KN_LoadPalFromData(pal, screen, KN_LockFileObject(f)), 1);
+  KN_UnlockFileObject(f);
+  KN_CloseFileObject(f);
+  KN_CloseDataDrive();
+  KN_DeleteDibObject(bg);
+  DestroyWindow(window);
+}
+
 TEST_F(PalObjects, FadeTakesSixteenStepsThenRearmsAndRestoreBringsColoursBack) {
   Bytes file = palette_file();
   ASSERT_EQ(KN_LoadPalFromData(pal, screen, file.data()), 1);

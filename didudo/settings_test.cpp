@@ -150,6 +150,14 @@ TEST(DidudoKinds, SoundLengthFromTheWaveHeader) {
       {"RIFF....AVI ", 0},               {wave(8000, 8000, false).substr(0, 30), 0},
   };
   for (auto& c : cases) EXPECT_EQ(WaveLengthMs(c.head), c.ms) << c.head.size();
+  // A head cut inside the "fmt " chunk: the bytes a second lie past its end and are
+  // not read. Each cut is copied to a buffer of its own size, so a read past it is a
+  // read outside the buffer.
+  const std::string whole = wave(8000, 8000, false);
+  for (size_t cut = 12; cut < 36; ++cut) {
+    const std::string head(whole, 0, cut);
+    EXPECT_EQ(WaveLengthMs(head), 0) << cut;
+  }
 }
 
 TEST(DidudoKinds, FilmLengthFromTheAviHeader) {

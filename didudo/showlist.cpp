@@ -118,7 +118,8 @@ long WaveLengthMs(const std::string& head) {
   // Chunks follow one another: "fmt " gives the bytes a second, "data" the size.
   for (size_t at = 12; at + 8 <= head.size();) {
     unsigned long size = le32(at + 4);
-    if (head.compare(at, 4, "fmt ") == 0 && size >= 16 && at + 16 <= head.size()) rate = le32(at + 8 + 8);
+    // The bytes a second stand at 8 to 11 of the chunk's body.
+    if (head.compare(at, 4, "fmt ") == 0 && size >= 16 && at + 8 + 12 <= head.size()) rate = le32(at + 8 + 8);
     if (head.compare(at, 4, "data") == 0) {
       if (rate == 0) return 0;
       unsigned long long ms = static_cast<unsigned long long>(size) * 1000 / rate;

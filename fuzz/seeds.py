@@ -284,3 +284,54 @@ put("wmf_picture", "window.wmf", wmf(window))
 put("wmf_picture", "bitmaps.wmf", wmf(bitmaps))
 put("wmf_picture", "plain.wmf", wmf([rec(0x020B, 0, 0), rec(0x020C, 60, 80)] + shapes, placeable=None))
 put("wmf_picture", "cut.wmf", wmf(shapes)[:-9])
+
+
+# brx.dll through its exports: the first byte picks a GIF (0), an archive (1) or a
+# palette file (2).
+def riff_palette(entries=256):
+    body = struct.pack("<HH", 0x300, entries) + b"".join(bytes((i, 255 - i, 77, 0)) for i in range(256))
+    return b"RIFF" + struct.pack("<I", 4 + 8 + len(body)) + b"PAL data" + struct.pack("<I", len(body)) + body
+
+
+def datadrive(members):
+    members = sorted(members, key=lambda m: m[0].lower()) + [("~~~~", b"")]
+    offset = 4 + 17 * len(members)
+    head = struct.pack("<I", len(members))
+    for name, data in members:
+        head += struct.pack("<I", offset) + name.encode().ljust(13, b"\0")[:13]
+        offset += len(data)
+    return head + b"".join(data for _, data in members)
+
+
+small_gif = gif(4, 2, [0, 1, 2, 3, 3, 2, 1, 0], rgbw)
+put("brx", "picture.bin", b"\x00" + small_gif)
+put("brx", "archive.bin", b"\x01" + datadrive([("house.img", small_gif), ("scene.pal", riff_palette())]))
+put("brx", "short_palette.bin", b"\x01" + datadrive([("house.img", small_gif), ("surf.pal", riff_palette()[:24])]))
+put("brx", "palette.bin", b"\x02" + riff_palette())
+
+# The savers' settings and list readers: the first byte picks the reader.
+NEVASTRA_HOSTILE = ("[nevastra]\r\nTAG=0\r\n[dynamic]\r\nMainSpeed=0\r\nspeed=1,0,0,0\r\n[Primary]\r\nStars=-5\r\n"
+                    "SpeedBias=0\r\nSpeedRandom=0\r\nSpeedFactor=0\r\nLength=999999999\r\nMinRadius=0\r\nMaxRadius=0\r\n"
+                    "[Secondary]\r\nStars=200\r\nColor=99\r\nBrightness=-100\r\n[control]\r\nScanner=3\r\n")
+put("saver_files", "nevastra_hostile.bin", "\x00" + NEVASTRA_HOSTILE)
+put("saver_files", "nevastra.bin", "\x00[nevastra]\r\nTAG=0\r\n[dynamic]\r\nsight=9\r\nxangle=1,5,5,20\r\n"
+    "[Primary]\r\nStars=50\r\nLength=1\r\nSize=2\r\nColor=3\r\n[Secondary]\r\nStars=20\r\nLength=40\r\nColor=5\r\n")
+put("saver_files", "vozo.bin", "\x01Logical rules=24,x1,129\nScale=4\nCell padding=2\nPattern=010/111/010\n"
+    "Color=0,255,65280,16711680,255,255,255,255,255\nRule=12\nNeighbours=255\nUse logical rule=True\n")
+put("saver_files", "didudo_options.bin", "\x02[Quindrel.Lumivox Savers]\r\nMovie Size=50\r\nMovie Volume=High\r\n"
+    "Time Amount=7\r\nMsgFontSize=30\r\nLogo Status=2\r\nPassword=NONE\r\n")
+put("saver_files", "didudo_list.bin", "\x03[Custom List]\r\nInterval=10\r\nCount=3\r\nFile1=C:\\PICS\\A.BMP\r\n"
+    "File2=\r\nFile3=Z:\\tmp\\clip.avi\r\n")
+
+
+def wave_head(rate, data):
+    fmt = b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate, 1, 8)
+    return b"RIFF" + struct.pack("<I", 100) + b"WAVE" + fmt + b"data" + struct.pack("<I", data)
+
+
+put("saver_files", "wave.bin", b"\x04" + wave_head(11025, 22050))
+put("saver_files", "wave_cut.bin", b"\x04" + wave_head(11025, 22050)[:30])
+avih = b"avih" + struct.pack("<IIIIII", 56, 40000, 0, 0, 0, 75) + bytes(36)
+put("saver_files", "avi.bin", b"\x05RIFF" + struct.pack("<I", 1000) + b"AVI LIST" + struct.pack("<I", 4 + len(avih)) + b"hdrl" + avih)
+put("saver_files", "glimmora_dir.bin", "\x06[Logos]\r\nUseDir=1\r\nImageDir=C:\\PICS\r\nUseSubDirs=1\r\n")
+put("saver_files", "glimmora_keys.bin", "\x06[Logos]\r\nUseDir=0\r\nFiles=2\r\nFile1=C:\\PICS\\A.BMP\r\nFile2=C:\\none.bmp\r\n")

@@ -2,9 +2,12 @@
 // keys, bouncing over the screen.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <functional>
+#include <set>
 
 #include "effects.h"
+#include "kernel/paths.h"
 #include "settings.h"
 
 namespace glimmora {
@@ -33,9 +36,26 @@ bool file_exists(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Folders deeper than this below the chosen one are not searched.
+constexpr int kMaxFolderDepth = 32;
+
+// A folder's identity for the walk: its real place on the host, links resolved, so
+// that a link back to a folder already searched is recognised; its name otherwise.
+std::string folder_identity(const std::string& dir) {
+  if (auto host = plat::paths::to_host(dir)) {
+    std::error_code ec;
+    std::filesystem::path real = std::filesystem::canonical(*host, ec);
+    if (!ec) return real.string();
+  }
+  return dir;
+}
+
 // Walks the files of `dir` matching `pattern`, then (when asked) those of its
-// subfolders, depth first; `visit` returns false to stop the walk.
-bool walk(const std::string& dir, const std::string& pattern, bool subdirs, const std::function<bool(const std::string&)>& visit) {
+// subfolders, depth first; `visit` returns false to stop the walk. Each folder is
+// searched once, however many links lead to it, and at most kMaxFolderDepth deep.
+bool walk(const std::string& dir, const std::string& pattern, bool subdirs,
+          const std::function<bool(const std::string&)>& visit, std::set<std::string>& searched, int depth = 0) {
+  if (!searched.insert(folder_identity(dir)).second) return true;
   WIN32_FIND_DATA fd{};
   HANDLE h = FindFirstFile((dir + pattern).c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
@@ -46,7 +66,7 @@ bool walk(const std::string& dir, const std::string& pattern, bool subdirs, cons
     FindClose(h);
     if (!go) return false;
   }
-  if (!subdirs) return true;
+  if (!subdirs || depth >= kMaxFolderDepth) return true;
   h = FindFirstFile((dir + "*").c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return true;
   std::vector<std::string> subs;
@@ -56,7 +76,7 @@ bool walk(const std::string& dir, const std::string& pattern, bool subdirs, cons
   } while (FindNextFile(h, &fd));
   FindClose(h);
   for (const auto& n : subs)
-    if (!walk(dir + n + "\\", pattern, true, visit)) return false;
+    if (!walk(dir + n + "\\", pattern, true, visit, searched, depth + 1)) return false;
   return true;
 }
 
@@ -69,10 +89,11 @@ std::string ChooseFrameFile(const vcl::TIniFile& ini, std::string& why) {
     bool subdirs = ini.ReadBool("Logos", "UseSubDirs", false);
     std::string chosen;
     for (const char* pattern : {"*.BMP", "*.WMF", "*.ICO"}) {
+      std::set<std::string> searched;
       walk(dir, pattern, subdirs, [&](const std::string& file) {
         chosen = file;
         return vcl::Random(15) % 5 != 0;
-      });
+      }, searched);
       if (!chosen.empty() && vcl::Random(2) == 1) break;
     }
     if (chosen.empty()) why = "Keine Datei gefunden !";

@@ -2,6 +2,8 @@
 // fractal colours, and whole runs of the effects that end on input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "command_line.h"
 #include "config_dialog.h"
 #include "effects.h"
@@ -303,6 +305,26 @@ TEST_F(GlimmoraFrameFiles, FileChoice) {
   set_profile_value(kIni, "Logos", "File1", "C:\\PICS\\GONE.BMP");
   EXPECT_EQ(ChooseFrameFile(ini, why), "");
   EXPECT_EQ(why, "Grafik aus Eintrag #1\n(C:\\PICS\\GONE.BMP)\nnicht gefunden.");
+}
+
+// A picture folder holding a folder with two links back to its parent: each folder is
+// searched once, so the walk ends (it used to go round until the path length ran out)
+// and finds the pictures of both.
+TEST_F(GlimmoraFrameFiles, LinksBackToAParentFolderAreSearchedOnce) {
+  vcl::TIniFile ini(kIni);
+  std::string why;
+  plat::testing::write_win_file("C:\\LOOP\\TOP.BMP", "x");
+  plat::testing::write_win_file("C:\\LOOP\\SUB\\LOW.BMP", "x");
+  std::filesystem::create_directory_symlink(host("C:\\LOOP"), host("C:\\LOOP\\SUB\\UP1"));
+  std::filesystem::create_directory_symlink(host("C:\\LOOP"), host("C:\\LOOP\\SUB\\UP2"));
+  set_profile_value(kIni, "Logos", "ImageDir", "C:\\LOOP");
+  set_profile_value(kIni, "Logos", "UseSubDirs", "1");
+  std::set<std::string> seen;
+  for (std::uint32_t seed = 0; seed < 40; ++seed) {
+    vcl::RandSeed = seed;
+    seen.insert(ChooseFrameFile(ini, why));
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"C:\\LOOP\\TOP.BMP", "C:\\LOOP\\SUB\\LOW.BMP"}));
 }
 
 // A whole run: without trails only the picture shows (and the strip it left in the

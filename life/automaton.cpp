@@ -311,7 +311,8 @@ std::vector<std::uint8_t> ParsePatterns(const std::string& text) {
   if (text.empty()) return out;
   for (const std::string& part : split(text, ',')) {
     long v = 0;
-    if (!parse_long(part, &v) || v < 0 || v > 255) return {};  // a bad list is no list
+    // A bad entry is skipped: the user's other rules are kept.
+    if (!parse_long(part, &v) || v < 0 || v > 255) continue;
     auto p = static_cast<std::uint8_t>(v);
     if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
   }

@@ -255,7 +255,10 @@ TEST(StoredForms, RoundTrip) {
 
 TEST(StoredForms, BadTextGivesDefaults) {
   for (const char* bad : {"", "01/1", "012/000/000", "ab/cd", "1/"}) EXPECT_EQ(ParsePattern(bad), DefaultPattern()) << bad;
-  for (const char* bad : {"1,2,x", "300", "1,,2", "-1"}) EXPECT_TRUE(ParsePatterns(bad).empty()) << bad;
+  // A bad entry in the rule list drops that entry only.
+  struct { const char* text; std::vector<std::uint8_t> expect; } lists[] = {
+      {"1,2,x", {1, 2}}, {"300", {}}, {"1,,2", {1, 2}}, {"-1,7", {7}}, {"24,24,oops,129", {24, 129}}};
+  for (auto& l : lists) EXPECT_EQ(ParsePatterns(l.text), l.expect) << l.text;
   for (const char* bad : {"", "1,2,3", "1,2,3,4,5,6,7,8,99999999", "0,0,0,0,0,0,0,0,a"})
     EXPECT_EQ(ParseColors(bad), DefaultColors()) << bad;
   struct { const char* text; int expect; } nums[] = {{"12", 12}, {" 7 ", 7}, {"", 50}, {"x", 50}, {"1e3", 50}, {"9999", 50}, {"-3", 50}};

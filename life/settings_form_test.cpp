@@ -94,6 +94,14 @@ TEST_F(VozoSettingsForm, EveryPageIsStoredOnOkAndComesBack) {
   EXPECT_EQ(read_win("C:\\WINDOWS\\SYSTEM\\life.pth"), FormatPath(PresetPath(Preset::Horizontal)));
 }
 
+// A hand-edited rule list with one bad entry: the form shows the good rules and OK
+// stores them again, instead of an empty list.
+TEST_F(VozoSettingsForm, OkKeepsTheGoodEntriesOfAStoredRuleList) {
+  forms::SaveSetting(kApp, kSection, "Logical rules", "24,x1,129");
+  ASSERT_EQ(run_child("Vozo.scr", {"/c"}, "at 300 dlg click 1\nat 1000 expect-exit 0\n").exit_code, 0);
+  EXPECT_EQ(get("Logical rules"), "24,129");
+}
+
 TEST_F(VozoSettingsForm, CancelWritesNothingAndDefaultsDeletesOnlyThisProgramsSettings) {
   auto r = run_child("Vozo.scr", {"/c"}, "at 200 dlg set 223 \"99\"\nat 300 dlg click 2\nat 1000 expect-exit 0\n");
   ASSERT_EQ(r.exit_code, 0) << r.output;

@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include "kernel/clock.h"
 #include "stars.h"
 #include "winapi.h"
 
 int RandomBelow(int n) {
   if (n <= 0) return 0;
-  int skip = static_cast<int>(plat_time(nullptr) % 10);
+  // The current second only stirs the generator: it is read without moving the virtual
+  // clock of a headless run, where every reading of the time moves it by 1 ms (placing
+  // thousands of stars would otherwise take minutes of it).
+  int skip = static_cast<int>(plat::clock::peek_unix_time_ms() / 1000 % 10);
   for (int i = 0; i < skip; ++i) crt_rand();
   return crt_rand() % n;
 }
@@ -32,7 +36,7 @@ int DynamicValue::Step(double dt) {
     pause -= dt;
   } else if (gliding) {
     if (glideTime <= 0) {
-      pause = RandomBelow(randomDelay) + minDelay;
+      pause = static_cast<double>(RandomBelow(randomDelay)) + minDelay;
       gliding = 0;
     } else {
       glideTime -= dt;

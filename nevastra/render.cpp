@@ -16,7 +16,9 @@ double TimeStepFor(int avr) {
   return dt < 0.003 ? 0.003 : dt;
 }
 
-int NextAverage(int frameSum, int avr) { return (frameSum / 10 + avr) / 2; }
+int NextAverage(int frameSum, int avr) {
+  return static_cast<int>((static_cast<long long>(frameSum) / 10 + avr) / 2);
+}
 
 std::string InfoLine(int r, int avr, int drawn, int total, double speed) {
   char buf[160];
@@ -53,7 +55,7 @@ void RenderLoop(StarFieldSettings& s, DrawSurface& surface) {
   s.mouseFactorX = width > 0 ? 360.0 / width : 0.0;
   s.mouseFactorY = height > 0 ? 360.0 / height : 0.0;
   s.Read();
-  const int totalStars = s.primary.Stars + s.secondary.Stars;
+  const int totalStars = s.primary.HeldStars() + s.secondary.HeldStars();
   if (s.playWave) StartWave(s);
   const bool raised = s.notNT && s.raisePriority && width > 320 && height > 320;
   auto usual_priority = [raised] { raised ? SetRaisedPriority() : SetNormalPriority(); };
@@ -62,8 +64,8 @@ void RenderLoop(StarFieldSettings& s, DrawSurface& surface) {
   camera.Init(width, height);
   int ok = s.flight.Start(&camera);
   ok = s.scanner.Layout(width, height) && ok;
-  ok = s.primary.Start(&s.flight, &camera) && ok;
-  ok = s.secondary.Start(&s.flight, &camera) && ok;
+  ok = s.primary.Start(&s.flight, &camera, &s.running) && ok;
+  ok = s.secondary.Start(&s.flight, &camera, &s.running) && ok;
   if (!ok) {
     if (s.playWave) StopWave();
     SetNormalPriority();
@@ -72,8 +74,6 @@ void RenderLoop(StarFieldSettings& s, DrawSurface& surface) {
 
   if (s.showInfo) s.infoUntil = ClockMs() + kInfoShowMs;
   int avr = ProfileFile(kSettingsBase).ReadInt("AVR", 50);
-  if (avr < 0) avr = 0;
-  if (avr > 10000) avr = 10000;
   double dt = 1.0;
   int frameSum = 0, frameCount = 10;
   std::string lastLine;
@@ -85,11 +85,7 @@ void RenderLoop(StarFieldSettings& s, DrawSurface& surface) {
     s.scanner.Draw(surface, dt);
     s.primary.StepAndDraw(surface, dt);
     s.secondary.StepAndDraw(surface, dt);
-    int ms = ClockMs() - t0;
-    if (ms < kFramePeriodMs) {
-      Sleep(static_cast<DWORD>(kFramePeriodMs - ms));
-      ms = ClockMs() - t0;
-    }
+    const int ms = ClockMs() - t0;
 
     if (s.notJerky && ms > 200) {
       // Frames are too slow: stop showing anything and fly on blind, slowly, until

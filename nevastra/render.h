@@ -9,9 +9,6 @@
 int ClockMs();
 void StartClock();
 
-// Every frame takes at least this long: the rest is slept, so that the saver leaves
-// the processor alone between frames. 25 ms is the time step's unit (40 frames a second).
-inline constexpr int kFramePeriodMs = 25;
 inline constexpr int kInfoShowMs = 120000;
 
 // The time step (in units of 25 ms) from a mean frame time.

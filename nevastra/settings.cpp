@@ -71,9 +71,9 @@ void ReadDynamicValue(const ProfileFile& f, const char* key, const char* missing
   // A part that cannot be read keeps the value of the missing key's text.
   std::sscanf(text.c_str(), "%d ,%d ,%d ,%d", &parts[0], &parts[1], &parts[2], &parts[3]);
   v.off = parts[0] == 0;
-  v.randomDelay = kDelayRange.Clamp(parts[1]);
-  v.minDelay = kDelayRange.Clamp(parts[2]);
-  v.rate = kRateRange.Clamp(parts[3]);
+  v.randomDelay = parts[1];
+  v.minDelay = parts[2];
+  v.rate = parts[3];
 }
 
 std::string DynamicValueText(const DynamicValue& v) {
@@ -83,16 +83,18 @@ std::string DynamicValueText(const DynamicValue& v) {
 }
 
 void ReadStarGroup(const ProfileFile& f, StarGroup& g) {
-  g.Stars = kStarsRange.Clamp(f.ReadInt("Stars", 100));
-  g.Length = kLengthRange.Clamp(f.ReadInt("Length", 100));
-  g.MinRadius = kMinRadiusRange.Clamp(f.ReadInt("MinRadius", 25));
-  g.MaxRadius = kMaxRadiusRange.Clamp(f.ReadInt("MaxRadius", 500));
+  // Only the colour mode and the point size are kept in range here; the flight copes
+  // with every other value as stored.
+  g.Stars = f.ReadInt("Stars", 100);
+  g.Length = f.ReadInt("Length", 100);
+  g.MinRadius = f.ReadInt("MinRadius", 25);
+  g.MaxRadius = f.ReadInt("MaxRadius", 500);
   int colour = f.ReadInt("Color", 0);
   g.Color = colour >= 0 && colour <= 7 ? colour : 0;
-  g.Brightness = kPercentRange.Clamp(f.ReadInt("Brightness", 100)) / 100.0;
-  g.SpeedBias = kSpeedPartRange.Clamp(f.ReadInt("SpeedBias", 50));
-  g.SpeedRandom = kSpeedPartRange.Clamp(f.ReadInt("SpeedRandom", 50));
-  g.SpeedFactor = kSpeedPartRange.Clamp(f.ReadInt("SpeedFactor", 2));
+  g.Brightness = f.ReadInt("Brightness", 100) / 100.0;
+  g.SpeedBias = f.ReadInt("SpeedBias", 50);
+  g.SpeedRandom = f.ReadInt("SpeedRandom", 50);
+  g.SpeedFactor = f.ReadInt("SpeedFactor", 2);
   int size = f.ReadInt("Size", 1);
   g.Size = (size == 2 && g.Length <= 1) ? 2 : 1;
 }
@@ -181,7 +183,7 @@ void StarFieldSettings::Read() {
   ReadDynamicValue(f, "speed", "1, 100, 10, 10", flight.speedValue);
   f.SetSection("control");
   darkDelayOn = f.ReadBool("DarkDelayFlag", false);
-  darkDelay = kDarkDelayRange.Clamp(f.ReadInt("DarkDelay", 300000));
+  darkDelay = f.ReadInt("DarkDelay", 300000);
   ignoreMouseMove = f.ReadBool("CaptureMouseMove", false);
   ignoreMouseClick = f.ReadBool("CaptureMouseClick", false);
   showInfo = f.ReadBool("fps", false);

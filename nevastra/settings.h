@@ -33,7 +33,8 @@ class ProfileFile {
   std::string section_;
 };
 
-// The dialog's ranges; values read from a file are kept inside them.
+// The ranges of the dialog's fields. A file is read as it stands: only `MainSpeed` is
+// cut to its reading range there.
 struct Range {
   int lo, hi;
   int Clamp(int v) const { return v < lo ? lo : v > hi ? hi : v; }
@@ -50,7 +51,6 @@ inline constexpr Range kMaxRadiusRange{100, 3000};
 inline constexpr Range kPercentRange{0, 100};
 inline constexpr Range kSpeedPartRange{1, 100};
 inline constexpr int kMsPerMinute = 60000;
-inline constexpr Range kDarkDelayRange{1 * kMsPerMinute, 720 * kMsPerMinute};
 
 // "on,randomDelay,minDelay,rate" of one dynamic value.
 void ReadDynamicValue(const ProfileFile& f, const char* key, const char* missing, DynamicValue& v);

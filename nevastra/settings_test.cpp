@@ -62,7 +62,9 @@ TEST_F(SettingsTest, MissingKeysOfAValidFileGiveTheirOwnValues) {
   EXPECT_EQ(s.waveFile, std::string());
 }
 
-TEST_F(SettingsTest, ValuesAreKeptInTheDialogsRangesWhenRead) {
+// Only MainSpeed is cut on reading (the scanner and colour modes outside their lists
+// mean none and white); every other value is taken as stored, for the flight to cope.
+TEST_F(SettingsTest, ValuesAreReadAsStoredExceptTheSpeedAndTheModes) {
   struct Case {
     const char* section;
     const char* key;
@@ -72,27 +74,28 @@ TEST_F(SettingsTest, ValuesAreKeptInTheDialogsRangesWhenRead) {
   } cases[] = {
       {"dynamic", "MainSpeed", "150", [](const StarFieldSettings& s) { return s.flight.MainSpeed; }, 100},
       {"dynamic", "MainSpeed", "-5", [](const StarFieldSettings& s) { return s.flight.MainSpeed; }, 0},
-      {"dynamic", "xangle", "1,0,-3,9999", [](const StarFieldSettings& s) { return s.flight.xangle.randomDelay; }, 1},
-      {"dynamic", "xangle", "1,0,-3,9999", [](const StarFieldSettings& s) { return s.flight.xangle.minDelay; }, 1},
-      {"dynamic", "xangle", "1,0,-3,9999", [](const StarFieldSettings& s) { return s.flight.xangle.rate; }, 50},
+      {"dynamic", "xangle", "1,0,-3,9999", [](const StarFieldSettings& s) { return s.flight.xangle.randomDelay; }, 0},
+      {"dynamic", "xangle", "1,0,-3,9999", [](const StarFieldSettings& s) { return s.flight.xangle.minDelay; }, -3},
+      {"dynamic", "xangle", "1,0,-3,9999", [](const StarFieldSettings& s) { return s.flight.xangle.rate; }, 9999},
+      {"dynamic", "speed", "1,5,5,0", [](const StarFieldSettings& s) { return s.flight.speedValue.rate; }, 0},
       {"dynamic", "zangle", "0", [](const StarFieldSettings& s) { return s.flight.zangle.off; }, 1},
       {"dynamic", "zangle", "0", [](const StarFieldSettings& s) { return s.flight.zangle.rate; }, 10},
-      {"control", "DarkDelay", "0", [](const StarFieldSettings& s) { return s.darkDelay; }, 60000},
-      {"control", "DarkDelay", "999999999", [](const StarFieldSettings& s) { return s.darkDelay; }, 43200000},
+      {"control", "DarkDelay", "0", [](const StarFieldSettings& s) { return s.darkDelay; }, 0},
+      {"control", "DarkDelay", "999999999", [](const StarFieldSettings& s) { return s.darkDelay; }, 999999999},
       {"control", "Scanner", "9", [](const StarFieldSettings& s) { return s.scanner.mode; }, 0},
       {"control", "Scanner", "4", [](const StarFieldSettings& s) { return s.scanner.mode; }, 4},
-      {"Primary", "Stars", "-3", [](const StarFieldSettings& s) { return s.primary.Stars; }, 1},
-      {"Primary", "Stars", "99999999999", [](const StarFieldSettings& s) { return s.primary.Stars; }, 5000},
-      {"Primary", "Length", "0", [](const StarFieldSettings& s) { return static_cast<int>(s.primary.Length); }, 1},
-      {"Primary", "SpeedBias", "0", [](const StarFieldSettings& s) { return s.primary.SpeedBias; }, 1},
-      {"Primary", "SpeedRandom", "0", [](const StarFieldSettings& s) { return s.primary.SpeedRandom; }, 1},
-      {"Secondary", "SpeedFactor", "1000", [](const StarFieldSettings& s) { return s.secondary.SpeedFactor; }, 100},
-      {"Secondary", "MinRadius", "0", [](const StarFieldSettings& s) { return s.secondary.MinRadius; }, 10},
-      {"Secondary", "MaxRadius", "0", [](const StarFieldSettings& s) { return s.secondary.MaxRadius; }, 100},
+      {"Primary", "Stars", "0", [](const StarFieldSettings& s) { return s.primary.Stars; }, 0},
+      {"Primary", "Stars", "-3", [](const StarFieldSettings& s) { return s.primary.Stars; }, -3},
+      {"Primary", "Stars", "99999999999", [](const StarFieldSettings& s) { return s.primary.Stars; }, 2147483647},
+      {"Primary", "Stars", "lots", [](const StarFieldSettings& s) { return s.primary.Stars; }, 0},
+      {"Primary", "Length", "0", [](const StarFieldSettings& s) { return static_cast<int>(s.primary.Length); }, 0},
+      {"Primary", "SpeedBias", "0", [](const StarFieldSettings& s) { return s.primary.SpeedBias; }, 0},
+      {"Secondary", "SpeedFactor", "1000", [](const StarFieldSettings& s) { return s.secondary.SpeedFactor; }, 1000},
+      {"Secondary", "MinRadius", "0", [](const StarFieldSettings& s) { return s.secondary.MinRadius; }, 0},
+      {"Secondary", "MaxRadius", "5000", [](const StarFieldSettings& s) { return s.secondary.MaxRadius; }, 5000},
       {"Secondary", "Color", "12", [](const StarFieldSettings& s) { return s.secondary.Color; }, 0},
       {"Secondary", "Brightness", "250",
-       [](const StarFieldSettings& s) { return static_cast<int>(s.secondary.Brightness * 100); }, 100},
-      {"Primary", "Stars", "lots", [](const StarFieldSettings& s) { return s.primary.Stars; }, 1},
+       [](const StarFieldSettings& s) { return static_cast<int>(s.secondary.Brightness * 100); }, 250},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(host("C:\\WINDOWS\\nevastra.ini"));

@@ -16,6 +16,7 @@ constexpr double kFadeFactor = 0.002631578947368421;    // 1 / 380
 
 // Screen coordinates far outside any screen stay far outside, without overflow.
 int ToScreen(double v) {
+  if (v != v) return -1000000000;  // not a number: off the screen
   if (v > 1e9) return 1000000000;
   if (v < -1e9) return -1000000000;
   return static_cast<int>(v);
@@ -138,25 +139,33 @@ void StarGroup::SetColourMode(int mode) {
 }
 
 void StarGroup::Spawn(StarRecord& s) {
+  // In doubles: any stored radius or speed part gives a place and a speed, never an
+  // integer overflow.
   double angle = RandomBelow(360) * kDegree;
-  double r = MinRadius + RandomBelow(MaxRadius);
+  double r = static_cast<double>(MinRadius) + RandomBelow(MaxRadius);
   s.x = r * std::cos(angle);
   s.y = r * std::sin(angle);
   s.z = kFarZ;
-  s.speed = (RandomBelow(SpeedRandom) * SpeedFactor + SpeedBias) * 0.1;
+  s.speed = (static_cast<double>(RandomBelow(SpeedRandom)) * SpeedFactor + SpeedBias) * 0.1;
 }
 
-int StarGroup::Start(const FlightControl* f, const Camera* c) {
+int StarGroup::HeldStars() const { return Stars < 0 ? 0 : Stars > kMaxStars ? kMaxStars : Stars; }
+
+int StarGroup::Start(const FlightControl* f, const Camera* c, const std::atomic<int>* running) {
   flight = f;
   camera = c;
   if (Length < 1.0) Length = 1.0;
-  double fastest = (SpeedRandom * SpeedFactor + SpeedBias) * 0.1;
+  double fastest = (static_cast<double>(SpeedRandom) * SpeedFactor + SpeedBias) * 0.1;
   trailFactor = fastest != 0 ? (Length - 1) / fastest : 0.0;
   SetColourMode(Color);
   stars.clear();
   stars.shrink_to_fit();
-  if (Stars > 0) stars.resize(static_cast<size_t>(Stars));
+  stars.resize(static_cast<size_t>(HeldStars()));
   for (StarRecord& s : stars) {
+    if (running && !*running) {
+      stars.clear();
+      return 0;
+    }
     Spawn(s);
     s.z = kFarZ - RandomBelow(11000);
     s.current = 0;
@@ -165,7 +174,7 @@ int StarGroup::Start(const FlightControl* f, const Camera* c) {
       im.count = -1;
     }
   }
-  return Stars > 0 && flight && camera;
+  return !stars.empty() && flight && camera;
 }
 
 COLORREF StarGroup::ColourOf(double depth, double starZ, int index) const {
@@ -179,7 +188,13 @@ COLORREF StarGroup::ColourOf(double depth, double starZ, int index) const {
     if (f <= 380) c = c * f * kFadeFactor;
     if (c < 0) c = 0;
   }
-  auto level = [c](double k) { return static_cast<unsigned>(static_cast<int>(k * c)) & 0xFFu; };
+  // A negative brightness lifts c above 255: the level is cut to 8 bits from a value
+  // kept within int's range.
+  auto level = [c](double k) {
+    double v = k * c;
+    v = v > 2e9 ? 2e9 : v < -2e9 ? -2e9 : v;
+    return static_cast<unsigned>(static_cast<int>(v)) & 0xFFu;
+  };
   return level(red[index]) | (level(green[index]) << 8) | (level(blue[index]) << 16);
 }
 

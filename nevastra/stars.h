@@ -1,5 +1,6 @@
 // The camera and the two star groups of the flight.
 #pragma once
+#include <atomic>
 #include <vector>
 
 #include "winapi.h"
@@ -55,6 +56,9 @@ struct StarRecord {
 extern int g_starsDrawn;
 
 inline constexpr double kFarZ = 5500.0;
+// The most stars a group holds, whatever the file says: a few hundred times the
+// dialog's limit, and an array (about 20 MB) that any machine can allocate.
+inline constexpr int kMaxStars = 100000;
 
 class StarGroup {
  public:
@@ -72,7 +76,11 @@ class StarGroup {
   int Color = 0;
   std::vector<StarRecord> stars;
 
-  int Start(const FlightControl* flight, const Camera* camera);
+  // Fails (and holds no stars) when `Stars` is 0 or below. With `running`, placing the
+  // stars stops as soon as it falls to 0 (the window is closing), and Start fails.
+  int Start(const FlightControl* flight, const Camera* camera, const std::atomic<int>* running = nullptr);
+  // The stars the group flies: `Stars`, none when negative, at most kMaxStars.
+  int HeldStars() const;
   void Spawn(StarRecord& star);
   void StepAndDraw(DrawSurface& surface, double dt);
   void DrawStar(DrawSurface& surface, const StarImage& old, const StarImage& now, double starZ);

@@ -133,6 +133,42 @@ TEST(StarGroup, StartNeedsStarsAndSetsTheTrail) {
   EXPECT_EQ(noCamera.Start(&f, nullptr), 0);
 }
 
+// A hand-edited file can hold any int in every field: a negative count holds no stars,
+// a huge one at most kMaxStars, and speeds, radii and brightness at int's bounds still
+// give finite places and valid colours.
+TEST(StarGroup, ExtremeStoredValuesStartAndColourSafely) {
+  FlightControl f;
+  Camera cam;
+  cam.Init(640, 480);
+  StarGroup negative;
+  negative.Stars = -5;
+  EXPECT_EQ(negative.Start(&f, &cam), 0);
+  EXPECT_TRUE(negative.stars.empty());
+
+  StarGroup huge;
+  huge.Stars = 2000000000;
+  huge.MinRadius = huge.MaxRadius = 2147483647;
+  huge.SpeedBias = huge.SpeedRandom = huge.SpeedFactor = 2147483647;
+  huge.Length = 999999999;
+  huge.Brightness = -21474836.47;
+  ASSERT_NE(huge.Start(&f, &cam), 0);
+  EXPECT_EQ(huge.stars.size(), static_cast<size_t>(kMaxStars));
+  EXPECT_EQ(huge.HeldStars(), kMaxStars);
+  for (int i = 0; i < 50; ++i) {
+    const StarRecord& s = huge.stars[i * 1000];
+    EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.speed) && s.speed > 0) << i;
+    EXPECT_GE(std::hypot(s.x, s.y), 2147483647.0 - 1);
+  }
+  EXPECT_TRUE(std::isfinite(huge.trailFactor));
+  // Far beyond 255 before the cut to 8 bits, from a value inside int's range.
+  EXPECT_EQ(huge.ColourOf(2750, 0, 4), RGB(0, 0, 0));
+
+  // A closing window stops the placing of the stars: the group holds none.
+  std::atomic<int> running{0};
+  EXPECT_EQ(huge.Start(&f, &cam, &running), 0);
+  EXPECT_TRUE(huge.stars.empty());
+}
+
 class StarDrawTest : public MemorySurfaceTest {
  protected:
   void SetUp() override {

@@ -1,0 +1,179 @@
+// The savers' readers of settings and list files, and Didudo's media headers. The
+// first byte picks the reader for the rest of the input:
+//   0  nevastra.ini: the values read lie in the ranges the flight uses, and the flight
+//      then starts and draws its first frames on a memory surface without a fault;
+//   1  Vozo's registry values ("name=value" lines): every value in its range;
+//   2  Didudo's options (its CONTROL.INI section): every number in its range;
+//   3  Didudo's custom list file: the interval in its range, no empty entry;
+//   4  a WAVE header and 5 an AVI header: a length of at most a day;
+//   6  GLIMMORA.INI: the picture chosen from its folder or its numbered keys.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "fuzz_root.h"
+#include "kernel/paths.h"
+#include "winapi.h"
+
+// nevastra.scr
+#include "nevastra/flight.h"
+#include "nevastra/render.h"
+#include "nevastra/settings.h"
+#include "nevastra/stars.h"
+#include "nevastra/surface.h"
+// Vozo.scr
+#include "frameworks/forms/forms.h"
+#include "life/settings.h"
+// Didudo.Scr
+#include "didudo/settings.h"
+#include "didudo/showlist.h"
+// GLIMMORA.EXE
+#include "glimmora/effects.h"
+
+namespace {
+
+// The star flight: read, start, three frames on a 64 x 48 memory bitmap.
+void nevastra(const std::uint8_t* data, std::size_t size) {
+  fuzz::put_file("C:\\WINDOWS\\nevastra.ini", data, size);
+  StarFieldSettings s;
+  s.Read();
+  fuzz::require(s.flight.MainSpeed >= 0 && s.flight.MainSpeed <= 100, "MainSpeed within 0..100");
+  for (const StarGroup* g : {&s.primary, &s.secondary}) {
+    fuzz::require(g->Size == 1 || (g->Size == 2 && g->Length <= 1), "point size 1, or 2 for points only");
+    fuzz::require(g->Color >= 0 && g->Color <= 7, "colour mode 0..7");
+  }
+  fuzz::require(s.scanner.mode >= 0 && s.scanner.mode <= 5, "scanner mode 0..5");
+
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 64;
+  bi.bmiHeader.biHeight = -48;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  DrawSurface surface;
+  surface.Attach(dc, 64, 48, 0);
+  Camera camera;
+  camera.Init(64, 48);
+  int ok = s.flight.Start(&camera);
+  ok = s.scanner.Layout(64, 48) && ok;
+  ok = s.primary.Start(&s.flight, &camera) && ok;
+  ok = s.secondary.Start(&s.flight, &camera) && ok;
+  for (const StarGroup* g : {&s.primary, &s.secondary})
+    fuzz::require(g->stars.size() <= static_cast<std::size_t>(kMaxStars), "a group holds at most kMaxStars");
+  // Few frames for many stars: a frame of the most stars takes long under the sanitizers.
+  const std::size_t held = s.primary.stars.size() + s.secondary.stars.size();
+  const int frames = ok ? (held > 20000 ? 1 : 3) : 0;
+  double dt = 1.0;
+  for (int i = 0; i < frames; ++i) {
+    s.flight.Step(dt, 0, 0, 0, 0);
+    s.scanner.Draw(surface, dt);
+    s.primary.StepAndDraw(surface, dt);
+    s.secondary.StepAndDraw(surface, dt);
+    dt = TimeStepFor(NextAverage(i * 1000, 50));
+  }
+  surface.Release();
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+}
+
+// "name=value" lines, each stored as one of the program's registry values (a value
+// with a bad entry among good ones is one of them).
+void vozo(const std::uint8_t* data, std::size_t size) {
+  fuzz::ensure_root();
+  life::DeleteSettings();
+  std::string all(fuzz::text(data, size));
+  std::size_t at = 0;
+  // Each stored value is written through to the registry file: forty are plenty.
+  for (int lines = 0; at < all.size() && lines < 40; ++lines) {
+    std::size_t nl = all.find('\n', at);
+    std::string line = all.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    at = nl == std::string::npos ? all.size() : nl + 1;
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    forms::SaveSetting(life::kApp, life::kSection, line.substr(0, eq), line.substr(eq + 1));
+  }
+  bool clipped = false;
+  life::Settings s = life::LoadSettings(&clipped);
+  fuzz::require(s.scale >= 1 && s.scale <= 16 && s.padding >= 0 && s.padding <= 8, "scale and padding in range");
+  fuzz::require(s.pattern.size >= 1 && s.pattern.size <= 32, "pattern of 1 to 32 cells a side");
+  fuzz::require(s.extinct >= 0 && s.extinct <= 3 && s.population >= 0 && s.population <= 3, "actions in range");
+  fuzz::require(s.epidemic_type >= 0 && s.epidemic_type <= 5 && s.cb_type >= 0 && s.cb_type <= 4, "kinds in range");
+  life::RuleOf(s);
+  life::OptionsOf(s);
+}
+
+void didudo_options(const std::uint8_t* data, std::size_t size) {
+  fuzz::put_file("C:\\WINDOWS\\CONTROL.INI", data, size);
+  didudo::Options o = didudo::ReadOptions();
+  auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+  fuzz::require(in(o.movie_size, 10, 100) && in(o.line_width, 1, 20) && in(o.pic_speed, 1, 50) &&
+                    in(o.text_speed, 1, 50) && in(o.time_amount, 1, 999) && in(o.background, -1, 4) &&
+                    in(o.logo_status, -1, 6) && in(o.text_status, -1, 2),
+                "options in range");
+  for (const didudo::FontChoice* f : {&o.msg_font, &o.logo_font, &o.text_font})
+    fuzz::require(in(f->size, 6, 96) && in(f->color, 0, 0xFFFFFF), "font size and colour in range");
+}
+
+void didudo_list(const std::uint8_t* data, std::size_t size) {
+  fuzz::put_file("C:\\WINDOWS\\Didudo.Ini", data, size);
+  didudo::ShowList l = didudo::ReadList("C:\\WINDOWS\\Didudo.Ini");
+  fuzz::require(l.interval >= 1 && l.interval <= 3600, "interval 1..3600");
+  for (const std::string& f : l.files) fuzz::require(!f.empty(), "no empty entry");
+}
+
+void media_head(const std::uint8_t* data, std::size_t size, bool wave) {
+  // A string of the input's own length: a read past it is a read outside it.
+  const std::string head(fuzz::text(data, size));
+  const long ms = wave ? didudo::WaveLengthMs(head) : didudo::AviLengthMs(head);
+  fuzz::require(ms >= 0 && ms <= 24L * 3600 * 1000, "a length of at most a day");
+}
+
+void glimmora_ini(const std::uint8_t* data, std::size_t size) {
+  std::string all(fuzz::text(data, size));
+  std::string upper = all;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Drive Z: is the host's own root: walking it is not the reader's work.
+  if (upper.find("Z:") != std::string::npos) return;
+  fuzz::put_file("C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI", data, size);
+  vcl::TIniFile ini("C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI");
+  std::string why;
+  std::string file = glimmora::ChooseFrameFile(ini, why);
+  fuzz::require(file.empty() != why.empty(), "a picture or a reason");
+}
+
+struct Start {
+  Start() {
+    // A picture folder with a file and a link back to itself, for GLIMMORA's walk.
+    fuzz::ensure_root();
+    plat::testing::write_win_file("C:\\PICS\\A.BMP", "x");
+    plat::testing::write_win_file("C:\\PICS\\SUB\\B.WMF", "x");
+    std::error_code ec;
+    if (auto pics = plat::paths::to_host("C:\\PICS"), link = plat::paths::to_host("C:\\PICS\\SUB\\UP"); pics && link)
+      std::filesystem::create_directory_symlink(*pics, *link, ec);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Start start;
+  if (size < 1) return 0;
+  const std::uint8_t* rest = data + 1;
+  const std::size_t n = size - 1;
+  switch (data[0] % 7) {
+    case 0: nevastra(rest, n); break;
+    case 1: vozo(rest, n); break;
+    case 2: didudo_options(rest, n); break;
+    case 3: didudo_list(rest, n); break;
+    case 4: media_head(rest, n, true); break;
+    case 5: media_head(rest, n, false); break;
+    case 6: glimmora_ini(rest, n); break;
+  }
+  return 0;
+}
