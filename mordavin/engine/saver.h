@@ -194,7 +194,7 @@ class Saver : public Printable {
   bool outline = false;
   bool hollow = false;
   bool dep = false;
-  UnitRect frame{-1, -1, 1, 1};
+  UnitRect frame;  // drawn from app.rand by its own constructor
   std::int32_t decr = 1;
   float point_x = -1, point_y = -1, point_dir = -1;
   float prev_x = -1, prev_y = -1, prev_dir = -1;
