@@ -48,15 +48,12 @@ void WINAPI Install(HWND hwnd, HINSTANCE, LPSTR, int) {
   using kwenlo::report;
   const kwenlo::InstallPaths p = kwenlo::install_paths();
   // Each file replaces the installed one in one step, so a failure never leaves the
-  // user without a saver.
-  if (!MoveFileEx(p.saver_from.c_str(), p.saver_to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  // user without a saver. A failed move is reported and the installation goes on: the
+  // tray utility already in place is started all the same (as on a second run).
+  if (!MoveFileEx(p.saver_from.c_str(), p.saver_to.c_str(), MOVEFILE_REPLACE_EXISTING))
     report(hwnd, "Kwenlo could not install " + p.saver_to + " from " + p.saver_from + ".", GetLastError());
-    return;
-  }
-  if (!MoveFileEx(p.tray_from.c_str(), p.tray_to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileEx(p.tray_from.c_str(), p.tray_to.c_str(), MOVEFILE_REPLACE_EXISTING))
     report(hwnd, "Kwenlo could not install " + p.tray_to + " from " + p.tray_from + ".", GetLastError());
-    return;
-  }
   // The tray utility by its full path, with no arguments.
   std::string line = plat::join_words({p.tray_to});
   STARTUPINFO si{};

@@ -123,19 +123,37 @@ TEST_F(InstallTest, ReplacesTheInstalledFilesAndStartsTheTrayByFullPath) {
   EXPECT_TRUE(started);
 }
 
-TEST_F(InstallTest, AMissingSaverIsReportedAndTheInstalledOneKept) {
+// A failed move is reported and the installation goes on: the installed files stay
+// and the tray utility in place is started all the same, as on a second Install.
+TEST_F(InstallTest, FailedMovesAreReportedAndTheTrayStillStarts) {
   const kwenlo::InstallPaths p = kwenlo::install_paths();
-  plat::testing::write_win_file(p.saver_to, "old saver");
-  plat::testing::write_win_file(p.tray_from, "tray");
-  install();
-  EXPECT_EQ(file(p.saver_to), "old saver");
-  bool reported = false, started = false;
-  for (const auto& e : events()) {
-    if (e.rfind("messagebox Kwenlo Setup | Kwenlo could not install", 0) == 0) reported = true;
-    if (e.rfind("start ", 0) == 0) started = true;
+  const struct {
+    bool saver_new, tray;
+    int reports;
+  } cases[] = {
+      {false, true, 1},  // a second Install: the saver is already moved
+      {true, false, 1},  // no tray utility anywhere: reported, and the start is tried
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "new saver " << c.saver_new << ", tray " << c.tray);
+    const std::size_t seen = events().size();
+    std::filesystem::remove(host(p.tray_to));
+    plat::testing::write_win_file(p.saver_to, "old saver");
+    if (c.saver_new) plat::testing::write_win_file(p.saver_from, "new saver");
+    if (c.tray) plat::testing::write_win_file(p.tray_to, "tray");
+    install();
+    EXPECT_EQ(file(p.saver_to), c.saver_new ? "new saver" : "old saver");
+    int reports = 0;
+    bool started = false;
+    const std::vector<std::string> all = events();
+    for (std::size_t i = seen; i < all.size(); ++i) {
+      const std::string& e = all[i];
+      if (e.rfind("messagebox Kwenlo Setup | Kwenlo could not install", 0) == 0) ++reports;
+      if (e.rfind("start C:\\WINDOWS\\Kwentray.exe", 0) == 0) started = true;
+    }
+    EXPECT_EQ(reports, c.reports);
+    EXPECT_TRUE(started);
   }
-  EXPECT_TRUE(reported);
-  EXPECT_FALSE(started);
 }
 
 }  // namespace

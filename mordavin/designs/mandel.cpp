@@ -46,10 +46,7 @@ Complex rpow(Complex z, double a) {
 Complex safe_pow(Complex z, Complex w) {
   if (z == kZero && w == kZero) return kZero;
   const double re = std::fabs(w.real()), im = std::fabs(w.imag());
-  if (re > 100 || im > 100 || re < 0.01) return kZero;
-  // A real exponent is a plain power; only a complex one needs a sizeable imaginary part.
-  if (w.imag() == 0) return rpow(z, w.real());
-  if (im < 0.01) return kZero;
+  if (re > 100 || im > 100 || re < 0.01 || im < 0.01) return kZero;
   return cpow(z, w);
 }
 
@@ -172,6 +169,15 @@ void MandelSaver::run_program(ComplexStack& st) {
   }
 }
 
+Complex MandelSaver::power(Complex v) const {
+  return exponent.imag() == 0 ? rpow(v, exponent.real()) : cpow(v, exponent);
+}
+
+double MandelSaver::window_bound() {
+  const double factor = (2 * u() - 1) * 2;
+  return u() * factor;
+}
+
 std::uint32_t MandelSaver::count_steps(ComplexStack& st) {
   float x = point_x, y = point_y;
   if (warp) {
@@ -189,19 +195,18 @@ std::uint32_t MandelSaver::count_steps(ComplexStack& st) {
   z = p;
   const std::uint32_t N = static_cast<std::uint32_t>(std::max(palette_entries, 1));
   for (std::uint32_t i = 0;; ++i) {
-    // The queue is looked at every 64 steps: a look costs far more than a step.
-    if ((i & 63) == 0 && waits()) return i;
+    if (waits()) return i;
     // Comparisons are false for a part that is not a number.
     const bool escaped = circle ? std::norm(z) >= limit
                                 : (std::fabs(z.real()) >= limit || std::fabs(z.imag()) >= limit);
     if (escaped || i >= N) return i;
     switch (kind) {
       case 0: z = z * z + c; break;
-      case 1: z = safe_pow(z, exponent) + c; break;
-      case 2: z = std::sqrt(safe_pow(z, exponent) + c); break;
-      case 3: z = std::sqrt(safe_pow(z, exponent) + kOne) + c; break;
+      case 1: z = power(z) + c; break;
+      case 2: z = std::sqrt(power(z) + c); break;
+      case 3: z = std::sqrt(power(z) + kOne) + c; break;
       case 4:
-        if (z != kZero) z = cdiv(safe_pow(z, exponent) + c, z);
+        if (z != kZero) z = cdiv(power(z) + c, z);
         break;
       case 5: z = c * std::cos(z); break;
       case 6:
@@ -290,11 +295,7 @@ bool MandelSaver::setup(ComplexStack& st) {
         x_lo = y_lo = -wd;
         x_hi = y_hi = wd;
       } else {
-        auto one = [&] {
-          const double inner = u();
-          return inner * ((2 * u() - 1) * 2);
-        };
-        x_lo = one(), y_lo = one(), x_hi = one(), y_hi = one();
+        x_lo = window_bound(), y_lo = window_bound(), x_hi = window_bound(), y_hi = window_bound();
       }
     } while (!(x_hi - x_lo >= 0.001 && y_hi - y_lo >= 0.001));
     half_w = static_cast<float>((x_hi - x_lo) / 2);

@@ -59,6 +59,11 @@ class MandelSaver : public Saver {
   std::uint32_t count_steps(ComplexStack& stack);
   // Evaluates `program` for the current z and c; the result is the top of the stack.
   void run_program(ComplexStack& stack);
+  // The power term of iteration kinds 1 to 4: v raised to `exponent`, a plain power
+  // (the guarded one would make every such term 0).
+  Complex power(Complex v) const;
+  // One bound of a drawn window: u (2u - 1) 2, the inner u drawn first.
+  double window_bound();
   // The count after the colour modifiers (32-bit wrapping as the unsigned count).
   std::uint32_t modify(std::uint32_t count) const;
 
@@ -66,7 +71,8 @@ class MandelSaver : public Saver {
   bool waits() const;
 };
 
-// A guarded complex power: 0 for huge or tiny exponent parts (0^0 is 0).
+// A guarded complex power: 0 when a part of the exponent is above 100 or below 0.01 in
+// magnitude (so a real exponent gives 0), and 0^0 is 0.
 Complex safe_pow(Complex z, Complex w);
 // z^w = exp(w log z); 0 when z is 0 and Re w is positive.
 Complex cpow(Complex z, Complex w);

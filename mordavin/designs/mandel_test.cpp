@@ -61,26 +61,56 @@ TEST_F(Mandel, RealSeedCollapsesToZeroAndNeverEscapes) {
   EXPECT_EQ(m.z, Complex(0, 0));
 }
 
-TEST_F(Mandel, SafePowUsesThePlainPowerForRealExponents) {
+TEST_F(Mandel, SafePowIsZeroForAnExponentPartOutsideItsBounds) {
   const Complex z(0.5, 0.25);
-  const Complex p = safe_pow(z, Complex(3, 0));
-  EXPECT_NEAR(std::abs(p - z * z * z), 0, 1e-12);
+  // A real exponent has an imaginary part below 0.01: always 0.
+  for (const Complex w : {Complex(3, 0), Complex(101, 0), Complex(0.001, 0), Complex(2, 0.001), Complex(2, 101),
+                          Complex(0.005, 2)})
+    EXPECT_EQ(safe_pow(z, w), Complex(0, 0)) << w;
   EXPECT_EQ(safe_pow(Complex(0, 0), Complex(0, 0)), Complex(0, 0));
-  EXPECT_EQ(safe_pow(z, Complex(101, 0)), Complex(0, 0));
-  EXPECT_EQ(safe_pow(z, Complex(0.001, 0)), Complex(0, 0));
-  EXPECT_EQ(safe_pow(z, Complex(2, 0.001)), Complex(0, 0));
   EXPECT_NEAR(std::abs(safe_pow(z, Complex(2, 0.5)) - std::pow(z, Complex(2, 0.5))), 0, 1e-12);
   EXPECT_EQ(rpow(Complex(0, 0), 1.5), Complex(0, 0));
 }
 
-TEST_F(Mandel, PowerKindsGiveVariedCounts) {
-  // Kind 1 (z^3 + c) must not collapse to a constant power term.
+TEST_F(Mandel, PowerKindsRaiseToTheExponentOverItsWholeRange) {
   MandelSaver m;
   plain(m);
   m.kind = 1;
+  for (double k : {3.0, 50.0, 101.0, 102.0}) {
+    m.exponent = Complex(k, 0);
+    EXPECT_NEAR(std::abs(m.power(Complex(0.5, 0.25)) - std::pow(Complex(0.5, 0.25), k)), 0, 1e-12) << k;
+    // |z| above 1: the power term runs past the bound at the first step.
+    EXPECT_EQ(at(m, 0.9f, 0.9f), 1u) << k;
+  }
   m.exponent = Complex(3, 0);
-  EXPECT_EQ(at(m, 0.9f, 0.9f), 1u);
   EXPECT_EQ(at(m, -0.2f, 0.3f), 256u);
+}
+
+// A host whose queue gets a message after a given number of looks.
+class LateMessageHost : public SaverHost {
+ public:
+  explicit LateMessageHost(int looks) : looks_left(looks) {}
+  bool no_msg() override { return looks_left-- > 0; }
+  int looks_left;
+};
+
+TEST_F(Mandel, AMessageEndsTheCountAtTheStepItArrives) {
+  MandelSaver m;
+  plain(m);
+  m.poll = true;
+  for (int looks : {1, 5, 63, 64, 100}) {
+    LateMessageHost late(looks);
+    SaverHost* const before = set_saver_host(&late);
+    EXPECT_EQ(at(m, -0.5f, 0.3f), static_cast<std::uint32_t>(looks)) << looks;  // never escapes
+    set_saver_host(before);
+  }
+}
+
+TEST_F(Mandel, WindowBoundDrawsItsInnerFactorFirst) {
+  MandelSaver m;
+  ft_Random copy = m.rand;
+  const double inner = copy.next() * 1e-9, outer = copy.next() * 1e-9;
+  EXPECT_DOUBLE_EQ(m.window_bound(), outer * ((2 * inner - 1) * 2));
 }
 
 TEST_F(Mandel, ProgramSteps) {

@@ -82,6 +82,11 @@ void PolyhedronSaver::keep_alive() {
   layout_budget = design::add_sat(layout_budget, static_cast<std::int64_t>(decr) + 1);
 }
 
+bool PolyhedronSaver::kept_step() {
+  keep_alive();
+  return step();
+}
+
 Polygon3D* PolyhedronSaver::finish(std::initializer_list<Point4> vertices, const ft_Color& colour) {
   Array<Point4> pts(static_cast<std::uint32_t>(vertices.size()), 0);
   std::uint32_t i = 0;
@@ -237,7 +242,9 @@ void PolyhedronSaver::sphere(ExprStack& st) {
     }
     const int P = paint::pal_size();
     const float pi = static_cast<float>(kPi);
-    for (int j = 0; j < rows && step(); ++j) {
+    // Every step of the build is topped up first with the cost it will take, which a
+    // step may raise with the pen width: the budget never runs out mid-build.
+    for (int j = 0; j < rows && kept_step(); ++j) {
       const float t0 = static_cast<float>(a * j), t1 = static_cast<float>(t0 + a);
       std::array<float, 4> r{1, 1, 1, 1};
       if (kind == 6) {
@@ -247,8 +254,7 @@ void PolyhedronSaver::sphere(ExprStack& st) {
         };
         r = {R(t0), R(t0), R(t1), R(t1)};
       }
-      for (int k = 0; k < columns && step(); ++k) {
-        keep_alive();
+      for (int k = 0; k < columns && kept_step(); ++k) {
         bool take = true;
         if (face_selection == 1) take = u() < 0.5;
         if (face_selection == 2) take = j % 2 == 0;

@@ -52,6 +52,8 @@ class PolyhedronSaver : public Saver {
 
  private:
   void keep_alive();
+  // keep_alive, then step.
+  bool kept_step();
   // Turns, shades and appends a polygon; answers it (owned by the set).
   Polygon3D* finish(std::initializer_list<Point4> vertices, const ft_Color& colour);
   void height_field(ExprStack& st);

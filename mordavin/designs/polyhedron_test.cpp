@@ -128,6 +128,25 @@ TEST_F(Polyhedron, SpreadTypesEightToTwelveRefuse) {
   }
 }
 
+// However the pen width and with it the cost of a frame change while a sphere is built,
+// the budget lasts: every row and column of the sphere is there.
+TEST_F(Polyhedron, SpheresAreBuiltWhole) {
+  for (int seed = 1; seed <= 40; ++seed) {
+    for (int kind : {2, 5}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " kind " << kind);
+      start("160x120x32", seed);
+      PolyhedronSaver d;
+      d.kind = kind;
+      d.face_selection = 0;
+      design_test::run_to_end(d);
+      const int n = count(d);
+      bool whole = false;
+      for (int L = 4; L <= 103 && !whole; ++L) whole = n == (L / 2) * L;
+      EXPECT_TRUE(whole) << n << " polygons";
+    }
+  }
+}
+
 TEST_F(Polyhedron, EverySolidIsBuiltAndPaintedToTheLastPolygon) {
   for (int kind = 0; kind <= 10; ++kind) {
     start("320x240x32", 60 + kind);

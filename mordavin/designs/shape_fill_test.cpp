@@ -43,7 +43,7 @@ TEST_F(ShapeFill, BrightnessModeKeepsABlackScreenBlack) {
 }
 
 TEST_F(ShapeFill, MosaicRepaintsTheStripesAndClearsTheMirrorFlags) {
-  start("320x240x32", 17);
+  start("320x240x32", 19);  // a layout and shape that leave room for tiles
   ShapeFillSaver d;
   d.st = 0;
   d.sh = 0;

@@ -56,6 +56,7 @@ TEST_F(WaveLine, EveryFigurePaintsSegments) {
     WaveLineSaver d;
     d.kind = kind;
     d.ic = clamp_i32(400ll * d.decr);  // a few hundred frames
+    d.width_countdown = d.width_period = 1 << 30;  // at a steady cost
     const int changed = design_test::changed_pixels(d);
     EXPECT_GT(d.segments, 0) << "figure " << kind;
     EXPECT_GT(changed, 0) << "figure " << kind;

@@ -47,12 +47,17 @@ TEST_F(GeometryTest, ShapeEdges) {
     EXPECT_NEAR(d->left_edge(c.t, nullptr), c.left, 1e-4);
     EXPECT_NEAR(d->right_edge(c.t, nullptr), c.right, 1e-4);
   }
-  // An area's scales take the place of the default sizes: shape 0 stays exact.
+  // An area's scales take the place of the default sizes; shape 0 stays exact whatever
+  // the scales, where the grid would put 1 on 1.1.
   Area a(0, 0, 6, 6);
   a.scale_x = a.scale_y = 0.3f;
   d->at = 0;
-  EXPECT_FLOAT_EQ(d->lower_edge(0, &a), -1);
-  EXPECT_FLOAT_EQ(d->upper_edge(0, &a), 1 * 0 + (std::floor(2 / 0.3f + 0.5f) * 0.3f - 1));
+  EXPECT_EQ(d->lower_edge(0, &a), -1);
+  EXPECT_EQ(d->upper_edge(0, &a), 1);
+  EXPECT_EQ(d->left_edge(0.5f, &a), -1);
+  EXPECT_EQ(d->right_edge(0.5f, &a), 1);
+  d->at = 5;
+  EXPECT_FLOAT_EQ(d->upper_edge(1, &a), std::floor(2 / 0.3f + 0.5f) * 0.3f - 1);
   // Shape 7 with P0 = 0 gives -1 for both column bounds.
   d->at = 7;
   d->random_values[0] = 0;
@@ -60,9 +65,13 @@ TEST_F(GeometryTest, ShapeEdges) {
     EXPECT_FLOAT_EQ(d->left_edge(u, nullptr), -1);
     EXPECT_FLOAT_EQ(d->right_edge(u, nullptr), -1);
   }
+  // u is bounded by the row's edges only, exact in shape 0; v by [-1, 1].
   d->at = 0;
+  d->units_per_pixel_x = d->units_per_pixel_y = 0.3f;
   EXPECT_FALSE(d->inside(0, 1.0001f));
   EXPECT_TRUE(d->inside(0.5f, 0.5f));
+  EXPECT_TRUE(d->inside(1, -1));
+  EXPECT_FALSE(d->inside(1.05f, 0.5f));
   EXPECT_FALSE(d->inside(1.5f, 0.5f));
 }
 

@@ -29,7 +29,7 @@ class SaverHost {
   bool keep_desktop = false;
   bool palette_anim_on = true;
   bool outline_on = false;
-  bool safe_mode = false;
+  bool safe_mode = false;          // "image stretch" is "no": no stretching (safe mode)
   bool invert_region = false;
   bool shrink_areas_on = false;    // written by the layout
   float speed_factor = 1.0f;       // machine speed factor, at least 1

@@ -137,7 +137,7 @@ void Saver::draw_ellipses(int offset) {
   if (!dc || !dc->handle) return;
   paint::each_area(*this, [&](Area& a) {
     const POINT p = area_point(a, -1, -1), q = area_point(a, 1, 1);
-    dc->ellipse(paint::ordered(p.x + offset, p.y + offset, q.x + offset, q.y + offset));
+    dc->ellipse(paint::between(p.x + offset, p.y + offset, q.x + offset, q.y + offset));
   });
 }
 
@@ -192,7 +192,7 @@ void Saver::fill_rect(float x, float y, const ft_Brush& b) {
     if (trace_on) trace_marker("saver2.c", 1598);
     const POINT p = paint::area_px(a, x, y);
     const int x1 = a.flip_x ? p.x - 8 : p.x + 8, y1 = a.flip_y ? p.y - 8 : p.y + 8;
-    dc->fill_rect(paint::ordered(p.x, p.y, x1, y1), b);
+    dc->fill_rect(paint::between(p.x, p.y, x1, y1), b);
   }
 }
 

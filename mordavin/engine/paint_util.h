@@ -81,6 +81,13 @@ inline ft_Rect ordered(int a, int b, int c, int d) {
   return ft_Rect{std::min(a, c), std::min(b, d), std::max(c, a + 1), std::max(d, b + 1)};
 }
 
+// The box between two corners given in either order: the smaller of each pair, then
+// the larger but at least one past the smaller; a mirrored box keeps its size.
+inline ft_Rect between(int a, int b, int c, int d) {
+  const int l = std::min(a, c), t = std::min(b, d);
+  return ft_Rect{l, t, std::max(l + 1, std::max(a, c)), std::max(t + 1, std::max(b, d))};
+}
+
 // A line with its start clamped to the last pixel and its end to the screen size.
 inline void line(HDC h, int x0, int y0, int x1, int y1) {
   const int W = screen_width(), H = screen_height();

@@ -35,6 +35,7 @@ class PainterTest : public EngineFixture, public ::testing::WithParamInterface<c
     dc->select_palette(app.display.pal());
     d = std::make_unique<Plain>();
     d->frame.reset();
+    d->scale_areas();  // the areas as the whole square maps them
     d->group = 0;
     d->at = 0;
     d->variant = 1;
@@ -116,6 +117,7 @@ ft_Color plain(int r, int g, int b) { return paint::rgb(r, g, b); }
 // frees every GDI object it made.
 TEST_P(PainterTest, EveryKindPaintsInsideItsGroupAndFreesItsObjects) {
   open(GetParam());
+  d->mfbw = 14, d->mfbh = 12;  // a sampled patch large enough to hold a pattern
   for (int kind = 0; kind <= 42; ++kind) {
     SCOPED_TRACE(kind);
     backdrop();
@@ -351,6 +353,32 @@ TEST_F(PainterTest32, FillAreasCoversTheFrameBoxWithEachOperation) {
         }
       EXPECT_EQ(wrong, 0);
     }
+}
+
+// A mirrored area orders its corners without growing the box: the square of fill_rect
+// stays 8 x 8 and the frame's ellipse covers the same pixels as in a plain area.
+TEST_F(PainterTest32, MirroredAreasKeepTheBoxSizes) {
+  open("160x120x32");
+  Area* a = *ListIter<Area*>(areas).first();
+  const ft_Brush white(RGB(255, 255, 255));
+  std::vector<COLORREF> plain_ellipse;
+  for (const int flips : {0, 1, 2, 3}) {
+    SCOPED_TRACE(flips);
+    a->flip_x = (flips & 1) != 0;
+    a->flip_y = (flips & 2) != 0;
+    fill(0);
+    d->fill_rect(0, 0, white);
+    int lit = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) lit += px(x, y) != 0;
+    EXPECT_EQ(lit, 64);
+    fill(0);
+    d->draw_ellipses(0);
+    if (flips == 0)
+      plain_ellipse = grab();
+    else
+      EXPECT_EQ(grab(), plain_ellipse);
+  }
 }
 
 // Outside safe mode a small area is clipped to the outline: the square of shape 0

@@ -100,6 +100,7 @@ class Saver : public Printable {
 
   // Point expressions, screen samples and the outline curve.
   float colour_at(std::int32_t index, float u, float v);
+  // Chooses the point map: `transform_kind` and, for expressions, its two formulas.
   void pick_colours(bool once);
   void sample_colours();
   void random_point();
@@ -184,7 +185,11 @@ class Saver : public Printable {
   ft_Color grey;
   std::int32_t pen_index = 0;
   std::int32_t palette_offset = 0;
+  // How plotted points and lines are coloured (the line colour mode): 0 the one colour
+  // given, 1 a ramp along the length, 2 a ramp by direction.
   std::int32_t colour_mode = 0;
+  // How a ramp position or a scalar becomes a colour (the colour mode of a value): 0 a
+  // palette entry, 1 a blend of the ramp colours, 2 a shade of the pen colour.
   std::int32_t ramp_kind = 0;
   std::int32_t anim_mode = 0;
   std::int32_t anim_period = 0, anim_countdown = 0;
@@ -194,14 +199,14 @@ class Saver : public Printable {
   bool outline = false;
   bool hollow = false;
   bool dep = false;
-  UnitRect frame{-1, -1, 1, 1};
+  UnitRect frame;  // drawn from app.rand by its own constructor
   std::int32_t decr = 1;
   float point_x = -1, point_y = -1, point_dir = -1;
   float prev_x = -1, prev_y = -1, prev_dir = -1;
   float float_e = 0;
   float x_adj = 0, y_adj = 0;
   float float_f = 0;
-  Array<float> random_values{50u, 0};
+  Array<float> random_values{50u, 0};  // the design's chances: 50 draws in [0, 1)
   float shift_x = 0, shift_y = 0, shift_z = 0;
   std::int32_t random_index = 0;
   std::int32_t random_red = 0, random_green = 0, random_blue = 0;
@@ -228,6 +233,8 @@ class Saver : public Printable {
   float mfbw = 1, mfbh = 1;
   float size2_w = 1, size2_h = 1;
   std::int32_t frame_count = 0;
+  // The line break: set when the point jumps, so the next connecting element only
+  // records its point.
   std::int32_t pen_up = 1, int_b = 1;
   std::int32_t min_width = 1;
   std::int32_t mlw = 1;

@@ -50,6 +50,30 @@ TEST_F(SaverTest, SameSeedSameDesign) {
     }
 }
 
+// The frame is built by its own constructor right after the design's seed is drawn: a
+// random rectangle on a draw of 0.5 or more. When the design then keeps its frame, it
+// is that rectangle.
+TEST_F(SaverTest, AKeptFrameIsTheOneItsConstructorDrew) {
+  h.speed = h.speed_setting = 2;
+  int kept_random = 0;
+  for (int seed = 1; seed <= 40; ++seed) {
+    start("320x240x32", seed);
+    app.rand.reseed(seed);
+    ft_Random copy = app.rand;
+    copy.next();  // the design's seed
+    const auto draw = [&copy] { return copy.next() * 1e-9; };
+    if (draw() < 0.5) continue;  // the whole square: nothing to tell apart
+    const float y0 = static_cast<float>(2 * draw() - 1);
+    const float y1 = static_cast<float>(y0 + (1 - draw()) * (1 - y0));
+    const float x0 = static_cast<float>(2 * draw() - 1);
+    const float x1 = static_cast<float>(x0 + (1 - draw()) * (1 - x0));
+    Saver s;
+    s.running = false;
+    kept_random += s.frame.x0 == x0 && s.frame.y0 == y0 && s.frame.x1 == x1 && s.frame.y1 == y1;
+  }
+  EXPECT_GT(kept_random, 0);
+}
+
 // Speed 1: no frame delay, thinnest pen, shape 0, one element, the whole square, kind 0.
 TEST_F(SaverTest, SpeedOneValues) {
   h.speed = h.speed_setting = 1;

@@ -18,7 +18,7 @@ float Saver::lower_edge(float v, const Area* area) const {
   float b;
   const float t = v;
   switch (at) {
-    case 0: b = -1; break;
+    case 0: return -1;  // the whole square is exact at any scale
     case 1: b = (wave1.eval(t) - 1) / 2; break;
     case 2: b = (wave1.eval(t) - 1) / 2; break;
     case 3: b = (wave1.eval(t) - 1) / 2; break;
@@ -40,7 +40,7 @@ float Saver::upper_edge(float v, const Area* area) const {
   float b;
   const float t = v;
   switch (at) {
-    case 0: b = 1; break;
+    case 0: return 1;
     case 1: b = (wave1.eval(t) + 1) / 2; break;
     case 2: b = (1 - wave1.eval(t)) / 2; break;
     case 3: b = (wave2.eval(t) + 1) / 2; break;
@@ -62,7 +62,7 @@ float Saver::left_edge(float u, const Area* area) const {
   float b;
   const float t = u;
   switch (at) {
-    case 0: b = -1; break;
+    case 0: return -1;  // the whole square is exact at any scale
     case 1: case 2: case 3: b = (wave1.eval(t) - 1) / 2; break;
     case 4: b = -disc(t); break;
     case 5: b = t < -0.5f ? -4 * t - 3 : (t > 0.5f ? 4 * t - 3 : -1); break;
@@ -86,7 +86,7 @@ float Saver::right_edge(float u, const Area* area) const {
   float b;
   const float t = u;
   switch (at) {
-    case 0: b = 1; break;
+    case 0: return 1;
     case 1: b = (wave1.eval(t) + 1) / 2; break;
     case 2: b = (1 - wave1.eval(t)) / 2; break;
     case 3: b = (wave2.eval(t) + 1) / 2; break;

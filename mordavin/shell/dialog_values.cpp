@@ -1,9 +1,5 @@
 #include "dialog_values.h"
 
-#include <algorithm>
-#include <cstdint>
-
-#include "cmdline.h"
 #include "settings.h"
 #include "winapi.h"
 
@@ -23,24 +19,9 @@ std::string join_message_lines(std::string_view text) {
   return out;
 }
 
-std::string split_message_lines(std::string_view stored) {
-  std::string out;
-  out.reserve(stored.size());
-  for (char c : stored) {
-    if (c == ';') out += "\r\n";
-    else out += c;
-  }
-  return out;
-}
-
 int speed_choice(std::string_view stored) {
-  const std::string text(stored);
-  const char* p = text.c_str();
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p == '+' || *p == '-') ++p;
-  if (*p < '0' || *p > '9') return 0;
-  const std::int64_t n = cmdline::integer(text.c_str(), "").value_or(0);
-  return static_cast<int>(std::clamp<std::int64_t>(n, 1, 3));
+  if (stored.empty() || stored[0] < '1' || stored[0] > '3') return 0;
+  return stored[0] - '0';
 }
 
 bool apply_settings(const std::vector<SettingChange>& changes, const SettingReader& read,

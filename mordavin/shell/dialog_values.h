@@ -1,6 +1,6 @@
-// What the settings dialogs show and store: the text messages between the stored
-// ";"-separated form and the lines of the edit, the speed choice, and a group of
-// setting writes that is stored completely or not at all.
+// What the settings dialogs show and store: the typed lines of the text messages in
+// their stored ";"-separated form, the speed choice, and a group of setting writes
+// that is stored completely or not at all.
 #pragma once
 #include <functional>
 #include <optional>
@@ -11,15 +11,14 @@
 // The edit's lines as one stored value: line breaks (CR LF, CR or LF) become ";",
 // empty lines are dropped. A profile value cannot hold a line break.
 std::string join_message_lines(std::string_view text);
-// The stored value as the edit shows it: one message a line.
-std::string split_message_lines(std::string_view stored);
-
-// The speed radio button to check for a stored "speed": 1 to 3, a number outside that
-// range clamped into it, 0 (none) when the value holds no number.
+// The speed radio button to check for a stored "speed": its first character when that
+// is 1, 2 or 3, else 0 (none checked, and OK leaves the value as it is).
 int speed_choice(std::string_view stored);
 
-// The folder edit of the bitmaps dialog takes at most this many typed characters.
-inline constexpr int kMaxBitmapsDir = 63;
+// The folder edit of the bitmaps dialog takes this many characters; at most one fewer
+// is saved.
+inline constexpr int kBitmapsDirBox = 64;
+inline constexpr int kMaxBitmapsDir = kBitmapsDirBox - 1;
 
 // One key to write: a value, or nullopt to delete the key.
 struct SettingChange {

@@ -19,28 +19,19 @@ TEST(MessageLines, JoinedBySemicolonsWithoutEmptyLines) {
       {"a\nb\rc", "a;b;c"},                    // any kind of line break
       {"\r\n\r\nonly\r\n\r\n", "only"},        // empty lines make no empty messages
       {"one;two\r\nthree", "one;two;three"},   // typed separators stay
+      {"hello;;world;", "hello;;world;"},     // so do empty messages between them
       {" spaced \r\n\tx", " spaced ;\tx"},
   };
   for (const auto& c : cases) EXPECT_EQ(join_message_lines(c.text), c.stored) << c.text;
 }
 
-TEST(MessageLines, SplitOneMessageALineAndBackAgain) {
-  EXPECT_EQ(split_message_lines(""), "");
-  EXPECT_EQ(split_message_lines("a;b;c"), "a\r\nb\r\nc");
-  for (const char* stored : {"hello", "one;two", "Merry Xmas;Happy New Year;  spaced  "})
-    EXPECT_EQ(join_message_lines(split_message_lines(stored)), stored) << stored;
-  // Empty messages do not survive the round trip.
-  EXPECT_EQ(join_message_lines(split_message_lines(";a;;b;")), "a;b");
-}
-
-TEST(SpeedChoice, NumbersClampedIntoOneToThreeAndNoNumberChecksNone) {
+TEST(SpeedChoice, OnlyTheFirstCharacterCounts) {
   const struct {
     const char* stored;
     int choice;
   } cases[] = {
-      {"1", 1}, {"2", 2}, {"3", 3}, {" 2", 2}, {"2x", 2},
-      {"5", 3}, {"12", 3}, {"0", 1}, {"-4", 1}, {"99999999999999999999999", 3}, {"-99999999999999999999", 1},
-      {"", 0}, {"fast", 0}, {"-", 0}, {"+x", 0},
+      {"1", 1}, {"2", 2}, {"3", 3}, {"2x", 2}, {"12", 1}, {"3.5", 3},
+      {"5", 0}, {"0", 0}, {"-1", 0}, {" 2", 0}, {"+2", 0}, {"", 0}, {"fast", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(speed_choice(c.stored), c.choice) << '"' << c.stored << '"';
 }

@@ -57,8 +57,8 @@ INT_PTR CALLBACK more_options_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
       check(dlg, IDC_MORDSPEL, setting_yes("mordspel"));
       check(dlg, IDC_LESS_ACTIVITY, setting_yes("less activity"));
       check(dlg, IDC_TEXT_OFTEN, setting_yes("text often"));
-      // One message a line; stored joined by ";".
-      SetDlgItemText(dlg, IDC_TEXT, split_message_lines(setting("text", 65536)).c_str());
+      // Shown as stored; lines typed into it are joined by ";" when saved.
+      SetDlgItemText(dlg, IDC_TEXT, setting("text", 65536).c_str());
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wp)) {
@@ -90,9 +90,7 @@ INT_PTR CALLBACK more_options_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 INT_PTR CALLBACK bitmaps_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG: {
-      // Typing stops at the limit, so what is typed is what is stored; a longer folder
-      // already in the file is shown and kept whole.
-      SendDlgItemMessage(dlg, IDC_BITMAPS_DIR, EM_LIMITTEXT, kMaxBitmapsDir, 0);
+      SendDlgItemMessage(dlg, IDC_BITMAPS_DIR, EM_LIMITTEXT, kBitmapsDirBox, 0);
       const std::string dir = setting("bitmaps dir", 2048);
       if (!dir.empty()) SetDlgItemText(dlg, IDC_BITMAPS_DIR, dir.c_str());
       check(dlg, IDC_BITMAPS_OFTEN, setting("bitmaps often") == "yes");
@@ -101,7 +99,8 @@ INT_PTR CALLBACK bitmaps_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     case WM_COMMAND:
       switch (LOWORD(wp)) {
         case IDOK: {
-          const std::string dir = full_text(dlg, IDC_BITMAPS_DIR);
+          // At most 63 characters are saved, however the box was filled.
+          const std::string dir = full_text(dlg, IDC_BITMAPS_DIR).substr(0, kMaxBitmapsDir);
           const std::vector<SettingChange> changes = {
               {"bitmaps dir", dir.empty() ? std::nullopt : std::optional<std::string>(dir)},
               {"bitmaps often", checked(dlg, IDC_BITMAPS_OFTEN) ? std::optional<std::string>("yes") : std::nullopt},
@@ -127,7 +126,6 @@ INT_PTR CALLBACK options_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     case WM_INITDIALOG: {
       append_version_to_caption(dlg);
       check(dlg, IDC_SAFE_MODE, setting("image stretch") == "no");
-      // A speed outside 1 to 3 shows as the nearest of them; no number checks none.
       const int speed = speed_choice(setting("speed"));
       if (speed) check(dlg, IDC_SPEED_GROUP + speed, true);
       return TRUE;

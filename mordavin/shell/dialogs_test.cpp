@@ -63,9 +63,12 @@ TEST_F(Dialogs, OptionsSpeedAndSafeMode) {
   } cases[] = {
       {"2", 203, nullptr, true, "1", "no"},
       {"1", 205, "no", true, "3", std::nullopt},     // unchecking safe mode deletes the key
-      {"5", 0, nullptr, false, "3", std::nullopt},   // out of range: shown clamped, stored so
-      {"0", 0, "no", false, "1", "no"},
-      {"fast", 0, "yes", false, "fast", std::nullopt},  // no number: no button, "speed" left alone
+      // Only a first character 1 to 3 checks a button; with none checked "speed" stays.
+      {"5", 0, nullptr, false, "5", std::nullopt},
+      {"0", 0, "no", false, "0", "no"},
+      {"-1", 0, nullptr, false, "-1", std::nullopt},
+      {"12", 0, nullptr, false, "1", std::nullopt},
+      {"fast", 0, "yes", false, "fast", std::nullopt},
       {nullptr, 0, nullptr, false, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -82,7 +85,7 @@ TEST_F(Dialogs, OptionsSpeedAndSafeMode) {
   }
 }
 
-TEST_F(Dialogs, MoreOptionsStoreEveryKeyAndTheMessagesJoined) {
+TEST_F(Dialogs, MoreOptionsStoreEveryKeyAndTypedLinesJoined) {
   set("ignore votes", "yes");
   set("stay on top", "Yes");  // not exactly "yes": shown clear
   set("text", "one;two");
@@ -94,7 +97,7 @@ TEST_F(Dialogs, MoreOptionsStoreEveryKeyAndTheMessagesJoined) {
       "at 400 key Alt+T\n"         // to the text, all of it selected
       "at 410 key Ctrl+Home\n"
       "at 420 key End\n"
-      "at 430 text !\n"            // the end of the first line: the messages are split
+      "at 430 text !\n"            // the text is shown as stored, on one line
       "at 440 key Ctrl+End\n"
       "at 450 key Return\n"
       "at 460 key Return\n"
@@ -107,9 +110,17 @@ TEST_F(Dialogs, MoreOptionsStoreEveryKeyAndTheMessagesJoined) {
     const char* value;
   } want[] = {
       {"hide mouse", "yes"}, {"ignore mouse", "no"}, {"ignore votes", "no"}, {"mordspel", "no"},
-      {"less activity", "no"}, {"text often", "yes"}, {"stay on top", "no"}, {"text", "one!;two;three"},
+      {"less activity", "no"}, {"text often", "yes"}, {"stay on top", "no"}, {"text", "one;two!;three"},
   };
   for (const auto& w : want) EXPECT_EQ(get(w.key), w.value) << w.key;
+}
+
+TEST_F(Dialogs, MoreOptionsSavedUntouchedKeepTheTextAsStored) {
+  for (const char* text : {"hello;;world;", ";one", "a; b ;;"}) {
+    set("text", text);
+    EXPECT_EQ(configure_with("at 200 dlg click 223\nat 300 dlg click 1\nat 400 dlg click 1\n"), 0);
+    EXPECT_EQ(get("text"), text);
+  }
 }
 
 TEST_F(Dialogs, EmptyMessagesDeleteTheText) {
@@ -146,16 +157,20 @@ TEST_F(Dialogs, BitmapsFolderAndFrequency) {
   }
 }
 
-TEST_F(Dialogs, BitmapsFolderTypingStopsAtItsLimitAndALongerStoredOneIsKept) {
-  const std::string typed(80, 'a');
-  EXPECT_EQ(configure_with("at 200 dlg click 220\nat 300 text " + typed + "\nat 400 dlg click 1\nat 500 dlg click 1\n"),
+TEST_F(Dialogs, BitmapsFolderBoxTakes64CharactersAndSaves63) {
+  const std::string open = "at 200 dlg click 220\n", close = "at 400 dlg click 1\nat 500 dlg click 1\n";
+  // Typing stops at 64: with the first of them deleted again, 63 are left to save.
+  EXPECT_EQ(configure_with(open + "at 300 text " + std::string(80, 'a') + "\nat 310 key Home\nat 320 key Delete\n" +
+                           close),
             0);
   EXPECT_EQ(get("bitmaps dir"), std::string(kMaxBitmapsDir, 'a'));
-
-  const std::string longer = "Z:\\" + std::string(100, 'b');
+  // Longer text set by a script, or stored already, is saved cut to 63.
+  EXPECT_EQ(configure_with(open + "at 300 dlg set 221 \"" + std::string(80, 'b') + "\"\n" + close), 0);
+  EXPECT_EQ(get("bitmaps dir"), std::string(kMaxBitmapsDir, 'b'));
+  const std::string longer = "Z:\\" + std::string(100, 'c');
   set("bitmaps dir", longer.c_str());
-  EXPECT_EQ(configure_with("at 200 dlg click 220\nat 400 dlg click 1\nat 500 dlg click 1\n"), 0);
-  EXPECT_EQ(get("bitmaps dir"), longer);
+  EXPECT_EQ(configure_with(open + close), 0);
+  EXPECT_EQ(get("bitmaps dir"), longer.substr(0, kMaxBitmapsDir));
 }
 
 TEST_F(Dialogs, CancelAnywhereWritesNothing) {
@@ -271,7 +286,7 @@ class InRun : public Dialogs {
   }
 };
 
-TEST_F(InRun, OptionsClampTheSpeedAndAnEmptyBitmapsFolderDeletesItsKey) {
+TEST_F(InRun, OptionsKeepAnUnknownSpeedAndAnEmptyBitmapsFolderDeletesItsKey) {
   set("speed", "5");
   set("bitmaps dir", "C:\\PICS");
   const char* script =
@@ -283,7 +298,7 @@ TEST_F(InRun, OptionsClampTheSpeedAndAnEmptyBitmapsFolderDeletesItsKey) {
       "at 3000 key Escape\n"
       "at 4000 expect-exit 0\n";
   EXPECT_EQ(run(script), 0);
-  EXPECT_EQ(get("speed"), "3");
+  EXPECT_EQ(get("speed"), "5");
   EXPECT_FALSE(get("bitmaps dir"));
 }
 

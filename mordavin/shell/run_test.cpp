@@ -61,7 +61,7 @@ class Run : public ShellTest {
 
 TEST_F(Run, SeveralDesignsAVoteAndAnEndingKey) {
   // "-l" and "-d" keep every design's lines in the trace; "D" keeps the file at the end.
-  const std::vector<std::string> args = {"/s", "-r", "7", "-m", "1", "-l", "-d"};
+  const std::vector<std::string> args = {"/s", "-r", "5", "-m", "1", "-l", "-d"};
   const char* script =
       "at 1000 key F4\n"
       "at 1500 text D\n"

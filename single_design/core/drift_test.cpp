@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "fttrace.h"
 #include "shell.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
@@ -201,6 +202,39 @@ TEST_F(SingleDesignRun, BothProgramsDrawAndEndOnAKey) {
       ASSERT_FALSE(s.drawn.rgb.empty());
       EXPECT_GT(colours(s.drawn), 8u) << "a figure is drawn";
     }
+}
+
+TEST_F(SingleDesignRun, TindrelFirstBlocksTakeTheirPaletteColoursOnEveryScreen) {
+  // The first picture's coarse blocks are on the screen as they are computed; the
+  // rows at the top are drawn again only at the end of the picture, so early on they
+  // show the blocks. On screens without a hardware palette too they take the palette's
+  // colours, not one colour for all.
+  for (const char* screen : {"320x240x32", "320x240x16"}) {
+    SCOPED_TRACE(screen);
+    setenv("SAVERS_SCREEN", screen, 1);
+    const std::string shot = (root() / "blocks.png").string();
+    const auto r = plat::testing::run_child("tindrel.scr", {"/s", "-r", "7", "-m", "1"},
+                                            "at 100 snap " + shot + "\nat 200 key x\nat 3000 expect-exit 0\n", 30000);
+    unsetenv("SAVERS_SCREEN");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const plat::testing::Picture p = plat::testing::read_png(shot);
+    ASSERT_EQ(p.rgb.size(), 320u * 240u);
+    const std::set<std::uint32_t> top(p.rgb.begin(), p.rgb.begin() + 320 * 24);
+    EXPECT_GT(top.size(), 2u);
+  }
+}
+
+TEST_F(SingleDesignRun, VeruviTracesItsDesignNumber) {
+  setenv("VELD", "1", 1);  // a developer run keeps the trace file at the end
+  const auto r = plat::testing::run_child("veruvi.scr", {"/s", "-l", "-r", "5", "-m", "1"},
+                                          "at 500 key x\nat 3000 expect-exit 0\n", 30000);
+  unsetenv("VELD");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const auto trace = read_win(trace_file_path());
+  ASSERT_TRUE(trace);
+  EXPECT_NE(trace->find("savewin2.c line 178 : svr = 1"), std::string::npos) << *trace;
+  EXPECT_LT(trace->find("savewin2.c line 173 : dur = "), trace->find("savewin2.c line 178 : svr = 1"));
+  EXPECT_LT(trace->find("savewin2.c line 178 : svr = 1"), trace->find("savewin2.c line 194 : "));
 }
 
 TEST_F(SingleDesignRun, VeruviPausedPaletteRecoloursOnlyThePaletteScreen) {

@@ -238,12 +238,17 @@ void MandelSaver::block_step() {
     if (use_known) known_at(x, y) = static_cast<std::uint8_t>(v);
     const int bx = std::min(x + block_w - 1, width - 1), by = std::min(y + block_h - 1, height - 1);
     if (picture_count < 2 && dc) {
-      const long long idx = std::llabs(static_cast<long long>(v) + colour_offset) % palette_size;
-      std::uint32_t colour = pal.color(static_cast<int>(idx));
+      const int idx = static_cast<int>(std::llabs(static_cast<long long>(v) + colour_offset) % palette_size);
+      std::uint32_t colour = pal.color(idx);
       if (*rgb_flag()) {
-        colour = pal.palette_mode && pal.handle ? (0x01000000u | GetNearestPaletteIndex(pal.handle, colour & 0xFFFFFF))
-                                               : pal.color(pal.nearest(colour & 0xFFFFFF));
-        colour = pal.color(static_cast<int>(colour & 0xFFFF));
+        // The plain colour of the palette entry nearest to this entry's colour (the
+        // colour value itself may be a palette index).
+        const PALETTEENTRY e = pal.entry(idx);
+        const COLORREF rgb = RGB(e.peRed, e.peGreen, e.peBlue);
+        const int k = pal.palette_mode && pal.handle ? static_cast<int>(GetNearestPaletteIndex(pal.handle, rgb))
+                                                     : pal.nearest(rgb);
+        const PALETTEENTRY n = pal.entry(k);
+        colour = RGB(n.peRed, n.peGreen, n.peBlue);
       }
       dc->fill_rect(ft_Rect{x, y, bx + 1, by + 1}, ft_Brush(colour));
     }
