@@ -508,11 +508,9 @@ inline void rop_bytes(std::uint8_t* d, std::size_t n, std::uint32_t k0, std::uin
   }
   if (i + 16 <= n) store(d + i, k0v ^ (kdv & load(d + i)));
 }
-inline void rop_bytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n, std::uint32_t k0, std::uint32_t ks,
-                      std::uint32_t kd, std::uint32_t ksd) {
+template <class F>
+inline void rop_bytes_of(std::uint8_t* d, const std::uint8_t* s, std::size_t n, F f) {
   using namespace rop_vec;
-  const V k0v = splat(k0), ksv = splat(ks), kdv = splat(kd), ksdv = splat(ksd);
-  auto f = [&](V sv, V dv) { return k0v ^ (ksv & sv) ^ (kdv & dv) ^ (ksdv & sv & dv); };
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const V s0 = load(s + i), s1 = load(s + i + 16), d0 = load(d + i), d1 = load(d + i + 16);
@@ -520,6 +518,24 @@ inline void rop_bytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n, std
     store(d + i + 16, f(s1, d1));
   }
   if (i + 16 <= n) store(d + i, f(load(s + i), load(d + i)));
+}
+// The sprite codes (SRCINVERT, SRCAND, SRCPAINT) get loops of their own.
+inline void rop_bytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n, std::uint32_t k0, std::uint32_t ks,
+                      std::uint32_t kd, std::uint32_t ksd) {
+  using namespace rop_vec;
+  if (k0 == 0 && ks == kd && ksd == 0) {
+    const V m = splat(ks);
+    rop_bytes_of(d, s, n, [m](V sv, V dv) { return m & (sv ^ dv); });
+  } else if (k0 == 0 && ks == 0 && kd == 0) {
+    const V m = splat(ksd);
+    rop_bytes_of(d, s, n, [m](V sv, V dv) { return m & sv & dv; });
+  } else if (k0 == 0 && ks == kd && kd == ksd) {
+    const V m = splat(ks);
+    rop_bytes_of(d, s, n, [m](V sv, V dv) { return m & (sv | dv); });
+  } else {
+    const V k0v = splat(k0), ksv = splat(ks), kdv = splat(kd), ksdv = splat(ksd);
+    rop_bytes_of(d, s, n, [=](V sv, V dv) { return k0v ^ (ksv & sv) ^ (kdv & dv) ^ (ksdv & sv & dv); });
+  }
 }
 // n pixels of 8 or 32 bits through terms already masked to the pixel's bits: d = t(d),
 // or with a source row of the same format, d = t(s, d).

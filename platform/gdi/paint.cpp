@@ -346,9 +346,8 @@ std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
   return raw;
 }
 
-COLORREF view_get(const Dc* dc, int x, int y) {
-  if (!view_holds(dc, x, y)) return CLR_INVALID;
-  const Dc::PixelView& v = dc->pv;
+// The colour of logical (x, y), inside the view's clip.
+PIXEL_INLINE COLORREF view_read(const Dc::PixelView& v, int x, int y) {
   const std::uint8_t* p = v.at(x, y);
   if (v.rgb32) {
     std::uint32_t raw;
@@ -356,6 +355,10 @@ COLORREF view_get(const Dc* dc, int x, int y) {
     return swap_rb(raw);
   }
   return view_rgb(v, *p);
+}
+
+COLORREF view_get(const Dc* dc, int x, int y) {
+  return view_holds(dc, x, y) ? view_read(dc->pv, x, y) : CLR_INVALID;
 }
 
 // Whether surface point (X, Y) is inside a clip region (any 64-bit position).
@@ -492,16 +495,7 @@ BOOL SetPixelV(HDC h, int x, int y, COLORREF c) {
 
 COLORREF GetPixel(HDC h, int x, int y) {
   if (Dc* dc = quick_dc(h)) {
-    const Dc::PixelView& v = dc->pv;
-    if (v.quick_holds(x, y)) {
-      const std::uint8_t* p = v.at(x, y);
-      if (v.rgb32) {
-        std::uint32_t raw;
-        std::memcpy(&raw, p, 4);
-        return swap_rb(raw);
-      }
-      return view_rgb(v, *p);
-    }
+    if (dc->pv.quick_holds(x, y)) return view_read(dc->pv, x, y);
   }
   return get_pixel_other(h, x, y);
 }

@@ -215,9 +215,9 @@ namespace {
 // nearest to every colour inside (for each other entry, which of the two is nearer is
 // decided by a linear function of the colour, and the cell is the corners' hull), so
 // such a cell keeps its answer in a small direct table (a byte a cell, beside a bit a
-// cell telling the cells without one: 36 KB that stay in the nearest cache, where the
-// candidates would not). Cells are filled on first use after the palette changes;
-// each thread keeps its own table.
+// cell marking those without one: 36 KB, small enough to stay in the processor's
+// cache). Cells are filled on first use after the palette changes; each thread keeps
+// its own table.
 class InverseTable {
  public:
   std::uint8_t nearest(const SysPalette& p, COLORREF rgb) {
@@ -313,9 +313,9 @@ class InverseTable {
     return q;
   }
 
-  std::uint64_t serial_ = 0;
   std::uint8_t rgb_[256][3] = {};
   std::uint16_t lo_[3][32][256] = {}, hi_[3][32][256] = {};
+  std::uint64_t serial_ = 0;
   std::vector<std::uint32_t> cells_ = std::vector<std::uint32_t>(32768, kUnknown);
   std::uint64_t pending_[32768 / 64];  // set: the cell has no direct answer (yet)
   std::uint8_t direct_[32768] = {};
