@@ -314,9 +314,10 @@ PIXEL_INLINE bool view_mark_done(const Dc::PixelView& v, long long X, long long 
 // The nearest system index of a plain RGB colour, remembered for the next call.
 [[gnu::noinline]] std::uint8_t view_new_index(Dc* dc, COLORREF c) {
   Dc::PixelView& v = dc->pv;
+  // The serial first: a palette change during the search leaves the answer stale.
+  v.last_serial = v.pal->serial;
   v.last_index = nearest_system_search(*v.pal, c & 0xFFFFFF);
   v.last_rgb = c;
-  v.last_serial = v.pal->serial;
   return v.last_index;
 }
 
