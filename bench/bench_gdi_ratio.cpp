@@ -1,8 +1,11 @@
-// The GDI operations savers repeat thousands of times a frame, each beside a plain loop
+// The GDI operations savers repeat thousands of times a frame, each beside plain code
 // doing the same work on a buffer of the same size and depth (its anchor), at
-// 1920 x 1080 on the palette device (8) and true colour (32). Repetitions run
-// interleaved; at the end the median of each operation is printed divided by the
-// median of its anchor.
+// 1920 x 1080 on the palette device (8) and true colour (32). A span or figure's
+// anchor is a plain loop (this file is built with -O3, so the compiler makes of it
+// what it makes of any plain loop); a single pixel's anchor is a call the compiler
+// cannot inline that stores or loads one pixel, as a program's call into the library
+// is. Repetitions run interleaved; at the end the median of each operation is printed
+// divided by the median of its anchor.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -105,6 +108,35 @@ void Op_PatInvert(benchmark::State& st) { Op_PatBlt(st, PATINVERT); }
 void Anchor_PatInvert(benchmark::State& st) { Anchor_PatBlt(st, true); }
 void Op_DstInvert(benchmark::State& st) { Op_PatBlt(st, DSTINVERT); }
 void Anchor_DstInvert(benchmark::State& st) { Anchor_PatBlt(st, false); }
+
+// ---- BitBlt SRCINVERT from a bitmap of the screen's size ---------------------------------
+void Op_SrcInvert(benchmark::State& st) {
+  Screen s(bpp_of(st));
+  HDC mem = CreateCompatibleDC(s.dc);
+  HBITMAP bmp = CreateCompatibleBitmap(s.dc, kW, kH);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  PatBlt(mem, 0, 0, kW, kH, WHITENESS);
+  for (auto _ : st) BitBlt(s.dc, 0, 0, kW, kH, mem, 0, 0, SRCINVERT);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+void Anchor_SrcInvert(benchmark::State& st) {
+  Plain p(bpp_of(st));
+  Plain src(p.bpp);
+  for (auto _ : st) {
+    if (p.bpp == 8) {
+      std::uint8_t* d = p.b8.data();
+      const std::uint8_t* q = src.b8.data();
+      for (std::size_t i = 0, n = p.b8.size(); i < n; ++i) d[i] ^= q[i];
+    } else {
+      std::uint32_t* d = p.b32.data();
+      const std::uint32_t* q = src.b32.data();
+      for (std::size_t i = 0, n = p.b32.size(); i < n; ++i) d[i] = (d[i] ^ q[i]) & 0xFFFFFFu;
+    }
+    p.clobber();
+  }
+}
 
 // ---- StretchBlt 960 x 540 -> 1920 x 1080 -------------------------------------------------
 void Op_StretchBlt(benchmark::State& st) {
@@ -345,17 +377,38 @@ void Op_SetPixelNewColor(benchmark::State& st) {
     i = (i + 1) & 4095;
   }
 }
+// The plain calls the pixel rows are measured against.
+[[gnu::noinline]] void plain_set8(std::uint8_t* b, int x, int y, COLORREF c) {
+  b[static_cast<std::size_t>(y) * kW + x] = color_map().index(c);
+}
+[[gnu::noinline]] void plain_set32(std::uint32_t* b, int x, int y, COLORREF c) {
+  b[static_cast<std::size_t>(y) * kW + x] = ColorMap::rgb(c);
+}
+[[gnu::noinline]] void plain_store8(std::uint8_t* b, int x, int y, std::uint8_t v) {
+  b[static_cast<std::size_t>(y) * kW + x] = v;
+}
+[[gnu::noinline]] void plain_store32(std::uint32_t* b, int x, int y, std::uint32_t v) {
+  b[static_cast<std::size_t>(y) * kW + x] = v;
+}
+[[gnu::noinline]] COLORREF plain_get8(const std::uint8_t* b, const PALETTEENTRY* e, int x, int y) {
+  const PALETTEENTRY& q = e[b[static_cast<std::size_t>(y) * kW + x]];
+  return RGB(q.peRed, q.peGreen, q.peBlue);
+}
+[[gnu::noinline]] COLORREF plain_get32(const std::uint32_t* b, int x, int y) {
+  const std::uint32_t v = b[static_cast<std::size_t>(y) * kW + x];
+  return RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF);
+}
+
 void Anchor_SetPixelNewColor(benchmark::State& st) {
   Plain p(bpp_of(st));
   Points pts;
-  const ColorMap& cm = color_map();
+  color_map();
   std::size_t i = 0;
   for (auto _ : st) {
-    const std::size_t at = static_cast<std::size_t>(pts.p[i].y) * kW + pts.p[i].x;
     if (p.bpp == 8)
-      p.b8[at] = cm.index(pts.c[i]);
+      plain_set8(p.b8.data(), pts.p[i].x, pts.p[i].y, pts.c[i]);
     else
-      p.b32[at] = ColorMap::rgb(pts.c[i]);
+      plain_set32(p.b32.data(), pts.p[i].x, pts.p[i].y, pts.c[i]);
     benchmark::ClobberMemory();
     i = (i + 1) & 4095;
   }
@@ -365,7 +418,7 @@ void Op_SetPixel(benchmark::State& st) {
   Points pts;
   std::size_t i = 0;
   for (auto _ : st) {
-    SetPixelV(s.dc, pts.p[i].x, pts.p[i].y, RGB(255, 0, 0));
+    benchmark::DoNotOptimize(SetPixel(s.dc, pts.p[i].x, pts.p[i].y, RGB(255, 0, 0)));
     i = (i + 1) & 4095;
   }
 }
@@ -375,11 +428,10 @@ void Anchor_SetPixel(benchmark::State& st) {
   const std::uint8_t v8 = color_map().index(RGB(255, 0, 0));
   std::size_t i = 0;
   for (auto _ : st) {
-    const std::size_t at = static_cast<std::size_t>(pts.p[i].y) * kW + pts.p[i].x;
     if (p.bpp == 8)
-      p.b8[at] = v8;
+      plain_store8(p.b8.data(), pts.p[i].x, pts.p[i].y, v8);
     else
-      p.b32[at] = 0xFF0000;
+      plain_store32(p.b32.data(), pts.p[i].x, pts.p[i].y, 0xFF0000);
     benchmark::ClobberMemory();
     i = (i + 1) & 4095;
   }
@@ -400,16 +452,8 @@ void Anchor_GetPixel(benchmark::State& st) {
   GetSystemPaletteEntries(Screen(8).dc, 0, 256, e);
   std::size_t i = 0;
   for (auto _ : st) {
-    const std::size_t at = static_cast<std::size_t>(pts.p[i].y) * kW + pts.p[i].x;
-    COLORREF c;
-    if (p.bpp == 8) {
-      const PALETTEENTRY& q = e[p.b8[at]];
-      c = RGB(q.peRed, q.peGreen, q.peBlue);
-    } else {
-      const std::uint32_t v = p.b32[at];
-      c = RGB(v >> 16, (v >> 8) & 0xFF, v & 0xFF);
-    }
-    benchmark::DoNotOptimize(c);
+    benchmark::DoNotOptimize(p.bpp == 8 ? plain_get8(p.b8.data(), e, pts.p[i].x, pts.p[i].y)
+                                        : plain_get32(p.b32.data(), pts.p[i].x, pts.p[i].y));
     i = (i + 1) & 4095;
   }
 }
@@ -507,6 +551,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 PAIR(PatInvert);
 PAIR(DstInvert);
+PAIR(SrcInvert);
 PAIR(StretchBlt);
 PAIR(Lines);
 PAIR(Ellipse);

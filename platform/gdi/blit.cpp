@@ -180,27 +180,55 @@ void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, cons
       if (mirror_y) j = dh - 1 - j;
       return sr.top + static_cast<long long>((static_cast<__int128>(2 * j + 1) * sh) / (2 * dh));
     };
+    // Columns [x0, x1) of a source row, in the destination's format, into a row of it
+    // (the common formats only).
+    auto map_src_row = [&](const std::uint8_t* srow, std::uint8_t* to, LONG x0, LONG x1) {
+      const std::uint32_t* lut = conv.mode == Converter::kLut ? conv.lut.data() : nullptr;
+      auto id = [](std::uint32_t v) { return v; };
+      auto table = [lut](std::uint32_t v) { return lut[v]; };
+      if (s.bpp == 8 && d.bpp == 8) {
+        if (lut) map_row<std::uint8_t, std::uint8_t>(srow, to, col, x0, x1, smask, dmask, table);
+        else map_row<std::uint8_t, std::uint8_t>(srow, to, col, x0, x1, smask, dmask, id);
+      } else if (s.bpp == 8) {
+        if (lut) map_row<std::uint8_t, std::uint32_t>(srow, to, col, x0, x1, smask, dmask, table);
+        else map_row<std::uint8_t, std::uint32_t>(srow, to, col, x0, x1, smask, dmask, id);
+      } else if (d.bpp == 8) {
+        map_row<std::uint32_t, std::uint8_t>(srow, to, col, x0, x1, smask, dmask, id);
+      } else {
+        map_row<std::uint32_t, std::uint32_t>(srow, to, col, x0, x1, smask, dmask, id);
+      }
+    };
+    // Other codes with no pattern or a solid one, between the common formats: the
+    // source row in the destination's format (read in place when it already is), then
+    // the code over the whole span at once.
+    const bool solid_p = !uses_p || (pat.w == 1 && pat.h == 1 && pat.skip.empty());
+    const bool rop_rows = rop != 0xCC && fast_fmt && solid_p;
+    RopTerms terms(code, uses_p ? (pat.px.empty() ? pat.solid : pat.px[0]) : 0);
+    terms.k0 &= dmask, terms.ks &= dmask, terms.kd &= dmask, terms.ksd &= dmask;
+    bool in_place = conv.mode == Converter::kIdentity && s.bpp == d.bpp;
+    for (LONG x = va + 1; in_place && x < vb; ++x) in_place = col[x] == col[x - 1] + 1;
+    const std::size_t dpx = static_cast<std::size_t>(d.bpp / 8);
+    std::vector<std::uint8_t> conv_row(rop_rows && !in_place ? static_cast<std::size_t>(vb) * dpx : 0);
+    auto rop_row_of = [&](const std::uint8_t* srow, std::uint8_t* drow, LONG x0, LONG x1) {
+      const std::uint8_t* from = srow + static_cast<std::size_t>(col[x0]) * dpx;
+      if (!in_place) {
+        map_src_row(srow, conv_row.data(), x0, x1);
+        from = conv_row.data() + static_cast<std::size_t>(x0) * dpx;
+      }
+      rop_row(drow + static_cast<std::size_t>(x0) * dpx, from, static_cast<std::size_t>(x1 - x0), d.bpp, terms);
+    };
     auto copy_rows = [&](const RECT& c) {
       for (LONG y = c.top; y < c.bottom; ++y) {
         const long long sy = src_row(y);
         if (sy < 0 || sy >= s.h) continue;
         const std::uint8_t* srow = s.row(static_cast<int>(sy));
         std::uint8_t* drow = d.row(y);
+        if (rop_rows) {
+          rop_row_of(srow, drow, c.left, c.right);
+          continue;
+        }
         if (rop == 0xCC && fast_fmt) {
-          const std::uint32_t* lut = conv.mode == Converter::kLut ? conv.lut.data() : nullptr;
-          auto id = [](std::uint32_t v) { return v; };
-          auto table = [lut](std::uint32_t v) { return lut[v]; };
-          if (s.bpp == 8 && d.bpp == 8) {
-            if (lut) map_row<std::uint8_t, std::uint8_t>(srow, drow, col, c.left, c.right, smask, dmask, table);
-            else map_row<std::uint8_t, std::uint8_t>(srow, drow, col, c.left, c.right, smask, dmask, id);
-          } else if (s.bpp == 8) {
-            if (lut) map_row<std::uint8_t, std::uint32_t>(srow, drow, col, c.left, c.right, smask, dmask, table);
-            else map_row<std::uint8_t, std::uint32_t>(srow, drow, col, c.left, c.right, smask, dmask, id);
-          } else if (d.bpp == 8) {
-            map_row<std::uint32_t, std::uint8_t>(srow, drow, col, c.left, c.right, smask, dmask, id);
-          } else {
-            map_row<std::uint32_t, std::uint32_t>(srow, drow, col, c.left, c.right, smask, dmask, id);
-          }
+          map_src_row(srow, drow, c.left, c.right);
           continue;
         }
         int py = 0;

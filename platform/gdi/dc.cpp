@@ -1,4 +1,5 @@
 // Device contexts: creation, state, origins, clipping, capabilities, SelectObject.
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -65,15 +66,30 @@ void Dc::refresh_pixel_view() {
   const Surface& s = *surf;
   pv.surface = &s;
   pv.epoch = epoch;
-  pv.bits = s.bits;
-  pv.stride = s.stride;
-  pv.kind = s.kind;
   pv.fast = (s.bpp == 32 && s.kind == PixKind::Rgb32) || (s.bpp == 8 && s.kind == PixKind::Sys8);
+  pv.rgb32 = s.kind == PixKind::Rgb32;
   pv.single = eff.rects().size() <= 1;
   pv.is_screen = s.is_screen;
-  pv.system_colors = syspal().e;
-  pv.origin = origin;
-  pv.box = eff.bounds();
+  pv.tile_sx = static_cast<std::uint8_t>(screen_tiles.shift_x.load(std::memory_order_relaxed));
+  pv.tile_sy = static_cast<std::uint8_t>(screen_tiles.shift_y.load(std::memory_order_relaxed));
+  pv.pal = &syspal();
+  pv.ox = static_cast<long long>(origin.x) + st.view_org.x - st.win_org.x;
+  pv.oy = static_cast<long long>(origin.y) + st.view_org.y - st.win_org.y;
+  const RECT b = eff.bounds();
+  pv.lx = b.left - pv.ox;
+  pv.ly = b.top - pv.oy;
+  pv.bw = b.right > b.left ? static_cast<unsigned long long>(b.right - b.left) : 0;
+  pv.bh = b.bottom > b.top ? static_cast<unsigned long long>(b.bottom - b.top) : 0;
+  auto fits = [](long long v) { return v >= INT_MIN && v <= INT_MAX; };
+  pv.quick = pv.fast && pv.single && fits(pv.lx) && fits(pv.ly) && fits(pv.lx + static_cast<long long>(pv.bw)) &&
+             fits(pv.ly + static_cast<long long>(pv.bh));
+  pv.qx = pv.quick ? static_cast<int>(pv.lx) : 0;
+  pv.qy = pv.quick ? static_cast<int>(pv.ly) : 0;
+  pv.qw = pv.quick ? static_cast<unsigned>(pv.bw) : 0;
+  pv.qh = pv.quick ? static_cast<unsigned>(pv.bh) : 0;
+  pv.stride = s.stride;
+  pv.base = reinterpret_cast<std::uintptr_t>(s.bits) + static_cast<std::uintptr_t>(pv.oy * s.stride) +
+            (static_cast<std::uintptr_t>(pv.ox) << (pv.rgb32 ? 2 : 0));
 }
 
 std::size_t nearest_entry(const std::vector<PALETTEENTRY>& es, COLORREF c) {
@@ -406,6 +422,7 @@ BOOL set_point(HDC h, POINT Dc::*, POINT DcState::* field, int x, int y, LPPOINT
   POINT& p = dc->st.*field;
   if (old) *old = p;
   if (offset) { p.x += x; p.y += y; } else { p.x = x; p.y = y; }
+  if (field == &DcState::win_org || field == &DcState::view_org) dc->invalidate_view();
   return TRUE;
 }
 BOOL get_point(HDC h, POINT DcState::* field, LPPOINT out) {

@@ -100,8 +100,8 @@ inline SysPalette& syspal() {
 const PALETTEENTRY* static_colors();
 // The nearest system palette index of an RGB colour (squared distance, lowest wins),
 // through a per-thread inverse table rebuilt when the system palette changes.
-std::uint8_t nearest_system_search(COLORREF rgb);
-inline std::uint8_t nearest_system(COLORREF rgb) { return nearest_system_search(rgb & 0xFFFFFF); }
+std::uint8_t nearest_system_search(const SysPalette& p, COLORREF rgb);
+inline std::uint8_t nearest_system(COLORREF rgb) { return nearest_system_search(syspal(), rgb & 0xFFFFFF); }
 void reset_system_palette();
 // The system palette of a fresh palette device (also what true colour reports).
 void default_system_entries(PALETTEENTRY* e);
@@ -266,22 +266,40 @@ struct Dc : GdiObject {
   // draws, so single pixels take no lock while the surface geometry and the DC's area
   // stay as they were copied. Only the drawing thread reads or writes it.
   struct PixelView {
-    const Surface* surface = nullptr;  // null: refresh first
+    const Surface* surface = nullptr;  // the surface it was made for
     std::uint32_t epoch = 0;           // view_epoch when made
-    std::uint8_t* bits = nullptr;
-    std::ptrdiff_t stride = 0;
-    PixKind kind = PixKind::Rgb32;
-    bool fast = false;       // 8-bit system indices or 32-bit RGB
+    bool fast = false;       // current, and the target holds 8-bit system indices or 32-bit RGB
+    bool quick = false;      // fast, the clip is one rectangle and its box fits in int
+    bool rgb32 = false;      // 32-bit RGB (else 8-bit system indices)
     bool single = true;      // the clip is the box alone
     bool is_screen = false;
-    POINT origin{0, 0};
-    RECT box{0, 0, 0, 0};
-    const PALETTEENTRY* system_colors = nullptr;  // the system palette (never moves)
+    std::uint8_t tile_sx = 0, tile_sy = 0;  // the screen's tile shifts (is_screen)
+    long long ox = 0, oy = 0;               // logical to surface: X = x + ox, Y = y + oy
+    long long lx = 0, ly = 0;               // the clip box's top left in logical units
+    unsigned long long bw = 0, bh = 0;      // and its size
+    int qx = 0, qy = 0;                     // the same in int, for quick views
+    unsigned qw = 0, qh = 0;
+    std::uintptr_t base = 0;                // the address of logical (0, 0), as a number
+    std::ptrdiff_t stride = 0;
+    const SysPalette* pal = nullptr;        // the system palette (never moves)
     // The last plain RGB colour written to an 8-bit target, its system index and the
     // system palette it was found in: programs often set many pixels of one colour.
     COLORREF last_rgb = CLR_INVALID;
     std::uint8_t last_index = 0;
     std::uint64_t last_serial = 0;
+    // Logical (x, y) inside the clip box.
+    bool holds(int x, int y) const {
+      return static_cast<unsigned long long>(x - lx) < bw && static_cast<unsigned long long>(y - ly) < bh;
+    }
+    // The same for a quick view.
+    bool quick_holds(int x, int y) const {
+      return static_cast<unsigned>(x) - static_cast<unsigned>(qx) < qw &&
+             static_cast<unsigned>(y) - static_cast<unsigned>(qy) < qh;
+    }
+    std::uint8_t* at(int x, int y) const {
+      return reinterpret_cast<std::uint8_t*>(base + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y) * stride) +
+                                             (static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(x)) << (rgb32 ? 2 : 0)));
+    }
   } pv;
 
   // The object of the selected palette, found once per selection.
@@ -292,7 +310,12 @@ struct Dc : GdiObject {
   // The DC's own thread changed what the clip or the target is.
   void invalidate_clip() {
     eff_valid = false;
+    invalidate_view();
+  }
+  // The window or viewport origin changed: single pixels refresh their view first.
+  void invalidate_view() {
     pv.surface = nullptr;
+    pv.fast = pv.quick = false;
   }
   // Another thread moved the DC's area (call with the surface locked).
   void area_changed() {
@@ -459,6 +482,86 @@ inline void fill32(std::uint32_t* q, std::size_t n, std::uint32_t v) {
   }
 }
 
+// A code with its pattern value fixed, over the first n & ~15 bytes of a row: d[i] =
+// k0 ^ (kd & d[i]), or with a source row, f(s[i], d[i]). The terms repeat every four
+// bytes (a byte value times 0x01010101 for 8-bit pixels). Sixteen bytes a step, two
+// steps a turn, as a compiler makes of a plain byte loop; the caller finishes the last
+// n & 15 bytes.
+namespace rop_vec {
+using V = std::uint32_t __attribute__((vector_size(16)));
+inline V load(const std::uint8_t* p) {
+  V v;
+  std::memcpy(&v, p, 16);
+  return v;
+}
+inline void store(std::uint8_t* p, V v) { std::memcpy(p, &v, 16); }
+inline V splat(std::uint32_t k) { return V{k, k, k, k}; }
+}  // namespace rop_vec
+inline void rop_bytes(std::uint8_t* d, std::size_t n, std::uint32_t k0, std::uint32_t kd) {
+  using namespace rop_vec;
+  const V k0v = splat(k0), kdv = splat(kd);
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const V a = load(d + i), b = load(d + i + 16);
+    store(d + i, k0v ^ (kdv & a));
+    store(d + i + 16, k0v ^ (kdv & b));
+  }
+  if (i + 16 <= n) store(d + i, k0v ^ (kdv & load(d + i)));
+}
+template <class F>
+inline void rop_bytes_of(std::uint8_t* d, const std::uint8_t* s, std::size_t n, F f) {
+  using namespace rop_vec;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const V s0 = load(s + i), s1 = load(s + i + 16), d0 = load(d + i), d1 = load(d + i + 16);
+    store(d + i, f(s0, d0));
+    store(d + i + 16, f(s1, d1));
+  }
+  if (i + 16 <= n) store(d + i, f(load(s + i), load(d + i)));
+}
+// The sprite codes (SRCINVERT, SRCAND, SRCPAINT) get loops of their own.
+inline void rop_bytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n, std::uint32_t k0, std::uint32_t ks,
+                      std::uint32_t kd, std::uint32_t ksd) {
+  using namespace rop_vec;
+  if (k0 == 0 && ks == kd && ksd == 0) {
+    const V m = splat(ks);
+    rop_bytes_of(d, s, n, [m](V sv, V dv) { return m & (sv ^ dv); });
+  } else if (k0 == 0 && ks == 0 && kd == 0) {
+    const V m = splat(ksd);
+    rop_bytes_of(d, s, n, [m](V sv, V dv) { return m & sv & dv; });
+  } else if (k0 == 0 && ks == kd && kd == ksd) {
+    const V m = splat(ks);
+    rop_bytes_of(d, s, n, [m](V sv, V dv) { return m & (sv | dv); });
+  } else {
+    const V k0v = splat(k0), ksv = splat(ks), kdv = splat(kd), ksdv = splat(ksd);
+    rop_bytes_of(d, s, n, [=](V sv, V dv) { return k0v ^ (ksv & sv) ^ (kdv & dv) ^ (ksdv & sv & dv); });
+  }
+}
+// n pixels of 8 or 32 bits through terms already masked to the pixel's bits: d = t(d),
+// or with a source row of the same format, d = t(s, d).
+inline void rop_row(std::uint8_t* d, std::size_t n, int bpp, const RopTerms& t) {
+  if (bpp == 8) {
+    rop_bytes(d, n, t.k0 * 0x01010101u, t.kd * 0x01010101u);
+    for (std::size_t i = n & ~std::size_t{15}; i < n; ++i) d[i] = static_cast<std::uint8_t>(t.dst(d[i]));
+    return;
+  }
+  rop_bytes(d, n * 4, t.k0, t.kd);
+  auto* q = reinterpret_cast<std::uint32_t*>(d);
+  for (std::size_t i = n & ~std::size_t{3}; i < n; ++i) q[i] = t.dst(q[i]);
+}
+inline void rop_row(std::uint8_t* d, const std::uint8_t* s, std::size_t n, int bpp, const RopTerms& t) {
+  if (bpp == 8) {
+    constexpr std::uint32_t k = 0x01010101u;
+    rop_bytes(d, s, n, t.k0 * k, t.ks * k, t.kd * k, t.ksd * k);
+    for (std::size_t i = n & ~std::size_t{15}; i < n; ++i) d[i] = static_cast<std::uint8_t>(t(s[i], d[i]));
+    return;
+  }
+  rop_bytes(d, s, n * 4, t.k0, t.ks, t.kd, t.ksd);
+  auto* q = reinterpret_cast<std::uint32_t*>(d);
+  const auto* p = reinterpret_cast<const std::uint32_t*>(s);
+  for (std::size_t i = n & ~std::size_t{3}; i < n; ++i) q[i] = t(p[i], q[i]);
+}
+
 // Paints row spans of one surface through one pattern and ternary code (without
 // source), clipped to a region. Everything that stays the same from span to span (the
 // loop for the pixel format, the code with its pattern value folded in, whether the
@@ -524,37 +627,8 @@ class SpanPainter {
         }
         return;
       case kFill32: fill32(reinterpret_cast<std::uint32_t*>(r) + x0, n, value_); return;
-      case kTerms8: {
-        std::uint8_t* q = r + x0;
-        const std::uint8_t k0 = static_cast<std::uint8_t>(terms_.k0), kd = static_cast<std::uint8_t>(terms_.kd);
-        // Eight pixels a step: the code works bit by bit, so whole words go through it.
-        constexpr std::uint64_t kBytes = 0x0101010101010101ull;
-        const std::uint64_t k0w = k0 * kBytes, kdw = kd * kBytes;
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8) {
-          std::uint64_t w;
-          std::memcpy(&w, q + i, 8);
-          w = k0w ^ (kdw & w);
-          std::memcpy(q + i, &w, 8);
-        }
-        for (; i < n; ++i) q[i] = static_cast<std::uint8_t>(k0 ^ (kd & q[i]));
-        return;
-      }
-      case kTerms32: {
-        std::uint32_t* q = reinterpret_cast<std::uint32_t*>(r) + x0;
-        const std::uint32_t k0 = terms_.k0, kd = terms_.kd;
-        // Two pixels a step, as above.
-        const std::uint64_t k0w = k0 | (std::uint64_t{k0} << 32), kdw = kd | (std::uint64_t{kd} << 32);
-        std::size_t i = 0;
-        for (; i + 2 <= n; i += 2) {
-          std::uint64_t w;
-          std::memcpy(&w, q + i, 8);
-          w = k0w ^ (kdw & w);
-          std::memcpy(q + i, &w, 8);
-        }
-        if (i < n) q[i] = k0 ^ (kd & q[i]);
-        return;
-      }
+      case kTerms8: rop_row(r + x0, n, 8, terms_); return;
+      case kTerms32: rop_row(r + x0 * 4, n, 32, terms_); return;
       case kGeneral: write_span(s_, y, x0, x1, pat_, rop_); return;
     }
   }

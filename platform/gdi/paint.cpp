@@ -271,13 +271,10 @@ namespace {
 
 #define PIXEL_INLINE [[gnu::always_inline]] inline
 
-// The DC when its pixel view is current and covers its surface's format.
-PIXEL_INLINE Dc* pixel_dc(HDC h) {
+// The DC when its pixel view is current and quick.
+PIXEL_INLINE Dc* quick_dc(HDC h) {
   Dc* dc = find_dc(h);
-  if (!dc) return nullptr;
-  const Dc::PixelView& v = dc->pv;
-  // The view's surface is the DC's own: changing the target resets the view.
-  if (v.surface && v.fast && v.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
+  if (dc && dc->pv.quick && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
   return nullptr;
 }
 
@@ -288,79 +285,81 @@ bool refresh_view(Dc* dc) {
   return dc->pv.fast;
 }
 
-// Whether a clip of several rectangles holds a surface point (out of line: most clips
-// are one rectangle, and the fast path then needs no frame).
-[[gnu::noinline]] bool clip_rects_hold(const Dc* dc, long long X, long long Y) {
-  return dc->eff.contains(static_cast<LONG>(X), static_cast<LONG>(Y));
-}
-
-// The address of logical (x, y) through the pixel view, or null outside the clip.
-PIXEL_INLINE std::uint8_t* pixel_address(const Dc* dc, int x, int y) {
+// Whether the view's clip holds logical (x, y): its box, then, for a clip of several
+// rectangles, the region.
+bool view_holds(const Dc* dc, int x, int y) {
   const Dc::PixelView& v = dc->pv;
-  const long long X = static_cast<long long>(x) - dc->st.win_org.x + dc->st.view_org.x + v.origin.x;
-  const long long Y = static_cast<long long>(y) - dc->st.win_org.y + dc->st.view_org.y + v.origin.y;
-  if (X < v.box.left || X >= v.box.right || Y < v.box.top || Y >= v.box.bottom) return nullptr;
-  if (!v.single && !clip_rects_hold(dc, X, Y)) [[unlikely]] return nullptr;
-  return v.bits + Y * v.stride + (v.kind == PixKind::Rgb32 ? X * 4 : X);
+  if (!v.holds(x, y)) return false;
+  return v.single || dc->eff.contains(static_cast<LONG>(x + v.ox), static_cast<LONG>(y + v.oy));
 }
 
-PIXEL_INLINE std::uint32_t swap_rb(std::uint32_t c) {
-  return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
-}
+// 0x??BBGGRR to 0x00RRGGBB and back.
+PIXEL_INLINE std::uint32_t swap_rb(std::uint32_t c) { return __builtin_bswap32(c) >> 8; }
 
 PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
-  if (v.kind == PixKind::Rgb32) return swap_rb(raw);
-  const PALETTEENTRY& e = v.system_colors[raw & 0xFF];
+  if (v.rgb32) return swap_rb(raw);
+  const PALETTEENTRY& e = v.pal->e[raw & 0xFF];
   return RGB(e.peRed, e.peGreen, e.peBlue);
 }
 
-// PALETTEINDEX and PALETTERGB colours through the selected palette (out of line: the
-// plain RGB path stays free of their calls).
-[[gnu::noinline]] std::uint32_t palette_color(Dc* dc, COLORREF c) {
-  return (c >> 24) == 1 ? dc->palette_index_raw(dc->pv.kind, c) : dc->device_color(c);
+// Whether a screen pixel written through the view needs no mark: its tile is marked
+// and the screen flagged already.
+PIXEL_INLINE bool view_mark_done(const Dc::PixelView& v, long long X, long long Y) {
+  // The view's box lies on the screen, so X >> tile_sx and Y >> tile_sy are on the grid.
+  const std::uint64_t bit = std::uint64_t{1} << (X >> v.tile_sx);
+  return (screen_tiles.rows[Y >> v.tile_sy].load(std::memory_order_relaxed) & bit) &&
+         screen_dirty.load(std::memory_order_relaxed);
 }
 
 // The nearest system index of a plain RGB colour, remembered for the next call.
-PIXEL_INLINE std::uint32_t system_index(Dc::PixelView& v, COLORREF c) {
-  const std::uint64_t serial = syspal().serial;
-  if (c != v.last_rgb || serial != v.last_serial) {
-    v.last_index = nearest_system(c);
-    v.last_rgb = c;
-    v.last_serial = serial;
-  }
+[[gnu::noinline]] std::uint8_t view_new_index(Dc* dc, COLORREF c) {
+  Dc::PixelView& v = dc->pv;
+  // The serial first: a palette change during the search leaves the answer stale.
+  v.last_serial = v.pal->serial;
+  v.last_index = nearest_system_search(*v.pal, c & 0xFFFFFF);
+  v.last_rgb = c;
   return v.last_index;
 }
 
-// Writes one pixel through the view; the raw value written, or CLR_INVALID outside
-// the clip.
-PIXEL_INLINE std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
+// The raw value of a colour for the view's target: PALETTEINDEX and PALETTERGB through
+// the selected palette, plain RGB as is or as the nearest system entry (remembered for
+// the next call).
+std::uint32_t view_raw(Dc* dc, COLORREF c) {
   Dc::PixelView& v = dc->pv;
-  std::uint8_t* p = pixel_address(dc, x, y);
-  if (!p) return CLR_INVALID;
   const DWORD top = c >> 24;
-  std::uint32_t raw;
-  if (top == 1 || top == 2) [[unlikely]] raw = palette_color(dc, c);
-  else if (v.kind == PixKind::Rgb32) raw = swap_rb(c);
-  else raw = system_index(dc->pv, c);
-  if (v.kind == PixKind::Rgb32) std::memcpy(p, &raw, 4);
+  if (top == 1) return dc->palette_index_raw(v.rgb32 ? PixKind::Rgb32 : PixKind::Sys8, c);
+  if (top == 2) return dc->device_color(c);
+  if (v.rgb32) return swap_rb(c);
+  if (c == v.last_rgb && v.pal->serial == v.last_serial) return v.last_index;
+  return view_new_index(dc, c);
+}
+
+// Writes one pixel through a current view (any colour, any clip); the raw value
+// written, or CLR_INVALID outside the clip.
+std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
+  if (!view_holds(dc, x, y)) return CLR_INVALID;
+  const Dc::PixelView& v = dc->pv;
+  const std::uint32_t raw = view_raw(dc, c);
+  std::uint8_t* p = v.at(x, y);
+  if (v.rgb32) std::memcpy(p, &raw, 4);
   else *p = static_cast<std::uint8_t>(raw);
-  if (v.is_screen) {
-    const long long X = static_cast<long long>(x) - dc->st.win_org.x + dc->st.view_org.x + v.origin.x;
-    const long long Y = static_cast<long long>(y) - dc->st.win_org.y + dc->st.view_org.y + v.origin.y;
-    screen_touched_pixel(X, Y);
-  }
+  if (v.is_screen) screen_touched_pixel(x + v.ox, y + v.oy);
   return raw;
 }
 
-PIXEL_INLINE COLORREF view_get(const Dc* dc, int x, int y) {
-  const std::uint8_t* p = pixel_address(dc, x, y);
-  if (!p) return CLR_INVALID;
-  if (dc->pv.kind == PixKind::Rgb32) {
+// The colour of logical (x, y), inside the view's clip.
+PIXEL_INLINE COLORREF view_read(const Dc::PixelView& v, int x, int y) {
+  const std::uint8_t* p = v.at(x, y);
+  if (v.rgb32) {
     std::uint32_t raw;
     std::memcpy(&raw, p, 4);
     return swap_rb(raw);
   }
-  return view_rgb(dc->pv, *p);
+  return view_rgb(v, *p);
+}
+
+COLORREF view_get(const Dc* dc, int x, int y) {
+  return view_holds(dc, x, y) ? view_read(dc->pv, x, y) : CLR_INVALID;
 }
 
 // Whether surface point (X, Y) is inside a clip region (any 64-bit position).
@@ -370,26 +369,44 @@ bool clip_has(const Region& r, long long X, long long Y) {
   return r.contains(static_cast<LONG>(X), static_cast<LONG>(Y));
 }
 
-// Where the view is not current: refresh it, or take the general path under the lock.
-std::uint32_t set_pixel_slow(Dc* dc, int x, int y, COLORREF c) {
-  if (refresh_view(dc)) return view_set(dc, x, y, c);
-  Surface& s = *dc->surf;
-  long long X = dc->dxl(x), Y = dc->dyl(y);
-  std::uint32_t v = dc->device_color(c);
-  {
-    std::lock_guard g(s.lock);
-    dc->update_clip();
-    if (!clip_has(dc->eff, X, Y)) return CLR_INVALID;
-    s.put(static_cast<int>(X), static_cast<int>(Y), v);
+// Everything but the fast paths below: a view to refresh, another pixel format, a
+// clip of several rectangles, a colour to look up. Out of line, so the fast paths
+// save no registers and set up no frame.
+[[gnu::noinline]] std::uint32_t set_pixel_other(HDC h, int x, int y, COLORREF c, bool want_rgb) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return CLR_INVALID;
+  std::uint32_t v;
+  if ((dc->pv.fast && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) || refresh_view(dc)) {
+    v = view_set(dc, x, y, c);
+  } else {
+    Surface& s = *dc->surf;
+    const long long X = dc->dxl(x), Y = dc->dyl(y);
+    v = dc->device_color(c);
+    {
+      std::lock_guard g(s.lock);
+      dc->update_clip();
+      if (!clip_has(dc->eff, X, Y)) return CLR_INVALID;
+      s.put(static_cast<int>(X), static_cast<int>(Y), v);
+    }
+    if (s.is_screen) screen_touched(X, Y, X + 1, Y + 1);
+    if (v == CLR_INVALID || !want_rgb) return v;
+    return s.to_rgb(v);
   }
-  if (s.is_screen) screen_touched(X, Y, X + 1, Y + 1);
-  return v;
+  if (v == CLR_INVALID || !want_rgb) return v;
+  return view_rgb(dc->pv, v);
 }
 
-COLORREF get_pixel_slow(Dc* dc, int x, int y) {
-  if (refresh_view(dc)) return view_get(dc, x, y);
+[[gnu::noinline]] BOOL set_pixel_v_other(HDC h, int x, int y, COLORREF c) {
+  return set_pixel_other(h, x, y, c, false) != CLR_INVALID ? TRUE : FALSE;
+}
+
+[[gnu::noinline]] COLORREF get_pixel_other(HDC h, int x, int y) {
+  Dc* dc = drawable_dc(h);
+  if (!dc) return CLR_INVALID;
+  if ((dc->pv.fast && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) || refresh_view(dc))
+    return view_get(dc, x, y);
   Surface& s = *dc->surf;
-  long long X = dc->dxl(x), Y = dc->dyl(y);
+  const long long X = dc->dxl(x), Y = dc->dyl(y);
   std::uint32_t v;
   {
     std::lock_guard g(s.lock);
@@ -400,38 +417,87 @@ COLORREF get_pixel_slow(Dc* dc, int x, int y) {
   return s.to_rgb(v);
 }
 
-// Everything but the pixel view's fast path, kept out of line so the fast path
-// saves no registers and sets up no frame.
-[[gnu::noinline, gnu::cold]] std::uint32_t set_pixel_other(HDC h, int x, int y, COLORREF c, bool want_rgb) {
-  Dc* dc = drawable_dc(h);
-  if (!dc) return CLR_INVALID;
-  std::uint32_t v = set_pixel_slow(dc, x, y, c);
-  if (v == CLR_INVALID || !want_rgb) return v;
-  return dc->pv.fast ? view_rgb(dc->pv, v) : dc->surf->to_rgb(v);
+// A new plain RGB colour on a quick palette view, at a point inside its clip: looks
+// the colour up, then writes the pixel. Out of line, and each caller's last step.
+PIXEL_INLINE std::uint8_t set_new_color(Dc* dc, int x, int y, COLORREF c) {
+  const Dc::PixelView& v = dc->pv;
+  const std::uint8_t raw = view_new_index(dc, c);
+  *v.at(x, y) = raw;
+  if (v.is_screen) screen_touched_pixel(x + v.ox, y + v.oy);
+  return raw;
+}
+[[gnu::noinline]] COLORREF set_new_color_rgb(Dc* dc, int x, int y, COLORREF c) {
+  return view_rgb(dc->pv, set_new_color(dc, x, y, c));
+}
+[[gnu::noinline]] BOOL set_new_color_v(Dc* dc, int x, int y, COLORREF c) {
+  set_new_color(dc, x, y, c);
+  return TRUE;
 }
 
-[[gnu::noinline, gnu::cold]] COLORREF get_pixel_other(HDC h, int x, int y) {
-  Dc* dc = drawable_dc(h);
-  return dc ? get_pixel_slow(dc, x, y) : CLR_INVALID;
+// Marks a screen pixel written by the fast path; each caller's last step.
+[[gnu::noinline]] void mark_pixel(const Dc* dc, int x, int y) {
+  screen_touched_pixel(x + dc->pv.ox, y + dc->pv.oy);
+}
+[[gnu::noinline]] BOOL mark_pixel_v(const Dc* dc, int x, int y) {
+  mark_pixel(dc, x, y);
+  return TRUE;
+}
+
+// The fast path of SetPixel and SetPixelV: a current quick view, a point inside its
+// clip and a plain RGB colour (on a palette target, the one of the last call).
+// kDone: the pixel is written, its raw value in `raw`; kMark: the same, but its
+// screen tile is still to be marked (mark_pixel). kNewColor: the colour is left to
+// set_new_color. kOther: everything is left to set_pixel_other.
+enum class Fast : std::uint8_t { kDone, kMark, kNewColor, kOther };
+PIXEL_INLINE Fast set_pixel_fast(HDC h, int x, int y, COLORREF c, Dc*& dc, std::uint32_t& raw) {
+  dc = quick_dc(h);
+  if (!dc) return Fast::kOther;
+  const Dc::PixelView& v = dc->pv;
+  if (!v.quick_holds(x, y) || (c >> 24) != 0) return Fast::kOther;
+  std::uint8_t* p = v.at(x, y);
+  if (v.rgb32) {
+    raw = swap_rb(c);
+    std::memcpy(p, &raw, 4);
+  } else {
+    if (c != v.last_rgb || v.pal->serial != v.last_serial) return Fast::kNewColor;
+    raw = v.last_index;
+    *p = static_cast<std::uint8_t>(raw);
+  }
+  // Written first, then marked: a present that takes the tile in between sees the pixel.
+  if (v.is_screen && !view_mark_done(v, x + v.ox, y + v.oy)) return Fast::kMark;
+  return Fast::kDone;
 }
 
 }  // namespace
 
 COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
-  if (Dc* dc = pixel_dc(h)) {
-    std::uint32_t v = view_set(dc, x, y, c);
-    return v == CLR_INVALID ? v : view_rgb(dc->pv, v);
+  Dc* dc;
+  std::uint32_t raw;
+  switch (set_pixel_fast(h, x, y, c, dc, raw)) {
+    case Fast::kDone: return view_rgb(dc->pv, raw);
+    case Fast::kMark: mark_pixel(dc, x, y); return view_rgb(dc->pv, raw);
+    case Fast::kNewColor: return set_new_color_rgb(dc, x, y, c);
+    case Fast::kOther: break;
   }
   return set_pixel_other(h, x, y, c, true);
 }
 
 BOOL SetPixelV(HDC h, int x, int y, COLORREF c) {
-  if (Dc* dc = pixel_dc(h)) return view_set(dc, x, y, c) != CLR_INVALID ? TRUE : FALSE;
-  return set_pixel_other(h, x, y, c, false) != CLR_INVALID ? TRUE : FALSE;
+  Dc* dc;
+  std::uint32_t raw;
+  switch (set_pixel_fast(h, x, y, c, dc, raw)) {
+    case Fast::kDone: return TRUE;
+    case Fast::kMark: return mark_pixel_v(dc, x, y);
+    case Fast::kNewColor: return set_new_color_v(dc, x, y, c);
+    case Fast::kOther: break;
+  }
+  return set_pixel_v_other(h, x, y, c);
 }
 
 COLORREF GetPixel(HDC h, int x, int y) {
-  if (Dc* dc = pixel_dc(h)) return view_get(dc, x, y);
+  if (Dc* dc = quick_dc(h)) {
+    if (dc->pv.quick_holds(x, y)) return view_read(dc->pv, x, y);
+  }
   return get_pixel_other(h, x, y);
 }
 

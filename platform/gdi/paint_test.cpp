@@ -127,6 +127,109 @@ TEST_P(PaintBoth, InvertedSpansCoverExactlyTheirPixels) {
   }
 }
 
+// Raw pixel values of the test's depth, as the boolean function of a code sees them:
+// system indices on the palette device (the lowest index of a colour, as the nearest
+// search picks), 0x00RRGGBB in true colour.
+struct RawPixels {
+  bool palette;
+  PALETTEENTRY e[256];
+  explicit RawPixels(int bpp) : palette(bpp == 8) {
+    HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    GetSystemPaletteEntries(scr, 0, 256, e);
+    DeleteDC(scr);
+  }
+  std::uint32_t raw(COLORREF c) const {
+    if (!palette) return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    for (std::uint32_t i = 0; i < 256; ++i)
+      if (RGB(e[i].peRed, e[i].peGreen, e[i].peBlue) == c) return i;
+    ADD_FAILURE() << "no entry holds " << std::hex << c;
+    return 0;
+  }
+  COLORREF rgb(std::uint32_t raw) const {
+    if (palette) return RGB(e[raw & 0xFF].peRed, e[raw & 0xFF].peGreen, e[raw & 0xFF].peBlue);
+    return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
+  }
+  // A pseudo-random colour the target holds exactly.
+  COLORREF color(std::uint32_t k) const {
+    k = k * 2654435761u >> 8;
+    if (palette) return rgb(k & 0xFF);
+    return RGB(k & 0xFF, (k >> 8) & 0xFF, (k >> 16) & 0xFF);
+  }
+  static std::uint32_t apply(std::uint32_t code, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+    std::uint32_t out = 0;
+    for (int bit = 0; bit < 24; ++bit) {
+      const int i = (((p >> bit) & 1) << 2) | (((s >> bit) & 1) << 1) | ((d >> bit) & 1);
+      out |= ((code >> i) & 1u) << bit;
+    }
+    return out;
+  }
+};
+
+// Every code over spans long enough for the whole-row loops, at several offsets, with
+// varied pixels: PatBlt (no source), BitBlt from a bitmap of the same format, and
+// BitBlt from an 8-bit DIB whose colours go through a table first.
+TEST_P(PaintBoth, EveryCodeOnLongSpansIsItsBooleanFunctionOfEachPixel) {
+  const RawPixels px(GetParam());
+  constexpr int kW = 80;
+  MemDc src(kW, 1), dst(kW, 1);
+  // The DIB's colour table holds colours of the target, each of its bytes a pixel.
+  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+  bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kW, 1, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+  for (int k = 0; k < 256; ++k) {
+    const COLORREF c = px.color(static_cast<std::uint32_t>(k) + 1000);
+    bi->bmiColors[k] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+  }
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dst.dc, bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  auto* dib_px = static_cast<BYTE*>(bits);
+  for (int x = 0; x < kW; ++x) dib_px[x] = static_cast<BYTE>(x * 37 + 5);
+  HDC dib_dc = CreateCompatibleDC(dst.dc);
+  HGDIOBJ dib_old = SelectObject(dib_dc, dib);
+  const COLORREF brush_rgb = px.color(77);
+  HBRUSH br = CreateSolidBrush(brush_rgb);
+  HGDIOBJ old = SelectObject(dst.dc, br);
+  const std::uint32_t P = px.raw(brush_rgb);
+  for (int x = 0; x < kW; ++x) SetPixel(src.dc, x, 0, px.color(static_cast<std::uint32_t>(x) + 500));
+  struct Span {
+    int x, n;
+  };
+  const Span spans[] = {{1, 67}, {2, 13}, {0, 48}, {5, 3}, {16, 64}};
+  enum Kind { kPat, kSame, kTable };
+  for (std::uint32_t code = 0; code < 256; ++code) {
+    for (const Span& sp : spans) {
+      for (Kind kind : {kPat, kSame, kTable}) {
+        std::vector<std::uint32_t> before(kW);
+        for (int x = 0; x < kW; ++x) {
+          const COLORREF c = px.color(code * 131 + static_cast<std::uint32_t>(x));
+          SetPixel(dst.dc, x, 0, c);
+          before[x] = px.raw(c);
+        }
+        const DWORD rop = code << 16;
+        if (kind == kPat) ASSERT_TRUE(PatBlt(dst.dc, sp.x, 0, sp.n, 1, rop));
+        else ASSERT_TRUE(BitBlt(dst.dc, sp.x, 0, sp.n, 1, kind == kSame ? src.dc : dib_dc, sp.x, 0, rop));
+        for (int x = 0; x < kW; ++x) {
+          std::uint32_t want = before[x];
+          if (x >= sp.x && x < sp.x + sp.n) {
+            std::uint32_t s = 0;
+            if (kind == kSame) s = px.raw(GetPixel(src.dc, x, 0));
+            if (kind == kTable) s = px.raw(GetPixel(dib_dc, x, 0));
+            want = RawPixels::apply(code, P, s, before[x]) & (px.palette ? 0xFFu : 0xFFFFFFu);
+          }
+          ASSERT_EQ(GetPixel(dst.dc, x, 0), px.rgb(want))
+              << "code " << code << " kind " << kind << " span " << sp.x << "+" << sp.n << " at " << x;
+        }
+      }
+    }
+  }
+  SelectObject(dst.dc, old);
+  DeleteObject(br);
+  SelectObject(dib_dc, dib_old);
+  DeleteDC(dib_dc);
+  DeleteObject(dib);
+}
+
 INSTANTIATE_TEST_SUITE_P(Gdi, PaintBoth, ::testing::Values(8, 32), depth_name);
 
 // Single pixels skip the surface lock through a view each DC keeps of its target; every
@@ -165,9 +268,15 @@ TEST(Pixels, FollowModeSwitchesAreaMovesAndBitmapSelection) {
   EXPECT_EQ(GetPixel(win, 5, 5), CLR_INVALID);
   EXPECT_EQ(SetPixel(win, 5, 5, 0), CLR_INVALID);
   EXPECT_EQ(SetPixel(win, 9, 9, RGB(0, 0, 128)), RGB(0, 0, 128));
-  // The viewport origin is read at each call.
+  // The viewport and window origins count from the next call on.
   SetViewportOrgEx(win, 8, 8, nullptr);
   EXPECT_EQ(GetPixel(win, 1, 1), RGB(0, 0, 128));  // device (9, 9)
+  SetWindowOrgEx(win, 1, 1, nullptr);
+  EXPECT_EQ(GetPixel(win, 2, 2), RGB(0, 0, 128));
+  EXPECT_EQ(SetPixel(win, 3, 3, RGB(0, 128, 0)), RGB(0, 128, 0));
+  EXPECT_EQ(GetPixel(scr, 10, 10), RGB(0, 128, 0));
+  OffsetWindowOrgEx(win, -1, -1, nullptr);
+  EXPECT_EQ(GetPixel(win, 2, 2), RGB(0, 128, 0));
   DeleteDC(win);
 
   // A memory DC draws into whichever bitmap is selected.

@@ -214,22 +214,32 @@ namespace {
 // index on ties). Where one entry is nearest to all eight corners of a cell it is
 // nearest to every colour inside (for each other entry, which of the two is nearer is
 // decided by a linear function of the colour, and the cell is the corners' hull), so
-// such a cell keeps its answer in a small direct table. Cells are filled on first use
-// after the palette changes; each thread keeps its own table.
+// such a cell keeps its answer in a small direct table (a byte a cell, beside a bit a
+// cell marking those without one: 36 KB, small enough to stay in the processor's
+// cache). Cells are filled on first use after the palette changes; each thread keeps
+// its own table.
 class InverseTable {
  public:
-  std::uint8_t nearest(COLORREF rgb) {
-    const SysPalette& p = syspal();
-    if (serial_ != p.serial) rebuild(p);
-    const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
-    const std::size_t cell = (static_cast<std::size_t>(r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-    std::uint32_t q = cells_[cell];
-    if (q == kUnknown) [[unlikely]] q = fill(cell);
-    if (!(q & kMixed)) return static_cast<std::uint8_t>(q);
-    return search(q, r, g, b);
+  std::uint8_t nearest(const SysPalette& p, COLORREF rgb) {
+    if (serial_ != p.serial) [[unlikely]] return rebuild_and_find(p, rgb);
+    const std::size_t cell = ((rgb & 0xF8) << 7) | ((rgb & 0xF800) >> 6) | ((rgb & 0xF80000) >> 19);
+    if (!((pending_[cell >> 6] >> (cell & 63)) & 1)) return direct_[cell];
+    return nearest_in_cell(cell, rgb);
   }
 
  private:
+  [[gnu::noinline, gnu::cold]] std::uint8_t rebuild_and_find(const SysPalette& p, COLORREF rgb) {
+    rebuild(p);
+    return nearest(p, rgb);
+  }
+  // A cell without a direct answer: filled first, or searched.
+  [[gnu::noinline]] std::uint8_t nearest_in_cell(std::size_t cell, COLORREF rgb) {
+    std::uint32_t q = cells_[cell];
+    if (q == kUnknown) q = fill(cell);
+    if (!(q & kMixed)) return static_cast<std::uint8_t>(q);
+    return search(q, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+  }
+
   struct Cand {
     std::uint32_t near;  // smallest squared distance from the entry to the cell
     std::uint8_t r, g, b, idx;
@@ -257,6 +267,7 @@ class InverseTable {
   void rebuild(const SysPalette& p) {
     serial_ = p.serial;
     std::fill(cells_.begin(), cells_.end(), kUnknown);
+    std::fill(std::begin(pending_), std::end(pending_), ~std::uint64_t{0});
     cands_.clear();
     for (int i = 0; i < 256; ++i) {
       rgb_[i][0] = p.e[i].peRed;
@@ -293,30 +304,43 @@ class InverseTable {
     bool same = true;
     for (int k = 1; k < 8 && same; ++k)
       same = search(q, cr * 8 + (k & 4 ? 7 : 0), cg * 8 + (k & 2 ? 7 : 0), cb * 8 + (k & 1 ? 7 : 0)) == first;
-    if (same) q = first;
+    if (same) {
+      q = first;
+      direct_[cell] = first;
+      pending_[cell >> 6] &= ~(std::uint64_t{1} << (cell & 63));
+    }
     cells_[cell] = q;
     return q;
   }
 
-  std::uint64_t serial_ = 0;
   std::uint8_t rgb_[256][3] = {};
   std::uint16_t lo_[3][32][256] = {}, hi_[3][32][256] = {};
+  std::uint64_t serial_ = 0;
   std::vector<std::uint32_t> cells_ = std::vector<std::uint32_t>(32768, kUnknown);
+  std::uint64_t pending_[32768 / 64];  // set: the cell has no direct answer (yet)
+  std::uint8_t direct_[32768] = {};
   std::vector<Cand> cands_;
 };
 
 }  // namespace
 
-std::uint8_t nearest_system_search(COLORREF rgb) {
-  // Initial-exec: this library is loaded with the program, and the default model
-  // would call into the dynamic linker on every look-up.
-  [[gnu::tls_model("initial-exec")]] thread_local InverseTable* table = nullptr;
+namespace {
+// Initial-exec: this library is loaded with the program, and the default model would
+// call into the dynamic linker on every look-up.
+[[gnu::tls_model("initial-exec")]] thread_local InverseTable* t_inverse = nullptr;
+
+[[gnu::noinline, gnu::cold]] std::uint8_t make_inverse_table(const SysPalette& p, COLORREF rgb) {
   [[gnu::tls_model("initial-exec")]] thread_local std::unique_ptr<InverseTable> owner;
-  if (!table) {
-    owner = std::make_unique<InverseTable>();
-    table = owner.get();
-  }
-  return table->nearest(rgb);
+  owner = std::make_unique<InverseTable>();
+  t_inverse = owner.get();
+  return t_inverse->nearest(p, rgb);
+}
+}  // namespace
+
+std::uint8_t nearest_system_search(const SysPalette& p, COLORREF rgb) {
+  InverseTable* t = t_inverse;
+  if (!t) [[unlikely]] return make_inverse_table(p, rgb);
+  return t->nearest(p, rgb);
 }
 
 // ---- The screen ------------------------------------------------------------------------------
