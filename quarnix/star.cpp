@@ -219,15 +219,15 @@ std::int32_t StarStep(EffectModule* m) {
   if (++s.colour > 235) s.colour = 0;
   SelectStampColours(&s.stamp, PALETTEINDEX(static_cast<WORD>(s.colour)));
   float r = 0.0f;
-  if (usable_level(m, 1, r)) s.stamp.size = static_cast<float>(s.size = static_cast<int>(r));
-  if (usable_level(m, 2, r)) s.speed = static_cast<int>(r);
+  if (usable_level(m, 1, r)) s.stamp.size = static_cast<float>(s.size = crt::to_int(r));
+  if (usable_level(m, 2, r)) s.speed = crt::to_int(r);
   if (usable_level(m, 3, r)) s.revolveX = r * 0.0004f;
   if (usable_level(m, 4, r)) s.revolveY = r * 0.0004f;
   if (usable_level(m, 5, r)) s.revolveZ = r * 0.0004f;
   if (usable_level(m, 6, r)) s.stamp.angleStep = r * 0.007f;
-  if (usable_level(m, 10, r)) s.tilesX = std::max(1, static_cast<int>(r));
-  if (usable_level(m, 11, r)) s.tilesY = std::max(1, static_cast<int>(r));
-  if (usable_level(m, 13, r)) set_symmetry(s, static_cast<int>(r));
+  if (usable_level(m, 10, r)) s.tilesX = std::max(1, crt::to_int(r));
+  if (usable_level(m, 11, r)) s.tilesY = std::max(1, crt::to_int(r));
+  if (usable_level(m, 13, r)) set_symmetry(s, crt::to_int(r));
   for (int i = 0; i < s.N; ++i) {
     StarRecord& star = s.stars[i];
     const POINT old{star.sx, star.sy};
