@@ -65,9 +65,14 @@ void start_loader(EffectModule* m) {
   s.job = job;
   auto* ref = new std::shared_ptr<PictureJob>(job);
   DWORD id = 0;
+  ++s.running;  // counted before it starts, so that nobody finds it missing meanwhile
   s.loader = CreateThread(nullptr, 0, PictureLoaderThread, ref, 0, &id);
-  if (s.loader) SetThreadPriority(s.loader, THREAD_PRIORITY_BELOW_NORMAL);
-  else delete ref;
+  if (s.loader) {
+    SetThreadPriority(s.loader, THREAD_PRIORITY_BELOW_NORMAL);
+  } else {
+    delete ref;
+    --s.running;
+  }
 }
 
 // Stops the current loader: it is told to stop and waited for up to kLoaderStopWait,
@@ -262,7 +267,6 @@ void PictureJob::DeleteObjects() {
 }
 
 DWORD WINAPI PictureLoaderThread(LPVOID param) {
-  ++S().running;
   std::unique_ptr<std::shared_ptr<PictureJob>> job(static_cast<std::shared_ptr<PictureJob>*>(param));
   DWORD code = kLoaderFault;
   try {

@@ -64,7 +64,7 @@ struct SlideShowState {
   HDC dc = nullptr;
   HANDLE loader = nullptr;
   std::shared_ptr<PictureJob> job;  // the current loader's
-  std::atomic<int> running{0};      // loaders that have not ended
+  std::atomic<int> running{0};      // loaders started that have not ended
   std::uint32_t nextChange = 0;
 };
 extern SlideShowState g_slideshow;
