@@ -30,14 +30,12 @@ struct GainRange {
 std::mutex gain_lock;
 GainRange level_range, band_range;
 
-float clamp01(float v) {
-  if (!std::isfinite(v) || v <= 0.0f) return 0.0f;
-  return v > 1.0f ? 1.0f : v;
-}
-
+// A level without a limit; only a value that is no number (a zero or broken scale)
+// reads as silence.
 float checked_ratio(float num, float den) {
   if (!std::isfinite(num) || !std::isfinite(den) || den == 0.0f) return 0.0f;
-  return clamp01(num / den);
+  const float v = num / den;
+  return std::isfinite(v) ? v : 0.0f;
 }
 
 float auto_gain_level(GainRange& r, float raw) {
@@ -47,7 +45,8 @@ float auto_gain_level(GainRange& r, float raw) {
   if (raw < r.min) r.min = raw;
   float span = r.max - r.min;
   if (!(span > 0.0f) || !std::isfinite(span)) return 0.0f;
-  return clamp01(raw / span);
+  const float level = raw / span;
+  return std::isfinite(level) ? std::min(level, 1.0f) : 0.0f;
 }
 
 }  // namespace
@@ -102,9 +101,8 @@ void RandomizeControls(EffectModule* m) {
 void ApplyControlSources(EffectModule* m) {
   for (ModuleControl& c : m->controls) {
     if (c.source <= kRandom) continue;
-    c.value = static_cast<std::int32_t>(MapLevelToRange(c.source, c.phase, static_cast<float>(c.Sense),
-                                                        static_cast<float>(c.RangeLo),
-                                                        static_cast<float>(c.RangeHi)));
+    c.value = crt::to_int(MapLevelToRange(c.source, c.phase, static_cast<float>(c.Sense),
+                                          static_cast<float>(c.RangeLo), static_cast<float>(c.RangeHi)));
   }
 }
 

@@ -51,16 +51,16 @@ TEST(MapLevelToRange, OscillatorSweepsTheRangeAndInvertsWhenLoIsAboveHi) {
   EXPECT_EQ(MapLevelToRange(kOscillate, still, 0, 0, 100), v0);
 }
 
-TEST(SoundLevel, OutsideValuesAreTamed) {
+TEST(SoundLevel, WithoutAutoGainLevelsHaveNoLimitAndBrokenValuesAreSilence) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     float left, right, scale;
     std::int32_t source;
     float level;
   } cases[] = {
-      {0.5f, 0.5f, 1.0f, kVolume, 0.5f}, {0.25f, 0.0f, 1.0f, kLeft, 0.25f}, {0.0f, 3.0f, 1.0f, kRight, 1.0f},
+      {0.5f, 0.5f, 1.0f, kVolume, 0.5f}, {0.25f, 0.0f, 1.0f, kLeft, 0.25f}, {0.0f, 3.0f, 1.0f, kRight, 3.0f},
       {0.5f, 0.5f, 0.0f, kVolume, 0.0f}, {0.5f, 0.5f, nan, kVolume, 0.0f},  {nan, 0.5f, 1.0f, kLeft, 0.0f},
-      {inf, 0.5f, 1.0f, kVolume, 0.0f},  {-2.0f, 0.0f, 1.0f, kLeft, 0.0f},  {1.0f, 1.0f, inf, kVolume, 0.0f},
+      {inf, 0.5f, 1.0f, kVolume, 0.0f},  {-2.0f, 0.0f, 1.0f, kLeft, -2.0f},  {1.0f, 1.0f, inf, kVolume, 0.0f},
   };
   for (const Case& c : cases) {
     Block blk;
@@ -78,6 +78,8 @@ TEST(SoundLevel, OutsideValuesAreTamed) {
   v.set_f32(kBandB + 4 * 4, 1.0f);
   v.set_f32(kBandScale, 4.0f);
   EXPECT_FLOAT_EQ(SoundLevel(&v, kFirstBand + 4), 0.5f);
+  v.set_f32(kBandScale, 0.5f);
+  EXPECT_FLOAT_EQ(SoundLevel(&v, kFirstBand + 4), 4.0f);
   v.set_f32(kBandScale, 0.0f);
   EXPECT_FLOAT_EQ(SoundLevel(&v, kFirstBand + 4), 0.0f);
   EXPECT_FLOAT_EQ(SoundLevel(&v, kSet), 0.0f);

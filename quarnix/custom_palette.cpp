@@ -2,9 +2,10 @@
 #include "custom_palette.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "win_crt.h"
 
 namespace quarnix {
 
@@ -19,11 +20,11 @@ void SelectionBounds(const bool* sel, int* first, int* last) {
 
 void RandomEntries(PalEntries pal, const bool* sel, Masks m) {
   int step[3];
-  step[2] = std::rand() % 8;
-  step[1] = std::rand() % 8;
-  step[0] = std::rand() % 8;
+  step[2] = crt_rand() % 8;
+  step[1] = crt_rand() % 8;
+  step[0] = crt_rand() % 8;
   int v[3];
-  for (int& c : v) c = std::rand() % 256;
+  for (int& c : v) c = crt_rand() % 256;
   for (int e = 0; e < kRampSize; ++e) {
     if (!sel[e]) continue;
     for (int c = 0; c < 3; ++c) {
@@ -57,7 +58,7 @@ void RoughenEntries(PalEntries pal, const bool* sel, Masks m) {
   for (int e = 1; e < kRampSize - 1; ++e) {
     if (!sel[e]) continue;
     for (int c = 0; c < 3; ++c) {
-      int d = m[c] ? 0 : std::rand() % 21 - 10;
+      int d = m[c] ? 0 : crt_rand() % 21 - 10;
       int v = pal[e][c] + d;
       if (v >= 0 && v <= 255) pal[e][c] = static_cast<std::uint8_t>(v);
     }

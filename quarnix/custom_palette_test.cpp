@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "win_crt.h"
+
 namespace quarnix {
 namespace {
 
@@ -97,6 +99,32 @@ TEST(CustomPalette, RandomAndRoughStayInRangeAndSpareMaskedChannels) {
   RandomEntries(p.e, p.sel, Masks{false, true, false});
   RoughenEntries(p.e, p.sel, Masks{false, true, false});
   for (int i = 0; i < kRampSize; ++i) EXPECT_EQ(p.e[i][1], 99);
+}
+
+// Random and Rough draw from the run-time generator the saver seeds.
+TEST(CustomPalette, RandomAndRoughDrawFromTheRunTimeGenerator) {
+  std::uint32_t state = 99;
+  auto next = [&state] {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+  };
+  Pal p;
+  p.select(10, 10);
+  crt_srand(99);
+  RandomEntries(p.e, p.sel, Masks{false, false, false});
+  int step[3];
+  step[2] = next() % 8, step[1] = next() % 8, step[0] = next() % 8;
+  int v[3];
+  for (int& c : v) c = next() % 256;
+  for (int c = 0; c < 3; ++c) {
+    const int moved = v[c] + step[c];
+    EXPECT_EQ(p.e[10][c], moved <= 255 ? moved : v[c]) << c;
+  }
+  for (int c = 0; c < 3; ++c) p.e[10][c] = 100;
+  crt_srand(7);
+  state = 7;
+  RoughenEntries(p.e, p.sel, Masks{false, false, false});
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(p.e[10][c], 100 + next() % 21 - 10) << c;
 }
 
 TEST(CustomPalette, GridFindsTheCellUnderAPoint) {

@@ -145,14 +145,14 @@ std::int32_t step_op(EffectModule* m) {
   }
   float level = 0.0f;
   if (usable_level(m, 1, level)) {
-    s.calm = 51 - static_cast<int>(level);
+    s.calm = 51 - crt::to_int(level);
     DrawIncrements(rec, s.calm);
   }
   if (usable_level(m, 3, level)) rec.stamp.size = level;
-  if (usable_level(m, 4, level)) rec.planar = std::max(1, static_cast<int>(level));
+  if (usable_level(m, 4, level)) rec.planar = std::max(1, crt::to_int(level));
   if (usable_level(m, 5, level)) rec.stamp.angleStep = level * 0.007f;
-  if (usable_level(m, 10, level)) rec.tilesX = std::max(1, static_cast<int>(level));
-  if (usable_level(m, 11, level)) rec.tilesY = std::max(1, static_cast<int>(level));
+  if (usable_level(m, 10, level)) rec.tilesX = std::max(1, crt::to_int(level));
+  if (usable_level(m, 11, level)) rec.tilesY = std::max(1, crt::to_int(level));
   NextCyclicColour(s.colour, s.colourDir);
   s.history[s.head] = rec;
   SelectStampColours(&rec.stamp, PALETTEINDEX(static_cast<WORD>(s.colour)));

@@ -51,8 +51,8 @@ struct PaletteAnimator {
   int min[kParams] = {}, max[kParams] = {}, animatable[kParams] = {};
   int Source[30] = {}, Value[30] = {}, RangeLo[30] = {}, RangeHi[30] = {}, Sense[30] = {};
   float phase[30] = {};
-  int Effect[3] = {kEffectRandom, kEffectRandom, kEffectRandom};
-  int AllEffect = kEffectRandom;
+  int Effect[3] = {kEffectRamp, kEffectRamp, kEffectRamp};
+  int AllEffect = kEffectRamp;
   bool fade[3] = {}, ramp[3] = {}, coarse[3] = {}, blackout[3] = {};
   int alpha[3] = {}, morph_step[3] = {}, event_counter[3] = {};
   int event_limit[3] = {};  // the Event value in use (kEventNeverLimit for "never")

@@ -125,6 +125,15 @@ TEST_F(PaletteTest, SecondsZeroRegeneratesAtEveryStepOfAShiftingChannel) {
   EXPECT_GE(morphs, 4);
 }
 
+TEST_F(PaletteTest, AFreshRecordStartsWithTheRampEffectAndDefaultsKeepIt) {
+  auto fresh = std::make_unique<PaletteAnimator>();
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(fresh->Effect[c], kEffectRamp) << c;
+  EXPECT_EQ(fresh->AllEffect, kEffectRamp);
+  fresh->Effect[1] = kEffectFade;
+  SetPaletteDefaults(fresh.get());
+  EXPECT_EQ(fresh->Effect[1], kEffectFade);
+}
+
 TEST(WaveTables, TriangleAndSmoothing) {
   std::int32_t t[kWaveSize];
   FillTriangleWave(t);

@@ -391,9 +391,9 @@ std::int32_t PatternStep(EffectModule* m) {
   if (!s.allocated) return 0;
   if (static_cast<std::int32_t>(GetTickCount() - s.nextDraw) < 0) return 42;
   float level = 0.0f;
-  if (usable_level(m, 10, level)) s.tilesX = std::max(1, static_cast<int>(level));
-  if (usable_level(m, 11, level)) s.tilesY = std::max(1, static_cast<int>(level));
-  if (usable_level(m, 7, level)) s.folding = static_cast<int>(level);
+  if (usable_level(m, 10, level)) s.tilesX = std::max(1, crt::to_int(level));
+  if (usable_level(m, 11, level)) s.tilesY = std::max(1, crt::to_int(level));
+  if (usable_level(m, 7, level)) s.folding = crt::to_int(level);
   const int tileW = s.width / s.tilesX, tileH = s.height / s.tilesY;
   RECT r{s.ring.left / s.tilesX, s.ring.top / s.tilesY, s.ring.right / s.tilesX, s.ring.bottom / s.tilesY};
   RECT src = r;

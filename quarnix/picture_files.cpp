@@ -299,8 +299,8 @@ std::string tabs_to_nuls(std::string s) {
   return s;
 }
 
-bool run_dialog(OPENFILENAME& ofn) {
-  if (!GetOpenFileName(&ofn)) return false;
+bool run_dialog(OPENFILENAME& ofn, bool save) {
+  if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn))) return false;
   std::lock_guard g(g_folder_lock);
   GetCurrentDirectory(sizeof g_folder, g_folder);
   return true;
@@ -327,8 +327,8 @@ bool AskFileName(char* file, const char* pattern, bool save) {
   ofn.nMaxFile = 260;
   ofn.lpstrInitialDir = folder;
   ofn.lpstrDefExt = ext.c_str();
-  ofn.Flags = OFN_EXPLORER | (save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  return run_dialog(ofn);
+  ofn.Flags = OFN_EXPLORER | (save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT);
+  return run_dialog(ofn, save);
 }
 
 bool AskPictureFileName(char* file, int fileSize, const char* start, bool save) {
@@ -361,8 +361,9 @@ bool AskPictureFileName(char* file, int fileSize, const char* start, bool save) 
   ofn.nMaxFile = static_cast<DWORD>(fileSize);
   ofn.lpstrInitialDir = folder;
   ofn.lpstrTitle = save ? "Save Bitmap" : "Open Bitmap";
-  ofn.Flags = OFN_EXPLORER | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-  return run_dialog(ofn);
+  ofn.Flags = OFN_EXPLORER |
+              (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT);
+  return run_dialog(ofn, save);
 }
 
 }  // namespace quarnix

@@ -22,13 +22,10 @@ struct SchemeFileRecord {
   bool operator==(const SchemeFileRecord&) const = default;
 };
 
-// Parses and checks a whole file. False (with a reason) on any fault; `out` is then
-// left empty.
-bool ParseSchemeFile(std::string_view bytes, std::vector<SchemeFileRecord>& out, std::string* why = nullptr);
+// The complete records of a file, in order. False (and none) when the file does not
+// start with the four bytes of a scheme file.
+bool ParseSchemeFile(std::string_view bytes, std::vector<SchemeFileRecord>& out);
 // The bytes of one record.
 std::string EncodeSchemeRecord(const SchemeFileRecord& r);
-
-// Whether a value of that name, type and size belongs at that path of a scheme.
-bool KnownSchemeValue(std::string_view path, std::string_view name, std::uint32_t type, std::size_t size);
 
 }  // namespace quarnix

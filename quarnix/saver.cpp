@@ -98,8 +98,7 @@ void on_erase(HWND hwnd) {
   // Running is set here, before the thread starts, so that a close request that comes
   // while the thread is still loading its scheme is not undone by the thread.
   g_running = true;
-  DWORD id = 0;
-  session.drawing_thread = CreateThread(nullptr, 0, DrawingThreadProc, hwnd, 0, &id);
+  session.drawing_thread = StartWorker(DrawingThreadProc, hwnd);
   if (session.drawing_thread) SetThreadPriority(session.drawing_thread, THREAD_PRIORITY_BELOW_NORMAL);
 }
 
@@ -120,9 +119,12 @@ LRESULT on_close(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 void on_destroy() {
   g_running = false;
+  stop_drawing_thread();
+  // What the workers use (the sound link, the window's DCs, the program's state) stays
+  // until the last of them, told to stop, has ended.
+  WaitForWorkersToEnd();
   if (SoundLinkView* v = SoundLink()) {
     if (g_autorun_started.load()) v->set_u32(kQuitAnalyser, 1);
-    stop_drawing_thread();
     v->add_u32(kSaverRunCount, -1);
     v->add_u32(kSaverAttachCount, -1);
     v->set_u32(kPaletteSoundDemand, 0);

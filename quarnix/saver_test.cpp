@@ -334,6 +334,20 @@ TEST_F(QuarnixRunTest, DisplayModeIsSwitchedForTheRunAndRestored) {
   EXPECT_FALSE(g_running.load());
 }
 
+// A script that expects the end while the saver still draws fails the run (99), and
+// the drawing and palette threads are stopped before the program ends: in this process
+// nothing of them runs on, and a program of its own ends with the code instead of a
+// fault.
+TEST_F(QuarnixRunTest, AnExpectedEndWhileDrawingStopsTheThreadsFirst) {
+  screen("320x240x8");
+  start();
+  EXPECT_EQ(run("at 2500 expect-exit 0\n"), 99);
+  EXPECT_FALSE(g_running.load());
+  EXPECT_EQ(g_workers.load(), 0);
+  EXPECT_EQ(left_running(), 0);
+  EXPECT_EQ(plat::testing::run_child("quarnix.scr", {"/s"}, "at 2500 expect-exit 0\n").exit_code, 99);
+}
+
 // The first-run default scheme holds only the Random module: it picks saved schemes
 // (here only one that draws is left beside it) and changes them every 16 seconds.
 TEST_F(QuarnixRunTest, DefaultSchemeRunsTheRandomModuleOnBothScreenKinds) {

@@ -467,7 +467,8 @@ bool ImportSchemeFile(const char* name, const char* file) {
   }
   CloseHandle(h);
   std::vector<SchemeFileRecord> records;
-  if (!ok || !ParseSchemeFile(bytes, records)) return false;
+  // A file without a single complete record would make an empty scheme that cannot load.
+  if (!ok || !ParseSchemeFile(bytes, records) || records.empty()) return false;
 
   std::string tmp = saved_key() + "\\" + kImportKey;
   delete_tree(tmp);
@@ -480,11 +481,6 @@ bool ImportSchemeFile(const char* name, const char* file) {
     }
     written = RegSetValueEx(k.get(), r.name.c_str(), 0, r.type, reinterpret_cast<const BYTE*>(r.data.data()),
                             static_cast<DWORD>(r.data.size())) == ERROR_SUCCESS && written;
-  }
-  if (written && !SettingKeyExists(tmp.c_str())) {
-    // A file with no records: an empty scheme key.
-    Key k;
-    written = k.create(tmp);
   }
   if (!written) {
     delete_tree(tmp);

@@ -74,55 +74,55 @@ class SchemesTest : public plat::testing::TempRoot {
   PaletteAnimator* pal = nullptr;
 };
 
-TEST(SchemeFile, ReaderChecksEveryRecord) {
+TEST(SchemeFile, ReaderKeepsEveryCompleteRecordWhateverItsValue) {
   std::vector<SchemeFileRecord> good = {
       {"", "ShowName", 3, num(5)},
       {"Modules\\Polygon", "Control0", 3, num(7)},
       {"Modules\\Bitmap", "Path", 1, std::string("C:\\pics\0", 8)},
       {"Palette", "GreenDensityRangeLo", 3, num(2)},
-      {"Palette", "CycleRateSource", 3, num(0)},
       {"Palette", "Custom", 3, std::string(708, '\x11')},
+      // Values this program does not know are kept as they are.
+      {"", "Evil", 3, num(1)},
+      {"Modules\\Nope", "Control20", 1, "abc"},
+      {"Palette", "Custom", 3, std::string(700, 'x')},
       {"Palette", "Together", 3, ""},  // empty data, last record
   };
   std::vector<SchemeFileRecord> out;
-  std::string why;
-  ASSERT_TRUE(ParseSchemeFile(file_bytes(good), out, &why)) << why;
+  ASSERT_TRUE(ParseSchemeFile(file_bytes(good), out));
   EXPECT_EQ(out, good);
   ASSERT_TRUE(ParseSchemeFile(std::string(reinterpret_cast<const char*>(kQzrMagic), 4), out));
   EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(ParseSchemeFile("\x01\x42\x00\x42" + file_bytes(good).substr(4), out));
+  EXPECT_FALSE(ParseSchemeFile("", out));
 
-  std::string whole = file_bytes(good);
+  // Reading ends at the first record that cannot be read whole: those before it stay.
+  const std::vector<SchemeFileRecord> first_two(good.begin(), good.begin() + 2);
+  const std::string two = file_bytes(first_two);
+  std::string lying = two + EncodeSchemeRecord({"", "Priority", 3, num(1)});
+  lying[two.size()] = '\x7f';  // path length far beyond the file
+  std::string zero_name = two + EncodeSchemeRecord({"", "Priority", 3, num(1)});
+  zero_name[two.size() + 5] = 0;  // name length 0 (path "" takes 5 bytes)
+  std::string inner_zero = two + EncodeSchemeRecord({"Palette", "RedEffect", 3, num(1)});
+  inner_zero[two.size() + 6] = 0;  // a zero inside "Palette"
+  const std::string last = EncodeSchemeRecord({"Palette", "RedEffect", 3, num(1)});
   struct Case {
     const char* what;
     std::string bytes;
-  } cases[] = {
-      {"no magic", "\x01\x42\x00\x42" + whole.substr(4)},
-      {"empty", ""},
-      {"truncated data", whole.substr(0, whole.size() - 1 - 14)},
-      {"truncated header", whole.substr(0, whole.size() - 3)},
-      {"unknown path", file_bytes({{"Modules\\Nope", "Control0", 3, num(1)}})},
-      {"path outside the scheme", file_bytes({{"..\\..\\Software", "Control0", 3, num(1)}})},
-      {"unknown value", file_bytes({{"", "Evil", 3, num(1)}})},
-      {"slot out of range", file_bytes({{"Modules\\Star", "Control20", 3, num(1)}})},
-      {"number of 3 bytes", file_bytes({{"", "Priority", 3, "abc"}})},
-      {"number as text", file_bytes({{"", "Priority", 1, std::string("ab\0\0", 4)}})},
-      {"short custom", file_bytes({{"Palette", "Custom", 3, std::string(700, 'x')}})},
-      {"text without zero", file_bytes({{"Modules\\Bitmap", "Path", 1, "abc"}})},
-      {"long path", file_bytes({{std::string(300, 'a'), "Priority", 3, num(1)}})},
-      {"long data", file_bytes({{"Palette", "Custom", 3, std::string(1100, 'x')}})},
+  } cut[] = {
+      {"data cut short", two + last.substr(0, last.size() - 1)},
+      {"type cut short", two + last.substr(0, last.size() - 6)},
+      {"path cut short", two + last.substr(0, 6)},
+      {"two length bytes", two + "\x08\x00"},
+      {"path length lies", lying},
+      {"name length 0", zero_name},
+      {"zero inside a path", inner_zero},
+      {"path above 260 bytes", two + EncodeSchemeRecord({std::string(300, 'a'), "Priority", 3, num(1)}) + last},
+      {"data above 1024 bytes", two + EncodeSchemeRecord({"Palette", "Custom", 3, std::string(1100, 'x')}) + last},
   };
-  // Length fields that lie.
-  std::string lying = file_bytes({{"", "Priority", 3, num(1)}});
-  lying[4] = '\x7f';  // path length far beyond the file
-  std::string zero_name = file_bytes({{"", "Priority", 3, num(1)}});
-  zero_name[9] = 0;  // name length 0 (path "" takes bytes 4..8)
-  std::string inner_zero = file_bytes({{"Palette", "RedEffect", 3, num(1)}});
-  inner_zero[10] = 0;  // a zero inside "Palette"
-  for (const Case& c : cases) EXPECT_FALSE(ParseSchemeFile(c.bytes, out)) << c.what;
-  EXPECT_FALSE(ParseSchemeFile(lying, out));
-  EXPECT_FALSE(ParseSchemeFile(zero_name, out));
-  EXPECT_FALSE(ParseSchemeFile(inner_zero, out));
-  EXPECT_TRUE(out.empty());
+  for (const Case& c : cut) {
+    EXPECT_TRUE(ParseSchemeFile(c.bytes, out)) << c.what;
+    EXPECT_EQ(out, first_two) << c.what;
+  }
 }
 
 TEST(SchemeFile, ProposedNamesKeepSafeCharacters) {
@@ -157,25 +157,38 @@ TEST_F(SchemesTest, ExportThenImportGivesTheSameTree) {
   EXPECT_EQ(read_win("C:\\missing.qzr")->size(), 4u);
 }
 
-TEST_F(SchemesTest, ACorruptFileLeavesTheSchemeAsItWas) {
+TEST_F(SchemesTest, ACutFileImportsItsCompleteRecordsAndAnEmptyOneIsRefused) {
   g_enabled[kPolygon] = true;
-  SaveCurrentScheme("kept");
-  ASSERT_TRUE(ExportSchemeToFile("kept", "C:\\kept.qzr"));
-  std::string whole = *read_win("C:\\kept.qzr");
   g_modules[kPolygon].controls[0].value = 9;
   SaveCurrentScheme("target");
   Tree before = scheme_tree("target");
-  std::string bad_path = whole + EncodeSchemeRecord({"Modules\\Unknown", "Control0", 3, num(1)});
-  std::string bad_len = whole;
-  bad_len[4] = '\xff';
-  const std::string files[] = {whole.substr(0, whole.size() - 2), bad_path, bad_len, "not a scheme"};
-  for (const std::string& f : files) {
+  // Files with no record to import leave the scheme as it was.
+  const std::string magic(reinterpret_cast<const char*>(kQzrMagic), 4);
+  const std::string nothing[] = {magic, magic + "\x05\x00", "not a scheme", ""};
+  for (const std::string& f : nothing) {
     write_win("C:\\bad.qzr", f);
-    EXPECT_FALSE(ImportSchemeFile("target", "C:\\bad.qzr"));
+    EXPECT_FALSE(ImportSchemeFile("target", "C:\\bad.qzr")) << f.size();
     EXPECT_EQ(scheme_tree("target"), before);
     EXPECT_FALSE(SettingKeyExists(SchemeKey("~Import~").c_str()));
   }
   EXPECT_FALSE(ImportSchemeFile("target", "C:\\nowhere.qzr"));
+  EXPECT_FALSE(ImportSchemeFile("fresh", "C:\\bad.qzr"));
+  EXPECT_FALSE(SettingKeyExists(SchemeKey("fresh").c_str()));
+
+  // A last record cut short: the records before it make the scheme, values it does
+  // not know included.
+  const std::string last = EncodeSchemeRecord({"Palette", "RedEffect", 3, num(2)});
+  write_win("C:\\cut.qzr", file_bytes({{"Modules\\Star", "Control0", 3, num(12)}, {"", "Future", 3, num(7)}}) +
+                               last.substr(0, last.size() - 2));
+  ASSERT_TRUE(ImportSchemeFile("target", "C:\\cut.qzr"));
+  Tree t = scheme_tree("target");
+  EXPECT_EQ(t.at("\\Modules\\Star|Control0").second, num(12));
+  EXPECT_EQ(t.at("|Future").second, num(7));
+  EXPECT_FALSE(t.count("\\Modules\\Polygon|"));
+  EXPECT_FALSE(t.count("\\Palette|"));
+  ASSERT_TRUE(LoadScheme("target"));
+  EXPECT_TRUE(g_enabled[kStar]);
+  EXPECT_EQ(g_modules[kStar].controls[0].value, 12);
 }
 
 TEST_F(SchemesTest, SharedCycleRateLoadsAsTheLastChannelWritten) {

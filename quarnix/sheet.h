@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "palette.h"
 #include "sound_link.h"
@@ -85,8 +86,15 @@ unsigned long ColourCount(unsigned bits);
 // The Main page's note on the colour depth.
 std::string ColourDepthNote(unsigned bits);
 // Imports a .QZR file as the scheme named after the file (asking before an existing
-// scheme is replaced); the scheme's name, or empty when nothing was imported.
+// scheme is replaced) and lists it in the owner's scheme box; the scheme's name, or
+// empty when nothing was imported.
 std::string ImportSchemeFileAsked(HWND owner, const char* file);
+// The full paths of a multiple selection of the open dialog: the folder, then the
+// names, blank-separated or as consecutive zero-terminated texts ending with an empty
+// one.
+std::vector<std::string> SelectedFiles(const char* list, bool blank_separated);
+// Imports each file of a multiple selection as above; `name` is the last imported.
+bool ImportSchemeFiles(HWND owner, const char* list, std::string& name);
 // The Sound page's status line for an analyser version (major high word) and state.
 std::string SoundStatusText(std::uint32_t version, bool running);
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "custom_palette.h"
+#include "picture_files.h"
 #include "sheet.h"
-#include "win_commdlg.h"
 
 namespace quarnix {
 
@@ -147,22 +147,9 @@ void Slider(HWND page, int code) {
   SetChanged();
 }
 
-bool PalFileDialog(HWND page, char* file, DWORD size, bool save) {
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = page;
-  ofn.lpstrFilter = "Palettes (*.PAL)\0*.PAL\0All Files\0*.*\0";
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = size;
-  ofn.lpstrDefExt = "PAL";
-  ofn.lpstrTitle = save ? "Export" : "Import";
-  ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-  return GetOpenFileName(&ofn) != FALSE;
-}
-
-void ImportPal(HWND page) {
+void ImportPal() {
   char file[MAX_PATH] = "";
-  if (!PalFileDialog(page, file, sizeof file, false)) return;
+  if (!AskFileName(file, "*.PAL", false)) return;
   std::memcpy(g_custom.undo, Custom(), sizeof g_custom.undo);
   std::string bytes;
   HANDLE h = CreateFile(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -182,9 +169,9 @@ void ImportPal(HWND page) {
   Finish();
 }
 
-void ExportPal(HWND page) {
+void ExportPal() {
   char file[MAX_PATH] = "Scratch.PAL";
-  if (!PalFileDialog(page, file, sizeof file, true)) return;
+  if (!AskFileName(file, "*.PAL", true)) return;
   std::string bytes = EncodePalFile(Custom());
   std::string tmp = std::string(file) + ".tmp";
   HANDLE h = CreateFile(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -343,8 +330,8 @@ INT_PTR CALLBACK CustomPalettePageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp
           return TRUE;
         }
       switch (id) {
-        case 1006: ImportPal(page); return TRUE;
-        case 1007: ExportPal(page); return TRUE;
+        case 1006: ImportPal(); return TRUE;
+        case 1007: ExportPal(); return TRUE;
         case 1086: StartTestRun(); return TRUE;
         case kIdHelp: ShowHelp(page, "The Vellisar Screen Saver - Custom Palette Settings"); return TRUE;
         case kGrid: return TRUE;

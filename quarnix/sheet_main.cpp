@@ -1,13 +1,15 @@
 // The Main Settings and Display pages.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "display_mode.h"
 #include "module_table.h"
+#include "picture_files.h"
 #include "schemes.h"
 #include "sheet.h"
-#include "win_commdlg.h"
+#include "win_crt.h"
 
 namespace quarnix {
 
@@ -88,42 +90,34 @@ void DeleteSelection(HWND page) {
   DeleteScheme(name.c_str());
 }
 
-// The file dialog of the scheme files.
-bool AskFile(HWND page, char* file, DWORD size, const char* title, const char* dir, bool must_exist) {
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = page;
-  ofn.lpstrFilter = "Saved displays (*.QZR)\0*.QZR\0All Files\0*.*\0";
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = size;
-  ofn.lpstrInitialDir = dir && *dir ? dir : nullptr;
-  ofn.lpstrTitle = title;
-  ofn.lpstrDefExt = "QZR";
-  ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (must_exist ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-  return GetOpenFileName(&ofn) != FALSE;
-}
-
 void Export(HWND page) {
   ReadMainPage(page);
   std::string name = BoxText(page, 128);
   if (!name.empty()) SaveCurrentScheme(name.c_str());
   char file[MAX_PATH];
-  std::snprintf(file, sizeof file, "%s.QZR", ProposedFileName(name).c_str());
-  if (!AskFile(page, file, sizeof file, "Export", nullptr, false)) return;
+  std::snprintf(file, sizeof file, "%s", ProposedFileName(name).c_str());
+  if (!AskFileName(file, "*.QZR", true)) return;
   if (!ExportSchemeToFile(name.c_str(), file))
     MessageBox(page, file, "Unable to write the file", MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The open dialog starts on the installation folder's scheme files; one file or several
+// are imported, and the last one imported becomes the chosen scheme.
 void Import(HWND page) {
   char dir[MAX_PATH] = {};
   ReadSaverValue("QuarnixDir", kSection, REG_SZ, dir, sizeof dir - 1);
-  char file[MAX_PATH] = "*.QZR";
-  if (!AskFile(page, file, sizeof file, "Import", dir, true)) return;
-  std::string name = ImportSchemeFileAsked(page, file);
+  char file[MAX_PATH];
+  std::snprintf(file, sizeof file, "%s%s*.QZR", dir, dir[0] ? "\\" : "");
+  if (!AskFileName(file, "*.QZR", false)) return;
+  const DWORD a = GetFileAttributes(file);
+  std::string name;
+  if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
+    name = ImportSchemeFileAsked(page, file);
+  } else {
+    ImportSchemeFiles(page, file, name);
+  }
   if (name.empty()) return;
   HWND box = GetDlgItem(page, kSchemeBox);
-  if (SendMessage(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str())) == CB_ERR)
-    SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   LRESULT i = SendMessage(box, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
   if (i != CB_ERR) SendMessage(box, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
   TakeSelection(page);
@@ -159,14 +153,52 @@ std::string ImportSchemeFileAsked(HWND owner, const char* file) {
   if (dot != std::string::npos) name = name.substr(0, dot);
   if (name.empty()) return {};
   if (SettingKeyExists(SchemeKey(name).c_str())) {
-    std::string q = "A saved display named \"" + name + "\" exists already.  Replace it?";
-    if (MessageBox(owner, q.c_str(), "Import", MB_YESNO | MB_ICONQUESTION) != IDYES) return {};
+    std::string q = "This will overwrite your existing settings for \"" + name + "\"\n\nDo you wish to proceed?";
+    if (MessageBox(owner, q.c_str(), "Settings by this name already exist!", MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return {};
   }
   if (!ImportSchemeFile(name.c_str(), file)) {
     MessageBox(owner, file, "Unable to import the file", MB_OK | MB_ICONEXCLAMATION);
     return {};
   }
+  HWND box = owner ? GetDlgItem(owner, kSchemeBox) : nullptr;
+  if (box && SendMessage(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str())) ==
+                 CB_ERR)
+    SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   return name;
+}
+
+std::vector<std::string> SelectedFiles(const char* list, bool blank_separated) {
+  std::vector<std::string> names;
+  if (blank_separated) {
+    std::string all = list;
+    std::size_t at = 0;
+    while (at < all.size()) {
+      std::size_t end = std::min(all.find(' ', at), all.size());
+      if (end > at) names.push_back(all.substr(at, end - at));
+      at = end + 1;
+    }
+  } else {
+    for (const char* p = list; *p; p += std::strlen(p) + 1) names.emplace_back(p);
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i < names.size(); ++i)
+    out.push_back(names[0] + (names[0].empty() || names[0].back() == '\\' ? "" : "\\") + names[i]);
+  return out;
+}
+
+bool ImportSchemeFiles(HWND owner, const char* list, std::string& name) {
+  OSVERSIONINFO vi{};
+  vi.dwOSVersionInfoSize = sizeof vi;
+  const bool old_nt = GetVersionEx(&vi) && vi.dwPlatformId == VER_PLATFORM_WIN32_NT && vi.dwBuildNumber < 1381;
+  bool any = false;
+  for (const std::string& file : SelectedFiles(list, old_nt)) {
+    std::string imported = ImportSchemeFileAsked(owner, file.c_str());
+    if (imported.empty()) continue;  // a No, or a file that could not be read, skips only that file
+    name = imported;
+    any = true;
+  }
+  return any;
 }
 
 INT_PTR CALLBACK MainPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {

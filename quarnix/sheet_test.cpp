@@ -9,6 +9,7 @@
 
 #include "display_mode.h"
 #include "module_table.h"
+#include "picture_files.h"
 #include "schemes.h"
 #include "scrnsave.h"
 #include "sheet_rows.h"
@@ -293,6 +294,69 @@ TEST_F(SheetTest, ImportAsksBeforeReplacingAScheme) {
             0);
   EXPECT_EQ(registry_dword(HKEY_CURRENT_USER, Scheme("Mine"), "Priority"), 128u);
   EXPECT_EQ(registry_string(HKEY_CURRENT_USER, kKey, "Active"), "Mine");
+}
+
+TEST(SheetHelpers, AMultipleSelectionIsTheFolderAndItsNames) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SelectedFiles(std::string("C:\\Q\0a.QZR\0b c.QZR\0\0", 20).c_str(), false),
+            (V{"C:\\Q\\a.QZR", "C:\\Q\\b c.QZR"}));
+  EXPECT_EQ(SelectedFiles(std::string("C:\\\0a.QZR\0\0", 11).c_str(), false), (V{"C:\\a.QZR"}));
+  EXPECT_EQ(SelectedFiles("C:\\Q a.QZR  b.QZR", true), (V{"C:\\Q\\a.QZR", "C:\\Q\\b.QZR"}));
+  EXPECT_EQ(SelectedFiles("", false), V{});
+}
+
+// Several files chosen at once: each becomes the scheme named after it; a scheme that
+// exists is replaced only after the question, and "No" skips that file alone.
+TEST_F(SheetTest, ImportOfSeveralFilesAsksForEachSchemeThatExists) {
+  ResetRememberedFolder();
+  write_win("C:\\Q\\readme.txt", "");
+  ASSERT_EQ(run("at 100 dlg check 1065 1\nat 110 dlg set 1078 Mine\nat 120 dlg click 1080\n"
+                "at 130 dlg click 1047\nat 140 dlg set 1152 C:\\Q\\Mine.QZR\nat 150 dlg click 1\n"
+                "at 200 dlg click 2\n"),
+            0);
+  auto file = read_win("C:\\Q\\Mine.QZR");
+  ASSERT_TRUE(file.has_value());
+  write_win("C:\\Q\\Other.QZR", *file);
+  write_win("C:\\Q\\Third.QZR", *file);
+  HKEY h;
+  RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS, &h);
+  RegSetValueEx(h, "QuarnixDir", 0, REG_SZ, reinterpret_cast<const BYTE*>("C:\\Q"), 5);
+  RegCloseKey(h);
+  ResetRememberedFolder();  // the dialog starts on the installation folder
+  ASSERT_EQ(run("at 100 dlg check 1067 1\nat 110 dlg set 1078 Mine\nat 120 dlg click 1080\n"
+                "at 130 dlg click 1054\n"
+                "at 140 dlg set 1152 \"\\\"Mine.QZR\\\" \\\"Other.QZR\\\" \\\"Third.QZR\\\"\"\n"
+                "at 150 dlg click 1\nat 160 dlg click 7\nat 200 dlg click 2\n"),
+            0);
+  EXPECT_TRUE(has_event("messagebox Settings by this name already exist! | This will overwrite your existing "
+                        "settings for \"Mine\"  Do you wish to proceed? -> IDNO"));
+  EXPECT_EQ(registry_dword(HKEY_CURRENT_USER, Scheme("Mine"), "Priority"), 32u);  // kept
+  EXPECT_EQ(registry_dword(HKEY_CURRENT_USER, Scheme("Other"), "Priority"), 128u);
+  EXPECT_EQ(registry_dword(HKEY_CURRENT_USER, Scheme("Third"), "Priority"), 128u);
+  EXPECT_EQ(registry_string(HKEY_CURRENT_USER, kKey, "Active"), "Third");
+}
+
+// The palette files go through the same dialog as the scheme files: it opens where the
+// last one was chosen, and saving over a file asks first.
+TEST_F(SheetTest, PaletteFilesUseTheRememberedFolderAndAskBeforeReplacing) {
+  ResetRememberedFolder();
+  write_win("C:\\PALS\\readme.txt", "");
+  std::string tab = std::string("at 100 dlg select ") + kTabs + " 13\n";
+  ASSERT_EQ(run(tab + "at 110 dlg click 1007\nat 120 dlg set 1152 C:\\PALS\\mine\nat 130 dlg click 1\n"
+                      "at 200 dlg click 2\n"),
+            0);
+  ASSERT_TRUE(read_win("C:\\PALS\\mine.PAL").has_value());
+  write_win("C:\\PALS\\mine.PAL", "changed");
+  // Export again in the same folder: "No" keeps the file; the import finds it by name.
+  ASSERT_EQ(run(tab + "at 110 dlg click 1007\nat 120 dlg set 1152 mine\nat 130 dlg click 1\nat 140 dlg click 7\n"
+                      "at 150 dlg click 2\n"
+                      "at 160 dlg click 1006\nat 170 dlg set 1152 mine.PAL\nat 180 dlg click 1\n"
+                      "at 200 dlg click 2\n"),
+            0);
+  EXPECT_EQ(*read_win("C:\\PALS\\mine.PAL"), "changed");
+  EXPECT_TRUE(has_event("messagebox Save As | C:\\PALS\\mine.PAL already exists."));
+  EXPECT_TRUE(has_event("beep 0"));  // the import found the file, which is no palette
+  EXPECT_STREQ(RememberedFolder(), "C:\\PALS");
 }
 
 TEST_F(SheetTest, CustomPaletteOperationsAndPalRoundTrip) {

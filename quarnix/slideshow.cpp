@@ -4,6 +4,7 @@
 
 #include "dib.h"
 #include "picture_files.h"
+#include "threads.h"
 #include "win_crt.h"
 
 namespace quarnix {
@@ -14,33 +15,24 @@ namespace {
 
 SlideShowState& S() { return g_slideshow; }
 
-// The loader's hold on the lock: it says it waits, so that the drawing thread, inside
+// A loader's hold on the lock: it says it waits, so that the drawing thread, inside
 // Step, lets it in.
 class LoaderLock {
  public:
-  LoaderLock() {
-    S().waiting = true;
-    EnterCriticalSection(&S().lock);
-    S().waiting = false;
+  explicit LoaderLock(PictureJob& job) : job_(job) {
+    job_.waiting = true;
+    EnterCriticalSection(&job_.lock->cs);
+    job_.waiting = false;
   }
-  ~LoaderLock() { LeaveCriticalSection(&S().lock); }
+  ~LoaderLock() { LeaveCriticalSection(&job_.lock->cs); }
   LoaderLock(const LoaderLock&) = delete;
   LoaderLock& operator=(const LoaderLock&) = delete;
+
+ private:
+  PictureJob& job_;
 };
 
 bool ended(HANDLE h) { return !h || WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }
-
-void delete_leftovers() {
-  SlideShowState& s = S();
-  if (s.pictureDC) DeleteDC(s.pictureDC);
-  if (s.dibDC) DeleteDC(s.dibDC);
-  if (s.picture) DeleteObject(s.picture);
-  if (s.dib) DeleteObject(s.dib);
-  if (s.dibInfo) LocalFree(s.dibInfo);
-  s.pictureDC = s.dibDC = nullptr;
-  s.picture = s.dib = nullptr;
-  s.dibInfo = nullptr;
-}
 
 void read_controls(EffectModule* m) {
   SlideShowState& s = S();
@@ -52,51 +44,69 @@ void read_controls(EffectModule* m) {
   s.smoothing = m->value(3);
   s.randomOrder = m->value(4);
   s.fromScreen = m->value(5);
-  s.path = m->Path;
 }
 
 void start_loader(EffectModule* m) {
   SlideShowState& s = S();
-  s.keepRunning = true;
-  s.go = false;
-  s.ready = false;
+  auto job = std::make_shared<PictureJob>();
+  job->lock = s.lock;
+  job->displayType = s.displayType;
+  job->forceGradient = s.forceGradient;
+  job->durationMs = s.durationMs;
+  job->smoothing = s.smoothing;
+  job->randomOrder = s.randomOrder;
+  job->fromScreen = s.fromScreen;
+  job->width = s.width;
+  job->height = s.height;
+  job->halfW = s.halfW;
+  job->halfH = s.halfH;
+  job->path = m->Path;
+  job->dc = s.dc;
+  s.job = job;
+  auto* ref = new std::shared_ptr<PictureJob>(job);
   DWORD id = 0;
-  s.loader = CreateThread(nullptr, 0, PictureLoaderThread, m, 0, &id);
-  if (s.loader) SetThreadPriority(s.loader, THREAD_PRIORITY_BELOW_NORMAL);
+  ++s.running;  // counted before it starts, so that nobody finds it missing meanwhile
+  s.loader = CreateThread(nullptr, 0, PictureLoaderThread, ref, 0, &id);
+  if (s.loader) {
+    SetThreadPriority(s.loader, THREAD_PRIORITY_BELOW_NORMAL);
+  } else {
+    delete ref;
+    --s.running;
+  }
 }
 
-// Stops the current loader and waits for its end; the lock is opened meanwhile, since
-// the loader may be waiting for it. A loader is never killed.
+// Stops the current loader: it is told to stop and waited for up to kLoaderStopWait,
+// with the lock open since the loader may be waiting for it. One that has not ended
+// then is left to end by its stop flag (the platform never kills a thread): it draws
+// nothing more, and taking the lock once makes sure it is not drawing now.
 void stop_loader() {
   SlideShowState& s = S();
   if (s.loader) {
-    if (s.held) LeaveCriticalSection(&s.lock);
-    s.keepRunning = false;
-    s.go = true;
-    WaitForSingleObject(s.loader, INFINITE);
-    CloseHandle(s.loader);
-    s.loader = nullptr;
-    if (s.held) EnterCriticalSection(&s.lock);
+    if (s.held) LeaveCriticalSection(&s.lock->cs);
+    s.job->keepRunning = false;
+    s.job->go = true;
+    StopWorker(s.loader, kLoaderStopWait, "picture loader");
+    EnterCriticalSection(&s.lock->cs);
+    if (!s.held) LeaveCriticalSection(&s.lock->cs);
   }
-  delete_leftovers();
+  s.job.reset();
 }
 
 // Inside Step, with the lock open: a loader that waits for the lock, or whose picture
 // is due and ready, gets its turn (bounded, so a stuck loader cannot stop the frames).
 void give_window() {
   SlideShowState& s = S();
+  if (!s.job) return;
+  PictureJob& job = *s.job;
   const DWORD from = GetTickCount();
-  while (!ended(s.loader) && (s.waiting || (s.go && s.ready)) && GetTickCount() - from < 2000) Sleep(1);
+  while (!ended(s.loader) && (job.waiting || (job.go && job.ready)) && GetTickCount() - from < 2000) Sleep(1);
 }
 
 std::int32_t allocate_op(EffectModule* m) {
   SlideShowState& s = S();
-  if (!s.lockMade) {
-    InitializeCriticalSection(&s.lock);
-    s.lockMade = true;
-  }
+  if (!s.lock) s.lock = std::make_shared<SlideLock>();
   if (!s.held) {
-    EnterCriticalSection(&s.lock);
+    EnterCriticalSection(&s.lock->cs);
     s.held = true;
   }
   s.width = m->width;
@@ -109,7 +119,7 @@ std::int32_t allocate_op(EffectModule* m) {
 
 std::int32_t start_op(EffectModule* m) {
   SlideShowState& s = S();
-  if (!s.lockMade) return 0;  // not allocated
+  if (!s.lock) return 0;  // not allocated
   stop_loader();
   read_controls(m);
   start_loader(m);
@@ -118,61 +128,59 @@ std::int32_t start_op(EffectModule* m) {
 
 std::int32_t step_op(EffectModule* m) {
   SlideShowState& s = S();
-  if (!s.lockMade) return 0;
-  if (s.held) LeaveCriticalSection(&s.lock);
+  if (!s.lock) return 0;
+  if (s.held) LeaveCriticalSection(&s.lock->cs);
   if (static_cast<std::int32_t>(GetTickCount() - s.nextChange) > 0) {
-    s.go = true;
+    if (s.job) s.job->go = true;
     Sleep(0);
     give_window();
     if (ended(s.loader)) {
       if (s.loader) CloseHandle(s.loader);
       s.loader = nullptr;
-      delete_leftovers();
+      s.job.reset();
       read_controls(m);
       start_loader(m);
       s.nextChange = GetTickCount() + static_cast<std::uint32_t>(s.durationMs);
     }
-    s.go = false;
+    if (s.job) s.job->go = false;
   } else {
     give_window();
   }
-  if (s.held) EnterCriticalSection(&s.lock);
+  if (s.held) EnterCriticalSection(&s.lock->cs);
   return 0;
 }
 
 std::int32_t release_op(EffectModule*) {
   SlideShowState& s = S();
-  if (!s.lockMade) return 0;
-  if (s.held) LeaveCriticalSection(&s.lock);
+  if (!s.lock) return 0;
+  if (s.held) LeaveCriticalSection(&s.lock->cs);
   s.held = false;
   stop_loader();
-  DeleteCriticalSection(&s.lock);
-  s.lockMade = false;
+  s.lock.reset();  // deleted here, or by the last loader left running
   return 0;
 }
 
-void draw(int w, int h, const void* bits) {
-  SlideShowState& s = S();
-  const int W = s.width, H = s.height;
-  const BITMAPINFO* info = s.dibInfo;
-  switch (s.displayType) {
+void draw(const PictureJob& job, int w, int h, const void* bits) {
+  const int W = job.width, H = job.height;
+  const BITMAPINFO* info = job.dibInfo;
+  HDC dc = job.dc;
+  switch (job.displayType) {
     case 0:
-      StretchDIBits(s.dc, W / 2 - w / 2, H / 2 - h / 2, w, h, 0, 0, w, h, bits, info, DIB_PAL_COLORS, SRCCOPY);
+      StretchDIBits(dc, W / 2 - w / 2, H / 2 - h / 2, w, h, 0, 0, w, h, bits, info, DIB_PAL_COLORS, SRCCOPY);
       return;
     case 1:
-      StretchDIBits(s.dc, 0, 0, W, H, 0, 0, w, h, bits, info, DIB_PAL_COLORS, SRCCOPY);
+      StretchDIBits(dc, 0, 0, W, H, 0, 0, w, h, bits, info, DIB_PAL_COLORS, SRCCOPY);
       return;
     default:
-      StretchDIBits(s.dc, 0, 0, w, h, 0, 0, w, h, bits, info, DIB_PAL_COLORS, SRCCOPY);
-      for (const TileCopy& c : SlideTileCopies(s.displayType, w, h, W, H))
-        StretchBlt(s.dc, c.x, c.y, c.w, c.h, s.dc, c.sx, c.sy, c.sw, c.sh, SRCCOPY);
+      StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, bits, info, DIB_PAL_COLORS, SRCCOPY);
+      for (const TileCopy& c : SlideTileCopies(job.displayType, w, h, W, H))
+        StretchBlt(dc, c.x, c.y, c.w, c.h, dc, c.sx, c.sy, c.sw, c.sh, SRCCOPY);
   }
 }
 
-DWORD load_and_show(EffectModule*) {
-  SlideShowState& s = S();
+DWORD load_and_show(PictureJob& job) {
   PictureRandom rng{GetTickCount()};
-  std::string pattern = s.path;
+  std::string pattern = job.path;
   if (pattern.empty()) {
     char windows[260] = {};
     GetWindowsDirectory(windows, sizeof windows);
@@ -180,79 +188,93 @@ DWORD load_and_show(EffectModule*) {
   }
   int w = 0, h = 0;
   void* bits = nullptr;
-  if (!s.fromScreen) {
-    s.picture = LoadPicture(pattern.c_str(), s.randomOrder != 0, &rng);
-    if (!s.picture) return kLoaderNoPicture;
+  if (!job.fromScreen) {
+    job.picture = LoadPicture(pattern.c_str(), job.randomOrder != 0, &rng);
+    if (!job.picture) return kLoaderNoPicture;
     DIBSECTION ds{};
-    if (GetObject(s.picture, sizeof ds, &ds) != static_cast<int>(sizeof ds)) return kLoaderNoPicture;
+    if (GetObject(job.picture, sizeof ds, &ds) != static_cast<int>(sizeof ds)) return kLoaderNoPicture;
     w = ds.dsBm.bmWidth;
     h = ds.dsBm.bmHeight;
     const int b = ds.dsBm.bmBitsPixel;
     {
-      LoaderLock g;
-      if (!s.keepRunning) return kLoaderShown;
-      s.pictureDC = CreateCompatibleDC(s.dc);
-      SelectObject(s.pictureDC, s.picture);
-      s.dib = CreateDib8(s.pictureDC, s.forceGradient || b > 8, w, h, &s.dibInfo, &bits);
-      if (!s.dib) return kLoaderNoPicture;
-      s.dibDC = CreateCompatibleDC(s.dc);
-      SelectObject(s.dibDC, s.dib);
+      LoaderLock g(job);
+      if (!job.keepRunning) return kLoaderShown;
+      job.pictureDC = CreateCompatibleDC(job.dc);
+      SelectObject(job.pictureDC, job.picture);
+      job.dib = CreateDib8(job.pictureDC, job.forceGradient || b > 8, w, h, &job.dibInfo, &bits);
+      if (!job.dib) return kLoaderNoPicture;
+      job.dibDC = CreateCompatibleDC(job.dc);
+      SelectObject(job.dibDC, job.dib);
     }
     if (b <= 8) {
-      BitBlt(s.dibDC, 0, 0, w, h, s.pictureDC, 0, 0, SRCCOPY);
+      BitBlt(job.dibDC, 0, 0, w, h, job.pictureDC, 0, 0, SRCCOPY);
     } else {
       DibSectionInfo src{w, h, b, ds.dsBmih.biCompression, {ds.dsBitfields[0], ds.dsBitfields[1], ds.dsBitfields[2]},
                          ds.dsBm.bmBits};
       DibSectionInfo dst{w, h, 8, BI_RGB, {}, bits};
       ConvertToGrey8(src, dst);
     }
-    DeleteDC(s.pictureDC);
-    s.pictureDC = nullptr;
-    DeleteObject(s.picture);
-    s.picture = nullptr;
+    DeleteDC(job.pictureDC);
+    job.pictureDC = nullptr;
+    DeleteObject(job.picture);
+    job.picture = nullptr;
   } else {
     // Let the other modules draw meanwhile: the copy shows what they made.
-    const DWORD pause = static_cast<DWORD>(s.durationMs / 2 + 1000), from = GetTickCount();
-    while (s.keepRunning && GetTickCount() - from < pause) Sleep(20);
-    LoaderLock g;
-    if (!s.keepRunning) return kLoaderShown;
-    s.dib = CreateDib8(s.dc, true, s.halfW, s.halfH, &s.dibInfo, &bits);
-    if (!s.dib) return kLoaderNoScreen;
-    s.dibDC = CreateCompatibleDC(s.dc);
-    SelectObject(s.dibDC, s.dib);
-    SetStretchBltMode(s.dibDC, COLORONCOLOR);
-    StretchBlt(s.dibDC, 0, 0, s.halfW, s.halfH, s.dc, 0, 0, s.width, s.height, SRCCOPY);
-    w = s.halfW;
-    h = s.halfH;
+    const DWORD pause = static_cast<DWORD>(job.durationMs / 2 + 1000), from = GetTickCount();
+    while (job.keepRunning && GetTickCount() - from < pause) Sleep(20);
+    LoaderLock g(job);
+    if (!job.keepRunning) return kLoaderShown;
+    job.dib = CreateDib8(job.dc, true, job.halfW, job.halfH, &job.dibInfo, &bits);
+    if (!job.dib) return kLoaderNoScreen;
+    job.dibDC = CreateCompatibleDC(job.dc);
+    SelectObject(job.dibDC, job.dib);
+    SetStretchBltMode(job.dibDC, COLORONCOLOR);
+    StretchBlt(job.dibDC, 0, 0, job.halfW, job.halfH, job.dc, 0, 0, job.width, job.height, SRCCOPY);
+    w = job.halfW;
+    h = job.halfH;
   }
   // From here on every pixel value is a palette index.
-  auto* words = reinterpret_cast<WORD*>(s.dibInfo->bmiColors);
+  auto* words = reinterpret_cast<WORD*>(job.dibInfo->bmiColors);
   for (int i = 0; i < 256; ++i) words[i] = static_cast<WORD>(i);
   GdiFlush();
-  for (int pass = 0; pass < s.smoothing && s.keepRunning; ++pass)
+  for (int pass = 0; pass < job.smoothing && job.keepRunning; ++pass)
     BoxBlur(static_cast<std::uint8_t*>(bits), DibStride8(w), w, h);
-  s.ready = true;
-  while (!s.go && s.keepRunning) Sleep(1);
+  job.ready = true;
+  while (!job.go && job.keepRunning) Sleep(1);
   {
-    LoaderLock g;
-    SetStretchBltMode(s.dc, COLORONCOLOR);
-    if (s.keepRunning && w > 0 && h > 0) draw(w, h, bits);
-    GdiFlush();
+    LoaderLock g(job);
+    if (job.keepRunning) {
+      SetStretchBltMode(job.dc, COLORONCOLOR);
+      if (w > 0 && h > 0) draw(job, w, h, bits);
+      GdiFlush();
+    }
   }
-  delete_leftovers();
+  job.DeleteObjects();
   return kLoaderShown;
 }
 
 }  // namespace
 
-DWORD WINAPI PictureLoaderThread(LPVOID module) {
-  ++S().running;
+void PictureJob::DeleteObjects() {
+  if (pictureDC) DeleteDC(pictureDC);
+  if (dibDC) DeleteDC(dibDC);
+  if (picture) DeleteObject(picture);
+  if (dib) DeleteObject(dib);
+  if (dibInfo) LocalFree(dibInfo);
+  pictureDC = dibDC = nullptr;
+  picture = dib = nullptr;
+  dibInfo = nullptr;
+}
+
+DWORD WINAPI PictureLoaderThread(LPVOID param) {
+  std::unique_ptr<std::shared_ptr<PictureJob>> job(static_cast<std::shared_ptr<PictureJob>*>(param));
   DWORD code = kLoaderFault;
   try {
-    code = load_and_show(static_cast<EffectModule*>(module));
+    code = load_and_show(**job);
   } catch (...) {
-    // what it made is left for the module to delete
+    // what it made is deleted with the job by its last owner
   }
+  job.reset();
   --S().running;
   return code;
 }
@@ -265,7 +287,7 @@ void InstallSlideShowOps(EffectModule* m) {
   m->state = &g_slideshow;
   // The operations are installed when the module table is made: the first picture of
   // the run is due at once.
-  if (!g_slideshow.lockMade && !g_slideshow.loader) g_slideshow.nextChange = 0;
+  if (!g_slideshow.lock && !g_slideshow.loader) g_slideshow.nextChange = 0;
 }
 
 std::vector<TileCopy> SlideTileCopies(int displayType, int w, int h, int W, int H) {

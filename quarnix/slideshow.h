@@ -7,6 +7,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,36 +15,63 @@
 
 namespace quarnix {
 
+// How long Start and Release wait for a loader to end before they leave it to end by
+// its stop flag.
+inline constexpr DWORD kLoaderStopWait = 2000;
+
 // Exit codes of a loader.
 inline constexpr DWORD kLoaderShown = 0;
 inline constexpr DWORD kLoaderNoPicture = 100;
 inline constexpr DWORD kLoaderNoScreen = 200;
 inline constexpr DWORD kLoaderFault = 300;
 
-struct SlideShowState {
-  CRITICAL_SECTION lock{};
-  bool lockMade = false;
-  bool held = false;  // the drawing thread holds the lock (outside Step)
+// The module's lock, kept alive by the module and by every loader that may still take
+// it: a loader left to end by its stop flag never finds it deleted.
+struct SlideLock {
+  CRITICAL_SECTION cs{};
+  SlideLock() { InitializeCriticalSection(&cs); }
+  ~SlideLock() { DeleteCriticalSection(&cs); }
+  SlideLock(const SlideLock&) = delete;
+  SlideLock& operator=(const SlideLock&) = delete;
+};
+
+// One loader's work: the controls it was started with, its flags and what it makes.
+// The module and the loader share it, so a loader that outlives its turn (left to end
+// by its stop flag) keeps its own objects and never touches the next loader's.
+struct PictureJob {
+  std::shared_ptr<SlideLock> lock;
   int displayType = 1, forceGradient = 0, durationMs = 12000, smoothing = 2, randomOrder = 0, fromScreen = 0;
   int width = 0, height = 0, halfW = 0, halfH = 0;
-  std::string path;  // the pattern the current loader reads
-  HDC dc = nullptr;
-  HANDLE loader = nullptr;
-  std::atomic<bool> keepRunning{false};
+  std::string path;  // the pattern to read
+  HDC dc = nullptr;  // the module's DC
+  std::atomic<bool> keepRunning{true};
   std::atomic<bool> go{false};
-  std::atomic<bool> ready{false};    // the loader's picture waits to be drawn
+  std::atomic<bool> ready{false};    // the picture waits to be drawn
   std::atomic<bool> waiting{false};  // the loader waits for the lock
-  std::atomic<int> running{0};       // loaders that have not ended
-  std::uint32_t nextChange = 0;
-  // What a loader made; it deletes them itself, the module only what a loader left.
+  // What the loader made; it deletes them itself, the last owner what it left.
   HDC pictureDC = nullptr, dibDC = nullptr;
   HBITMAP picture = nullptr, dib = nullptr;
   BITMAPINFO* dibInfo = nullptr;
+  void DeleteObjects();
+  ~PictureJob() { DeleteObjects(); }
+};
+
+struct SlideShowState {
+  std::shared_ptr<SlideLock> lock;
+  bool held = false;  // the drawing thread holds the lock (outside Step)
+  int displayType = 1, forceGradient = 0, durationMs = 12000, smoothing = 2, randomOrder = 0, fromScreen = 0;
+  int width = 0, height = 0, halfW = 0, halfH = 0;
+  HDC dc = nullptr;
+  HANDLE loader = nullptr;
+  std::shared_ptr<PictureJob> job;  // the current loader's
+  std::atomic<int> running{0};      // loaders started that have not ended
+  std::uint32_t nextChange = 0;
 };
 extern SlideShowState g_slideshow;
 
 void InstallSlideShowOps(EffectModule* m);
-DWORD WINAPI PictureLoaderThread(LPVOID module);
+// The loader thread; its parameter is a new std::shared_ptr<PictureJob> it takes over.
+DWORD WINAPI PictureLoaderThread(LPVOID job);
 
 // The destination rectangles of the copies that tile an image of w x h over W x H:
 // display type 2 (mirrored, negative extents) or 3 (plain, one pixel of overlap).

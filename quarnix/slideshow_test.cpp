@@ -156,5 +156,26 @@ TEST_F(SlideShowTest, StartAndReleaseStopTheLoaderWithoutKillingIt) {
   for (const auto& e : events()) EXPECT_EQ(e.find("left running"), std::string::npos) << e;
 }
 
+// A picture that takes long to import: Release waits 2 seconds, then leaves the loader
+// to end by its stop flag (the event says so); it draws nothing when it gets its picture.
+TEST_F(SlideShowTest, ReleaseDuringALongLoadWaitsTwoSecondsAndTheLoaderEndsByItself) {
+  write_win("C:\\PICS\\slow.qxp", testing::MakeQxp(8, 8, 'W', [](int, int) { return 90; }));
+  ASSERT_TRUE(testing::InstallTestFilter("C:\\FILTERS\\qxpimp.flt"));
+  testing::RegisterFilter("QXP", "Test pictures", "QXP", "C:\\FILTERS\\qxpimp.flt");
+  controls({1, 0, 0, 0, 0, 0}, "C:\\PICS\\slow.qxp");
+  m.Allocate(&m);
+  m.Start(&m);
+  for (int i = 0; i < 5; ++i) m.Step(&m);
+  m.Release(&m);
+  int left = 0;
+  for (const auto& e : events()) left += e.find("left running picture loader") != std::string::npos;
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(g_slideshow.running.load(), 1);
+  write_win("C:\\PICS\\slow.qxp.go", "");
+  for (int i = 0; i < 3000 && g_slideshow.running.load() != 0; ++i) Sleep(10);
+  EXPECT_EQ(g_slideshow.running.load(), 0);
+  EXPECT_EQ(canvas->lit(), 0);
+}
+
 }  // namespace
 }  // namespace quarnix

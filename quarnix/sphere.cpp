@@ -133,9 +133,9 @@ std::int32_t step_op(EffectModule* m) {
     dist = unit_rand() * scale;
   const int disc = SphereDiscIndex(dist, scale, s.kColour);
   float level;
-  if (follow(m, 1, level)) set_symmetry(s, static_cast<int>(level));
-  if (follow(m, 4, level)) s.tilesX = std::max(1, static_cast<int>(level));
-  if (follow(m, 5, level)) s.tilesY = std::max(1, static_cast<int>(level));
+  if (follow(m, 1, level)) set_symmetry(s, crt::to_int(level));
+  if (follow(m, 4, level)) s.tilesX = std::max(1, crt::to_int(level));
+  if (follow(m, 5, level)) s.tilesY = std::max(1, crt::to_int(level));
   const int d = SphereDiameter(s.size, s.randomSize, s.tilesX, s.tilesY);
   const int tileW = m->width / s.tilesX, tileH = m->height / s.tilesY;
   const int cxT = s.halfW / s.tilesX, cyT = s.halfH / s.tilesY;

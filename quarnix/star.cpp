@@ -36,26 +36,29 @@ void set_symmetry(StarState& s, int symmetry) {
 }
 
 // A star just in front of the eye plane projects far off the screen. Its streak is
-// stamped point by point from the old position (on the screen) towards the new one,
-// so the far end is cut where the line leaves the area within reach of any tile,
-// keeping the rotation per point: the stamps beyond could not be seen, and walking
-// millions of them would stall the drawing.
-void cut_far_end(const StarState& s, ShapeStamp& stamp, int& x1, int& y1, int x2, int y2) {
+// stamped point by point from the old end towards the new one, so it is cut to the
+// area within reach of any tile (in floating point: the far end's coordinates may be
+// out of any integer's range on the way), keeping the rotation per point: stamps
+// beyond could not be seen, and walking millions of them would stall the drawing.
+// False when no part of the streak is within reach.
+bool cut_to_reach(const StarState& s, ShapeStamp& stamp, int& x1, int& y1, int& x2, int& y2) {
   const double reach = 3.0 * stamp.size + 4.0;
-  const double lo_x = -s.width - reach, hi_x = s.width + reach;
-  const double lo_y = -s.height - reach, hi_y = s.height + reach;
+  double t0 = 0.0, t1 = 1.0;
+  if (!ClipStreak(x1, y1, x2, y2, -s.width - reach, -s.height - reach, s.width + reach, s.height + reach, t0, t1))
+    return false;
+  if (t0 <= 0.0 && t1 >= 1.0) return true;
   const double dx = static_cast<double>(x1) - x2, dy = static_cast<double>(y1) - y2;
-  double t = 1.0;
-  if (x1 > hi_x) t = std::min(t, (hi_x - x2) / dx);
-  if (x1 < lo_x) t = std::min(t, (lo_x - x2) / dx);
-  if (y1 > hi_y) t = std::min(t, (hi_y - y2) / dy);
-  if (y1 < lo_y) t = std::min(t, (lo_y - y2) / dy);
-  if (t >= 1.0) return;
   const double full = std::max(std::fabs(dx), std::fabs(dy));
-  x1 = x2 + static_cast<int>(dx * t);
-  y1 = y2 + static_cast<int>(dy * t);
+  // Within the box the values are small: these conversions are in range.
+  const int from_x = static_cast<int>(std::lround(x2 + dx * t0)), from_y = static_cast<int>(std::lround(y2 + dy * t0));
+  x1 = static_cast<int>(std::lround(x2 + dx * t1));
+  y1 = static_cast<int>(std::lround(y2 + dy * t1));
+  x2 = from_x;
+  y2 = from_y;
   const double cut = std::max(std::abs(x1 - x2), std::abs(y1 - y2));
-  if (full > 0.0) stamp.angleStep = static_cast<float>(stamp.angleStep * (cut / full));
+  stamp.angle = static_cast<float>(stamp.angle + stamp.angleStep * t0);
+  stamp.angleStep = static_cast<float>(stamp.angleStep * (cut / full));
+  return true;
 }
 
 std::int32_t allocate_op(EffectModule*) {
@@ -116,6 +119,26 @@ int ProjectStarPoint(const StarCamera* c, std::int32_t& sx, std::int32_t& sy, co
   sx = far_clamped(p.x * 200.0 / t + c->halfWidth);
   sy = far_clamped(c->halfHeight - p.y * 200.0 / t);
   return 0;
+}
+
+bool ClipStreak(double x1, double y1, double x2, double y2, double left, double top, double right, double bottom,
+                double& t0, double& t1) {
+  const double dx = x1 - x2, dy = y1 - y2;
+  // Each side: the streak at fraction t (from the old end) is inside when p t <= q.
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x2 - left, right - x2, y2 - top, bottom - y2};
+  t0 = 0.0;
+  t1 = 1.0;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;  // level with this side and beyond it
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  return t0 <= t1;
 }
 
 void RotateVector3(StarRecord& p, double a, double b, double c) {
@@ -183,7 +206,7 @@ void DrawStarStroke(EffectModule*, int x1, int y1, int x2, int y2) {
   copy.size = s.stamp.size / static_cast<float>((s.tilesX + s.tilesY) / 2);
   x1 /= s.tilesX, x2 /= s.tilesX;
   y1 /= s.tilesY, y2 /= s.tilesY;
-  if (copy.sides >= 2) cut_far_end(s, copy, x1, y1, x2, y2);
+  if (copy.sides >= 2 && !cut_to_reach(s, copy, x1, y1, x2, y2)) return;
   for (int i = 0; i < s.tilesX; ++i)
     for (int j = 0; j < s.tilesY; ++j)
       if (TileAdmitted(i, j, s.tileType))
@@ -196,15 +219,15 @@ std::int32_t StarStep(EffectModule* m) {
   if (++s.colour > 235) s.colour = 0;
   SelectStampColours(&s.stamp, PALETTEINDEX(static_cast<WORD>(s.colour)));
   float r = 0.0f;
-  if (usable_level(m, 1, r)) s.stamp.size = static_cast<float>(s.size = static_cast<int>(r));
-  if (usable_level(m, 2, r)) s.speed = static_cast<int>(r);
+  if (usable_level(m, 1, r)) s.stamp.size = static_cast<float>(s.size = crt::to_int(r));
+  if (usable_level(m, 2, r)) s.speed = crt::to_int(r);
   if (usable_level(m, 3, r)) s.revolveX = r * 0.0004f;
   if (usable_level(m, 4, r)) s.revolveY = r * 0.0004f;
   if (usable_level(m, 5, r)) s.revolveZ = r * 0.0004f;
   if (usable_level(m, 6, r)) s.stamp.angleStep = r * 0.007f;
-  if (usable_level(m, 10, r)) s.tilesX = std::max(1, static_cast<int>(r));
-  if (usable_level(m, 11, r)) s.tilesY = std::max(1, static_cast<int>(r));
-  if (usable_level(m, 13, r)) set_symmetry(s, static_cast<int>(r));
+  if (usable_level(m, 10, r)) s.tilesX = std::max(1, crt::to_int(r));
+  if (usable_level(m, 11, r)) s.tilesY = std::max(1, crt::to_int(r));
+  if (usable_level(m, 13, r)) set_symmetry(s, crt::to_int(r));
   for (int i = 0; i < s.N; ++i) {
     StarRecord& star = s.stars[i];
     const POINT old{star.sx, star.sy};

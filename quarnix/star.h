@@ -54,6 +54,10 @@ void RotateVector3(StarRecord& point, double a, double b, double c);
 // A new position for a star: a box four screens wide in front of the eye, or a tube.
 void PlaceStar(const StarState& s, StarRecord& star);
 void InitStarField(EffectModule* m);
+// The part of the segment from (x2, y2) to (x1, y1) inside the box, as fractions t0 <=
+// t1 of the way from (x2, y2); false when no part is inside.
+bool ClipStreak(double x1, double y1, double x2, double y2, double left, double top, double right, double bottom,
+                double& t0, double& t1);
 void DrawStarStroke(EffectModule* m, int x1, int y1, int x2, int y2);
 std::int32_t StarStep(EffectModule* m);
 

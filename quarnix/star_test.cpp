@@ -204,6 +204,53 @@ TEST_F(StarRunTest, AStreakToAPointJustInFrontOfTheEyeIsCutAtTheScreen) {
   EXPECT_EQ(canvas->lit_count(0, 0, 95, H), 0);
 }
 
+// Star Size 4, Sides 3 and Symmetry 4. A star passing just in front of the eye makes a
+// streak billions of pixels long; turned about the centre, both its ends may lie below
+// the screen, level with each other. Such a streak must neither come back with a far
+// end out of any integer's range nor be walked point by point (both froze the
+// drawing): it draws nothing. The field flying through the eye keeps drawing.
+TEST_F(StarRunTest, FarStreaksOfAFieldThroughTheEyeAreCutOrLeftOut) {
+  m.controls[1].value = 4;
+  m.controls[7].value = 3;
+  m.controls[8].value = 1;
+  m.controls[2].value = 60;
+  m.controls[13].value = 4;
+  m.Allocate(&m);
+  m.Start(&m);
+  canvas->clear();
+  SelectStampColours(&g_star.stamp, PALETTEINDEX(5));
+  DrawStarStroke(&m, 1000000000, 178, 100, 178);        // level, below the screen's reach
+  DrawStarStroke(&m, 1000000000, 178, 100, 177);        // nearly level
+  DrawStarStroke(&m, -1000000000, 178, 100, 178);
+  ReleaseStampObjects(&g_star.stamp);
+  EXPECT_EQ(canvas->lit_count(), 0);
+  for (int f = 0; f < 200; ++f) m.Step(&m);
+  EXPECT_GT(canvas->lit_count(), 0);
+}
+
+TEST(StarStreak, ClipsInFloatingPointToTheBox) {
+  struct Case {
+    double x1, y1, x2, y2;  // the new end, then the old one (where stamping starts)
+    bool visible;
+    double t0, t1;
+  } cases[] = {
+      {50, 50, 10, 10, true, 0, 1},                   // inside: kept whole
+      {1e9, 50, 50, 50, true, 0, 50.0 / (1e9 - 50)},  // cut where it leaves the box
+      {1e9, 178, 100, 178, false, 0, 0},              // level below the box: nothing
+      {100, 1e9, 100, 178, false, 0, 0},              // old end below and moving away
+      {-1e9, -1e9, 1e9, 1e9, true, 0.5 - 100 / 2e9, 0.5},  // through it
+      {50, 50, -100, 50, true, 100.0 / 150, 1},      // the old end outside: cut there
+      {1e300, 5, -1e300, 5, true, 0.5, 0.5},          // huge both ways: finite fractions
+  };
+  for (const Case& k : cases) {
+    double t0 = -1, t1 = -1;
+    EXPECT_EQ(ClipStreak(k.x1, k.y1, k.x2, k.y2, 0, 0, 100, 100, t0, t1), k.visible) << k.x1 << "," << k.y1;
+    if (!k.visible) continue;
+    EXPECT_NEAR(t0, k.t0, 1e-9) << k.x1 << "," << k.y1;
+    EXPECT_NEAR(t1, k.t1, 1e-9) << k.x1 << "," << k.y1;
+  }
+}
+
 TEST_F(StarRunTest, WithoutItsCameraTheModuleDrawsNothing) {
   m.Start(&m);  // no Allocate
   canvas->clear();

@@ -8,6 +8,7 @@
 #include "palette.h"
 #include "random_module.h"
 #include "schemes.h"
+#include "slideshow.h"
 #include "sound_link.h"
 #include "win_crt.h"
 
@@ -20,6 +21,7 @@ std::atomic<bool> g_autorun_started{false};
 std::atomic<bool> g_drawing_suspended{false};
 std::atomic<bool> g_palette_suspended{false};
 std::atomic<bool> g_mode_switched{false};
+std::atomic<int> g_workers{0};
 
 namespace {
 
@@ -109,6 +111,21 @@ bool StartAnalyser(const char* path) {
   return true;
 }
 
+HANDLE StartWorker(LPTHREAD_START_ROUTINE proc, LPVOID param) {
+  ++g_workers;
+  DWORD id = 0;
+  HANDLE h = CreateThread(nullptr, 0, proc, param, 0, &id);
+  if (!h) --g_workers;
+  return h;
+}
+
+WorkerEnd::~WorkerEnd() { --g_workers; }
+
+void WaitForWorkersToEnd() {
+  g_running = false;
+  while (g_workers.load() > 0 || g_slideshow.running.load() > 0) Sleep(10);
+}
+
 void StopWorker(HANDLE& thread, DWORD wait_ms, const char* what) {
   if (!thread) return;
   if (WaitForSingleObject(thread, wait_ms) != WAIT_OBJECT_0) plat::thread_left_running(thread, what);
@@ -145,6 +162,7 @@ void SetupDrawingDC(HDC dc, HWND window) {
 }
 
 DWORD WINAPI DrawingThreadProc(LPVOID param) {
+  WorkerEnd counted;
   HWND window = static_cast<HWND>(param);
   HDC dc = nullptr;
   try {
@@ -165,8 +183,7 @@ DWORD WINAPI DrawingThreadProc(LPVOID param) {
     SoundLinkView* v = SoundLink();
     SetPriorityClass(GetCurrentProcess(), v && v->analyser_running() ? NORMAL_PRIORITY_CLASS : g_scheme.Priority);
     if (g_scheme.ClearFirst) FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    DWORD id = 0;
-    g_palette_thread = CreateThread(nullptr, 0, PaletteThreadProc, window, 0, &id);
+    g_palette_thread = StartWorker(PaletteThreadProc, window);
     DWORD waited_from = GetTickCount();
     while (!g_palette_ready.load() && g_running.load() && g_palette_thread &&
            GetTickCount() - waited_from < kPaletteReadyWait)
@@ -192,6 +209,7 @@ DWORD WINAPI DrawingThreadProc(LPVOID param) {
 }
 
 DWORD WINAPI PaletteThreadProc(LPVOID param) {
+  WorkerEnd counted;
   HWND window = static_cast<HWND>(param);
   PaletteAnimator* pal = g_palette.load();
   if (!pal) return 0;

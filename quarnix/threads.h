@@ -19,6 +19,8 @@ extern std::atomic<bool> g_autorun_started;
 extern std::atomic<bool> g_drawing_suspended;
 extern std::atomic<bool> g_palette_suspended;
 extern std::atomic<bool> g_mode_switched;
+// Drawing and palette threads started and not yet ended (counted by their starter).
+extern std::atomic<int> g_workers;
 
 // How long each side waits for the thread it stops: the window thread longer than
 // the drawing thread, which stops the palette thread inside that time.
@@ -34,6 +36,20 @@ void SetupDrawingDC(HDC dc, HWND window);
 // Waits up to `wait_ms` for a worker; one that does not end is recorded as left
 // running (exit code 42 in the event log). The handle is closed and cleared.
 void StopWorker(HANDLE& thread, DWORD wait_ms, const char* what);
+
+// Starts a worker thread counted in g_workers; the thread procedure holds a WorkerEnd
+// for its whole run. Null when the thread cannot be made.
+HANDLE StartWorker(LPTHREAD_START_ROUTINE proc, LPVOID param);
+struct WorkerEnd {
+  WorkerEnd() = default;
+  WorkerEnd(const WorkerEnd&) = delete;
+  WorkerEnd& operator=(const WorkerEnd&) = delete;
+  ~WorkerEnd();
+};
+// The end of the program: after the stop protocol, a worker left running (or a picture
+// loader the Slide Show left) still uses the program's state until it sees its stop
+// flag, so this waits until every one of them has ended.
+void WaitForWorkersToEnd();
 
 // One module's share of a frame by its Strength: returns how many times Step ran.
 int StepModuleForFrame(EffectModule* m, std::uint32_t frame);

@@ -137,8 +137,8 @@ std::int32_t VortexStep(EffectModule* m) {
   if (usable_level(m, 5, level)) s.collapse = level;
   if (usable_level(m, 6, level)) s.fluxFrequency = level * 0.031836994f;
   if (usable_level(m, 7, level)) s.fluxAmplitude = level + unit_rand();
-  if (usable_level(m, 10, level)) s.tilesX = std::max(1, static_cast<int>(level));
-  if (usable_level(m, 11, level)) s.tilesY = std::max(1, static_cast<int>(level));
+  if (usable_level(m, 10, level)) s.tilesX = std::max(1, crt::to_int(level));
+  if (usable_level(m, 11, level)) s.tilesY = std::max(1, crt::to_int(level));
   if (s.ringVisible) {
     VortexRingUpdate(s);
     VortexDrawRing(m, s);

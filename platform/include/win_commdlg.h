@@ -1,7 +1,9 @@
-// The common open-file dialog: a modal dialog of the layer with the folder's entries,
-// a file-name field and the file-type filters. Headless it is driven by the script's
-// "dlg" actions on its controls (the list 1120, the name field 1152, the filters 1136,
-// Open 1 and Cancel 2).
+// The common file dialog, in its open and save forms: a modal dialog of the layer with
+// the folder's entries, a file-name field and the file-type filters. Headless it is
+// driven by the script's "dlg" actions on its controls (the list 1120, the name field
+// 1152, the filters 1136, Open or Save 1 and Cancel 2). A pattern typed as the name
+// lists the files it matches; with OFN_ALLOWMULTISELECT several names typed in double
+// quotes ("a.txt" "b.txt") are chosen together.
 //
 // The common colour dialog: the 48 basic colours (buttons 720..767), the 16 custom
 // colours shown (768..783), the red, green and blue fields (706, 707, 708, 0..255) and
@@ -19,7 +21,9 @@ struct OPENFILENAME {
   LPSTR lpstrCustomFilter;   // not kept
   DWORD nMaxCustFilter;
   DWORD nFilterIndex;        // 1-based; 0 means the first filter
-  LPSTR lpstrFile;           // in: the first name (may be empty); out: the full path
+  LPSTR lpstrFile;           // in: the first name (may be empty; its folder is the first
+                             // one shown); out: the full path, or for several files the
+                             // folder and the names, each zero-terminated, then a zero
   DWORD nMaxFile;
   LPSTR lpstrFileTitle;      // out: the name without its folder (may be null)
   DWORD nMaxFileTitle;
@@ -40,6 +44,7 @@ inline constexpr DWORD OFN_READONLY = 0x00000001;
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+inline constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 inline constexpr DWORD OFN_EXPLORER = 0x00080000;
@@ -53,6 +58,10 @@ inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 // an error (its code; for a too small lpstrFile its first two bytes hold the size
 // needed). Unless OFN_NOCHANGEDIR, the current folder becomes the file's folder.
 BOOL GetOpenFileName(LPOPENFILENAME ofn);
+// The save form: caption "Save As" unless lpstrTitle, the button "Save", the chosen
+// file's folder must exist, and with OFN_OVERWRITEPROMPT an existing file is replaced
+// only after "<path> already exists. Do you want to replace it?" is answered Yes.
+BOOL GetSaveFileName(LPOPENFILENAME ofn);
 DWORD CommDlgExtendedError();
 
 // ---- Colour dialog ----

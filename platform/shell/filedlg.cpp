@@ -1,4 +1,5 @@
-// GetOpenFileName: the layer's own open-file dialog.
+// GetOpenFileName and GetSaveFileName: the layer's own file dialog, in its open and
+// save forms.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -24,10 +25,14 @@ thread_local DWORD last_error = 0;
 
 struct FileDialog {
   OPENFILENAME* ofn = nullptr;
+  bool save = false;
   std::string folder;  // full Windows path, without a trailing separator but for "C:\"
   std::vector<std::pair<std::string, std::string>> filters;  // (description, patterns)
   int filter = 0;
+  std::string typed;  // a pattern typed into the name field, shown instead of the filter's
   DWORD error = 0;
+  bool multi() const { return !save && (ofn->Flags & OFN_ALLOWMULTISELECT); }
+  const char* title() const { return ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open"; }
 };
 
 using plat::shell::folder_of;
@@ -70,7 +75,7 @@ void fill_list(HWND dlg, FileDialog& fd) {
     FindClose(h);
   }
   std::vector<std::string> files;
-  std::string pats = fd.filters[static_cast<size_t>(fd.filter)].second;
+  std::string pats = fd.typed.empty() ? fd.filters[static_cast<size_t>(fd.filter)].second : fd.typed;
   size_t at = 0;
   while (at <= pats.size()) {
     size_t semi = std::min(pats.find(';', at), pats.size());
@@ -99,9 +104,28 @@ void enter(HWND dlg, FileDialog& fd, const std::string& folder) {
 }
 
 void complain(HWND dlg, const FileDialog& fd, const std::string& text) {
-  const char* title = fd.ofn->lpstrTitle ? fd.ofn->lpstrTitle : "Open";
-  MessageBox(dlg, text.c_str(), title, MB_OK | MB_ICONEXCLAMATION);
+  MessageBox(dlg, text.c_str(), fd.title(), MB_OK | MB_ICONEXCLAMATION);
 }
+
+// The names typed into the name field: several in double quotes ("a" "b"), else the
+// whole text as one.
+std::vector<std::string> typed_names(const std::string& text) {
+  std::vector<std::string> out;
+  if (text.find('"') == std::string::npos) {
+    if (!text.empty()) out.push_back(text);
+    return out;
+  }
+  size_t at = 0;
+  while ((at = text.find('"', at)) != std::string::npos) {
+    size_t end = text.find('"', at + 1);
+    if (end == std::string::npos) end = text.size();
+    if (end > at + 1) out.push_back(text.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  return out;
+}
+
+bool has_wildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 // Hands the chosen path back; false (with the error kept) when it does not fit.
 bool deliver(FileDialog& fd, const std::string& path) {
@@ -129,13 +153,117 @@ bool deliver(FileDialog& fd, const std::string& path) {
   return true;
 }
 
-// Open: a folder is entered, a file is checked and chosen.
+// Several files of one folder: the folder and the names as consecutive zero-terminated
+// texts, closed by an empty one.
+bool deliver_several(FileDialog& fd, const std::string& folder, const std::vector<std::string>& names) {
+  OPENFILENAME& o = *fd.ofn;
+  std::string list = folder + '\0';
+  for (const std::string& n : names) list += n + '\0';
+  list += '\0';
+  if (list.size() > o.nMaxFile) {
+    fd.error = FNERR_BUFFERTOOSMALL;
+    if (o.nMaxFile >= 2) {
+      auto need = static_cast<WORD>(std::min<size_t>(list.size(), 0xFFFF));
+      std::memcpy(o.lpstrFile, &need, 2);
+    }
+    return false;
+  }
+  std::memcpy(o.lpstrFile, list.data(), list.size());
+  o.nFileOffset = static_cast<WORD>(folder.size() + 1);
+  o.nFileExtension = 0;
+  if (o.lpstrFileTitle && o.nMaxFileTitle > 0) o.lpstrFileTitle[0] = 0;
+  o.nFilterIndex = static_cast<DWORD>(fd.filter + 1);
+  return true;
+}
+
+// The full path of a name typed or picked in the current folder, with the default
+// extension; empty (after telling the user) when it cannot be one.
+std::string full_name(HWND dlg, const FileDialog& fd, const std::string& name) {
+  bool absolute = (name.size() >= 2 && name[1] == ':') || name[0] == '\\' || name[0] == '/';
+  auto full = plat::paths::full_path(absolute ? name : join(fd.folder, name));
+  if (!full) {
+    complain(dlg, fd, name + "\nThe file name is not valid.");
+    return "";
+  }
+  std::string path = *full;
+  if (is_folder(path)) return path;
+  const OPENFILENAME& o = *fd.ofn;
+  size_t name_at = path.find_last_of('\\') + 1;
+  if (o.lpstrDefExt && *o.lpstrDefExt && path.find('.', name_at) == std::string::npos)
+    path += std::string(".") + o.lpstrDefExt;
+  return path;
+}
+
+// Whether a chosen file may be taken: its folder exists, an opened file exists, a file
+// saved over is confirmed.
+bool acceptable(HWND dlg, const FileDialog& fd, const std::string& path) {
+  const OPENFILENAME& o = *fd.ofn;
+  if ((fd.save || (o.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST))) && !is_folder(folder_of(path))) {
+    complain(dlg, fd, path + "\nThe path does not exist.\nCheck the path and try again.");
+    return false;
+  }
+  const bool exists = GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!fd.save && (o.Flags & OFN_FILEMUSTEXIST) && !exists) {
+    complain(dlg, fd, path + "\nFile not found.\nCheck the file name and try again.");
+    return false;
+  }
+  if (fd.save && (o.Flags & OFN_OVERWRITEPROMPT) && exists) {
+    std::string q = path + " already exists.\nDo you want to replace it?";
+    return MessageBox(dlg, q.c_str(), fd.title(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  }
+  return true;
+}
+
+void finish(HWND dlg, FileDialog& fd, bool ok, const std::string& folder) {
+  if (ok && !(fd.ofn->Flags & OFN_NOCHANGEDIR)) SetCurrentDirectory(folder.c_str());
+  EndDialog(dlg, ok ? IDOK : IDABORT);
+}
+
+// Open (or Save): a folder is entered, a typed pattern shows the files it matches, a
+// file (or, where allowed, several) is checked and chosen.
 void open(HWND dlg, FileDialog& fd) {
-  char buf[MAX_PATH * 2] = {};
+  char buf[MAX_PATH * 8] = {};
   GetDlgItemText(dlg, kName, buf, sizeof buf);
   std::string name = buf;
   name.erase(0, name.find_first_not_of(' '));
   name.erase(name.find_last_not_of(' ') + 1);
+  std::vector<std::string> names = typed_names(name);
+  if (fd.multi() && names.size() > 1) {
+    std::vector<std::string> chosen;
+    for (const std::string& n : names) {
+      std::string path = full_name(dlg, fd, n);
+      if (path.empty()) return;
+      if (is_folder(path) || folder_of(path) != fd.folder) {
+        complain(dlg, fd, n + "\nThe file name is not valid.");
+        return;
+      }
+      if (!acceptable(dlg, fd, path)) return;
+      chosen.push_back(path.substr(path.find_last_of('\\') + 1));
+    }
+    finish(dlg, fd, deliver_several(fd, fd.folder, chosen), fd.folder);
+    return;
+  }
+  if (names.size() == 1) name = names[0];
+  if (has_wildcard(name)) {
+    // A pattern: its folder is entered and its files are listed.
+    size_t cut = name.find_last_of('\\');
+    std::string pattern = cut == std::string::npos ? name : name.substr(cut + 1);
+    std::string folder = fd.folder;
+    if (cut != std::string::npos) {
+      std::string part = name.substr(0, cut + 1);
+      bool absolute = (part.size() >= 2 && part[1] == ':') || part[0] == '\\';
+      auto full = plat::paths::full_path(absolute ? part : join(fd.folder, part));
+      if (!full || !is_folder(*full)) {
+        complain(dlg, fd, name + "\nThe path does not exist.\nCheck the path and try again.");
+        return;
+      }
+      folder = *full;
+    }
+    fd.typed = pattern;
+    enter(dlg, fd, folder);
+    SetDlgItemText(dlg, kName, pattern.c_str());
+    return;
+  }
   if (name.empty()) {
     HWND list = GetDlgItem(dlg, kList);
     LRESULT sel = SendMessage(list, LB_GETCURSEL, 0, 0);
@@ -146,32 +274,14 @@ void open(HWND dlg, FileDialog& fd) {
     if (SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0) == 1)
       name = name.substr(1, name.size() - 2);  // "[name]"
   }
-  bool absolute = (name.size() >= 2 && name[1] == ':') || name[0] == '\\' || name[0] == '/';
-  auto full = plat::paths::full_path(absolute ? name : join(fd.folder, name));
-  if (!full) {
-    complain(dlg, fd, name + "\nThe file name is not valid.");
-    return;
-  }
-  std::string path = *full;
+  std::string path = full_name(dlg, fd, name);
+  if (path.empty()) return;
   if (is_folder(path)) {
     enter(dlg, fd, path);
     return;
   }
-  const OPENFILENAME& o = *fd.ofn;
-  size_t name_at = path.find_last_of('\\') + 1;
-  if (o.lpstrDefExt && *o.lpstrDefExt && path.find('.', name_at) == std::string::npos)
-    path += std::string(".") + o.lpstrDefExt;
-  if ((o.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !is_folder(folder_of(path))) {
-    complain(dlg, fd, path + "\nThe path does not exist.\nCheck the path and try again.");
-    return;
-  }
-  if ((o.Flags & OFN_FILEMUSTEXIST) && GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    complain(dlg, fd, path + "\nFile not found.\nCheck the file name and try again.");
-    return;
-  }
-  bool ok = deliver(fd, path);
-  if (ok && !(o.Flags & OFN_NOCHANGEDIR)) SetCurrentDirectory(folder_of(path).c_str());
-  EndDialog(dlg, ok ? IDOK : IDABORT);
+  if (!acceptable(dlg, fd, path)) return;
+  finish(dlg, fd, deliver(fd, path), folder_of(path));
 }
 
 INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
@@ -180,13 +290,15 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG: {
       fd = reinterpret_cast<FileDialog*>(lp);
       SetWindowLongPtr(dlg, DWLP_USER, lp);
-      SetWindowText(dlg, fd->ofn->lpstrTitle ? fd->ofn->lpstrTitle : "Open");
+      SetWindowText(dlg, fd->title());
       for (auto& [desc, pats] : fd->filters)
         SendDlgItemMessage(dlg, kTypes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(desc.c_str()));
       SendDlgItemMessage(dlg, kTypes, CB_SETCURSEL, static_cast<WPARAM>(fd->filter), 0);
-      fill_list(dlg, *fd);
       std::string first = fd->ofn->lpstrFile;
-      SetDlgItemText(dlg, kName, first.substr(first.find_last_of('\\') + 1).c_str());
+      first = first.substr(first.find_last_of('\\') + 1);
+      if (has_wildcard(first)) fd->typed = first;  // the list shows the files it matches
+      fill_list(dlg, *fd);
+      SetDlgItemText(dlg, kName, first.c_str());
       return TRUE;
     }
     case WM_COMMAND:
@@ -218,6 +330,7 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             LRESULT i = SendDlgItemMessage(dlg, kTypes, CB_GETCURSEL, 0, 0);
             if (i >= 0 && i < static_cast<LRESULT>(fd->filters.size())) {
               fd->filter = static_cast<int>(i);
+              fd->typed.clear();
               fill_list(dlg, *fd);
             }
           }
@@ -232,9 +345,9 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-plat::res::DialogTemplate dialog_template() {
+plat::res::DialogTemplate dialog_template(bool save) {
   const DWORD tab = WS_TABSTOP;
-  return {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 262, 170, "Open",
+  return {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 262, 170, save ? "Save As" : "Open",
           {
               {"STATIC", "Look in:", -1, SS_LEFT, 0, 6, 7, 40, 8},
               {"STATIC", "", kFolderText, SS_LEFT | SS_NOPREFIX, 0, 48, 7, 208, 8},
@@ -243,15 +356,13 @@ plat::res::DialogTemplate dialog_template() {
               {"EDIT", "", kName, ES_AUTOHSCROLL | WS_BORDER | tab, 0, 58, 119, 142, 12},
               {"STATIC", "Files of &type:", -1, SS_LEFT, 0, 6, 139, 50, 8},
               {"COMBOBOX", "", kTypes, CBS_DROPDOWNLIST | WS_VSCROLL | tab, 0, 58, 137, 142, 60},
-              {"BUTTON", "&Open", IDOK, BS_DEFPUSHBUTTON | tab, 0, 206, 118, 50, 14},
+              {"BUTTON", save ? "&Save" : "&Open", IDOK, BS_DEFPUSHBUTTON | tab, 0, 206, 118, 50, 14},
               {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | tab, 0, 206, 136, 50, 14},
           },
           "MS Sans Serif", 8, "", {}};
 }
 
-}  // namespace
-
-BOOL GetOpenFileName(LPOPENFILENAME ofn) {
+BOOL run_file_dialog(LPOPENFILENAME ofn, bool save) {
   last_error = 0;
   if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) {
     last_error = CDERR_INITIALIZATION;
@@ -263,23 +374,29 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn) {
   }
   FileDialog fd;
   fd.ofn = ofn;
+  fd.save = save;
   fd.filters = parse_filters(ofn->lpstrFilter);
   fd.filter = ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= fd.filters.size()
                   ? static_cast<int>(ofn->nFilterIndex) - 1 : 0;
-  // The first folder: the one asked for, else that of the given name, else the current.
+  // The first folder: that of the given name, else the one asked for, else the current.
   std::string first(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
   auto start = [&](const std::string& f) {
     auto full = f.empty() ? std::nullopt : plat::paths::full_path(f);
     if (full && is_folder(*full)) fd.folder = *full;
     return !fd.folder.empty();
   };
-  if (!(ofn->lpstrInitialDir && start(ofn->lpstrInitialDir)) && !start(folder_of(first)))
+  if (!start(folder_of(first)) && !(ofn->lpstrInitialDir && start(ofn->lpstrInitialDir)))
     fd.folder = plat::paths::current_directory();
-  INT_PTR r = plat::dlg::dialog_box(ofn->hInstance, dialog_template(), ofn->hwndOwner, proc,
+  INT_PTR r = plat::dlg::dialog_box(ofn->hInstance, dialog_template(save), ofn->hwndOwner, proc,
                                     reinterpret_cast<LPARAM>(&fd));
   last_error = fd.error;
   return r == IDOK;
 }
+
+}  // namespace
+
+BOOL GetOpenFileName(LPOPENFILENAME ofn) { return run_file_dialog(ofn, false); }
+BOOL GetSaveFileName(LPOPENFILENAME ofn) { return run_file_dialog(ofn, true); }
 
 DWORD CommDlgExtendedError() { return last_error; }
 

@@ -11,7 +11,12 @@ namespace {
 // One open-file dialog per run, with what it gave back.
 struct Asked {
   DWORD max_file = MAX_PATH;
+  bool save = false;
+  DWORD flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+  const char* dialog_title = "Choose a sound";
   std::string first;
+  std::string raw;           // the whole buffer up to its double zero
+  std::string caption, ok;   // of the dialog shown, seen by a timer while it runs
   BOOL result = FALSE;
   DWORD error = 0;
   std::string file;
@@ -20,6 +25,16 @@ struct Asked {
   DWORD filter = 0;
 };
 Asked asked;
+
+void CALLBACK look(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND dlg = GetActiveWindow();
+  char text[64] = {};
+  GetWindowText(dlg, text, sizeof text);
+  asked.caption = text;
+  GetDlgItemText(dlg, 1, text, sizeof text);
+  asked.ok = text;
+}
 
 int WINAPI open_once(HINSTANCE inst, HINSTANCE, LPSTR, int) {
   char file[MAX_PATH] = {};
@@ -34,13 +49,17 @@ int WINAPI open_once(HINSTANCE inst, HINSTANCE, LPSTR, int) {
   o.lpstrFileTitle = title;
   o.nMaxFileTitle = sizeof title;
   o.lpstrInitialDir = "C:\\Sons";
-  o.lpstrTitle = "Choose a sound";
+  o.lpstrTitle = asked.dialog_title;
   o.lpstrDefExt = "wav";
-  o.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  asked.result = GetOpenFileName(&o);
+  o.Flags = asked.flags;
+  SetTimer(nullptr, 0, 50, look);
+  asked.result = asked.save ? GetSaveFileName(&o) : GetOpenFileName(&o);
   asked.error = CommDlgExtendedError();
   if (asked.result) {
     asked.file = file;
+    size_t end = 0;
+    while (end + 1 < sizeof file && (file[end] || file[end + 1])) ++end;
+    asked.raw.assign(file, end + 2);
     asked.title = title;
     asked.offset = o.nFileOffset;
     asked.extension = o.nFileExtension;
@@ -57,11 +76,12 @@ class FileDialogTest : public plat::testing::TempRoot {
     write_win("C:\\Sons\\cloche.wav", "x");
     write_win("C:\\Sons\\notes.txt", "x");
     write_win("C:\\Sons\\Autres\\gong.snd", "x");
+    write_win("C:\\Sons\\gong2.wav", "x");
   }
   int run(const std::string& script) { return plat::testing::run_in_process(open_once, {}, script); }
-  int boxes() {
+  int boxes(const std::string& start = "messagebox Choose a sound") {
     int n = 0;
-    for (auto& e : events()) n += e.rfind("messagebox Choose a sound", 0) == 0;
+    for (auto& e : events()) n += e.rfind(start, 0) == 0;
     return n;
   }
 };
@@ -110,6 +130,64 @@ TEST_F(FileDialogTest, TooSmallABufferIsAnError) {
   run("at 100 dlg set 1152 cloche.wav\nat 200 dlg click 1\n");
   EXPECT_FALSE(asked.result);
   EXPECT_EQ(asked.error, FNERR_BUFFERTOOSMALL);
+}
+
+TEST_F(FileDialogTest, SaveFormAsksBeforeReplacingAFile) {
+  asked.save = true;
+  asked.dialog_title = nullptr;
+  asked.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  // "No" keeps the dialog open; a folder that does not exist is refused.
+  run("at 100 dlg set 1152 cloche\nat 200 dlg click 1\nat 250 dlg click 7\n"
+      "at 300 dlg set 1152 C:\\Nowhere\\x\nat 400 dlg click 1\nat 450 dlg click 1\n"
+      "at 500 dlg set 1152 neuf\nat 600 dlg click 1\n");
+  EXPECT_EQ(asked.caption, "Save As");
+  EXPECT_EQ(asked.ok, "&Save");
+  EXPECT_TRUE(asked.result);
+  EXPECT_EQ(asked.file, "C:\\Sons\\neuf.wav");
+  EXPECT_EQ(boxes("messagebox Save As | C:\\Sons\\cloche.wav already exists. Do you want to replace it? -> IDNO"), 1);
+  EXPECT_EQ(boxes("messagebox Save As | C:\\Nowhere\\x.wav The path does not exist."), 1);
+  // "Yes" takes the file.
+  run("at 100 dlg set 1152 cloche.wav\nat 200 dlg click 1\nat 250 dlg click 6\n");
+  EXPECT_TRUE(asked.result);
+  EXPECT_EQ(asked.file, "C:\\Sons\\cloche.wav");
+  // The open form keeps its own caption and button.
+  asked = Asked{};
+  run("at 100 dlg click 2\n");
+  EXPECT_EQ(asked.caption, "Choose a sound");
+  EXPECT_EQ(asked.ok, "&Open");
+}
+
+TEST_F(FileDialogTest, SeveralQuotedNamesComeBackAsTheFolderAndTheNames) {
+  asked.flags |= OFN_ALLOWMULTISELECT | OFN_EXPLORER;
+  // One missing name refuses the whole choice; then two (one without its extension).
+  run("at 100 dlg set 1152 \"\\\"cloche.wav\\\" \\\"absent\\\"\"\nat 200 dlg click 1\nat 250 dlg click 1\n"
+      "at 300 dlg set 1152 \"\\\"cloche\\\" \\\"gong2.wav\\\"\"\nat 400 dlg click 1\n");
+  EXPECT_EQ(boxes(), 1);
+  ASSERT_TRUE(asked.result);
+  EXPECT_EQ(asked.raw, std::string("C:\\Sons\0cloche.wav\0gong2.wav\0\0", 30));
+  EXPECT_EQ(asked.offset, 8);
+  // One name alone comes back as its full path, as without multiple selection.
+  run("at 100 dlg set 1152 \"\\\"gong2.wav\\\"\"\nat 200 dlg click 1\n");
+  EXPECT_EQ(asked.file, "C:\\Sons\\gong2.wav");
+  // Without the flag, quoted names are one name.
+  asked.flags &= ~OFN_ALLOWMULTISELECT;
+  run("at 100 dlg set 1152 \"\\\"cloche\\\" \\\"gong2.wav\\\"\"\nat 200 dlg click 1\nat 250 dlg click 1\n"
+      "at 300 dlg click 2\n");
+  EXPECT_FALSE(asked.result);
+}
+
+TEST_F(FileDialogTest, APatternAsTheNameListsItsFilesInItsFolder) {
+  // The first name's folder comes before the initial folder asked for.
+  asked.first = "C:\\Sons\\Autres\\*.snd";
+  run("at 100 dlg select 1120 gong.snd\nat 200 dlg click 1\n");
+  EXPECT_TRUE(asked.result);
+  EXPECT_EQ(asked.file, "C:\\Sons\\Autres\\gong.snd");
+  // A pattern typed shows what it matches, which the filter hid.
+  asked = Asked{};
+  run("at 100 dlg set 1152 *.txt\nat 150 dlg click 1\nat 200 dlg select 1120 notes.txt\nat 300 dlg click 1\n");
+  EXPECT_TRUE(asked.result);
+  EXPECT_EQ(asked.file, "C:\\Sons\\notes.txt");
+  EXPECT_EQ(boxes(), 0);
 }
 
 }  // namespace

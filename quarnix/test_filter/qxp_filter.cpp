@@ -2,15 +2,18 @@
 // height (16 bits each) and one byte a pixel, bottom row first. The picture comes back
 // as an 8-bit grey DIB inside a metafile block. The mode letter makes it misbehave on
 // purpose: 'G' good, 'B' a DIB header that claims more rows than the block holds, 'N'
-// a metafile without a DIB record, 'F' a failed import.
+// a metafile without a DIB record, 'F' a failed import, 'W' a slow import that waits
+// (up to 30 s) until a file of the picture's name followed by ".go" exists.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "import_filter.h"
 #include "win_crt.h"
 #include "win_file.h"
+#include "win_time.h"
 
 using quarnix::FilterFileSpec;
 using quarnix::FilterPicture;
@@ -42,6 +45,10 @@ extern "C" int WINAPI ImportGr(HDC, FilterFileSpec* spec, FilterPicture* picture
   std::fclose(f);
   if (file.size() < 10 || std::memcmp(file.data(), "QXPIC", 5) != 0) return 1;
   const char mode = static_cast<char>(file[5]);
+  if (mode == 'W') {
+    const std::string go = std::string(spec->fullName) + ".go";
+    for (int i = 0; i < 3000 && GetFileAttributes(go.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
+  }
   const int w = file[6] | (file[7] << 8), h = file[8] | (file[9] << 8);
   if (mode == 'F' || w == 0 || h == 0 || file.size() < 10u + static_cast<std::size_t>(w) * h) return 1;
   const int stride = (w + 3) & ~3;

@@ -125,16 +125,30 @@ int run_saver(HINSTANCE inst, const Command& cmd) {
     ShowCursor(FALSE);
     SetForegroundWindow(hwnd);
   }
+  // However the loop is left (a close, a quit posted after an error, an exception such
+  // as a script's expected end), the run ends as a close ends it: a window still there
+  // is destroyed, so the saver's own clean-up (stopping its threads) runs before the
+  // program goes on to its end.
+  auto finish_run = [&] {
+    run_state.closing = true;  // nothing more to ask: the run is over
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
+    if (!fChildPreview) {
+      ShowCursor(TRUE);
+      SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, FALSE, &was_running, 0);
+    }
+    hMainWindow = nullptr;
+  };
   MSG msg{};
-  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
+  try {
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  } catch (...) {
+    finish_run();
+    throw;
   }
-  if (!fChildPreview) {
-    ShowCursor(TRUE);
-    SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, FALSE, &was_running, 0);
-  }
-  hMainWindow = nullptr;
+  finish_run();
   return static_cast<int>(msg.wParam);
 }
 

@@ -15,6 +15,7 @@
 // counts the frames it would draw.
 namespace {
 int frames = 0;
+int destroyed = 0;
 }  // namespace
 
 LRESULT WINAPI ScreenSaverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -27,6 +28,7 @@ LRESULT WINAPI ScreenSaverProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DESTROY:
       KillTimer(hwnd, 1);
+      ++destroyed;
       break;
     default:
       break;
@@ -83,6 +85,7 @@ class ScrnsavePassword : public plat::testing::TempRoot {
   void SetUp() override {
     TempRoot::SetUp();
     frames = 0;
+    destroyed = 0;
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Control Panel\\desktop", 0, nullptr, REG_OPTION_NON_VOLATILE,
                              KEY_WRITE, nullptr, &key, nullptr),
@@ -157,6 +160,14 @@ TEST_F(ScrnsavePassword, WithoutPasswordAKeyEndsTheRun) {
                                           "saver.scr"),
             0);
   EXPECT_TRUE(verdicts().empty());
+}
+
+// A script that expects the end while the saver still runs fails the run (99), and the
+// saver still gets its clean-up: its window is destroyed.
+TEST_F(ScrnsavePassword, ARunLeftByAnExpectedEndStillDestroysItsWindow) {
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, "at 1000 expect-exit 0\n", "saver.scr"), 99);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(FindWindow("WindowsScreenSaverClass", nullptr));
 }
 
 }  // namespace
