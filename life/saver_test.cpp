@@ -178,6 +178,37 @@ TEST_F(VozoRun, PreviewDrawsInTheHostWindow) {
   EXPECT_EQ(white, 0);  // the field covers the whole host
 }
 
+// Without a window handle the preview finds the demo window inside the Display settings
+// dialog.
+TEST_F(VozoRun, PreviewFindsTheDemoWindowOfTheDisplaySettings) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = host_proc;
+  wc.hInstance = GetModuleHandle(nullptr);
+  wc.lpszClassName = "SSDemoParent";
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  RegisterClass(&wc);
+  HWND props = CreateWindowEx(0, "#32770", "Display properties", WS_POPUP | WS_VISIBLE, 20, 20, 300, 250, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(props);
+  HWND host = CreateWindowEx(0, "SSDemoParent", "", WS_CHILD | WS_VISIBLE, 20, 10, 152, 112, props, nullptr,
+                             wc.hInstance, nullptr);
+  ASSERT_TRUE(host);
+  SetTimer(host, 1, 1500, nullptr);
+  std::string a = snap("d.png");
+  EXPECT_EQ(plat::testing::run_in_process(entry, {"/p"}, "at 1000 snap " + a + "\n"), 0);
+  auto p = read_png(a);
+  ASSERT_GT(p.width, 0);
+  long inside = 0, white = 0;
+  for (int y = 30; y < 142; ++y)
+    for (int x = 40; x < 192; ++x) {
+      inside += p.at(x, y) != 0 && p.at(x, y) != 0xFFFFFF;
+      white += p.at(x, y) == 0xFFFFFF;
+    }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(white, 0);
+  DestroyWindow(props);
+}
+
 }  // namespace
 }  // namespace life
 

@@ -98,4 +98,25 @@ TEST_F(SpriteForms, SetupTitleStandsInAYellowFramedPanel) {
   forms::Unload(f);
 }
 
+// The About form's version line is bold: more ink than the same line in the plain font.
+TEST_F(SpriteForms, AboutLineIsBold) {
+  ID.about_line = "Vaultrin Saver v2.0 - 32 bit version";
+  auto ink = [&](bool bold) {
+    AboutForm f;
+    f.lblAppName.FontBold = bold;
+    f.Show();
+    forms::DoEvents();
+    RECT r{};
+    GetWindowRect(f.lblAppName.hWnd(), &r);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += plat::testing::screen_pixel(x, y) == 0;
+    forms::Unload(f);
+    return n;
+  };
+  const int plain = ink(false), bold = ink(true);
+  EXPECT_GT(plain, 50);
+  EXPECT_GT(bold, plain * 5 / 4);
+}
+
 }  // namespace
