@@ -117,9 +117,10 @@ void decode_pixels(Input& in, std::uint8_t* bits, int width, int height, int str
       continue;
     }
     const int in_code = code;
-    if (code > next) return;  // beyond the table: the data is corrupt
     int depth = 0;
-    if (code == next) {
+    // The next free code, and any code above it, is the previous string plus its own
+    // first character.
+    if (code >= next) {
       stack[depth++] = first;
       code = old;
     }
@@ -132,6 +133,7 @@ void decode_pixels(Input& in, std::uint8_t* bits, int width, int height, int str
     first = static_cast<std::uint8_t>(code);
     stack[depth++] = first;
     while (depth > 0 && row < height) emit(stack[--depth]);
+    const int made = next;
     if (next < 4096) {
       prefix[next] = static_cast<std::uint16_t>(old);
       suffix[next] = first;
@@ -141,7 +143,8 @@ void decode_pixels(Input& in, std::uint8_t* bits, int width, int height, int str
         limit <<= 1;
       }
     }
-    old = in_code;
+    // A code at or beyond the table stands for the entry made now.
+    old = in_code < made ? in_code : made;
   }
 }
 

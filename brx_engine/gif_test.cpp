@@ -157,8 +157,9 @@ TEST_F(GifDecoder, BrokenImageDataKeepsTheRowsDecodedSoFar) {
     EXPECT_EQ(px(e, 5, 0), 0) << size;
     KN_DeleteDibObject(e);
   }
-  // A code above the next free code ends decoding after the pixels before it:
-  // clear (4), literal 1, then 7 while the next free code is 6.
+  // A code above the next free code decodes as the next free code would: the previous
+  // string plus its first character. Clear (4), literal 1, then 7 while the next free
+  // code is 6: 1, 1, 1.
   Bytes crafted(good.begin(), good.begin() + 13);
   crafted[10] = 0x81;  // a table of 4
   crafted.insert(crafted.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
@@ -167,7 +168,8 @@ TEST_F(GifDecoder, BrokenImageDataKeepsTheRowsDecodedSoFar) {
   KNHANDLE f = KN_GIF2Dib(crafted.data(), static_cast<std::uint32_t>(crafted.size()));
   ASSERT_NE(f, 0u);
   EXPECT_EQ(px(f, 0, 0), 1);
-  EXPECT_EQ(px(f, 1, 0), 0);
+  EXPECT_EQ(px(f, 1, 0), 1);
+  EXPECT_EQ(px(f, 2, 0), 1);
   KN_DeleteDibObject(f);
 }
 

@@ -16,26 +16,23 @@ class LogChannel {
  public:
   ~LogChannel() { close(); }
 
-  // Opened on first use, so that the block lives in the root of the program that
-  // uses it.
-  bool open() {
-    if (open_) return true;
+  void open() {
+    if (open_) return;
     message_ = RegisterWindowMessage("WinLog");
     mapping_ = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                  static_cast<DWORD>(kBlockSize), "WinLogData");
-    if (!mapping_) return false;
+    if (!mapping_) return;
     view_ = static_cast<char*>(MapViewOfFile(mapping_, FILE_MAP_WRITE, 0, 0, kBlockSize));
     if (!view_) {
       CloseHandle(mapping_);
       mapping_ = nullptr;
-      return false;
+      return;
     }
     prefix_ = "Kestrion";
     for (char& c : prefix_) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     open_ = true;
-    return true;
   }
 
   void close() {
@@ -49,7 +46,7 @@ class LogChannel {
 
   void send(const char* text) {
     HWND viewer = FindWindow(nullptr, "WinLog");
-    if (!viewer || !open()) return;
+    if (!viewer || !open_) return;
     // The line replaces the previous one; it is cut to the block, terminator included.
     std::string line = prefix_ + ": " + (text ? text : "");
     if (line.size() > kBlockSize - 1) line.resize(kBlockSize - 1);
@@ -66,16 +63,22 @@ class LogChannel {
   std::string prefix_;
 };
 
-LogChannel& channel() {
-  static LogChannel c;
-  // A new root (between tests) has its own blocks: open afresh there.
-  static const bool hooked = [] {
-    plat::on_reset([] { c.close(); });
-    return true;
-  }();
-  (void)hooked;
-  return c;
-}
+// The library's application object: its channel opens when the library is loaded and
+// closes when it is unloaded.
+struct EngineApp {
+  EngineApp() {
+    channel.open();
+    // A new root (between tests) has its own blocks: the channel opens afresh there.
+    plat::on_reset([this] {
+      channel.close();
+      channel.open();
+    });
+  }
+  LogChannel channel;
+};
+EngineApp g_app;
+
+LogChannel& channel() { return g_app.channel; }
 
 int g_trace_on = 0;
 volatile std::int32_t g_sink = 0;

@@ -48,6 +48,10 @@ class LogChannel : public Engine {
 };
 
 TEST_F(LogChannel, LinesReachTheViewerOnlyWhileTracing) {
+  // The block is there from the library's load on, before any line is sent.
+  HANDLE block = OpenFileMapping(FILE_MAP_READ, FALSE, "WinLogData");
+  EXPECT_TRUE(block);
+  if (block) CloseHandle(block);
   KN_TraceOn();
   KN_WinLog("nobody listens");  // no viewer: nothing happens
   open_viewer();

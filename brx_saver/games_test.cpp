@@ -184,14 +184,16 @@ TEST_F(Games, BridgeRollAndRockHits) {
     EXPECT_EQ(g.action, 1);
     EXPECT_EQ(g.player().sprite, g.objects[13].sprite);
   }
-  // A hit by the first rock_1 stays set although the second one misses.
-  const struct { int rock, dz, vz, direction; } cases[] = {{7, 10, -4, 2}, {10, -10, 4, 1}, {9, 10, -4, 2}};
+  // Every rock_1 record clears the flag before its own test: a hit by the first one is
+  // cleared by the second when that one misses; the flag still steers the hit itself.
+  const struct { int rock, dz, vz, direction, hit; } cases[] = {
+      {7, 10, -4, 2, 0}, {8, 10, -4, 2, 1}, {10, -10, 4, 1, 1}, {9, 10, -4, 2, 1}};
   for (const auto& c : cases) {
     KykGame g = Kyk();
     auto& r = g.objects[static_cast<std::size_t>(c.rock)];
     r.x = g.player().x, r.z = g.player().z + c.dz;
     g.Step();
-    EXPECT_EQ(g.rockHit, 1) << c.rock;
+    EXPECT_EQ(g.rockHit, c.hit) << c.rock;
     EXPECT_EQ(g.player().vz, c.vz) << c.rock;
     EXPECT_EQ(g.direction, c.direction) << c.rock;
     EXPECT_EQ(g.player().vx, 45) << c.rock;  // 48 - 2, then - 1

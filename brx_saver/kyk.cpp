@@ -77,8 +77,6 @@ bool KykGame::BridgeNear(int a) {
 
 void KykGame::Step() {
   FighterStep();
-  // One clearing per update, so that any rock's hit in this update counts.
-  rockHit = 0;
   for (int a = 1; a <= 23; ++a) {
     switch (objects[static_cast<std::size_t>(a)].kind) {
       case kFrontBridge: FrontBridgeStep(a); break;
@@ -168,6 +166,8 @@ void KykGame::PoleStep(int a) {
 void KykGame::RockStep(int a) {
   brx_world::Object& o = objects[static_cast<std::size_t>(a)];
   brx_world::Object& p = player();
+  // Each rock of the first kind starts the test afresh.
+  if (o.kind == kRock1) rockHit = 0;
   if (brx_world::Hits(o, p)) {
     rockHit = 1;
     if (p.z < o.z) p.vz = -4, direction = 2;

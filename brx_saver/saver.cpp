@@ -274,7 +274,10 @@ LRESULT CAnimSaverWnd::OnMciNotify() {
 BOOL CAnimSaverWnd::OnMessage(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
   switch (message) {
     case WM_ERASEBKGND: {
-      RECT r{0, 0, width, height};
+      // The whole client area: the first erase comes while the window is being made,
+      // before width and height are known.
+      RECT r{};
+      GetClientRect(&r);
       FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
       result = 1;
       return TRUE;

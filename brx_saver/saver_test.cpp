@@ -5,6 +5,7 @@
 #include "saver.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
+#include "testing/programs/snapshot.h"
 
 
 namespace {
@@ -127,6 +128,37 @@ TEST_F(BrxRun, ScenesRunUntilAKeyAndNumPadDoesNotEnd) {
   EXPECT_TRUE(std::filesystem::exists(root() / "surf.png"));
   // The archive was installed beside the system.
   EXPECT_TRUE(read_host(host("C:\\WINDOWS\\SYSTEM\\brx.dat")).has_value());
+}
+
+TEST_F(BrxRun, SplashStandsOnABlackScreen) {
+  // The 640 x 480 splash in the middle of an 800 x 600 screen: all around it is black
+  // from the start, not the desktop.
+  const std::string shot = (root() / "splash.png").string();
+  ASSERT_EQ(plat::testing::run_in_process(WinMain, {"/s"},
+                                          "at 300 snap " + shot + "\nat 400 key a\nat 2000 expect-exit 0\n"),
+            0);
+  const plat::testing::Picture p = plat::testing::read_png(shot);
+  ASSERT_EQ(p.width, 800);
+  for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}, {50, 300}, {400, 30}})
+    EXPECT_EQ(p.at(x, y), 0u) << x << "," << y;
+}
+
+TEST_F(BrxRun, WaveTrackLoopsAndStopsQuietlyAtTheEnd) {
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), ERROR_SUCCESS);
+  const DWORD on = 1, off = 0;
+  RegSetValueEx(k, "WaveMusic", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+  for (const char* name : {"EntireCD", "CDAudio"})
+    RegSetValueEx(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+  RegCloseKey(k);
+  ASSERT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, "at 500 key a\nat 2000 expect-exit 0\n"), 0);
+  std::vector<std::string> sounds;
+  for (const std::string& e : events())
+    if (e.rfind("sound", 0) == 0 || e.rfind("beep", 0) == 0) sounds.push_back(e);
+  ASSERT_EQ(sounds.size(), 2u) << ::testing::PrintToString(events());
+  EXPECT_EQ(sounds[0].substr(0, 16), "sound play brx.w");
+  EXPECT_NE(sounds[0].find(" async loop"), std::string::npos) << sounds[0];
+  EXPECT_EQ(sounds[1], "sound stop");
 }
 
 TEST_F(BrxRun, SkateAndFighterScenesRunOnAPaletteScreen) {

@@ -6,6 +6,7 @@
 #include "ops.h"
 #include "settings.h"
 #include "testing/core/fixture.h"
+#include "testing/programs/runner.h"
 
 namespace {
 
@@ -84,6 +85,33 @@ TEST_F(DidudoForms, OptionsAreWrittenOnlyBySaveAndExit) {
   EXPECT_EQ(back.CSOptList6.Get(), 5);
   EXPECT_EQ(back.Combo2.Text(), "High");
   EXPECT_EQ(back.CSSpin1.Value(), 50);
+}
+
+bool g_voice_seen = false;
+
+// The options form on its own, with a watcher that notes when the recorder is up.
+int WINAPI OptionsMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) {
+  return forms::RunProgram(cmd, [] {
+    forms::Form watcher("watcher");
+    forms::Timer look(&watcher, 50);
+    look.OnTimer = [] {
+      for (forms::Form* f : forms::AllForms()) g_voice_seen |= f->Name() == "Voice" && f->Loaded();
+    };
+    watcher.Load();
+    RunOptionsForm();
+    forms::Unload(watcher);
+  });
+}
+
+// Opening the voice recorder and cancelling both forms leaves the options unwritten.
+TEST_F(DidudoForms, VoiceThenCancelWritesNothing) {
+  g_voice_seen = false;
+  const std::string script = "at 300 dlg click " + std::to_string(kOpsVoice) + "\nat 600 dlg click " +
+                             std::to_string(kVoiceCancel) + "\nat 900 dlg click " + std::to_string(kOpsCancel) +
+                             "\nat 1500 expect-exit 0\n";
+  EXPECT_EQ(plat::testing::run_in_process(OptionsMain, {}, script), 0);
+  EXPECT_TRUE(g_voice_seen);
+  EXPECT_FALSE(read_win("C:\\WINDOWS\\CONTROL.INI"));
 }
 
 TEST_F(DidudoForms, SilentWaveHasItsLength) {

@@ -226,8 +226,8 @@ OpsForm::OpsForm()
   FontText.OnClick = [this] { pick_font(&Opt.text_font); };
   FontMsg.OnClick = [this] { pick_font(&Opt.msg_font); };
   VoiceBtn.OnClick = [this] {
-    FromControls();
-    WriteOptions(Opt);
+    // The recorder stores its own values when saved; the form's others wait for
+    // "Save && Exit".
     RunVoiceForm();
     Options back = ReadOptions();
     Opt.voice_status = back.voice_status, Opt.time_style = back.time_style, Opt.time_amount = back.time_amount;

@@ -77,9 +77,13 @@ void TBrisolThread::AStep() {
       }
       ClearDirtyRect();
     }
-    // The band under the previous line, as wide as its pen on either side.
-    int prev = pos_ - step_size_;
-    put_back({prev - line_width_, top, prev + line_width_ + 1, top + height_});
+    // The band behind the line, as wide as its pen, up to the new line's place and
+    // never beyond it: ahead of the line the screen stays black.
+    const int prev = pos_ - step_size_;
+    if (step_size_ < 0)
+      put_back({pos_ + 1, top, prev + line_width_ + 1, top + height_});
+    else
+      put_back({prev - line_width_, top, pos_, top + height_});
     if (pos_ != -line_width_ && pos_ != width_ + line_width_) {
       draw_line(pos_, top, pos_, top + height_, colour_);
     } else {

@@ -416,7 +416,9 @@ void TConfigDlg::btnOkayClick() {
   s.fader_speed = tbFSpeed.Position();
   s.fader_mode = tbFMode.Position();
   s.fader_color = fader_color_;
-  s.fader_width = numbers[3];
+  // The width's up-down goes from 0 to 5: a number typed beyond is held to it, so the
+  // value stored is the one the dialog shows next time.
+  s.fader_width = std::clamp(numbers[3], 0, 5);
   s.blend_type = std::max(cbBlendType.ItemIndex(), 0);
   s.blend_from = blend_from_;
   s.blend_to = blend_to_;

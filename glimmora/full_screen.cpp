@@ -34,7 +34,9 @@ TfrmFullScreen::TfrmFullScreen() {
   timer1_.OnTimer = [this] { MoveCount = 3; };
 }
 
-TfrmFullScreen::~TfrmFullScreen() { stop_effect(); }
+// However the run ends (an effect that ends the application included), the system
+// learns that no saver runs any more and the cursor shows again.
+TfrmFullScreen::~TfrmFullScreen() { FormClose(); }
 
 void TfrmFullScreen::CreateParams(vcl::TCreateParams& p) {
   TForm::CreateParams(p);

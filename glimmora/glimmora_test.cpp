@@ -11,6 +11,7 @@
 #include "testing/core/fixture.h"
 #include "kernel/strings.h"
 #include "testing/programs/runner.h"
+#include "testing/programs/saver_password.h"
 #include "testing/programs/snapshot.h"
 
 #include <set>
@@ -99,6 +100,15 @@ TEST_F(GlimmoraRun, EachEffectRunsAndEndsOnAKey) {
   }
 }
 
+// "/a" with the handle of a window of another program: the change dialog has no owner
+// and stores the digest of the new password.
+TEST_F(GlimmoraRun, PasswordChangeForAForeignWindowStoresTheDigest) {
+  auto r = plat::testing::change_saver_password("GLIMMORA.EXE", {"/a", "4711"}, "secret");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(plat::testing::saver_password_is("secret"));
+  EXPECT_FALSE(plat::testing::saver_password_is("other"));
+}
+
 TEST_F(GlimmoraRun, ThreeMovesAreToleratedAndAFourthEnds) {
   set_profile_value("C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI", "Config", "Mode", "7");
   auto r = plat::testing::run_child(
@@ -149,6 +159,16 @@ TEST(GlimmoraDialogTexts, InfoTextsAndEditChecks) {
   EXPECT_EQ(CheckSpeedEdit("7")->replacement, "0");
   EXPECT_EQ(CheckStepEdit("12")->message, "Ungültiger Wert (nur 1..9 erlaubt) !");
   EXPECT_EQ(CheckStepEdit("12")->replacement, "1");
+}
+
+// A line width typed beyond its up-down's 0..5 is stored as the up-down holds it, so
+// the dialog shows next time what was stored.
+TEST_F(GlimmoraDialog, WidthTypedBeyondItsRangeIsStoredAsShown) {
+  auto r = plat::testing::run_child("GLIMMORA.EXE", {"/c"},
+                                    "at 500 dlg set 309 \"9\"\nat 600 dlg click 1\nat 1500 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(profile_value(kIni, "Fader", "FaderWidth"), "5");
+  EXPECT_EQ(ReadDialogSettings(vcl::TIniFile(kIni)).fader_width, 5);
 }
 
 // "/c" with a script: the fields changed and OK write every key; the page of the
@@ -240,6 +260,37 @@ TEST(GlimmoraFrame, PicturesAreReducedBy30UntilTheyFit) {
   }
 }
 
+class GlimmoraWipe : public plat::testing::TempRoot {};
+
+// The sweep across the screen puts the screen copy back behind its line only: ahead of
+// a wide line the screen stays black.
+TEST_F(GlimmoraWipe, WideLineShowsNothingAheadOfIt) {
+  const int w = 120, h = 60;
+  for (int width : {1, 2, 4}) {
+    SCOPED_TRACE(width);
+    set_profile_value(kIni, "Fader", "FaderWidth", std::to_string(width));
+    vcl::TBitmap target;
+    target.SetSize(w, h);
+    TBrisolThread t(&target.Canvas(), vcl::TRect{0, 0, w, h});
+    // The screen copy holds the desktop (never black here).
+    HDC copy = t.ScreenCopy().Canvas().Handle();
+    while (t.Phase() == 0) t.AStep();
+    for (int i = 0; i < 30; ++i) t.AStep();  // the line moves right to left
+    ASSERT_EQ(t.StepSize(), -1);
+    const int pos = t.Pos();
+    HDC dc = target.Canvas().Handle();
+    for (int y : {5, h / 2, h - 5}) {
+      // The pen covers about half its width on either side of the line.
+      for (int x = 0; x < pos - width / 2; ++x) {
+        ASSERT_NE(GetPixel(copy, x, y), 0u);
+        ASSERT_EQ(GetPixel(dc, x, y), 0u) << x << "," << y << " line at " << pos;
+      }
+      for (int x = pos + width + 1; x < w; ++x)
+        ASSERT_EQ(GetPixel(dc, x, y), GetPixel(copy, x, y)) << x << "," << y << " line at " << pos;
+    }
+  }
+}
+
 // A 24-bit BMP of one colour.
 std::string SolidBmp(int w, int h, std::uint32_t rgb) {
   int row = (w * 3 + 3) & ~3;
@@ -325,6 +376,24 @@ TEST_F(GlimmoraFrameFiles, LinksBackToAParentFolderAreSearchedOnce) {
     seen.insert(ChooseFrameFile(ini, why));
   }
   EXPECT_EQ(seen, (std::set<std::string>{"C:\\LOOP\\TOP.BMP", "C:\\LOOP\\SUB\\LOW.BMP"}));
+}
+
+// No picture in the folder: the message, then the run ends as any other does, the
+// system told that no saver runs any more.
+TEST_F(GlimmoraFrameFiles, NoPictureEndsTheRunAndClearsTheRunningFlag) {
+  set_profile_value(kIni, "Config", "Mode", "0");
+  set_profile_value(kIni, "Logos", "ImageDir", "C:\\EMPTY");
+  plat::testing::write_win_file("C:\\EMPTY\\NOTES.TXT", "x");
+  auto r = plat::testing::run_child("GLIMMORA.EXE", {"/s"}, "at 1000 dlg click 1\nat 3000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  std::vector<std::string> flags;
+  bool said = false;
+  for (const std::string& e : events()) {
+    if (e.rfind("spi screensaverrunning", 0) == 0) flags.push_back(e);
+    said |= e.find("Keine Datei gefunden !") != std::string::npos;
+  }
+  EXPECT_TRUE(said);
+  EXPECT_EQ(flags, (std::vector<std::string>{"spi screensaverrunning 1 (was 0)", "spi screensaverrunning 0 (was 1)"}));
 }
 
 // A whole run: without trails only the picture shows (and the strip it left in the

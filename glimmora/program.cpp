@@ -82,7 +82,9 @@ int ProgramStart(const char* cmd_line) {
       if (cmd.parent) RunPreview(ParentWindow);
       return 0;
     case kChangePassword:
-      if (cmd.parent) PwdChangePasswordA("SCRSAVE", ParentWindow, 0, 0);
+      // A handle that is no window here (the Display settings of another program)
+      // cannot own the dialog: it then has none.
+      if (cmd.parent) PwdChangePasswordA("SCRSAVE", IsWindow(ParentWindow) ? ParentWindow : nullptr, 0, 0);
       return 0;
     default:
       RunConfigDialog();

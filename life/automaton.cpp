@@ -49,6 +49,14 @@ Pattern MakePattern(int size) {
   return p;
 }
 
+Pattern ResizePattern(const Pattern& from, int size) {
+  Pattern p = MakePattern(size);
+  const int keep = std::min(p.size, from.size);
+  for (int y = 0; y < keep; ++y)
+    for (int x = 0; x < keep; ++x) p.set(x, y, from.at(x, y));
+  return p;
+}
+
 Pattern DefaultPattern() {
   Pattern p = MakePattern(5);
   p.set(2, 1, true), p.set(3, 1, true), p.set(1, 2, true), p.set(2, 2, true), p.set(2, 3, true);

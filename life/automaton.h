@@ -68,6 +68,8 @@ struct Pattern {
   bool operator==(const Pattern&) const = default;
 };
 Pattern MakePattern(int size);  // all dead; size held to 1..32
+// The pattern at another size (held to 1..32): the cells that fit stay, new ones are dead.
+Pattern ResizePattern(const Pattern& p, int size);
 // The default starting pattern: an R-pentomino in a 5 by 5 square.
 Pattern DefaultPattern();
 

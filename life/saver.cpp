@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string>
 
 #include "scrnsave.h"
 #include "settings_form.h"
@@ -321,6 +322,18 @@ int RunPreview(HWND parent) {
   bool foreign = false;
   if (!IsWindow(parent)) {
     HWND demo = FindWindow("SSDemoParent", nullptr);
+    // The demo window inside the Display settings dialog.
+    if (HWND props = demo ? nullptr : FindWindow("#32770", "Display properties"))
+      EnumChildWindows(
+          props,
+          [](HWND h, LPARAM found) {
+            char cls[32] = {};
+            GetClassName(h, cls, sizeof cls);
+            if (std::string(cls) != "SSDemoParent") return TRUE;
+            *reinterpret_cast<HWND*>(found) = h;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&demo));
     foreign = !demo && parent;
     parent = demo;
   }

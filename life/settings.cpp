@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "frameworks/forms/forms.h"
@@ -55,6 +56,10 @@ Settings LoadSettings(bool* clipped) {
   s.cb_progressive = get_bool("CB progressive", s.cb_progressive);
   s.colors = ParseColors(get("Color"));
   s.pattern = ParsePattern(get("Pattern"), clipped);
+  // "Size" sizes the pattern: the cells that fit stay; beyond 32 it is cut back.
+  const int size = get_int("Size", s.pattern.size, 1, INT_MAX);
+  if (size > Pattern::kMaxSize && clipped) *clipped = true;
+  if (size != s.pattern.size) s.pattern = ResizePattern(s.pattern, size);
   s.scale = get_int("Scale", s.scale, 1, 16);
   s.padding = get_int("Cell padding", s.padding, 0, 8);
   s.path_reverse = get_bool("Path reverse", s.path_reverse);

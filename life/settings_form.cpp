@@ -383,11 +383,7 @@ LifeRulesForm::LifeRulesForm()
   };
   size.OnChange = [this](int v) {
     if (v == cur.pattern.size) return;
-    // The cells that fit stay.
-    Pattern p = MakePattern(v);
-    for (int y = 0; y < std::min(v, cur.pattern.size); ++y)
-      for (int x = 0; x < std::min(v, cur.pattern.size); ++x) p.set(x, y, cur.pattern.at(x, y));
-    cur.pattern = p;
+    cur.pattern = ResizePattern(cur.pattern, v);
     DrawPattern();
   };
   lblPen.Move(T(280), T(184), T(80), T(16));

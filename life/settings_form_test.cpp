@@ -152,6 +152,22 @@ TEST_F(VozoSettingsForm, StoredPatternTooLargeIsClippedWithTheMessage) {
   EXPECT_EQ(std::count(p.cells.begin(), p.cells.end(), 1), 32 * 32);
 }
 
+// The stored "Size" sizes the pattern read back: cut to the cells that fit, grown with
+// dead cells, and held to 32 with the message.
+TEST_F(VozoSettingsForm, StoredSizeSizesThePattern) {
+  forms::SaveSetting(kApp, kSection, "Pattern", "111/111/111");
+  const struct { const char* size; int want, alive; bool clipped; } cases[] = {
+      {"2", 2, 4, false}, {"6", 6, 9, false}, {"3", 3, 9, false}, {"40", 32, 9, true}, {"x", 3, 9, false}};
+  for (const auto& c : cases) {
+    forms::SaveSetting(kApp, kSection, "Size", c.size);
+    bool clipped = false;
+    const Pattern p = LoadSettings(&clipped).pattern;
+    EXPECT_EQ(p.size, c.want) << c.size;
+    EXPECT_EQ(std::count(p.cells.begin(), p.cells.end(), 1), c.alive) << c.size;
+    EXPECT_EQ(clipped, c.clipped) << c.size;
+  }
+}
+
 TEST_F(VozoSettingsForm, PathEditorMakesACustomPath) {
   std::string script = click(100, 245, 12) + "at 200 dlg click 511\n" + click(300, 10 + 32, 66 + 24) +
                        click(400, 10 + 160, 66 + 120) + click(500, 10 + 288, 66 + 24) +

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "installed_library.h"
 #include "slideshow.h"
 #include "test_jpeg.h"
 #include "testing/programs/runner.h"
@@ -21,6 +22,7 @@ class OvrellixOnDisplay : public plat::testing::DisplayTest {
     DisplayTest::SetUp();
     if (IsSkipped()) return;
     if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+    ovrelle::testing::InstallBuiltLibrary();
     write_win("C:\\PICS\\RED.JPG", nview::testing::SolidJpeg(120, 80, 0xFF0000));
     vcl::TRegistry reg;
     ASSERT_TRUE(reg.OpenKey(ovrelle::kSettingsKey, true));

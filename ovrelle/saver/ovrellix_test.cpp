@@ -6,12 +6,15 @@
 #include <set>
 #include <thread>
 
+#include "installed_library.h"
+#include "nview_binding.h"
 #include "saver_form.h"
 #include "settings_forms.h"
 #include "slideshow.h"
 #include "test_jpeg.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
+#include "testing/programs/saver_password.h"
 #include "testing/programs/snapshot.h"
 
 namespace {
@@ -150,6 +153,8 @@ class OvrellixForm : public plat::testing::TempRoot {
   void SetUp() override {
     ::setenv("SAVERS_SCREEN", "320x240x32", 1);
     TempRoot::SetUp();
+    ovrelle::testing::InstallBuiltLibrary();
+    ASSERT_TRUE(ovrelle::BindNviewLib());
   }
   void TearDown() override {
     TempRoot::TearDown();
@@ -313,6 +318,29 @@ TEST_F(OvrellixRun, InputEndsItUnlessThePasswordIsRefused) {
 
 // "/p" does nothing; "/a" asks for the new Windows saver password; a second copy
 // brings the first to the front and ends.
+// The library is bound when the program starts, from its own folder or the system
+// folder: without an installed copy nothing runs, whatever the command line.
+TEST_F(OvrellixRun, MissingLibraryStopsTheProgram) {
+  std::filesystem::remove(host("C:\\WINDOWS\\SYSTEM\\NVIEWLIB.DLL"));
+  for (const char* arg : {"/s", "/c"}) {
+    auto r = plat::testing::run_child("OVRELLIX.SCR", {arg}, "at 300 dlg click 1\nat 2000 expect-exit 1\n");
+    EXPECT_EQ(r.exit_code, 1) << arg << r.output;
+  }
+  int said = 0;
+  for (const auto& e : events()) said += e.find(ovrelle::kMissingLibraryText) != std::string::npos;
+  EXPECT_EQ(said, 2);
+  EXPECT_FALSE(FindWindow("TForm2", nullptr));
+}
+
+// "/a" with the handle of a window of another program: the change dialog has no owner
+// and stores the digest of the new password.
+TEST_F(OvrellixRun, PasswordChangeForAForeignWindowStoresTheDigest) {
+  auto r = plat::testing::change_saver_password("OVRELLIX.SCR", {"/a", "4711"}, "secret");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(plat::testing::saver_password_is("secret"));
+  EXPECT_FALSE(plat::testing::saver_password_is("other"));
+}
+
 TEST_F(OvrellixRun, PreviewPasswordAndSecondCopyEndAtOnce) {
   auto r = plat::testing::run_child("OVRELLIX.SCR", {"/p", "123"}, "at 2000 expect-exit 0\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;

@@ -1,5 +1,6 @@
 // The program's main block: one copy at a time, then the settings forms, the
 // password change or the saver run as the command line says.
+#include "nview_binding.h"
 #include "saver_form.h"
 #include "scrnsave.h"
 #include "settings_forms.h"
@@ -11,10 +12,17 @@ void ChangeSaverPassword(const std::vector<std::string>& args) {
   HWND parent = nullptr;
   if (args.size() > 1)
     if (auto v = vcl::TryStrToInt(args[1])) parent = reinterpret_cast<HWND>(static_cast<INT_PTR>(*v));
-  PwdChangePasswordA("SCRSAVE", parent, 0, 0);
+  // A handle that is no window here (the Display settings of another program) cannot
+  // own the dialog: it then has none.
+  PwdChangePasswordA("SCRSAVE", IsWindow(parent) ? parent : nullptr, 0, 0);
 }
 
 int ProgramStart(const char* cmd_line) {
+  // As the system's loader would: without the library the program does not start.
+  if (!BindNviewLib()) {
+    MessageBox(nullptr, kMissingLibraryText, kMissingLibraryTitle, MB_OK | MB_ICONSTOP);
+    return 1;
+  }
   HANDLE mutex = CreateMutex(nullptr, TRUE, "TForm2");
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     if (HWND other = FindWindow("TForm2", nullptr)) SetForegroundWindow(other);

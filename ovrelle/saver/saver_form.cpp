@@ -1,6 +1,6 @@
 #include "saver_form.h"
 
-#include "nviewlib.h"
+#include "nview_binding.h"
 #include "scrnsave.h"
 
 namespace ovrelle {
@@ -98,7 +98,7 @@ void TForm2::ShowNextPicture() {
     int k = vcl::Random(static_cast<int>(untried.size()));
     const std::string& path = PictureList[static_cast<std::size_t>(untried[static_cast<std::size_t>(k)])];
     untried.erase(untried.begin() + k);
-    loaded = Load_JPG(path.c_str());
+    loaded = LoadJpg(path.c_str());
   }
   vcl::TBitmap picture;
   picture.SetHandle(loaded);

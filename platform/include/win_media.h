@@ -25,7 +25,7 @@ inline constexpr DWORD SND_SYNC = 0x00000000;
 inline constexpr DWORD SND_ASYNC = 0x00000001;
 inline constexpr DWORD SND_NODEFAULT = 0x00000002;
 inline constexpr DWORD SND_MEMORY = 0x00000004;
-inline constexpr DWORD SND_LOOP = 0x00000008;  // accepted; the sound plays once
+inline constexpr DWORD SND_LOOP = 0x00000008;
 inline constexpr DWORD SND_NOSTOP = 0x00000010;
 inline constexpr DWORD SND_PURGE = 0x00000040;
 inline constexpr DWORD SND_NOWAIT = 0x00002000;
@@ -35,7 +35,9 @@ inline constexpr DWORD SND_RESOURCE = 0x00040004;
 
 // `sound` is a Windows file name (SND_FILENAME, or no type flag), a WAVE image in
 // memory (SND_MEMORY) or a resource of type "WAVE" of `module` (SND_RESOURCE). A null
-// `sound` or SND_PURGE stops what plays. With SND_NOSTOP a sound that still plays is
+// or empty `sound`, or SND_PURGE, stops what plays. With SND_LOOP the sound starts over
+// each time it ends until it is stopped or replaced (the call returns at once, as with
+// SND_ASYNC). With SND_NOSTOP a sound that still plays is
 // left alone and the call fails. A sound that cannot be read or is no PCM WAVE fails;
 // without SND_NODEFAULT the default system sound is played instead (a "beep" line).
 // Aliases name no sound here.

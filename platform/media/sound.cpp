@@ -26,10 +26,11 @@ namespace plat::media {
 namespace {
 
 // The audio device, opened on the first sound heard: 44.1 kHz 16-bit stereo, every
-// sound converted to it.
+// sound converted to it. Its callback feeds the current sound, from its start again
+// when it loops.
 class SdlOutput {
  public:
-  void play(const WaveView& w) {
+  void play(const WaveView& w, bool loop) {
     if (!open()) return;
     SDL_AudioCVT cvt;
     SDL_AudioFormat from = w.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -41,16 +42,36 @@ class SdlOutput {
     std::memcpy(buf.data(), w.data, w.size);
     cvt.buf = buf.data();
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return;
-    Uint32 len = static_cast<Uint32>(cvt.needed ? cvt.len_cvt : cvt.len);
-    SDL_ClearQueuedAudio(dev_);
-    SDL_QueueAudio(dev_, buf.data(), len);
+    buf.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
+    SDL_LockAudioDevice(dev_);
+    sound_.swap(buf);
+    pos_ = 0;
+    loop_ = loop;
+    SDL_UnlockAudioDevice(dev_);
     SDL_PauseAudioDevice(dev_, 0);
   }
   void stop() {
-    if (dev_) SDL_ClearQueuedAudio(dev_);
+    if (!dev_) return;
+    SDL_LockAudioDevice(dev_);
+    sound_.clear();
+    pos_ = 0;
+    SDL_UnlockAudioDevice(dev_);
   }
 
  private:
+  static void feed(void* self, Uint8* out, int len) {
+    auto* o = static_cast<SdlOutput*>(self);
+    std::size_t at = 0, want = static_cast<std::size_t>(len);
+    while (at < want && o->pos_ < o->sound_.size()) {
+      std::size_t n = std::min(want - at, o->sound_.size() - o->pos_);
+      std::memcpy(out + at, o->sound_.data() + o->pos_, n);
+      at += n;
+      o->pos_ += n;
+      if (o->pos_ == o->sound_.size() && o->loop_) o->pos_ = 0;
+    }
+    std::memset(out + at, o->have_.silence, want - at);
+  }
+
   bool open() {
     if (tried_) return dev_ != 0;
     tried_ = true;
@@ -63,6 +84,8 @@ class SdlOutput {
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 1024;
+    want.callback = feed;
+    want.userdata = this;
     dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have_, 0);
     if (!dev_) plat::event(std::string("sound device unavailable: ") + SDL_GetError());
     return dev_ != 0;
@@ -70,6 +93,9 @@ class SdlOutput {
   bool tried_ = false;
   SDL_AudioDeviceID dev_ = 0;
   SDL_AudioSpec have_{};
+  std::vector<Uint8> sound_;  // in the device's format; guarded by the device lock
+  std::size_t pos_ = 0;
+  bool loop_ = false;
 };
 
 struct Player {
@@ -133,7 +159,8 @@ BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags) {
   Player& p = player();
   bool heard = !plat::user::headless();
   std::unique_lock lk(p.m);
-  if (!sound || (flags & SND_PURGE)) {
+  const bool named = !(flags & SND_MEMORY) && !IS_INTRESOURCE(sound);
+  if (!sound || (flags & SND_PURGE) || (named && !*sound)) {
     if (p.out) p.out->stop();
     p.ends_at = 0;
     plat::event("sound stop");
@@ -156,13 +183,16 @@ BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags) {
     return FALSE;
   }
   std::uint32_t ms = wave->duration_ms();
+  const bool loop = flags & SND_LOOP;
   if (heard) {
     if (!p.out) p.out = new SdlOutput;
-    p.out->play(*wave);
+    p.out->play(*wave, loop);
   }
-  p.ends_at = plat::clock::peek_ms() + ms;
-  bool async = flags & SND_ASYNC;
-  plat::event("sound play " + what + " " + std::to_string(ms) + " ms" + (async ? " async" : ""));
+  // A looping sound plays until it is stopped or replaced.
+  p.ends_at = loop ? UINT64_MAX : plat::clock::peek_ms() + ms;
+  bool async = (flags & SND_ASYNC) || loop;
+  plat::event("sound play " + what + " " + std::to_string(ms) + " ms" + (async ? " async" : "") +
+              (loop ? " loop" : ""));
   lk.unlock();
   if (!async) plat::clock::sleep_ms(ms);
   return TRUE;

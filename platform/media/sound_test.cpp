@@ -85,6 +85,36 @@ TEST_F(SoundTest, PlaysFilesAndMemoryAndKeepsTheirLengthOnTheClock) {
                             }));
 }
 
+// A looping sound keeps playing past its length until a null or empty sound stops it;
+// stopping makes no default sound.
+TEST_F(SoundTest, LoopsUntilStoppedByANullOrEmptySound) {
+  write_win("C:\\sounds\\half.wav", wave(1, 8000, 8, 4000));
+  std::string image = wave(1, 8000, 16, 800);
+  for (LPCSTR stop : {static_cast<LPCSTR>(nullptr), ""}) {
+    auto t0 = plat::clock::peek_ms();
+    // A loop never waits, with or without SND_ASYNC.
+    EXPECT_TRUE(PlaySound("C:\\sounds\\half.wav", nullptr, SND_FILENAME | SND_LOOP));
+    EXPECT_LT(plat::clock::peek_ms() - t0, 500u);
+    plat::clock::sleep_ms(5000);
+    EXPECT_FALSE(PlaySound(image.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_NOSTOP));  // still playing
+    EXPECT_TRUE(PlaySound(stop, nullptr, SND_ASYNC));
+    EXPECT_TRUE(PlaySound(image.data(), nullptr, SND_MEMORY | SND_ASYNC | SND_NOSTOP));
+    PlaySound(nullptr, nullptr, 0);
+  }
+  EXPECT_EQ(sound_events(), (std::vector<std::string>{
+                                "sound play C:\\sounds\\half.wav 500 ms async loop",
+                                "sound busy memory",
+                                "sound stop",
+                                "sound play memory 100 ms async",
+                                "sound stop",
+                                "sound play C:\\sounds\\half.wav 500 ms async loop",
+                                "sound busy memory",
+                                "sound stop",
+                                "sound play memory 100 ms async",
+                                "sound stop",
+                            }));
+}
+
 TEST_F(SoundTest, UnreadableSoundsFailWithTheDefaultSoundUnlessRefused) {
   write_win("C:\\not-a-wave.wav", "MZ this is a program, not a sound");
   plat::res::add_data("WAVE", 700, std::vector<std::uint8_t>{'R', 'I', 'F', 'F'});
@@ -94,7 +124,6 @@ TEST_F(SoundTest, UnreadableSoundsFailWithTheDefaultSoundUnlessRefused) {
   } cases[] = {
       {"C:\\missing.wav", SND_FILENAME | SND_ASYNC | SND_NODEFAULT},
       {"C:\\not-a-wave.wav", SND_FILENAME | SND_ASYNC | SND_NODEFAULT},
-      {"", SND_FILENAME | SND_ASYNC | SND_NODEFAULT},
       {"SystemStart", SND_ALIAS | SND_ASYNC | SND_NODEFAULT},
       {MAKEINTRESOURCE(700), SND_RESOURCE | SND_ASYNC | SND_NODEFAULT},
   };
@@ -103,7 +132,6 @@ TEST_F(SoundTest, UnreadableSoundsFailWithTheDefaultSoundUnlessRefused) {
   EXPECT_EQ(sound_events(), (std::vector<std::string>{
                                 "sound failed C:\\missing.wav",
                                 "sound failed C:\\not-a-wave.wav",
-                                "sound failed ",
                                 "sound failed SystemStart",
                                 "sound failed resource #700",
                                 "sound failed C:\\missing.wav",

@@ -223,8 +223,25 @@ AboutForm::AboutForm()
 
 // ---- Settings -----------------------------------------------------------------------------
 
+FramedPanel::FramedPanel(forms::Form* form, std::string name) : forms::Control(form, std::move(name)) {}
+
+void FramedPanel::Created() {
+  HDC dc = form_ ? form_->LayerDC() : nullptr;
+  if (!dc || !visible_) return;
+  const RECT r{forms::TwipsToPixels(left_), forms::TwipsToPixels(top_), forms::TwipsToPixels(left_ + width_),
+               forms::TwipsToPixels(top_ + height_)};
+  HBRUSH border = CreateSolidBrush(BorderColor), inside = CreateSolidBrush(BackColor);
+  FillRect(dc, &r, border);
+  const RECT in{r.left + BorderWidth, r.top + BorderWidth, r.right - BorderWidth, r.bottom - BorderWidth};
+  FillRect(dc, &in, inside);
+  DeleteObject(border);
+  DeleteObject(inside);
+  form_->Redraw(r);
+}
+
 SetupForm::SetupForm()
     : forms::Form("frmSetup"),
+      pnlTitle(this, "pnlTitle"),
       lblTitle(this, "lblTitle", 100, ID.zelkor ? "Zelkor" : ID.setup_title, true),
       lblSubtitle(this, "lblSubtitle", 101, ID.zelkor ? "SCREEN SAVER " : "", true),
       fraPassword(this, "fraPassword", 102, "Password"),
@@ -245,7 +262,10 @@ SetupForm::SetupForm()
   lblTitle.HasColors = true;
   lblTitle.ForeColor = 0x00FFFF;  // yellow
   lblTitle.BackColor = BackColor;
+  pnlTitle.Move(180, 110, 5440, 780);  // around the title
+  pnlTitle.BackColor = BackColor;
   if (ID.zelkor) {
+    pnlTitle.SetVisible(false);
     Caption = "Zelkor Setup";
     lblSubtitle.Move(300, 800, 5200, 300);
     lblSubtitle.HasColors = true;

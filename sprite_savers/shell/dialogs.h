@@ -57,9 +57,20 @@ class AboutForm : public forms::Form {
   forms::CommandButton cmdOk;
 };
 
+// A panel drawn on the form's layer: its colour inside a frame of another colour.
+class FramedPanel : public forms::Control {
+ public:
+  FramedPanel(forms::Form* form, std::string name);
+  COLORREF BackColor = 0x000000;
+  COLORREF BorderColor = 0x00FFFF;  // yellow
+  int BorderWidth = 2;              // pixels
+  void Created() override;
+};
+
 class SetupForm : public forms::Form {
  public:
   SetupForm();
+  FramedPanel pnlTitle;  // the title's yellow frame (not in zelkor32.scr)
   forms::Label lblTitle, lblSubtitle;
   forms::Frame fraPassword;
   forms::CheckBox chkPassword, chkAudio;

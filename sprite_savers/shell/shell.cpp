@@ -50,8 +50,9 @@ bool parse_int(const std::string& text, long* out) {
 
 std::int16_t ParseFishSpeed(const std::string& text) {
   long v = 0;
-  if (!parse_int(text, &v) || v == 0) return 1;
-  return static_cast<std::int16_t>(v < 1 ? 1 : v > 40 ? 40 : v);
+  // No upper limit but the 16-bit one; the timer's interval grows with it.
+  if (!parse_int(text, &v) || v < 1 || v > 32767) return 1;
+  return static_cast<std::int16_t>(v);
 }
 
 std::int16_t ParseNumFish(const std::string& text) {

@@ -101,7 +101,9 @@ LPCSTR AfxRegisterWndClass(UINT class_style, HCURSOR cursor, HBRUSH background, 
                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(icon)));
   std::lock_guard<std::mutex> guard(lock);
   auto [it, fresh] = made.try_emplace(name, false);
-  if (fresh) {
+  // Registered again when the class has gone since (a run in a new root drops them).
+  WNDCLASS known{};
+  if (fresh || !GetClassInfo(AfxGetApp() ? AfxGetApp()->m_hInstance : nullptr, name, &known)) {
     WNDCLASS wc{};
     wc.style = class_style;
     wc.lpfnWndProc = AfxWndProc;

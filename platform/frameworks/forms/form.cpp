@@ -4,6 +4,7 @@
 
 #include "frameworks/forms/forms.h"
 #include "frameworks/forms/forms_internal.h"
+#include "user/dialogs/window_tips.h"
 
 namespace forms {
 namespace {
@@ -158,6 +159,7 @@ void WindowedControl::Created() {
     }
     SendMessage(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
     Apply();
+    if (!ToolTipText.empty()) plat::dlg::add_window_tip(hwnd_, ToolTipText);
   }
 }
 
@@ -205,7 +207,15 @@ void WindowedControl::SetFocus() {
 HBRUSH WindowedControl::ColorBrush(HDC dc) {
   SetTextColor(dc, ForeColor);
   SetBkColor(dc, BackColor);
-  if (!brush_) brush_ = CreateSolidBrush(BackColor);
+  // Made again when BackColor has changed since.
+  if (brush_ && brush_color_ != BackColor) {
+    DeleteObject(brush_);
+    brush_ = nullptr;
+  }
+  if (!brush_) {
+    brush_ = CreateSolidBrush(BackColor);
+    brush_color_ = BackColor;
+  }
   return brush_;
 }
 
@@ -747,7 +757,6 @@ LRESULT CALLBACK Form::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- Keyboard routing ---------------------------------------------------------------------
 
 bool PreTranslate(MSG& m) {
-  detail::tooltip_input(m);
   bool keydown = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
   if (!keydown && m.message != WM_CHAR) return false;
   Form* f = form_of(m.hwnd);

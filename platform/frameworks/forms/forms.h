@@ -282,7 +282,8 @@ class WindowedControl : public Control {
   std::string FontName = "MS Sans Serif";
   int FontSize = 0;  // points
   bool FontBold = false;
-  // Shown in a small box when the mouse rests on the control (see tooltips.cpp).
+  // Shown by the platform's tooltip control when the mouse rests on the control (set
+  // before the control's window is made).
   std::string ToolTipText;
   std::function<void()> OnGotFocus, OnLostFocus;
 
@@ -301,11 +302,13 @@ class WindowedControl : public Control {
   DWORD style_;
   HWND hwnd_ = nullptr;
   HBRUSH brush_ = nullptr;
+  COLORREF brush_color_ = 0;
   HFONT font_ = nullptr;
   std::string caption_;
 
  public:
-  // The brush of WM_CTLCOLOR* when HasColors (made on first need).
+  // The brush of WM_CTLCOLOR* when HasColors (made on first need and after a change
+  // of BackColor).
   HBRUSH ColorBrush(HDC dc);
 };
 

@@ -13,10 +13,5 @@ HWND app_window_if_any();
 void fire_timer(UINT_PTR id);
 // Forms loaded now.
 int loaded_count();
-// Every message of the run time's loops passes here first: mouse rests over a control
-// with a tip text show the tip; clicks and keys hide it.
-void tooltip_input(const MSG& m);
-// The tip box's window, or null when no tip was shown yet.
-HWND tooltip_window();
 
 }  // namespace forms::detail

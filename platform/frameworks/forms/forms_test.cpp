@@ -257,6 +257,32 @@ TEST_F(FormsRun, DialogKeysAndControlEvents) {
   EXPECT_EQ(trace, (std::vector<std::string>{"check 1", "ok abcde", "check 0", "cancel", "closed"}));
 }
 
+// A control's own colours: the background brush follows a later change of BackColor.
+TEST_F(FormsRun, ColouredLabelsFollowANewBackColor) {
+  Form f("frmColours");
+  Label label(&f, "lblFaster", 100, "Faster");
+  label.HasColors = true;
+  label.BackColor = 0x006000;
+  label.Move(100, 100, 1500, 300);
+  f.Show();
+  auto painted = [&] {
+    HDC dc = GetDC(label.hWnd());
+    auto brush = reinterpret_cast<HBRUSH>(SendMessage(f.hWnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                      reinterpret_cast<LPARAM>(label.hWnd())));
+    const COLORREF back = GetBkColor(dc);
+    ReleaseDC(label.hWnd(), dc);
+    LOGBRUSH lb{};
+    EXPECT_EQ(GetObject(brush, sizeof lb, &lb), static_cast<int>(sizeof lb));
+    EXPECT_EQ(back, lb.lbColor);
+    return lb.lbColor;
+  };
+  EXPECT_EQ(painted(), 0x006000u);
+  label.BackColor = 0xC0C0C0;
+  EXPECT_EQ(painted(), 0xC0C0C0u);
+  EXPECT_EQ(painted(), 0xC0C0C0u);
+  Unload(f);
+}
+
 TEST_F(FormsRun, SettingsRoundTripUnderTheProgramsKey) {
   EXPECT_EQ(GetSetting("Saver", "Options", "Speed", "3"), "3");
   SaveSetting("Saver", "Options", "Speed", "7");

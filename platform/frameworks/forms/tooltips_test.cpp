@@ -1,69 +1,56 @@
-// Tip texts: shown after the mouse rests on the control, gone on leaving or a click.
+// Tip texts of the forms' controls, shown by the platform's tooltip control: after the
+// mouse rests on a control, gone when it leaves or clicks; a control without a tip
+// shows none.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "frameworks/forms/forms.h"
-#include "frameworks/forms/forms_internal.h"
 #include "testing/core/fixture.h"
+#include "testing/programs/runner.h"
 
 namespace {
 
 using namespace forms;
 
+std::vector<std::string> looks;
+std::function<void()> start;
+
+int WINAPI TipsMain(HINSTANCE, HINSTANCE, LPSTR cmd, int) { return RunProgram(cmd, start); }
+
 class FormsTips : public plat::testing::TempRoot {};
 
-void pump(DWORD ms) {
-  Sleep(ms);
-  DoEvents();
-}
-
-TEST_F(FormsTips, TipAppearsAfterARestAndGoesOnAClick) {
+TEST_F(FormsTips, TipAppearsAfterARestAndGoesOnLeavingOrAClick) {
+  looks.clear();
   Form f("f");
-  f.Width = 4000, f.Height = 3000;
+  f.Border = BorderStyle::None;
+  f.Width = 6000, f.Height = 4500;
   CommandButton with(&f, "with", 1, "With"), without(&f, "without", 2, "Without");
   with.ToolTipText = "Click here for Options.";
-  with.Move(100, 100, 1500, 400);
-  without.Move(100, 800, 1500, 400);
-  f.Show();
-  auto rest_on = [](HWND h) {
-    MSG m{};
-    m.hwnd = h;
-    m.message = WM_MOUSEMOVE;
-    PreTranslate(m);
+  with.Move(0, 0, 1500, 450);         // (0, 0) to (100, 30) in pixels
+  without.Move(0, 1500, 1500, 450);   // (0, 100) to (100, 130)
+  Timer look(&f, 100);
+  int ticks = 0;
+  look.OnTimer = [&] {
+    ++ticks;
+    if (ticks % 3 != 0) return;  // a look every 300 ms
+    HWND tip = FindWindow(TOOLTIPS_CLASS, nullptr);
+    char text[64] = {};
+    if (tip) GetWindowText(tip, text, sizeof text);
+    looks.push_back(std::to_string(ticks * 100) +
+                    (tip && IsWindowVisible(tip) ? std::string(" shown ") + text : " hidden"));
+    if (ticks == 24) End();
   };
-  rest_on(with.hWnd());
-  pump(100);
-  HWND tip = detail::tooltip_window();
-  ASSERT_TRUE(tip);
-  EXPECT_FALSE(IsWindowVisible(tip));  // not yet: half a second of rest
-  pump(600);
-  EXPECT_TRUE(IsWindowVisible(tip));
-  // The box is wide enough for its text.
-  RECT r{};
-  GetWindowRect(tip, &r);
-  EXPECT_GT(r.right - r.left, 60);
-  MSG click{};
-  click.hwnd = with.hWnd();
-  click.message = WM_LBUTTONDOWN;
-  PreTranslate(click);
-  EXPECT_FALSE(IsWindowVisible(tip));
-
-  // A control without a tip shows none; leaving before the delay cancels it.
-  rest_on(without.hWnd());
-  pump(700);
-  EXPECT_FALSE(IsWindowVisible(tip));
-  rest_on(with.hWnd());
-  pump(200);
-  rest_on(f.hWnd());
-  pump(700);
-  EXPECT_FALSE(IsWindowVisible(tip));
-  // It hides by itself after a while.
-  rest_on(without.hWnd());
-  rest_on(with.hWnd());
-  pump(600);
-  EXPECT_TRUE(IsWindowVisible(tip));
-  pump(5500);
-  EXPECT_FALSE(IsWindowVisible(tip));
-  Unload(f);
+  start = [&] { f.Show(); };
+  plat::testing::run_in_process(TipsMain, {},
+                                "at 150 move 20 10\n"     // onto the button with a tip
+                                "at 950 move 20 110\n"    // onto the one without
+                                "at 1550 move 30 15\n"    // back
+                                "at 2150 click left 30 15\n");
+  EXPECT_EQ(looks, (std::vector<std::string>{
+                       "300 hidden", "600 hidden", "900 shown Click here for Options.", "1200 hidden",
+                       "1500 hidden", "1800 hidden", "2100 shown Click here for Options.", "2400 hidden"}));
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // hold their properties until the window exists and turn notifications into events.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "frameworks/vcl/vcl.h"
+#include "user/dialogs/window_tips.h"
 
 namespace vcl {
 
@@ -36,31 +36,6 @@ HFONT form_font() {
   return font;
 }
 
-// The tooltip of a form's hints, made with the first control that shows one.
-HWND hint_window(HWND form) {
-  static std::map<HWND, HWND> tips;
-  HWND& tip = tips[form];
-  if (!tip || !IsWindow(tip)) {
-    InitCommonControls();
-    tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, form, nullptr,
-                         GetModuleHandle(nullptr), nullptr);
-  }
-  return tip;
-}
-
-void show_hint(HWND control, const std::string& hint) {
-  HWND form = GetAncestor(control, GA_ROOT);
-  HWND tip = form ? hint_window(form) : nullptr;
-  if (!tip) return;
-  TOOLINFO ti{};
-  ti.cbSize = sizeof ti;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  ti.hwnd = form;
-  ti.uId = reinterpret_cast<UINT_PTR>(control);
-  ti.lpszText = const_cast<char*>(hint.c_str());
-  SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-}
-
 }  // namespace
 
 void TControl::CreateHandle(HWND parent) {
@@ -72,7 +47,7 @@ void TControl::CreateHandle(HWND parent) {
   if (!hwnd_) return;
   if (HFONT f = form_font()) SendMessage(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
   Apply();
-  if (ShowHint && !Hint.empty()) show_hint(hwnd_, Hint);
+  if (ShowHint && !Hint.empty()) plat::dlg::add_window_tip(hwnd_, Hint);
 }
 
 void TControl::SetBounds(int l, int t, int w, int h) {

@@ -7,9 +7,11 @@
 
 #include "user/dialogs/common.h"
 #include "user/dialogs/dialogs.h"
+#include "user/dialogs/window_tips.h"
 #include "win_dialog.h"
 #include "win_font.h"
 #include "win_gdi.h"
+#include "win_module.h"
 #include "win_syscolor.h"
 #include "win_user.h"
 
@@ -238,6 +240,27 @@ void register_tooltip_class() {
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = TOOLTIPS_CLASS;
   RegisterClass(&wc);
+}
+
+void add_window_tip(HWND control, const std::string& text) {
+  HWND top = GetAncestor(control, GA_ROOT);
+  if (!top || text.empty()) return;
+  static std::map<HWND, HWND> tips;
+  HWND& tip = tips[top];
+  // A window handle may come back for another window: its tooltip must be owned by it.
+  if (!tip || !IsWindow(tip) || GetWindow(tip, GW_OWNER) != top) {
+    InitCommonControls();
+    tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP, 0, 0, 0, 0, top, nullptr,
+                         GetModuleHandle(nullptr), nullptr);
+  }
+  if (!tip) return;
+  TOOLINFO ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = top;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = const_cast<char*>(text.c_str());
+  SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 }  // namespace plat::dlg
