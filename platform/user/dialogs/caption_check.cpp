@@ -13,6 +13,7 @@
 #include "user/dialogs/common.h"
 #include "user/dialogs/dialog_internal.h"
 #include "user/dialogs/resources.h"
+#include "win_module.h"
 
 namespace plat::dlg {
 
@@ -43,10 +44,16 @@ bool room_of(HWND c, Room& room) {
   if (is_class(c, "BUTTON")) {
     if (style & (BS_ICON | BS_BITMAP)) return false;
     room.wraps = (style & BS_MULTILINE) != 0;
-    switch (style & BS_TYPEMASK) {
+    const DWORD type = style & BS_TYPEMASK;
+    if ((style & BS_PUSHLIKE) && type != BS_GROUPBOX && type != BS_OWNERDRAW) {
+      room.width -= 8;  // drawn as a push button
+      room.height -= 8;
+      return true;
+    }
+    switch (type) {
       case BS_PUSHBUTTON:
       case BS_DEFPUSHBUTTON:
-        room.width -= 8;  // the bevel and the focus frame
+        room.width -= 8;  // the text lies 4 pixels inside the bevel all round
         room.height -= 8;
         return true;
       case BS_CHECKBOX:
@@ -106,7 +113,7 @@ void check_dialog(const res::NamedDialog& d, std::vector<std::string>& faults) {
   t.window_class.clear();
   t.style = (t.style & ~(WS_VISIBLE | WS_CHILD | DS_CONTROL)) | WS_POPUP | DS_NOFAILCREATE;
   t.menu = res::Name();
-  HWND dlg = create_dialog(nullptr, t, nullptr, quiet_proc, 0, false);
+  HWND dlg = create_dialog(GetModuleHandle(nullptr), t, nullptr, quiet_proc, 0, false);
   if (!dlg) {
     faults.push_back("dialog " + d.name + ": cannot be made");
     return;
