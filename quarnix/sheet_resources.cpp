@@ -169,9 +169,9 @@ std::vector<DialogItem> VideoItems() {
 
 std::vector<DialogItem> PaletteItems() {
   std::vector<DialogItem> v = {
-      {"BUTTON", "&Red", 1303, kRadio | BS_PUSHLIKE | WS_GROUP, 0, 5, 4, 24, 12},
-      {"BUTTON", "&Green", 1304, kRadio | BS_PUSHLIKE, 0, 30, 4, 24, 12},
-      {"BUTTON", "&Blue", 1305, kRadio | BS_PUSHLIKE, 0, 55, 4, 24, 12},
+      {"BUTTON", "&Red", 1303, kRadio | BS_PUSHLIKE | WS_GROUP, 0, 5, 3, 24, 14},
+      {"BUTTON", "&Green", 1304, kRadio | BS_PUSHLIKE, 0, 30, 3, 24, 14},
+      {"BUTTON", "&Blue", 1305, kRadio | BS_PUSHLIKE, 0, 55, 3, 24, 14},
       {"STATIC",
        "Use the controls here to configure the color effect options.  These settings will be applied to all of "
        "the modules you've selected in the \"Main Settings\" panel.",
@@ -190,8 +190,8 @@ std::vector<DialogItem> PaletteItems() {
       {"BUTTON", "Random", 1070, kRadio, 0, 159, 177, 34, 10},
       {"BUTTON", "Custom", 1071, kRadio, 0, 193, 177, 33, 10},
       {"STATIC", "Hold the CTRL key down to change red, green, and blue.", kPaletteCtrlNote, kText, 0, 82, 15, 233, 7},
-      {"BUTTON", "Test Palette Settings", 1085, kPush | BS_MULTILINE | WS_GROUP, 0, 230, 170, 54, 19},
-      {"BUTTON", "Help", 1298, kPush, 0, 287, 170, 28, 19},
+      {"BUTTON", "Test Palette Settings", 1085, kPush | WS_GROUP, 0, 230, 172, 64, 14},
+      {"BUTTON", "Help", 1298, kPush, 0, 296, 172, 19, 14},
   };
   v.insert(v.end(), rest.begin(), rest.end());
   return v;
