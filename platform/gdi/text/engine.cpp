@@ -309,7 +309,11 @@ std::shared_ptr<const RealFont> realize(const LOGFONT& lf) {
   const bool bold = weight >= FW_SEMIBOLD;
   const bool italic = lf.lfItalic != 0;
   bool synth_bold = false, synth_italic = false;
-  const std::string path = face_file(face, bold, italic, synth_bold, synth_italic);
+  // A raster face is emboldened by overstrike, a pixel to the right, as the originals
+  // are (at their small sizes an outline bold hints to the regular's one-pixel stems).
+  const bool overstrike = bold && face.raster && face.min_weight < FW_SEMIBOLD;
+  const std::string path = face_file(face, bold && !overstrike, italic, synth_bold, synth_italic);
+  synth_bold = synth_bold || overstrike;
 
   std::lock_guard lock(engine_mutex());
   FileFace* ff = open_file(path);
@@ -369,7 +373,7 @@ std::shared_ptr<const RealFont> realize(const LOGFONT& lf) {
     // (scaled with the cell height; a bold that the original draws by overstrike is a
     // pixel wider a letter). The average width stays the original's.
     int target = iround(static_cast<double>(face.letters_width) * height / face.default_height);
-    if (bold && face.min_weight < FW_SEMIBOLD) target += 52 * std::max(1, height / 16);
+    if (overstrike) target += 52 * bold_px;
     xppem = narrowed_xppem(path, ff, ppem, bold_px, target);
   }
   const double sx = xppem / m.upem, sy = ppem / m.upem;

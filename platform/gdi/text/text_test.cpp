@@ -330,6 +330,15 @@ TEST(Fonts, ClassicDialogFacesMeasureLikeTheOriginals) {
     GetTextMetrics(c.dc, &tm);
     if (k.average) EXPECT_EQ(tm.tmAveCharWidth, k.average) << what;
   }
+  // Bold is plainly bold at the dialog size: the overstrike widens every stem.
+  int ink[2] = {};
+  for (int b = 0; b < 2; ++b) {
+    Canvas c;
+    c.use("MS Sans Serif", -11, 0, b ? FW_BOLD : FW_NORMAL);
+    TextOut(c.dc, 2, 2, "Zelkor Screen Saver", 19);
+    ink[b] = c.count(kInk);
+  }
+  EXPECT_GT(ink[1], ink[0] * 3 / 2);
   // The stock system font is the same face as "System".
   Canvas c;
   SelectObject(c.dc, GetStockObject(SYSTEM_FONT));

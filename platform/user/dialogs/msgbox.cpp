@@ -129,9 +129,6 @@ Layout layout_for(const BoxSpec& s, const std::string& caption) {
     l.buttons.push_back(RECT{x0, by, x0 + kButtonW, by + kButtonH});
   }
   l.height = by + kButtonH + kMargin;
-  // Buttons centred in the final width.
-  const int bx2 = (l.width - bw) / 2;
-  for (int i = 0; i < n; ++i) OffsetRect(&l.buttons[static_cast<std::size_t>(i)], bx2 - bx, 0);
   return l;
 }
 
