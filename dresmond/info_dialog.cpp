@@ -24,6 +24,7 @@ TForm3::TForm3() {
   LoadArt(kTitle, Image1.Picture());
   Image1.SetBounds(52, 8, kTitle.width, kTitle.height);
   Label1.SetBounds(8, 72, 400, 16);
+  Label1.Font.Bold = true;
   LoadArt(kLink, Image2.Picture());
   Image2.SetBounds(146, 96, kLink.width, kLink.height);
   Image2.Hint = kWebSite;

@@ -35,7 +35,7 @@ class VozoSettingsForm : public plat::testing::TempRoot {
 
 TEST_F(VozoSettingsForm, AColourBoxOpensTheColourDialog) {
   // Colour 1's box: the dialog's colour is stored on OK; a cancelled dialog keeps colour 2.
-  std::string script = click(100, 140, 12) + click(300, 420, 210) +
+  std::string script = std::string("at 100 dlg select 10 2\n") + click(300, 420, 210) +
                        "at 400 dlg set 706 \"1\"\nat 410 dlg set 707 \"2\"\nat 420 dlg set 708 \"3\"\n"
                        "at 500 dlg click 1\n" +
                        click(600, 474, 210) + "at 700 dlg set 706 \"9\"\nat 800 dlg click 2\n"
@@ -49,19 +49,19 @@ TEST_F(VozoSettingsForm, AColourBoxOpensTheColourDialog) {
 
 TEST_F(VozoSettingsForm, EveryPageIsStoredOnOkAndComesBack) {
   std::string script =
-      click(100, 60, 12) +  // General
+      std::string("at 100 dlg select 10 1\n") +  // General
       "at 200 dlg check 203 1\nat 210 dlg check 208 1\nat 220 dlg check 211 1\nat 230 dlg check 220 1\n"
       "at 240 dlg set 221 \"37\"\nat 250 dlg set 223 \"25\"\nat 260 dlg check 225 1\nat 270 dlg check 226 1\n"
       "at 280 dlg set 227 \"12\"\nat 290 dlg click 232\nat 300 dlg set 236 \"80\"\nat 310 dlg set 238 \"5\"\n"
       "at 320 dlg check 240 1\nat 330 dlg set 241 \"9\"\nat 340 dlg check 214 1\nat 350 dlg check 243 1\n"
       "at 360 dlg set 244 \"33\"\nat 370 dlg check 246 1\n" +
-      click(400, 140, 12) +  // Initial pattern: size 7, a new pattern, one cell drawn
+      std::string("at 400 dlg select 10 2\n") +  // Initial pattern: size 7, a new pattern, one cell drawn
       "at 500 dlg set 301 \"7\"\nat 510 dlg click 313\nat 600 dlg click 6\n" + click(700, 8 + 18, 36 + 18) +
-      click(800, 200, 12) +  // Rules
+      std::string("at 800 dlg select 10 3\n") +  // Rules
       "at 900 dlg check 402 1\nat 910 dlg check 411 1\nat 920 dlg check 412 0\nat 930 dlg check 420 0\n"
       "at 940 dlg check 440 1\nat 950 dlg check 441 0\nat 960 dlg check 430 1\nat 970 dlg check 437 1\n"
       "at 980 dlg click 443\n" +
-      click(1000, 245, 12) +  // Path
+      std::string("at 1000 dlg select 10 4\n") +  // Path
       "at 1100 dlg select 501 2\nat 1110 dlg check 521 1\nat 1120 dlg check 522 1\nat 1130 dlg check 523 1\n"
       "at 1140 dlg check 524 1\nat 1150 dlg set 525 \"3\"\nat 1160 dlg set 527 \"0\"\n"
       "at 1300 dlg click 1\nat 2000 expect-exit 0\n";
@@ -169,7 +169,8 @@ TEST_F(VozoSettingsForm, StoredSizeSizesThePattern) {
 }
 
 TEST_F(VozoSettingsForm, PathEditorMakesACustomPath) {
-  std::string script = click(100, 245, 12) + "at 200 dlg click 511\n" + click(300, 10 + 32, 66 + 24) +
+  std::string script = std::string("at 100 dlg select 10 4\nat 200 dlg click 511\n") +
+                       click(300, 10 + 32, 66 + 24) +
                        click(400, 10 + 160, 66 + 120) + click(500, 10 + 288, 66 + 24) +
                        "at 600 dlg click 512\nat 1200 dlg click 513\nat 1300 dlg click 1\nat 2000 expect-exit 0\n";
   auto r = run_child("Vozo.scr", {"/c"}, script);

@@ -169,29 +169,29 @@ std::vector<DialogItem> VideoItems() {
 
 std::vector<DialogItem> PaletteItems() {
   std::vector<DialogItem> v = {
-      {"BUTTON", "&Red", 1303, kRadio | BS_PUSHLIKE | WS_GROUP, 0, 5, 4, 32, 12},
-      {"BUTTON", "&Green", 1304, kRadio | BS_PUSHLIKE, 0, 38, 4, 32, 12},
-      {"BUTTON", "&Blue", 1305, kRadio | BS_PUSHLIKE, 0, 71, 4, 32, 12},
+      {"BUTTON", "&Red", 1303, kRadio | BS_PUSHLIKE | WS_GROUP, 0, 5, 3, 24, 14},
+      {"BUTTON", "&Green", 1304, kRadio | BS_PUSHLIKE, 0, 30, 3, 24, 14},
+      {"BUTTON", "&Blue", 1305, kRadio | BS_PUSHLIKE, 0, 55, 3, 24, 14},
       {"STATIC",
        "Use the controls here to configure the color effect options.  These settings will be applied to all of "
        "the modules you've selected in the \"Main Settings\" panel.",
-       kPaletteIntro, kText, 0, 108, 0, 207, 15},
+       kPaletteIntro, kText, 0, 82, 0, 233, 15},
   };
   const char* labels[10] = {"Brightness", "Color Frequency", "Fade Frequency", "Ramp Frequency", "Duration",
                             "Cycle Rate", "Event Rate",      "Direction",      "Morph Rate",     "Intensity"};
   for (int i = 0; i < 10; ++i) v.push_back({"STATIC", labels[i], -1, SS_RIGHT, 0, 5, 24 + 15 * i, 102, 8});
   std::vector<DialogItem> rest = {
-      {"BUTTON", "Color Effect", -1, kGroup, 0, 5, 169, 222, 20},
-      {"BUTTON", "Ramp", 1307, kRadio | WS_GROUP, 0, 9, 177, 28, 10},
-      {"BUTTON", "Fade", 1309, kRadio, 0, 39, 177, 26, 10},
-      {"BUTTON", "Smooth", 1311, kRadio, 0, 67, 177, 32, 10},
-      {"BUTTON", "Coarse", 1310, kRadio, 0, 101, 177, 30, 10},
-      {"BUTTON", "Blackout", 1308, kRadio, 0, 133, 177, 34, 10},
-      {"BUTTON", "Random", 1070, kRadio, 0, 169, 177, 30, 10},
-      {"BUTTON", "Custom", 1071, kRadio, 0, 199, 177, 27, 10},
-      {"STATIC", "Hold the CTRL key down to change red, green, and blue.", kPaletteCtrlNote, kText, 0, 108, 15, 207, 7},
-      {"BUTTON", "Test Palette Settings", 1085, kPush | WS_GROUP, 0, 230, 172, 52, 14},
-      {"BUTTON", "Help", 1298, kPush, 0, 285, 172, 30, 14},
+      {"BUTTON", "Color Effect", -1, kGroup, 0, 5, 169, 223, 20},
+      {"BUTTON", "Ramp", 1307, kRadio | WS_GROUP, 0, 8, 177, 28, 10},
+      {"BUTTON", "Fade", 1309, kRadio, 0, 36, 177, 25, 10},
+      {"BUTTON", "Smooth", 1311, kRadio, 0, 61, 177, 32, 10},
+      {"BUTTON", "Coarse", 1310, kRadio, 0, 93, 177, 31, 10},
+      {"BUTTON", "Blackout", 1308, kRadio, 0, 124, 177, 35, 10},
+      {"BUTTON", "Random", 1070, kRadio, 0, 159, 177, 34, 10},
+      {"BUTTON", "Custom", 1071, kRadio, 0, 193, 177, 33, 10},
+      {"STATIC", "Hold the CTRL key down to change red, green, and blue.", kPaletteCtrlNote, kText, 0, 82, 15, 233, 7},
+      {"BUTTON", "Test Palette Settings", 1085, kPush | WS_GROUP, 0, 230, 172, 64, 14},
+      {"BUTTON", "Help", 1298, kPush, 0, 296, 172, 19, 14},
   };
   v.insert(v.end(), rest.begin(), rest.end());
   return v;

@@ -27,7 +27,7 @@ const plat::res::Registrar resources([] {
              {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 226, 110,
               "Kwenlo Screen Saver Properties",
               {
-                  {"STATIC", "", -1, SS_ICON, 0, 8, 8, 20, 20},
+                  {"STATIC", "#100", -1, SS_ICON, 0, 8, 8, 20, 20},
                   {"BUTTON", "Power Saving States", IDC_GROUP, BS_GROUPBOX, 0, 34, 6, 130, 96},
                   {"BUTTON", "Display Stand &by", IDC_STANDBY, check, 0, 42, 20, 110, 10},
                   {"BUTTON", "Display &Suspend", IDC_SUSPEND, check, 0, 42, 38, 110, 10},

@@ -36,7 +36,7 @@ const plat::res::Registrar resources([] {
   plat::res::DialogTemplate props{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 200, 104,
                                   "Kwenlo Properties",
                                   {
-                                      {"STATIC", "", -1, SS_ICON, 0, 8, 8, 20, 20},
+                                      {"STATIC", "#103", -1, SS_ICON, 0, 8, 8, 20, 20},
                                       {"BUTTON", "Select Default Action", IDC_ACTION_GROUP, BS_GROUPBOX, 0, 34, 6,
                                        106, 70},
                                       {"BUTTON", "Start &Windows Screen Saver", IDC_ACTION_SAVER,
@@ -54,7 +54,7 @@ const plat::res::Registrar resources([] {
   add_dialog(kAboutDialog,
              {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 180, 64, "About Kwenlo",
               {
-                  {"STATIC", "", -1, SS_ICON, 0, 8, 8, 20, 20},
+                  {"STATIC", "#103", -1, SS_ICON, 0, 8, 8, 20, 20},
                   {"STATIC", "Kwenlo display power manager", -1, SS_LEFT, 0, 36, 10, 136, 8},
                   {"STATIC", "Version 1.0", -1, SS_LEFT, 0, 36, 22, 136, 8},
                   {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 65, 44, 50, 14},

@@ -1,22 +1,28 @@
 // The saver's resources: its version string and dialog templates.
+#include "app_icon.h"
 #include "dialogs.h"
 #include "settings.h"
 
 namespace {
 
 const plat::res::Registrar resources([] {
-  using plat::res::add_dialog;
   plat::res::add_string(IDS_VERSION, kVersionText);
+  plat::res::add_icon(kAppIconName, AppIcon(0xFF00FFFFu));
   const DWORD frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION;
   const DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
   const DWORD def = BS_DEFPUSHBUTTON | WS_TABSTOP;
   const DWORD check_left = BS_AUTOCHECKBOX | BS_LEFTTEXT | WS_TABSTOP;
   const DWORD radio = BS_AUTORADIOBUTTON;
   const DWORD password_edit = ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+  // Every dialog of the saver is in the system font (its template names no font).
+  auto add_dialog = [](const char* name, plat::res::DialogTemplate t) {
+    t.font_face.clear();
+    plat::res::add_dialog(name, std::move(t));
+  };
 
   add_dialog(kConfigDialog, {frame | WS_SYSMENU, 0, 10, 10, 200, 80, kCaption,
                              {
-                                 {"STATIC", "", -1, SS_ICON, 0, 10, 10, 20, 20},
+                                 {"STATIC", kAppIconName, -1, SS_ICON, 0, 10, 10, 20, 20},
                                  {"STATIC", "Designs from waves, fractals, fills and shapes, steered by your votes "
                                             "(F4 for, F5 against while it runs).",
                                   -1, SS_LEFT, 0, 40, 10, 150, 30},
@@ -73,7 +79,7 @@ const plat::res::Registrar resources([] {
 
   add_dialog(kPasswordDialog, {frame, 0, 100, 100, 174, 87, kCaption,
                                {
-                                   {"STATIC", "", -1, SS_ICON, 0, 13, 22, 20, 20},
+                                   {"STATIC", kAppIconName, -1, SS_ICON, 0, 13, 22, 20, 20},
                                    {"STATIC", "&Password:", -1, SS_LEFT, 0, 55, 22, 34, 8},
                                    {"EDIT", "", IDC_PROMPT_EDIT, password_edit, 0, 99, 20, 43, 12},
                                    {"BUTTON", "&OK", IDOK, def, 0, 54, 51, 28, 14},

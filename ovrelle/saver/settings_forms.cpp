@@ -77,6 +77,7 @@ TForm3::TForm3() {
   DirectoryListBox1.SetBounds(208, 8, 196, 170);
   DriveComboBox1.SetBounds(208, 186, 196, 120);
   Label1.SetBounds(8, 216, 396, 16);
+  Label1.Font.Bold = true;
   Button1.SetBounds(208, 236, 96, 26);
   Button2.SetBounds(308, 236, 96, 26);
   FileListBox1.SetDirectory(DirectoryListBox1.Directory());

@@ -9,6 +9,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "kernel/process.h"
+#include "user/dialogs/caption_check.h"
 #include "user/host.h"
 #include "user/script.h"
 #include "user/wm.h"
@@ -50,6 +51,8 @@ int run_winmain(int argc, char** argv, WinMainProc entry) {
   }
   user::my_queue();
   if (int rc = backend::open_for_program(argc, argv)) return rc;
+  // A check run: the program's dialog templates are measured instead of running it.
+  if (const char* path = std::getenv("SAVERS_CHECK_DIALOGS"); path && *path) return dlg::write_caption_faults(path);
   std::string tail = join_command_line(argc, argv, false);
   std::vector<char> cmd(tail.begin(), tail.end());
   cmd.push_back(0);

@@ -1,4 +1,5 @@
 // The strings and dialog templates of the running program.
+#include "app_icon.h"
 #include "password_dialogs.h"
 #include "variant.h"
 #include "win_resource.h"
@@ -7,6 +8,7 @@ void register_resources() {
   using plat::res::add_dialog;
   plat::res::add_string(IDS_PRODUCT, variant->product);
   plat::res::add_string(IDS_VERSION, variant->version);
+  plat::res::add_icon(kAppIconName, AppIcon(0xFFFFFF00u));
   const DWORD frame = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
   const DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
   const DWORD def = BS_DEFPUSHBUTTON | WS_TABSTOP;
@@ -23,7 +25,7 @@ void register_resources() {
                                 }});
   add_dialog(kPasswordDialog, {frame, 0, 20, 20, 180, 50, variant->title,
                                {
-                                   {"STATIC", "", -1, SS_ICON, 0, 6, 6, 20, 20},
+                                   {"STATIC", kAppIconName, -1, SS_ICON, 0, 6, 6, 20, 20},
                                    {"STATIC", "&Password:", -1, SS_LEFT, 0, 32, 8, 40, 10},
                                    {"EDIT", "", IDC_PROMPT_EDIT, password_edit, 0, 74, 6, 96, 12},
                                    {"BUTTON", "&OK", IDOK, def, 0, 40, 28, 46, 14},

@@ -150,9 +150,11 @@ void WindowedControl::Created() {
                          GetModuleHandle(nullptr), nullptr);
   if (hwnd_) {
     HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-    if (FontSize > 0) {
+    if (FontSize > 0 || FontBold) {
+      // A bold label without a size of its own keeps the dialog font's 8 points.
+      const int points = FontSize > 0 ? FontSize : 8;
       if (!font_)
-        font_ = CreateFont(-(FontSize * 96 + 36) / 72, 0, 0, 0, FontBold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+        font_ = CreateFont(-(points * 96 + 36) / 72, 0, 0, 0, FontBold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                            FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH, FontName.c_str());
       if (font_) font = font_;

@@ -283,6 +283,21 @@ TEST_F(FormsRun, ColouredLabelsFollowANewBackColor) {
   Unload(f);
 }
 
+TEST_F(FormsRun, ABoldLabelWithoutASizeIsBoldInTheDialogSize) {
+  Form about("frmAbout");
+  Label line(&about, "lblAppName", 100, "Saver v 2.0", true);
+  line.FontBold = true;
+  LOGFONT lf{};
+  program_start = [&] {
+    about.Load();
+    GetObject(reinterpret_cast<HFONT>(SendMessage(line.hWnd(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    Unload(about);
+  };
+  EXPECT_EQ(plat::testing::run_in_process(TestMain, {}), 0);
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_EQ(lf.lfHeight, -11);  // 8 points
+}
+
 TEST_F(FormsRun, SettingsRoundTripUnderTheProgramsKey) {
   EXPECT_EQ(GetSetting("Saver", "Options", "Speed", "3"), "3");
   SaveSetting("Saver", "Options", "Speed", "7");

@@ -1,8 +1,11 @@
 // Controls of forms: thin wrappers of the platform's standard and common controls that
 // hold their properties until the window exists and turn notifications into events.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "frameworks/vcl/vcl.h"
 #include "user/dialogs/window_tips.h"
@@ -36,6 +39,20 @@ HFONT form_font() {
   return font;
 }
 
+// A control's own font; made once for each face, size and weight, kept to the end.
+HFONT font_for(const TFont& f) {
+  static std::map<std::tuple<std::string, int, bool>, HFONT> fonts;
+  HFONT& h = fonts[{f.Name, f.Size, f.Bold}];
+  if (!h) {
+    LOGFONT lf{};
+    lf.lfHeight = -(f.Size * 96 + 36) / 72;
+    lf.lfWeight = f.Bold ? FW_BOLD : FW_NORMAL;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", f.Name.c_str());
+    h = CreateFontIndirect(&lf);
+  }
+  return h;
+}
+
 }  // namespace
 
 void TControl::CreateHandle(HWND parent) {
@@ -45,7 +62,7 @@ void TControl::CreateHandle(HWND parent) {
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), GetModuleHandle(nullptr),
                          nullptr);
   if (!hwnd_) return;
-  if (HFONT f = form_font()) SendMessage(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+  if (HFONT f = ControlFont()) SendMessage(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
   Apply();
   if (ShowHint && !Hint.empty()) plat::dlg::add_window_tip(hwnd_, Hint);
 }
@@ -84,6 +101,10 @@ bool TControl::Notify(UINT, WPARAM, LPARAM) { return false; }
 TLabel::TLabel(TForm* owner, int id, const std::string& caption) : TControl(owner, id, "STATIC", SS_LEFT) {
   caption_ = caption;
 }
+
+HFONT TControl::ControlFont() { return form_font(); }
+
+HFONT TLabel::ControlFont() { return Font == TFont{} ? form_font() : font_for(Font); }
 
 TButton::TButton(TForm* owner, int id, const std::string& caption)
     : TControl(owner, id, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP) {

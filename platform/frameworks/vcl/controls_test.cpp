@@ -16,6 +16,22 @@ class VclControls : public plat::testing::TempRoot {
   }
 };
 
+LONG font_weight(HWND control) {
+  LOGFONT lf{};
+  GetObject(reinterpret_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+  return lf.lfWeight;
+}
+
+TEST_F(VclControls, LabelsDrawInTheirOwnFont) {
+  vcl::TForm f;
+  vcl::TLabel plain(&f, 10, "Folder:");
+  vcl::TLabel bold(&f, 11, "C:\\PICS");
+  bold.Font.Bold = true;
+  f.Handle();
+  EXPECT_EQ(font_weight(plain.Handle()), FW_NORMAL);
+  EXPECT_EQ(font_weight(bold.Handle()), FW_BOLD);
+}
+
 TEST_F(VclControls, SpinEditHoldsItsRange) {
   vcl::TForm f;
   vcl::TSpinEdit spin(&f, 10, 11, 5, 600);

@@ -460,6 +460,7 @@ class TControl {
 
  protected:
   virtual void Apply() {}  // puts the held properties into a new window
+  virtual HFONT ControlFont();  // the font the window draws in: the form's
   TForm* owner_;
   int id_;
   const char* class_;
@@ -473,6 +474,11 @@ class TControl {
 class TLabel : public TControl {
  public:
   TLabel(TForm* owner, int id, const std::string& caption);
+  // The label's face, size and weight (the colour stays the form's text colour).
+  TFont Font;
+
+ protected:
+  HFONT ControlFont() override;
 };
 
 class TButton : public TControl {

@@ -46,7 +46,7 @@ struct FileFace {
 struct Engine {
   FT_Library lib = nullptr;
   std::map<std::string, FileFace> files;
-  std::map<std::tuple<std::string, long, long, int, bool, bool>, std::shared_ptr<GlyphSet>> sets;
+  std::map<std::tuple<std::string, long, long, int, bool, bool, bool>, std::shared_ptr<GlyphSet>> sets;
 };
 
 Engine& engine() {
@@ -124,8 +124,10 @@ struct Glyph {
 // One face file at one size with its synthesis: the glyph cache.
 class GlyphSet {
  public:
-  GlyphSet(FileFace* file, double xppem, double yppem, int bold_px, bool oblique, bool byte_codes)
-      : file_(file), bold_px_(bold_px), oblique_(oblique), byte_codes_(byte_codes) {
+  GlyphSet(FileFace* file, double xppem, double yppem, int bold_px, bool oblique, bool byte_codes,
+           bool linear_advances)
+      : file_(file), bold_px_(bold_px), oblique_(oblique), byte_codes_(byte_codes),
+        linear_advances_(linear_advances) {
     if (FT_New_Size(file_->face, &size_) != 0) {
       size_ = nullptr;
       return;
@@ -175,7 +177,8 @@ class GlyphSet {
     if (FT_Load_Glyph(f, gi, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return;
     FT_GlyphSlot slot = f->glyph;
     if (oblique_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
-    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    g.advance = linear_advances_ ? static_cast<int>((slot->linearHoriAdvance + 0x8000) >> 16)
+                                 : static_cast<int>((slot->advance.x + 32) >> 6);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -214,16 +217,18 @@ class GlyphSet {
   int bold_px_;
   bool oblique_;
   bool byte_codes_;
+  bool linear_advances_;  // unhinted advances, rounded (narrowed stand-ins)
   std::unordered_map<char32_t, Glyph> cache_;
 };
 
 namespace {
 
 std::shared_ptr<GlyphSet> glyph_set(const std::string& path, FileFace* ff, double xppem,
-                                    double yppem, int bold_px, bool oblique, bool byte_codes) {
+                                    double yppem, int bold_px, bool oblique, bool byte_codes,
+                                    bool linear_advances) {
   Engine& e = engine();
   auto key = std::make_tuple(path, std::lround(xppem * 64), std::lround(yppem * 64), bold_px,
-                             oblique, byte_codes);
+                             oblique, byte_codes, linear_advances);
   auto it = e.sets.find(key);
   if (it != e.sets.end()) return it->second;
   // Keep the cache bounded: drop sets no font uses any more.
@@ -235,12 +240,56 @@ std::shared_ptr<GlyphSet> glyph_set(const std::string& path, FileFace* ff, doubl
         ++i;
     }
   }
-  auto set = std::make_shared<GlyphSet>(ff, xppem, yppem, bold_px, oblique, byte_codes);
+  auto set = std::make_shared<GlyphSet>(ff, xppem, yppem, bold_px, oblique, byte_codes, linear_advances);
   e.sets.emplace(key, set);
   return set;
 }
 
 int iround(double v) { return static_cast<int>(std::lround(v)); }
+
+// The width of "A".."Z" and "a".."z" at a size, as a glyph set with unhinted advances
+// would advance them (plus the synthetic bold). Caller holds the engine lock.
+int letters_width_at(FileFace* ff, double xppem, double yppem, int bold_px) {
+  FT_Face f = ff->face;
+  FT_Size size = nullptr;
+  if (FT_New_Size(f, &size) != 0) return -1;
+  FT_Activate_Size(size);
+  FT_Set_Char_Size(f, std::lround(xppem * 64), std::lround(yppem * 64), 72, 72);
+  FT_Set_Transform(f, nullptr, nullptr);
+  int sum = 0;
+  if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) == 0) {
+    for (int i = 0; i < 52; ++i) {
+      const FT_UInt gi = FT_Get_Char_Index(f, i < 26 ? 'A' + i : 'a' + i - 26);
+      if (FT_Load_Glyph(f, gi, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0)
+        sum += static_cast<int>((f->glyph->linearHoriAdvance + 0x8000) >> 16) + bold_px;
+    }
+  }
+  FT_Done_Size(size);
+  return sum;
+}
+
+// The horizontal size at which a stand-in's letters are no wider than `target` pixels
+// (at most `ppem`: a stand-in is never widened). Remembered per file and size.
+double narrowed_xppem(const std::string& path, FileFace* ff, double ppem, int bold_px, int target) {
+  static std::map<std::tuple<std::string, long, int, int>, double> known;
+  const auto key = std::make_tuple(path, std::lround(ppem * 64), bold_px, target);
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  double best = ppem;
+  if (letters_width_at(ff, ppem, ppem, bold_px) > target) {
+    // Widths grow with the size: the largest size whose letters fit, to 1/64 pixel.
+    long lo = std::lround(ppem * 32), hi = std::lround(ppem * 64);
+    while (hi - lo > 1) {
+      const long mid = (lo + hi) / 2;
+      if (letters_width_at(ff, mid / 64.0, ppem, bold_px) <= target)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    best = lo / 64.0;
+  }
+  known.emplace(key, best);
+  return best;
+}
 
 }  // namespace
 
@@ -260,7 +309,11 @@ std::shared_ptr<const RealFont> realize(const LOGFONT& lf) {
   const bool bold = weight >= FW_SEMIBOLD;
   const bool italic = lf.lfItalic != 0;
   bool synth_bold = false, synth_italic = false;
-  const std::string path = face_file(face, bold, italic, synth_bold, synth_italic);
+  // A raster face is emboldened by overstrike, a pixel to the right, as the originals
+  // are (at their small sizes an outline bold hints to the regular's one-pixel stems).
+  const bool overstrike = bold && face.raster && face.min_weight < FW_SEMIBOLD;
+  const std::string path = face_file(face, bold && !overstrike, italic, synth_bold, synth_italic);
+  synth_bold = synth_bold || overstrike;
 
   std::lock_guard lock(engine_mutex());
   FileFace* ff = open_file(path);
@@ -309,12 +362,23 @@ std::shared_ptr<const RealFont> realize(const LOGFONT& lf) {
   } else {
     avg = std::max(1, iround(natural_avg));
   }
-  const double sx = xppem / m.upem, sy = ppem / m.upem;
-
   int bold_px = 0;
   if (synth_bold) bold_px = std::max(1, iround(ppem / 32));
   if (face.min_weight >= 800 && weight >= 800) bold_px += std::max(1, iround(ppem / 24));
-  if (ff) rf->glyphs = glyph_set(path, ff, xppem, ppem, bold_px, synth_italic, face.byte_codes);
+  // Narrowed stand-ins advance by the unhinted widths: hinted ones snap to whole pixels
+  // in steps too coarse to meet the original's widths.
+  const bool narrowed = face.letters_width > 0 && lf.lfWidth == 0 && ff;
+  if (narrowed) {
+    // A classic raster face: its stand-in is narrowed to the original's letter widths
+    // (scaled with the cell height; a bold that the original draws by overstrike is a
+    // pixel wider a letter). The average width stays the original's.
+    int target = iround(static_cast<double>(face.letters_width) * height / face.default_height);
+    if (overstrike) target += 52 * bold_px;
+    xppem = narrowed_xppem(path, ff, ppem, bold_px, target);
+  }
+  const double sx = xppem / m.upem, sy = ppem / m.upem;
+  if (ff)
+    rf->glyphs = glyph_set(path, ff, xppem, ppem, bold_px, synth_italic, face.byte_codes, narrowed);
 
   TEXTMETRIC& tm = rf->tm;
   tm.tmHeight = height;

@@ -68,7 +68,13 @@ struct FaceDef {
   int default_height;
   bool enumerated;
   const char* shown = nullptr;  // substitutes: the face they stand for
+  int letters_width = 0;        // see Face::letters_width
 };
+
+// The classic dialog faces' letter widths: "MS Sans Serif" at 13 pixels (8 points) and
+// "System" at 16 pixels, which give the 6 x 13 and 8 x 16 dialog base units.
+constexpr int kSansSerifLetters = 292;
+constexpr int kSystemLetters = 400;
 
 constexpr BYTE kVarSwiss = VARIABLE_PITCH | FF_SWISS;
 constexpr BYTE kVarRoman = VARIABLE_PITCH | FF_ROMAN;
@@ -85,7 +91,7 @@ constexpr FaceDef kFaces[] = {
     {"Arial Narrow", "Liberation Sans Narrow", ANSI_CHARSET, kVarSwiss, false, false, 0, 16, true},
     {"Courier New", "Liberation Mono", ANSI_CHARSET, kFixModern, false, false, 0, 16, true},
     {"Times New Roman", "Liberation Serif", ANSI_CHARSET, kVarRoman, false, false, 0, 16, true},
-    {"MS Sans Serif", "Liberation Sans", ANSI_CHARSET, kVarSwiss, false, true, 0, 13, true},
+    {"MS Sans Serif", "Liberation Sans", ANSI_CHARSET, kVarSwiss, false, true, 0, 13, true, nullptr, kSansSerifLetters},
     {"Symbol", "Standard Symbols PS", SYMBOL_CHARSET, kVarDeco, true, false, 0, 16, true},
     {"Wingdings", "D050000L", SYMBOL_CHARSET, kVarDeco, true, false, 0, 16, true},
     {"MT Extra", "Standard Symbols PS", SYMBOL_CHARSET, kVarDeco, true, false, 0, 16, true},
@@ -110,10 +116,11 @@ constexpr FaceDef kFaces[] = {
     {"URW Gothic", "URW Gothic", ANSI_CHARSET, kVarSwiss, false, false, 0, 16, true},
     {"Z003", "Z003", ANSI_CHARSET, VARIABLE_PITCH | FF_SCRIPT, false, false, 0, 16, true},
     // Substitute names: accepted by CreateFont, not enumerated.
-    {"Helv", "Liberation Sans", ANSI_CHARSET, kVarSwiss, false, true, 0, 13, false, "MS Sans Serif"},
-    {"MS Shell Dlg", "Liberation Sans", ANSI_CHARSET, kVarSwiss, false, true, 0, 13, false, "MS Sans Serif"},
+    {"Helv", "Liberation Sans", ANSI_CHARSET, kVarSwiss, false, true, 0, 13, false, "MS Sans Serif", kSansSerifLetters},
+    {"MS Shell Dlg", "Liberation Sans", ANSI_CHARSET, kVarSwiss, false, true, 0, 13, false, "MS Sans Serif",
+     kSansSerifLetters},
     {"MS Shell Dlg 2", "Liberation Sans", ANSI_CHARSET, kVarSwiss, false, false, 0, 13, false, "MS Sans Serif"},
-    {"System", "Liberation Sans", ANSI_CHARSET, kVarSwiss, false, true, 700, 16, false},
+    {"System", "Liberation Sans", ANSI_CHARSET, kVarSwiss, false, true, 700, 16, false, nullptr, kSystemLetters},
     {"Fixedsys", "Liberation Mono", ANSI_CHARSET, kFixModern, false, true, 0, 15, false},
     {"Terminal", "Liberation Mono", OEM_CHARSET, kFixModern, false, true, 0, 12, false},
     {"Courier", "Liberation Mono", ANSI_CHARSET, kFixModern, false, true, 0, 13, false},
@@ -192,6 +199,7 @@ const Table& table() {
       f.default_height = d.default_height;
       f.enumerated = d.enumerated;
       f.shown = d.shown ? d.shown : d.name;
+      f.letters_width = d.letters_width;
       t.faces.push_back(std::move(f));
     }
     return t;

@@ -28,6 +28,10 @@ struct Face {
   int default_height = 16; // cell height for lfHeight 0 (and the enumerated size)
   bool enumerated = true;  // false: a substitute name only
   std::string shown;       // the face GetTextFace names ("Helv" is shown as "MS Sans Serif")
+  // Classic raster faces drawn by a wider outline face: the width in pixels of the
+  // letters "A".."Z" and "a".."z" in the original face at `default_height`. The
+  // stand-in is narrowed to it (0: drawn at its own width).
+  int letters_width = 0;
 };
 
 struct FamilyFiles {

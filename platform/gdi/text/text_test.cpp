@@ -300,6 +300,60 @@ TEST(DrawText, CalcRectCentreAndPrefix) {
   EXPECT_GT(k.box(kInk).right, 15);
 }
 
+TEST(Fonts, ClassicDialogFacesMeasureLikeTheOriginals) {
+  // The stand-ins of the classic raster faces are no wider than the originals: the
+  // letters A-Z a-z take what they take there (which makes the 6 x 13 and 8 x 16
+  // dialog base units), the cell height and average width are the originals'.
+  struct Case {
+    const char* face;
+    int height;
+    int weight;
+    int letters;  // the original's width of the 52 letters
+    int cell, average;
+  } cases[] = {
+      {"MS Sans Serif", -11, FW_NORMAL, 292, 13, 5},
+      {"Helv", -11, FW_NORMAL, 292, 13, 5},
+      {"MS Sans Serif", -11, FW_BOLD, 292 + 52, 13, 6},  // the overstrike: a pixel wider
+      {"System", 16, FW_BOLD, 400, 16, 7},
+      {"MS Sans Serif", -13, FW_NORMAL, 292 * 16 / 13, 16, 0},  // 10 points: in proportion
+  };
+  const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  for (const Case& k : cases) {
+    Canvas c;
+    c.use(k.face, k.height, 0, k.weight);
+    const std::string what = std::string(k.face) + " " + std::to_string(k.height) + " " + std::to_string(k.weight);
+    SIZE s = c.extent(letters);
+    EXPECT_LE(s.cx, k.letters) << what;
+    EXPECT_GE(s.cx, k.letters - 16) << what;  // narrowed to the original, not far below it
+    EXPECT_EQ(s.cy, k.cell) << what;
+    TEXTMETRIC tm{};
+    GetTextMetrics(c.dc, &tm);
+    if (k.average) EXPECT_EQ(tm.tmAveCharWidth, k.average) << what;
+  }
+  // Bold is plainly bold at the dialog size: the overstrike widens every stem.
+  int ink[2] = {};
+  for (int b = 0; b < 2; ++b) {
+    Canvas c;
+    c.use("MS Sans Serif", -11, 0, b ? FW_BOLD : FW_NORMAL);
+    TextOut(c.dc, 2, 2, "Zelkor Screen Saver", 19);
+    ink[b] = c.count(kInk);
+  }
+  EXPECT_GT(ink[1], ink[0] * 3 / 2);
+  // The stock system font is the same face as "System".
+  Canvas c;
+  SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
+  EXPECT_LE(c.extent(letters).cx, 400);
+  EXPECT_GE(c.extent(letters).cx, 390);  // still 8 base units
+  // An explicit width still sets the width.
+  c.use("MS Sans Serif", -11);
+  const LONG narrowed = c.extent("Wake-up").cx;
+  HFONT wide = CreateFont(-11, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+  HGDIOBJ prev = SelectObject(c.dc, wide);
+  EXPECT_GT(c.extent("Wake-up").cx, narrowed);
+  SelectObject(c.dc, prev);
+  DeleteObject(wide);
+}
+
 TEST(Fonts, ObjectsFacesAndStockFonts) {
   LOGFONT lf{};
   lf.lfHeight = -13;

@@ -155,6 +155,22 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
   return r;
 }
 
+std::vector<std::string> dialog_caption_faults(const std::string& program) {
+  const std::string file = write_script("");
+  ::setenv("SAVERS_CHECK_DIALOGS", file.c_str(), 1);
+  ChildResult r = run_child(program, {});
+  ::unsetenv("SAVERS_CHECK_DIALOGS");
+  std::vector<std::string> faults;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) faults.push_back(line);
+  std::error_code ec;
+  fs::remove(file, ec);
+  if (r.exit_code != 0 && faults.empty())
+    faults.push_back(program + " did not check its dialogs (exit " + std::to_string(r.exit_code) + "): " + r.output);
+  return faults;
+}
+
 Child::Child(const std::string& program, const std::vector<std::string>& args,
              std::string_view script) {
   if (!script.empty()) script_file_ = write_script(script);

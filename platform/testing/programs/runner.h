@@ -36,6 +36,10 @@ struct ChildResult {
 ChildResult run_child(const std::string& program, const std::vector<std::string>& args,
                       std::string_view script = {}, int timeout_ms = 60000);
 
+// Runs `program` as a check of its dialog templates (SAVERS_CHECK_DIALOGS): one line
+// for each caption wider than its control, or a line saying the check did not run.
+std::vector<std::string> dialog_caption_faults(const std::string& program);
+
 // A started child that runs beside the test until stop() (for cross-process checks).
 class Child {
  public:

@@ -30,6 +30,7 @@ struct DialogInfo {
   bool ended = false;
   INT_PTR result = 0;
   HFONT font = nullptr;
+  SIZE units{6, 13};        // the template font's dialog base units
   int def_id = 0;           // set by DM_SETDEFID; 0: the BS_DEFPUSHBUTTON of the template
   HWND saved_focus = nullptr;
   HWND reenable_owner = nullptr;  // the owner a modal dialog disabled
@@ -218,6 +219,35 @@ bool message_box_answers_itself() {
   return user::headless() && !user::next_script_dialog_action().has_value();
 }
 
+// ---- Fonts and units --------------------------------------------------------------------------
+HFONT template_font(const res::DialogTemplate& t) {
+  if (t.font_face.empty()) return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  if (plat::str::iequal(t.font_face, "MS Sans Serif") && t.font_size == 8) return dialog_font();
+  static std::mutex mu;
+  static std::map<std::pair<std::string, int>, HFONT> fonts;
+  std::lock_guard lk(mu);
+  HFONT& f = fonts[{t.font_face, t.font_size}];
+  if (!f || GetObjectType(f) == 0)
+    f = CreateFont(-mul_div(t.font_size, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                   0, 0, t.font_face.c_str());
+  return f ? f : dialog_font();
+}
+
+SIZE font_base_units(HFONT font) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font_or_default(font));
+  SIZE ext{0, 0};
+  GetTextExtentPoint32(dc, kLetters, 52, &ext);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  SIZE units{(ext.cx / 26 + 1) / 2, tm.tmHeight};
+  if (units.cx <= 0 || units.cy <= 0) units = SIZE{8, 16};
+  return units;
+}
+
 // ---- Creation ------------------------------------------------------------------------------
 HWND create_dialog(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLGPROC proc,
                    LPARAM param, bool modal) {
@@ -231,13 +261,14 @@ HWND create_dialog(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLG
   }
   bool child = (style & WS_CHILD) != 0;
 
-  RECT client{0, 0, t.cx, t.cy};
-  client.right = mul_div(t.cx, 6, 4);
-  client.bottom = mul_div(t.cy, 13, 8);
+  // The template's units follow its font.
+  HFONT font = template_font(t);
+  const SIZE units = font_base_units(font);
+  RECT client{0, 0, mul_div(t.cx, units.cx, 4), mul_div(t.cy, units.cy, 8)};
   RECT frame = client;
   AdjustWindowRectEx(&frame, style & ~WS_VISIBLE, FALSE, ex);
   int w = frame.right - frame.left, h = frame.bottom - frame.top;
-  int x = mul_div(t.x, 6, 4), y = mul_div(t.y, 13, 8);
+  int x = mul_div(t.x, units.cx, 4), y = mul_div(t.y, units.cy, 8);
   if (!child) {
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     if (style & DS_CENTER) {
@@ -260,6 +291,7 @@ HWND create_dialog(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLG
   if (!dlg) return nullptr;
   auto info = std::make_shared<DialogInfo>();
   info->modal = modal;
+  info->units = units;
   {
     Registry& r = reg();
     std::lock_guard lk(r.mu);
@@ -267,12 +299,6 @@ HWND create_dialog(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLG
   }
   SetWindowLongPtr(dlg, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
 
-  HFONT font = dialog_font();
-  if (!(t.font_face.empty() || (t.font_face == "MS Sans Serif" && t.font_size == 8))) {
-    HFONT f = CreateFont(-mul_div(t.font_size, 96, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, 0, 0,
-                         0, 0, 0, t.font_face.c_str());
-    if (f) font = f;
-  }
   info->font = font;
   SendMessage(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
@@ -609,16 +635,22 @@ LRESULT CALLBACK DefDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(dlg, msg, wp, lp);
 }
 
-BOOL MapDialogRect(HWND, LPRECT r) {
+BOOL MapDialogRect(HWND dlg, LPRECT r) {
   if (!r) return FALSE;
-  r->left = mul_div(r->left, 6, 4);
-  r->right = mul_div(r->right, 6, 4);
-  r->top = mul_div(r->top, 13, 8);
-  r->bottom = mul_div(r->bottom, 13, 8);
+  // A dialog's own units; anything else maps in the system font's.
+  auto info = dlg ? info_of(dlg) : nullptr;
+  const SIZE u = info ? info->units : font_base_units(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  r->left = mul_div(r->left, u.cx, 4);
+  r->right = mul_div(r->right, u.cx, 4);
+  r->top = mul_div(r->top, u.cy, 8);
+  r->bottom = mul_div(r->bottom, u.cy, 8);
   return TRUE;
 }
 
-LONG GetDialogBaseUnits() { return MAKELONG(6, 13); }
+LONG GetDialogBaseUnits() {
+  const SIZE u = font_base_units(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+  return MAKELONG(u.cx, u.cy);
+}
 
 HWND GetDlgItem(HWND dlg, int id) {
   if (!dlg) return nullptr;

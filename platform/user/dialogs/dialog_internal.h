@@ -5,6 +5,15 @@
 
 namespace plat::dlg {
 
+// The font a template's controls draw in: the font it names (DS_SETFONT), or the
+// system font when it names none (an empty face). Shared; never deleted.
+HFONT template_font(const res::DialogTemplate& t);
+// Dialog base units of a font: the average width of the letters "A".."Z" and "a".."z"
+// (rounded to whole pixels) and the cell height.
+SIZE font_base_units(HFONT font);
+// A template's dialog units in pixels: x * cx / 4 and y * cy / 8.
+inline SIZE template_units(const res::DialogTemplate& t) { return font_base_units(template_font(t)); }
+
 // Creates a dialog from a template (WS_VISIBLE in the template shows it after
 // WM_INITDIALOG); null when a control cannot be created.
 HWND create_dialog(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLGPROC proc,

@@ -1,6 +1,7 @@
 // Dialogs, controls, message boxes and resources, driven headless on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -377,14 +378,115 @@ TEST_F(EditTest, DlgItemIntParsing) {
   EXPECT_STREQ(buf, "-7");
 }
 
-TEST_F(EditTest, DialogUnitsUseFixedBaseUnits) {
+// ---- Dialog fonts and units ------------------------------------------------------------------
+INT_PTR CALLBACK plain_proc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+TEST_F(DialogTest, UnitsAndControlsFollowTheTemplateFont) {
+  // A template without a font is in the system font (8 x 16 base units); one that
+  // names the classic dialog face has its 6 x 13.
+  struct Case {
+    const char* face;
+    int points;
+    SIZE units;
+  } cases[] = {{"", 0, {8, 16}}, {"MS Sans Serif", 8, {6, 13}}, {"Helv", 8, {6, 13}}};
+  for (const Case& c : cases) {
+    DialogTemplate t;
+    t.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION;
+    t.x = 4, t.y = 8, t.cx = 240, t.cy = 137;
+    t.font_face = c.face;
+    t.font_size = c.points;
+    t.items = {{"STATIC", "&Label", 100, SS_LEFT, 0, 10, 20, 40, 8}};
+    plat::res::add_dialog("UNITS", t);
+    HWND dlg = CreateDialogParam(nullptr, "UNITS", nullptr, plain_proc, 0);
+    ASSERT_TRUE(dlg) << c.face;
+    RECT client;
+    GetClientRect(dlg, &client);
+    EXPECT_EQ(client.right, 240 * c.units.cx / 4) << c.face;
+    EXPECT_EQ(client.bottom, (137 * c.units.cy + 4) / 8) << c.face;
+    RECT r{4, 8, 40, 16};
+    MapDialogRect(dlg, &r);
+    EXPECT_EQ(r.left, c.units.cx) << c.face;
+    EXPECT_EQ(r.top, c.units.cy) << c.face;
+    EXPECT_EQ(r.right, 10 * c.units.cx) << c.face;
+    EXPECT_EQ(r.bottom, 2 * c.units.cy) << c.face;
+    HWND label = GetDlgItem(dlg, 100);
+    RECT lr;
+    GetWindowRect(label, &lr);
+    EXPECT_EQ(lr.right - lr.left, 10 * c.units.cx) << c.face;
+    // The controls draw in the dialog's font: the system font's cell is 16 pixels.
+    auto font = reinterpret_cast<HFONT>(SendMessage(label, WM_GETFONT, 0, 0));
+    EXPECT_EQ(font, reinterpret_cast<HFONT>(SendMessage(dlg, WM_GETFONT, 0, 0))) << c.face;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    EXPECT_EQ(tm.tmHeight, c.units.cy) << c.face;
+    EXPECT_EQ(tm.tmWeight, c.face[0] ? FW_NORMAL : FW_BOLD) << c.face;
+    DestroyWindow(dlg);
+  }
+  // Outside a dialog the units are the system font's.
+  EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(8, 16));
   RECT r{4, 8, 240, 137};
-  MapDialogRect(parent_, &r);
-  EXPECT_EQ(r.left, 6);
-  EXPECT_EQ(r.top, 13);
-  EXPECT_EQ(r.right, 360);
-  EXPECT_EQ(r.bottom, 223);
-  EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(6, 13));
+  MapDialogRect(nullptr, &r);
+  EXPECT_EQ(r.right, 480);
+  EXPECT_EQ(r.bottom, 274);
+}
+
+// A message box seen from its owner's timer while it waits for the script's answer.
+RECT g_box_rect{};
+std::string g_box_title;
+void CALLBACK find_box(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND box = FindWindow("#32770", g_box_title.c_str())) GetWindowRect(box, &g_box_rect);
+}
+
+TEST_F(DialogTest, MessageBoxFitsItsCaptionAndStaysOnTheScreen) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "DialogTestBoxOwner";
+  RegisterClass(&wc);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  // The owner hangs over the right edge of the screen.
+  HWND owner = CreateWindowEx(0, "DialogTestBoxOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, sw - 150, 40,
+                              400, 300, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  SetTimer(owner, 1, 50, find_box);
+  auto box_for = [&](const char* caption, int at) {
+    g_box_title = caption;
+    g_box_rect = RECT{};
+    script("at " + std::to_string(at) + " dlg click 1\n");
+    EXPECT_EQ(MessageBox(owner, "Retyped password does not match.", caption, MB_OK), IDOK);
+    return g_box_rect;
+  };
+  RECT small = box_for("Pw", 1000);
+  const std::string long_caption = "Glimmorant ScreenSaver - Password Settings Confirmation";
+  RECT wide = box_for(long_caption.c_str(), 2000);
+  KillTimer(owner, 1);
+  DestroyWindow(owner);
+  ASSERT_GT(small.right, small.left);
+  ASSERT_GT(wide.right, wide.left);
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  for (const RECT& r : {small, wide}) {
+    EXPECT_GE(r.left, work.left);
+    EXPECT_GE(r.top, work.top);
+    EXPECT_LE(r.right, work.right);
+    EXPECT_LE(r.bottom, std::min<LONG>(work.bottom, sh));
+  }
+  // The long caption widens the box to the whole title, the close box beside it.
+  HFONT bold = CreateFont(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bold);
+  SIZE title{};
+  GetTextExtentPoint32(dc, long_caption.c_str(), static_cast<int>(long_caption.size()), &title);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(bold);
+  EXPECT_GT(wide.right - wide.left, small.right - small.left);
+  EXPECT_GE(wide.right - wide.left, title.cx + GetSystemMetrics(SM_CXSIZE) + 8);
+  // Centred on the owner's middle vertically (the owner fits the screen that way).
+  EXPECT_NEAR((small.top + small.bottom) / 2, 40 + 150, 1);
 }
 
 // ---- Resources ----------------------------------------------------------------------------

@@ -83,7 +83,17 @@ struct Layout {
 
 constexpr int kMargin = 12, kButtonW = 75, kButtonH = 23, kButtonGap = 6;
 
-Layout layout_for(const BoxSpec& s) {
+// The width the caption's title takes: the bold caption face, its margins and the close box.
+int caption_width(const std::string& caption) {
+  HFONT bold = CreateFont(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, 0, 0, 0, 0, 0, "MS Sans Serif");
+  HDC dc = GetDC(nullptr);
+  const int w = text_size(dc, bold, caption).cx;
+  ReleaseDC(nullptr, dc);
+  DeleteObject(bold);
+  return w + 4 + GetSystemMetrics(SM_CXSIZE) + 8;
+}
+
+Layout layout_for(const BoxSpec& s, const std::string& caption) {
   Layout l;
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, dialog_font());
@@ -109,7 +119,9 @@ Layout layout_for(const BoxSpec& s) {
   l.text = RECT{x, ty, x + tw, ty + th};
   int n = static_cast<int>(s.buttons.size());
   int bw = n * kButtonW + (n - 1) * kButtonGap;
+  // Wide enough for the text, the buttons and the whole caption (within the screen).
   l.width = std::max(x + tw + kMargin, bw + 2 * kMargin);
+  l.width = std::max(l.width, std::min(caption_width(caption), GetSystemMetrics(SM_CXSCREEN) - 8));
   int by = std::max(l.text.bottom, s.icon_id ? l.icon.bottom : 0) + kMargin + 2;
   int bx = (l.width - bw) / 2;
   for (int i = 0; i < n; ++i) {
@@ -118,6 +130,22 @@ Layout layout_for(const BoxSpec& s) {
   }
   l.height = by + kButtonH + kMargin;
   return l;
+}
+
+// Centres the box on its owner (the screen without one) and keeps it inside the work area.
+void place_box(HWND box) {
+  RECT wr;
+  GetWindowRect(box, &wr);
+  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  RECT around = work;
+  HWND owner = GetWindow(box, GW_OWNER);
+  if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &around);
+  int x = (around.left + around.right - w) / 2, y = (around.top + around.bottom - h) / 2;
+  x = std::max<int>(work.left, std::min<int>(x, work.right - w));
+  y = std::max<int>(work.top, std::min<int>(y, work.bottom - h));
+  SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 struct BoxState {
@@ -155,6 +183,7 @@ INT_PTR CALLBACK box_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (b) SendMessage(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (is_def) def = b;
       }
+      place_box(dlg);
       SendMessage(dlg, DM_SETDEFID, static_cast<WPARAM>(st->spec.buttons[static_cast<std::size_t>(st->spec.def)]), 0);
       if (def) SetFocus(def);
       return FALSE;
@@ -192,13 +221,14 @@ int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD) {
   if (message_box_answers_itself()) {
     answer = st.spec.buttons[static_cast<std::size_t>(st.spec.def)];
   } else {
-    st.layout = layout_for(st.spec);
+    st.layout = layout_for(st.spec, cap);
     plat::res::DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     if (type & (MB_SYSTEMMODAL | MB_TOPMOST)) t.ex_style |= WS_EX_TOPMOST;
     t.caption = cap;
-    t.cx = (st.layout.width * 4 + 5) / 6;
-    t.cy = (st.layout.height * 8 + 12) / 13;
+    const SIZE u = template_units(t);
+    t.cx = (st.layout.width * 4 + u.cx - 1) / u.cx;
+    t.cy = (st.layout.height * 8 + u.cy - 1) / u.cy;
     INT_PTR r = dialog_box(nullptr, t, owner, box_proc, reinterpret_cast<LPARAM>(&st));
     answer = r > 0 ? static_cast<int>(r) : 0;
   }

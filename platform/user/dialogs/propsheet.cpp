@@ -423,10 +423,10 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER header) {
       return -1;
     }
     p.title = (psp->dwFlags & PSP_USETITLE) ? resource_text(psp->hInstance, psp->pszTitle) : p.tmpl->caption;
-    RECT r{0, 0, p.tmpl->cx, p.tmpl->cy};
-    MapDialogRect(nullptr, &r);
-    s.page_size.cx = std::max(s.page_size.cx, r.right);
-    s.page_size.cy = std::max(s.page_size.cy, r.bottom);
+    // Each page in its own template's units.
+    const SIZE u = template_units(*p.tmpl);
+    s.page_size.cx = std::max<LONG>(s.page_size.cx, (p.tmpl->cx * u.cx + 2) / 4);
+    s.page_size.cy = std::max<LONG>(s.page_size.cy, (p.tmpl->cy * u.cy + 4) / 8);
     s.pages.push_back(std::move(p));
   }
 
@@ -457,8 +457,9 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER header) {
   std::string caption = resource_text(header->hInstance, header->pszCaption);
   if (header->dwFlags & PSH_PROPTITLE) caption = "Properties for " + caption;
   t.caption = caption;
-  t.cx = (cw * 4 + 5) / 6;
-  t.cy = (ch * 8 + 12) / 13;
+  const SIZE u = template_units(t);
+  t.cx = (cw * 4 + u.cx - 1) / u.cx;
+  t.cy = (ch * 8 + u.cy - 1) / u.cy;
 
   INT_PTR r;
   if (header->dwFlags & PSH_MODELESS) {

@@ -191,6 +191,18 @@ const DialogTemplate* find_dialog(HINSTANCE inst, LPCSTR name) {
   return p ? p->get() : nullptr;
 }
 
+std::vector<NamedDialog> all_dialogs() {
+  Table& t = table();
+  std::lock_guard lk(t.mu);
+  std::vector<NamedDialog> out;
+  for (const auto& [module, m] : t.modules)
+    for (const auto& [name, tmpl] : m.dialogs) {
+      std::string shown = name.is_id() ? "#" + std::to_string(name.id()) : name.str();
+      out.push_back({module.empty() ? shown : module + ":" + shown, *tmpl});
+    }
+  return out;
+}
+
 const std::vector<MenuItem>* find_menu(HINSTANCE inst, LPCSTR name) {
   Table& t = table();
   std::lock_guard lk(t.mu);

@@ -2,6 +2,7 @@
 // cursors the window manager's LoadCursor falls through to.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "win_resource.h"
@@ -26,6 +27,13 @@ HCURSOR load_program_cursor(HINSTANCE inst, LPCSTR name);
 
 // The system icons for message boxes and LoadIcon(NULL, IDI_*): 32 x 32.
 HICON system_icon(int id);
+
+// Every registered dialog template, named "NAME" or "#123" (a library's as "MODULE:NAME").
+struct NamedDialog {
+  std::string name;
+  DialogTemplate tmpl;
+};
+std::vector<NamedDialog> all_dialogs();
 
 // A string of the program's string table ("" with found=false when missing).
 std::string load_string(HINSTANCE inst, UINT id, bool* found = nullptr);
