@@ -2,6 +2,7 @@
 
 #include "kernel/digest.h"
 #include "testing/core/fixture.h"
+#include "win_registry.h"
 
 namespace plat::testing {
 
