@@ -6,10 +6,10 @@
 #include "config_dialog.h"
 #include "effects.h"
 #include "settings.h"
-#include "kernel/digest.h"
 #include "testing/core/fixture.h"
 #include "kernel/strings.h"
 #include "testing/programs/runner.h"
+#include "testing/programs/saver_password.h"
 #include "testing/programs/snapshot.h"
 
 #include <set>
@@ -101,14 +101,10 @@ TEST_F(GlimmoraRun, EachEffectRunsAndEndsOnAKey) {
 // "/a" with the handle of a window of another program: the change dialog has no owner
 // and stores the digest of the new password.
 TEST_F(GlimmoraRun, PasswordChangeForAForeignWindowStoresTheDigest) {
-  auto r = plat::testing::run_child("GLIMMORA.EXE", {"/a", "4711"},
-                                    "at 300 dlg set 1003 \"secret\"\nat 310 dlg set 1004 \"secret\"\n"
-                                    "at 320 dlg click 1\nat 2000 expect-exit 0\n");
+  auto r = plat::testing::change_saver_password("GLIMMORA.EXE", {"/a", "4711"}, "secret");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  auto stored = plat::testing::registry_string(HKEY_CURRENT_USER, "Control Panel\\desktop", "ScreenSave_Data");
-  ASSERT_TRUE(stored.has_value());
-  EXPECT_TRUE(plat::digest::check(*stored, "secret"));
-  EXPECT_FALSE(plat::digest::check(*stored, "other"));
+  EXPECT_TRUE(plat::testing::saver_password_is("secret"));
+  EXPECT_FALSE(plat::testing::saver_password_is("other"));
 }
 
 TEST_F(GlimmoraRun, ThreeMovesAreToleratedAndAFourthEnds) {

@@ -150,53 +150,20 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 int WINAPI entry(HINSTANCE, HINSTANCE, LPSTR cmd, int) { return Main(cmd); }
 
-TEST_F(VozoRun, PreviewDrawsInTheHostWindow) {
+// The host windows' class, white, closing by its timer.
+HINSTANCE register_host_class() {
   WNDCLASS wc{};
   wc.lpfnWndProc = host_proc;
   wc.hInstance = GetModuleHandle(nullptr);
   wc.lpszClassName = "SSDemoParent";
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   RegisterClass(&wc);
-  HWND host = CreateWindowEx(0, "SSDemoParent", "", WS_POPUP | WS_VISIBLE, 40, 30, 152, 112, nullptr, nullptr,
-                             wc.hInstance, nullptr);
-  ASSERT_TRUE(host);
-  SetTimer(host, 1, 1500, nullptr);
-  std::string a = snap("p.png");
-  int code = plat::testing::run_in_process(
-      entry, {"/p", std::to_string(reinterpret_cast<ULONG_PTR>(host))}, "at 1000 snap " + a + "\n");
-  EXPECT_EQ(code, 0);
-  EXPECT_FALSE(IsWindow(host));
-  auto p = read_png(a);
-  ASSERT_GT(p.width, 0);
-  long inside = 0, white = 0;
-  for (int y = 30; y < 142; ++y)
-    for (int x = 40; x < 192; ++x) {
-      inside += p.at(x, y) != 0 && p.at(x, y) != 0xFFFFFF;
-      white += p.at(x, y) == 0xFFFFFF;
-    }
-  EXPECT_GT(inside, 0);
-  EXPECT_EQ(white, 0);  // the field covers the whole host
+  return wc.hInstance;
 }
 
-// Without a window handle the preview finds the demo window inside the Display settings
-// dialog.
-TEST_F(VozoRun, PreviewFindsTheDemoWindowOfTheDisplaySettings) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = host_proc;
-  wc.hInstance = GetModuleHandle(nullptr);
-  wc.lpszClassName = "SSDemoParent";
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  RegisterClass(&wc);
-  HWND props = CreateWindowEx(0, "#32770", "Display properties", WS_POPUP | WS_VISIBLE, 20, 20, 300, 250, nullptr,
-                              nullptr, wc.hInstance, nullptr);
-  ASSERT_TRUE(props);
-  HWND host = CreateWindowEx(0, "SSDemoParent", "", WS_CHILD | WS_VISIBLE, 20, 10, 152, 112, props, nullptr,
-                             wc.hInstance, nullptr);
-  ASSERT_TRUE(host);
-  SetTimer(host, 1, 1500, nullptr);
-  std::string a = snap("d.png");
-  EXPECT_EQ(plat::testing::run_in_process(entry, {"/p"}, "at 1000 snap " + a + "\n"), 0);
-  auto p = read_png(a);
+// The white host at (40, 30), 152 x 112, in a snapshot: the field covers all of it.
+void expect_field_covers_host(const std::string& png) {
+  auto p = read_png(png);
   ASSERT_GT(p.width, 0);
   long inside = 0, white = 0;
   for (int y = 30; y < 142; ++y)
@@ -206,6 +173,36 @@ TEST_F(VozoRun, PreviewFindsTheDemoWindowOfTheDisplaySettings) {
     }
   EXPECT_GT(inside, 0);
   EXPECT_EQ(white, 0);
+}
+
+TEST_F(VozoRun, PreviewDrawsInTheHostWindow) {
+  const HINSTANCE inst = register_host_class();
+  HWND host = CreateWindowEx(0, "SSDemoParent", "", WS_POPUP | WS_VISIBLE, 40, 30, 152, 112, nullptr, nullptr,
+                             inst, nullptr);
+  ASSERT_TRUE(host);
+  SetTimer(host, 1, 1500, nullptr);
+  std::string a = snap("p.png");
+  int code = plat::testing::run_in_process(
+      entry, {"/p", std::to_string(reinterpret_cast<ULONG_PTR>(host))}, "at 1000 snap " + a + "\n");
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(IsWindow(host));
+  expect_field_covers_host(a);
+}
+
+// Without a window handle the preview finds the demo window inside the Display settings
+// dialog.
+TEST_F(VozoRun, PreviewFindsTheDemoWindowOfTheDisplaySettings) {
+  const HINSTANCE inst = register_host_class();
+  HWND props = CreateWindowEx(0, "#32770", "Display properties", WS_POPUP | WS_VISIBLE, 20, 20, 300, 250, nullptr,
+                              nullptr, inst, nullptr);
+  ASSERT_TRUE(props);
+  HWND host = CreateWindowEx(0, "SSDemoParent", "", WS_CHILD | WS_VISIBLE, 20, 10, 152, 112, props, nullptr,
+                             inst, nullptr);
+  ASSERT_TRUE(host);
+  SetTimer(host, 1, 1500, nullptr);
+  std::string a = snap("d.png");
+  EXPECT_EQ(plat::testing::run_in_process(entry, {"/p"}, "at 1000 snap " + a + "\n"), 0);
+  expect_field_covers_host(a);
   DestroyWindow(props);
 }
 

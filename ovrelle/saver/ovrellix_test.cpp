@@ -12,9 +12,9 @@
 #include "settings_forms.h"
 #include "slideshow.h"
 #include "test_jpeg.h"
-#include "kernel/digest.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
+#include "testing/programs/saver_password.h"
 #include "testing/programs/snapshot.h"
 
 namespace {
@@ -335,14 +335,10 @@ TEST_F(OvrellixRun, MissingLibraryStopsTheProgram) {
 // "/a" with the handle of a window of another program: the change dialog has no owner
 // and stores the digest of the new password.
 TEST_F(OvrellixRun, PasswordChangeForAForeignWindowStoresTheDigest) {
-  auto r = plat::testing::run_child("OVRELLIX.SCR", {"/a", "4711"},
-                                    "at 300 dlg set 1003 \"secret\"\nat 310 dlg set 1004 \"secret\"\n"
-                                    "at 320 dlg click 1\nat 2000 expect-exit 0\n");
+  auto r = plat::testing::change_saver_password("OVRELLIX.SCR", {"/a", "4711"}, "secret");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  auto stored = plat::testing::registry_string(HKEY_CURRENT_USER, "Control Panel\\desktop", "ScreenSave_Data");
-  ASSERT_TRUE(stored.has_value());
-  EXPECT_TRUE(plat::digest::check(*stored, "secret"));
-  EXPECT_FALSE(plat::digest::check(*stored, "other"));
+  EXPECT_TRUE(plat::testing::saver_password_is("secret"));
+  EXPECT_FALSE(plat::testing::saver_password_is("other"));
 }
 
 TEST_F(OvrellixRun, PreviewPasswordAndSecondCopyEndAtOnce) {
