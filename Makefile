@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 
-.PHONY: all setup configure build run test bench fuzz clean
+.PHONY: all setup configure build run test test-stress bench fuzz clean
 
 all: build
 
@@ -23,6 +23,11 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Not in CI: the suite three times with twice as many jobs as cores while every core
+# is busy with another load; lists every test that failed.
+test-stress: build
+	@scripts/test-stress $(BUILD) 3
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -159,12 +159,16 @@ TEST_F(Dresmond, ViewsAlternateAndAKeyEnds) {
   };
   std::string seen;
   for (int t : times) seen += kind(t);
-  // Pictures first (this seed), banners in the second minute, pictures again.
-  EXPECT_EQ(seen[0], 'p') << seen;
-  EXPECT_EQ(seen[1], 'p') << seen;
-  EXPECT_NE(seen.substr(2, 4).find('v'), std::string::npos) << seen;
-  EXPECT_NE(seen.substr(2, 4).find('h'), std::string::npos) << seen;
-  EXPECT_EQ(seen[6], 'p') << seen;
+  // One kind of view in the first minute (the seed chooses which), the other in the
+  // second, the first again in the third; the banners run both ways.
+  auto banner = [](char c) { return c == 'v' || c == 'h'; };
+  EXPECT_EQ(banner(seen[1]), banner(seen[0])) << seen;
+  for (int i = 2; i < 6; ++i) EXPECT_NE(banner(seen[i]), banner(seen[0])) << seen;
+  EXPECT_EQ(banner(seen[6]), banner(seen[0])) << seen;
+  const std::string banners = banner(seen[0]) ? seen.substr(0, 2) + seen.substr(6) : seen.substr(2, 4);
+  EXPECT_NE(banners.find('v'), std::string::npos) << seen;
+  EXPECT_NE(banners.find('h'), std::string::npos) << seen;
+  EXPECT_EQ(seen.find('?'), std::string::npos) << seen;
 
   for (const char* arg : {"/P", "/C", "-s"}) {
     r = plat::testing::run_child("dresmond.scr", {arg}, "at 1500 expect-exit 0\n");

@@ -182,25 +182,18 @@ TEST_F(QuarnixRunTest, SingleModuleSchemesDrawOnBothScreenKinds) {
       RegSetValueEx(h, "Active", 0, REG_SZ, reinterpret_cast<const BYTE*>(scheme),
                     static_cast<DWORD>(std::strlen(scheme) + 1));
       RegCloseKey(h);
-      // Several looks: the plasma cloud reaches the screen only once per Update Interval
-      // (5 s) and a held picture may be between two. The drawing thread runs on the
-      // machine's own time while the virtual clock jumps between the script's actions,
-      // so a loaded machine may not have let it draw by the last look: then once more.
+      // The plasma cloud reaches the screen only once per Update Interval (5 s) and a
+      // held picture may lie between two: the brightest of several snapshots counts.
       const int looks[] = {2500, 5000, 9000, 15000};
-      auto look = [&] {
-        std::string script;
-        for (int t : looks) script += "at " + std::to_string(t) + " snap " + shot((std::to_string(t) + ".png").c_str()) + "\n";
-        EXPECT_EQ(run(script + "at 15100 key Escape\nat 600000 expect-exit 0\n"), 0);
-        int most = 0;
-        for (int t : looks) {
-          auto p = plat::testing::read_png(shot((std::to_string(t) + ".png").c_str()));
-          EXPECT_EQ(p.width, 320) << t;
-          if (p.width == 320) most = std::max(most, lit(p));
-        }
-        return most;
-      };
-      int most = look();
-      if (most <= 200) most = look();
+      std::string script;
+      for (int t : looks) script += "at " + std::to_string(t) + " snap " + shot((std::to_string(t) + ".png").c_str()) + "\n";
+      EXPECT_EQ(run(script + "at 15100 key Escape\nat 600000 expect-exit 0\n"), 0);
+      int most = 0;
+      for (int t : looks) {
+        auto p = plat::testing::read_png(shot((std::to_string(t) + ".png").c_str()));
+        EXPECT_EQ(p.width, 320) << t;
+        if (p.width == 320) most = std::max(most, lit(p));
+      }
       EXPECT_GT(most, 200);
       EXPECT_STREQ(g_scheme_name, scheme);
       EXPECT_EQ(left_running(), 0);

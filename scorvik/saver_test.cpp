@@ -137,7 +137,9 @@ TEST_F(ScorvikRun, SettingsBoxPreviewAndSecondCopy) {
     r = run_child("scorvik.scr", args, "at 300 expect-exit 0\n");
     EXPECT_EQ(r.exit_code, 0) << r.output;
   }
-  plat::testing::Child first("scorvik.scr", {"/s"}, "at 60000 key a\n");
+  // The first copy runs until the test ends it: on the virtual clock a scripted end
+  // could come before the test has looked, however late it is scripted.
+  plat::testing::Child first("scorvik.scr", {"/s"});
   for (int i = 0; i < 100 && !FindWindow("FormsRunTimeApp", "scorvik"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(first.running());

@@ -349,8 +349,9 @@ TEST_F(OvrellixRun, PreviewPasswordAndSecondCopyEndAtOnce) {
   bool asked = false;
   for (const auto& e : events()) asked |= e == "password change SCRSAVE -> cancelled";
   EXPECT_TRUE(asked);
-  // The first copy runs on its own virtual clock: a key only after ten virtual hours.
-  plat::testing::Child first("OVRELLIX.SCR", {"/s"}, "at 36000000 key a\n");
+  // The first copy runs until the test ends it: on the virtual clock a scripted end
+  // could come before the test has looked, however late it is scripted.
+  plat::testing::Child first("OVRELLIX.SCR", {"/s"});
   bool up = false;
   for (int i = 0; i < 200 && !up; ++i) {
     up = FindWindow("TForm2", nullptr) != nullptr;

@@ -1,11 +1,14 @@
 // The virtual clock with one thread and with several: reads, sleeps, waits and idle
-// jumps, and that multi-thread waits finish at once in real time.
+// jumps, multi-thread waits that finish at once in real time, and threads that take
+// turns in a fixed order.
 #include "kernel/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 #include "testing/core/fixture.h"
 #include "win_crt.h"
@@ -26,10 +29,17 @@ TEST_F(VirtualClock, ReadsMoveOneMillisecondAndSleepsMoveExactly) {
   ASSERT_TRUE(plat::clock::is_virtual());
   std::uint64_t t0 = plat::clock::peek_ms();
   EXPECT_EQ(plat::clock::peek_ms(), t0);  // peeking does not move it
+  // The first read after something else happened reads the time; a read right after
+  // another moves it 1 ms; a read of whole seconds right after another, 1 us.
   DWORD a = GetTickCount();
   DWORD b = timeGetTime();
-  EXPECT_EQ(a, t0 + 1);
+  EXPECT_EQ(a, t0);
   EXPECT_EQ(b, a + 1);
+  for (int i = 0; i < 999; ++i) plat_time(nullptr);
+  EXPECT_EQ(plat::clock::peek_ms(), b);
+  plat_time(nullptr);
+  EXPECT_EQ(plat::clock::peek_ms(), b + 1u);
+  b = static_cast<DWORD>(plat::clock::peek_ms());
   Sleep(100);
   EXPECT_EQ(plat::clock::peek_ms(), b + 100u);
   Sleep(0);  // a yield, not a move
@@ -50,6 +60,16 @@ TEST_F(VirtualClock, BusyWaitEndsAfterAsManyReadsAsMilliseconds) {
     ++reads;
   } while (now - start < 250);
   EXPECT_EQ(reads, 250);
+  // Anything else between two reads (here a wait that finds its event set) keeps the
+  // clock where it is: a loop that only looks at the clock does not make time run.
+  HANDLE ev = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+  DWORD before = GetTickCount();
+  for (int i = 0; i < 1000; ++i) {
+    WaitForSingleObject(ev, 0);
+    now = GetTickCount();
+  }
+  EXPECT_EQ(now, before);
+  CloseHandle(ev);
 }
 
 TEST_F(VirtualClock, StartsAtTheFixedDate) {
@@ -203,3 +223,98 @@ TEST_F(VirtualClock, CriticalSectionWaitLetsTheClockJump) {
 }
 
 }  // namespace
+
+// ---- One thread at a time ----
+
+struct Turns {
+  std::vector<char> order;  // written only by the thread holding the baton
+};
+
+struct Taker {
+  Turns* turns;
+  char name;
+};
+
+DWORD WINAPI take_turns(LPVOID p) {
+  auto* t = static_cast<Taker*>(p);
+  for (int i = 0; i < 200; ++i) {
+    t->turns->order.push_back(t->name);
+    Sleep(0);
+  }
+  return 0;
+}
+
+TEST_F(VirtualClock, ThreadsTakeTurnsInTheOrderTheyStarted) {
+  // Two workers that yield after every step alternate exactly, every time.
+  for (int round = 0; round < 3; ++round) {
+    Turns turns;
+    Taker a{&turns, 'a'}, b{&turns, 'b'};
+    HANDLE hs[2] = {CreateThread(nullptr, 0, take_turns, &a, 0, nullptr),
+                    CreateThread(nullptr, 0, take_turns, &b, 0, nullptr)};
+    EXPECT_EQ(WaitForMultipleObjects(2, hs, TRUE, INFINITE), WAIT_OBJECT_0);
+    ASSERT_EQ(turns.order.size(), 400u);
+    for (std::size_t i = 0; i < turns.order.size(); ++i)
+      ASSERT_EQ(turns.order[i], i % 2 ? 'b' : 'a') << "step " << i << " of round " << round;
+    CloseHandle(hs[0]);
+    CloseHandle(hs[1]);
+  }
+}
+
+struct PingPong {
+  HANDLE ping, pong;
+  int rounds;
+};
+
+DWORD WINAPI answer_pings(LPVOID p) {
+  auto* pp = static_cast<PingPong*>(p);
+  for (int i = 0; i < pp->rounds; ++i) {
+    WaitForSingleObject(pp->ping, INFINITE);
+    SetEvent(pp->pong);
+  }
+  return 0;
+}
+
+TEST_F(VirtualClock, ThreadsTradingWorkSeeTimePass) {
+  // No thread ever sleeps or waits with a time-out, yet four hand-overs make 1 ms:
+  // 400 round trips are 800 hand-overs, 200 ms.
+  PingPong pp{CreateEvent(nullptr, FALSE, FALSE, nullptr), CreateEvent(nullptr, FALSE, FALSE, nullptr), 400};
+  HANDLE h = CreateThread(nullptr, 0, answer_pings, &pp, 0, nullptr);
+  std::uint64_t t0 = plat::clock::peek_ms();
+  for (int i = 0; i < pp.rounds; ++i) {
+    SetEvent(pp.ping);
+    WaitForSingleObject(pp.pong, INFINITE);
+  }
+  EXPECT_NEAR(static_cast<double>(plat::clock::peek_ms() - t0), 200.0, 2.0);
+  WaitForSingleObject(h, INFINITE);
+  CloseHandle(h);
+  CloseHandle(pp.ping);
+  CloseHandle(pp.pong);
+}
+
+struct Shared {
+  std::mutex m;  // a lock the layer does not see
+  std::atomic<bool> locked{false};
+};
+
+DWORD WINAPI hold_own_lock_across_a_yield(LPVOID p) {
+  auto* s = static_cast<Shared*>(p);
+  std::lock_guard g(s->m);
+  s->locked = true;
+  Sleep(0);  // hands over while holding the lock
+  Sleep(0);
+  return 0;
+}
+
+TEST_F(VirtualClock, AThreadBlockedOnALockOfItsOwnIsSetAside) {
+  // The worker yields while holding a plain mutex; the main thread, holding the baton,
+  // then blocks on that mutex in the system. It is set aside so that the worker can
+  // run on and let go of the lock.
+  Shared s;
+  HANDLE h = CreateThread(nullptr, 0, hold_own_lock_across_a_yield, &s, 0, nullptr);
+  while (!s.locked) Sleep(0);
+  auto real0 = real_clock::now();
+  { std::lock_guard g(s.m); }
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+  EXPECT_LT(real_seconds_since(real0), 20.0);
+  CloseHandle(h);
+}

@@ -205,7 +205,7 @@ TEST_F(Crt, TimeFunctionsFollowTheVirtualClock) {
   EXPECT_STREQ(plat_ctime(&t), "Mon Jun  2 10:00:00 1997\n");  // day padded with a space
   long c0 = plat_clock();
   Sleep(1500);
-  EXPECT_EQ(plat_clock() - c0, 1501);  // the sleep, and 1 ms for the read
+  EXPECT_EQ(plat_clock() - c0, 1500);  // the sleep; the first read after it does not move it
   EXPECT_EQ(plat_time(nullptr), 865245601);
   SYSTEMTIME local, utc;
   GetLocalTime(&local);
@@ -216,7 +216,7 @@ TEST_F(Crt, TimeFunctionsFollowTheVirtualClock) {
   EXPECT_EQ(f.QuadPart, 1000000);
   QueryPerformanceCounter(&c1);
   QueryPerformanceCounter(&c2);
-  EXPECT_EQ(c2.QuadPart - c1.QuadPart, 1000);  // one read, one millisecond
+  EXPECT_EQ(c2.QuadPart - c1.QuadPart, 1000);  // a read right after a read, one millisecond
 }
 
 TEST(TimeConversions, SystemTimeAndFileTimeRoundTrip) {

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "kernel/clock.h"
 #include "win_error.h"
 
 namespace plat::handles {
@@ -65,7 +66,10 @@ std::condition_variable& wait_cv() {
   return *cv;
 }
 
-void notify_waiters() { wait_cv().notify_all(); }
+void notify_waiters() {
+  wait_cv().notify_all();
+  clock::changed();
+}
 
 }  // namespace plat::handles
 

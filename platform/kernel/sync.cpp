@@ -347,4 +347,5 @@ void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
     p->owner = 0;
   }
   p->cv.notify_all();
+  plat::clock::changed();
 }

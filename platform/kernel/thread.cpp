@@ -31,6 +31,7 @@ class ThreadObj : public plat::handles::Waitable {
   DWORD exit_code = STILL_ACTIVE;
   DWORD suspend_count = 0;
   bool started = false;  // the gate is open
+  void* clock_place = nullptr;  // the place reserved for it among the clock's threads
   DWORD id = 0;
   int priority = THREAD_PRIORITY_NORMAL;
 
@@ -42,16 +43,18 @@ thread_local int t_priority = THREAD_PRIORITY_NORMAL;      // for threads withou
 
 // Opens the thread's gate; with wait_mutex() held.
 void open_gate(ThreadObj& t) {
-  plat::clock::reserve_thread();
+  t.clock_place = plat::clock::reserve_thread();
   t.started = true;
 }
 
 void thread_main(std::shared_ptr<ThreadObj> self, LPTHREAD_START_ROUTINE start, LPVOID param) {
+  void* place;
   {
     std::unique_lock lk(plat::handles::wait_mutex());
     plat::handles::wait_cv().wait(lk, [&] { return self->started; });
+    place = self->clock_place;
   }
-  plat::clock::claim_reserved_thread();
+  plat::clock::claim_reserved_thread(place);
   current_id() = self->id;
   t_self = self.get();
   DWORD code = 0;

@@ -211,7 +211,7 @@ std::uint64_t& clock_start() {
 }  // namespace
 
 time_t plat_time(time_t* out) {
-  time_t t = static_cast<time_t>(floor_div(clock::unix_time_ms(), 1000));
+  time_t t = static_cast<time_t>(clock::unix_seconds());
   if (out) *out = t;
   return t;
 }

@@ -178,6 +178,7 @@ Queue* queue_of_thread(DWORD tid) {
 
 void wake(Queue* q) {
   q->cv.notify_all();
+  clock::changed();
   if (q->in_msgwait) {
     { std::lock_guard l(handles::wait_mutex()); }
     handles::notify_waiters();
@@ -235,6 +236,7 @@ void finish_sent(const std::shared_ptr<SentMsg>& sm, LRESULT r) {
     }
   }
   s->cv.notify_all();
+  clock::changed();
 }
 
 // Handles the messages other threads sent to this one.
@@ -454,7 +456,12 @@ bool peek(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT remove) {
   q->service_countdown = 256;
   MSG tmp{};
   if (!out) out = &tmp;
-  return peek_slow(q, out, hwnd, lo, hi, remove);
+  if (peek_slow(q, out, hwnd, lo, hi, remove)) return true;
+  // On the virtual clock a thread finding its queue empty lets the others run (a thread
+  // polling its queue would hold them back), then looks again at what they posted.
+  if (q->virtual_clock.load(std::memory_order_relaxed) && clock::yield())
+    return peek_slow(q, out, hwnd, lo, hi, remove);
+  return false;
 }
 
 // Blocks until something new may be in the queue or a deadline passes. On the real
@@ -627,6 +634,7 @@ BOOL ReplyMessage(LRESULT result) {
     sm->done = true;
   }
   sm->sender->cv.notify_all();
+  plat::clock::changed();
   return TRUE;
 }
 

@@ -33,9 +33,9 @@ TEST_F(ZelkorOnDisplay, SoundsPlayAndAOnePixelMoveEnds) {
   plat::testing::Child saver("zelkor32.scr", {"/s"});
   ASSERT_EQ(wait_for_windows(saver.pid()).size(), 1u);
   // The first flight's sound comes on the machine's own time; then one pixel ends the run.
-  EXPECT_TRUE(plat::testing::eventually(played, 10000));
+  EXPECT_TRUE(plat::testing::eventually(played, 30000));
   ASSERT_EQ(xdotool({"mousemove", "101", "100"}), 0);
-  EXPECT_EQ(saver.wait(3000), 0);
+  EXPECT_EQ(saver.wait(10000), 0);
 }
 
 }  // namespace

@@ -173,7 +173,9 @@ TEST_F(DuzevRun, PreviewAndSecondInstanceEndAtOnce) {
   auto r = run_child("Duzev.eri", {"/p", "1234"}, "at 500 expect-exit 0\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(count(events(), "spi screensaverrunning"), 0);
-  plat::testing::Child first("Duzev.eri", {"/s"}, "at 20000 key Space\n");
+  // The first copy runs until the test ends it: on the virtual clock a scripted end
+  // could come before the test has looked, however late it is scripted.
+  plat::testing::Child first("Duzev.eri", {"/s"});
   // Real time: the first copy's windows are seen once it has made them.
   for (int i = 0; i < 100 && !FindWindow("FormsRunTimeApp", "Duzev"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -190,6 +190,7 @@ bool Child::running() {
   int st;
   pid_t r = ::waitpid(pid_, &st, WNOHANG);
   if (r == pid_) {
+    exit_code_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;  // wait() still reports it
     pid_ = -1;
     return false;
   }
@@ -197,10 +198,11 @@ bool Child::running() {
 }
 
 int Child::wait(int timeout_ms) {
-  if (pid_ <= 0) return -1;
+  if (pid_ <= 0) return exit_code_;
   int c = wait_pid(pid_, timeout_ms);
   if (c == -2) return -1;
   pid_ = -1;
+  exit_code_ = c;
   return c;
 }
 

@@ -47,13 +47,15 @@ class Child {
         std::string_view script = {});
   ~Child();
   bool running();
-  // Waits for the end (at most timeout_ms); the exit code or -1.
+  // Waits for the end (at most timeout_ms); the exit code (also of an end running()
+  // saw) or -1.
   int wait(int timeout_ms = 30000);
   void kill();
   int pid() const { return pid_; }
 
  private:
   int pid_ = -1;
+  int exit_code_ = -1;
   std::string script_file_;
 };
 

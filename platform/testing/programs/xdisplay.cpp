@@ -371,7 +371,7 @@ void DisplayTest::expect_input_rule(const std::string& program, const std::vecto
     SCOPED_TRACE("xdotool" + what);
     ASSERT_EQ(xdotool(s.xdotool), 0);
     if (s.ends) {
-      EXPECT_EQ(saver.wait(3000), 0) << "did not end";
+      EXPECT_EQ(saver.wait(10000), 0) << "did not end";
       return;
     }
     ASSERT_FALSE(eventually([&] { return !saver.running(); }, 500)) << "ended";

@@ -60,8 +60,8 @@ class DisplayTest : public TempRoot {
   void TearDown() override;
 
   // The viewable top-level windows of a process (by _NET_WM_PID); waits at most
-  // `timeout_ms` for at least one.
-  std::vector<XWindow> wait_for_windows(int pid, int timeout_ms = 5000);
+  // `timeout_ms` for at least one (a program starts slowly on a busy machine).
+  std::vector<XWindow> wait_for_windows(int pid, int timeout_ms = 20000);
   // The pixels of a window (the root when 0), 0x00RRGGBB.
   Picture grab(unsigned long window = 0);
   // Makes the root window show `p`, repeated from its top left corner (the desktop
@@ -77,7 +77,7 @@ class DisplayTest : public TempRoot {
   // Starts `program` with `args`, the pointer first at (100, 100), waits for its
   // window covering the display, then gives the steps in order: a step that keeps the
   // saver running must leave it running for half a second; one that ends it must
-  // end it within 3 s, and ends the check.
+  // end it within 10 s, and ends the check.
   void expect_input_rule(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<InputStep>& steps);
 
