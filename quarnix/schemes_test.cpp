@@ -231,5 +231,32 @@ TEST_F(SchemesTest, FirstRunCreatesTheDefaultSchemesAndSoundSourcesFallBackToOsc
   EXPECT_EQ(g_modules[kPolygon].controls[1].source, kOscillate);
 }
 
+TEST_F(SchemesTest, AFirstRunEndedEarlyIsWrittenWholeAtTheNextStart) {
+  g_palette = nullptr;
+  const std::string root = std::string("Control Panel\\") + kSection;
+  const char* kModules[] = {"Bezier", "Cyclic", "Pattern", "Plasma", "Polygon", "Sphere", "Stain", "Star", "Vortex"};
+  auto whole = [&](const std::string& scheme, const char* module) {
+    return SettingKeyExists(SchemeKey(scheme, std::string("Modules\\") + module).c_str()) &&
+           plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey(scheme, "Palette"), "BlueIntensitySource") &&
+           plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey(scheme), "AutoGain");
+  };
+  // What a first run ended while writing left: its mark, and the first scheme cut short.
+  ASSERT_TRUE(WriteRegistryString(HKEY_CURRENT_USER, root.c_str(), "Writing Defaults", "1"));
+  HKEY h;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, SchemeKey("[D] Bezier", "Modules\\Bezier").c_str(), 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(h);
+  InitModuleTable();
+  for (const char* m : kModules) EXPECT_TRUE(whole(std::string("[D] ") + m, m)) << m;
+  EXPECT_TRUE(whole(kSoundScheme, "Random"));
+  EXPECT_FALSE(plat::testing::registry_raw(HKEY_CURRENT_USER, root, "Writing Defaults"));
+  // Once they are whole, a scheme the user deleted stays deleted.
+  DeleteScheme("[D] Bezier");
+  InitModuleTable();
+  EXPECT_FALSE(SettingKeyExists(SchemeKey("[D] Bezier").c_str()));
+  EXPECT_TRUE(whole("[D] Vortex", "Vortex"));
+}
+
 }  // namespace
 }  // namespace quarnix
