@@ -308,20 +308,8 @@ bool apply(Profile& p, const Change& c) {
 }
 
 // The exclusive lock of a profile file's folder against other processes' writes.
-class FolderLock {
- public:
-  explicit FolderLock(const fs::path& folder) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  int fd_ = -1;
+struct FolderLock : plat::files::HostLock {
+  explicit FolderLock(const fs::path& folder) : HostLock(folder, O_RDONLY | O_DIRECTORY) {}
 };
 
 void report_failure(const std::string& win, DWORD err) {

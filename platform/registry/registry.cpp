@@ -169,21 +169,9 @@ Key& refresh(Hive& h) {
 }
 
 // The exclusive lock of the registry files against other processes.
-class FileLock {
- public:
-  explicit FileLock(const fs::path& folder) {
-    fs::path p = folder / ".registry.lock";
-    fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
+struct FileLock : plat::files::HostLock {
+  explicit FileLock(const fs::path& folder)
+      : HostLock(folder / ".registry.lock", O_RDWR | O_CREAT | O_NOFOLLOW) {}
 };
 
 void report_failure(const Hive& h, DWORD err) {
