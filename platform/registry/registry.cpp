@@ -467,7 +467,6 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
     changes.push_back({Change::kSetValue, at, n, type, std::move(bytes)});
     return ERROR_SUCCESS;
   });
-
 }
 
 LONG RegQueryValue(HKEY hKey, LPCSTR sub, LPSTR data, PLONG cb) {
@@ -514,7 +513,6 @@ LONG RegDeleteValue(HKEY hKey, LPCSTR name) {
     changes.push_back({Change::kDeleteValue, at, n});
     return ERROR_SUCCESS;
   });
-
 }
 
 LONG RegDeleteKey(HKEY hKey, LPCSTR sub) {
