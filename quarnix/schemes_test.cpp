@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 #include "module_table.h"
 #include "qzr.h"
 #include "testing/core/fixture.h"
+#include "testing/programs/runner.h"
 #include "win_crt.h"
 
 namespace quarnix {
@@ -256,6 +260,45 @@ TEST_F(SchemesTest, AFirstRunEndedEarlyIsWrittenWholeAtTheNextStart) {
   InitModuleTable();
   EXPECT_FALSE(SettingKeyExists(SchemeKey("[D] Bezier").c_str()));
   EXPECT_TRUE(whole("[D] Vortex", "Vortex"));
+}
+
+TEST_F(SchemesTest, AFirstRunEndedByInputOrKilledLeavesAllDefaultsOrNone) {
+  const std::string root = std::string("Control Panel\\") + kSection;
+  const char* kSchemes[] = {"[D] Bezier", "[D] Cyclic", "[D] Pattern", "[D] Plasma", "[D] Polygon",
+                            "[D] Sphere", "[D] Stain",  "[D] Star",    "[D] Vortex", kSoundScheme};
+  auto count_whole = [&] {
+    int n = 0;
+    for (const char* name : kSchemes)
+      n += plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey(name), "AutoGain").has_value() &&
+           plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey(name, "Palette"), "BlueIntensitySource").has_value();
+    return n;
+  };
+  // What the next start finds: every default whole, or a first run still to be done.
+  auto check_next_start = [&](const char* how) {
+    plat::reset_all();  // this process reads what the run left, as the next one would
+    bool redo = !SettingKeyExists((root + "\\Saved").c_str()) ||
+                plat::testing::registry_raw(HKEY_CURRENT_USER, root, "Writing Defaults");
+    if (!redo) {
+      EXPECT_EQ(count_whole(), 10) << how;
+    }
+    g_palette = nullptr;
+    InitModuleTable();
+    EXPECT_EQ(count_whole(), 10) << how;
+  };
+  // Ended by a key a second in.
+  auto r = plat::testing::run_child("quarnix.scr", {"/s"}, "at 1000 key A\nat 30000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  check_next_start("ended by a key");
+
+  // Killed while it writes them, in a root of its own.
+  plat::testing::ScopedRoot fresh;
+  {
+    plat::testing::Child run("quarnix.scr", {"/s"}, "at 30000 key A\n");
+    for (int wait = 0; wait < 30000 && !std::filesystem::exists(fresh.root() / "HKEY_CURRENT_USER.txt"); ++wait)
+      ::usleep(1000);
+    run.kill();
+  }
+  check_next_start("killed");
 }
 
 }  // namespace
