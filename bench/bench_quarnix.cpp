@@ -3,7 +3,9 @@
 // the Polygon module with tenfold symmetry, and the 3x3 blur over a full-screen 8-bit
 // buffer beside a plain loop that writes the same number of averaged pixels; one step
 // of the Plasma module (512 rectangles of the cloud, with its screen updates) beside a
-// plain loop that computes as many displaced midpoints and centres in a row.
+// plain loop that computes as many displaced midpoints and centres in a row. The first
+// start's settings: the default schemes written into an empty root (TMPDIR), to the end
+// of the run, where the written settings reach the disk.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include "palette.h"
 #include "plasma.h"
 #include "polygon.h"
+#include "schemes.h"
+#include "testing/core/fixture.h"
 #include "win_crt.h"
 #include "win_gdi.h"
 
@@ -132,6 +136,17 @@ void BM_PlainPlasmaLoop(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_PlainPlasmaLoop);
+
+void BM_QuarnixFirstRunSettings(benchmark::State& st) {
+  for (auto _ : st) {
+    plat::testing::ScopedRoot root;  // empty; written out and removed at the end of the scope
+    quarnix::BuildControlValueNames();
+    quarnix::ClearModuleTable(nullptr, 640, 480);
+    quarnix::g_palette = nullptr;
+    quarnix::InitModuleTable();
+  }
+}
+BENCHMARK(BM_QuarnixFirstRunSettings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "bezier.h"
 #include "effect.h"
@@ -101,6 +102,9 @@ void mark_animatable() {
 
 bool key_exists(const char* path) { return SettingKeyExists(path); }
 
+// Present while the default schemes are being written.
+constexpr char kDefaultsMark[] = "Writing Defaults";
+
 }  // namespace
 
 void BuildControlValueNames() {
@@ -137,13 +141,21 @@ void InitModuleTable() {
   DeclareModuleTable();
   char saved[300];
   std::snprintf(saved, sizeof saved, "Control Panel\\%s\\Saved", kSection);
-  if (!key_exists(saved)) {
+  // The default schemes are written all or nothing: a mark set before the first one
+  // and removed after the last makes the start after an interrupted first run write
+  // them all again.
+  char unfinished[4];
+  bool repair = ReadSaverValue(kDefaultsMark, kSection, REG_SZ, unfinished, sizeof unfinished);
+  bool first_run = !key_exists(saved) || repair;
+  if (first_run) {
+    WriteRegistryString(HKEY_CURRENT_USER, (std::string("Control Panel\\") + kSection).c_str(), kDefaultsMark, "1");
     for (int i = kBezier; i <= kVortex; ++i)
       CreateDefaultScheme(i, "[D]", i == kStar ? kEffectRamp : kEffectRandom);
   }
-  if (!LoadScheme(kSoundScheme)) {
+  if (!LoadScheme(kSoundScheme) || repair) {
     CreateDefaultScheme(kModuleCount, kSoundScheme, kEffectRandom);
   }
+  if (first_run) WriteSaverValue(kDefaultsMark, kSection, REG_SZ, nullptr, 0);
   char active[129] = {};
   bool loaded = ReadSaverValue("Active", kSection, REG_SZ, active, 128) && active[0] && LoadScheme(active);
   if (!loaded) {

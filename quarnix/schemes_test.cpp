@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 #include "module_table.h"
 #include "qzr.h"
 #include "testing/core/fixture.h"
+#include "testing/programs/runner.h"
 #include "win_crt.h"
 
 namespace quarnix {
@@ -242,6 +246,72 @@ TEST_F(SchemesTest, FirstRunCreatesTheDefaultSchemesAndSoundSourcesFallBackToOsc
   RegCloseKey(h);
   ASSERT_TRUE(LoadScheme("[D] Polygon"));
   EXPECT_EQ(g_modules[kPolygon].controls[1].source, kOscillate);
+}
+
+TEST_F(SchemesTest, AFirstRunEndedEarlyIsWrittenWholeAtTheNextStart) {
+  g_palette = nullptr;
+  const std::string root = std::string("Control Panel\\") + kSection;
+  const char* kModules[] = {"Bezier", "Cyclic", "Pattern", "Plasma", "Polygon", "Sphere", "Stain", "Star", "Vortex"};
+  auto whole = [&](const std::string& scheme, const char* module) {
+    return SettingKeyExists(SchemeKey(scheme, std::string("Modules\\") + module).c_str()) &&
+           plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey(scheme, "Palette"), "BlueIntensitySource") &&
+           plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey(scheme), "AutoGain");
+  };
+  // What a first run ended while writing left: its mark, and the first scheme cut short.
+  ASSERT_TRUE(WriteRegistryString(HKEY_CURRENT_USER, root.c_str(), "Writing Defaults", "1"));
+  HKEY h;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, SchemeKey("[D] Bezier", "Modules\\Bezier").c_str(), 0, nullptr, 0,
+                           KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(h);
+  InitModuleTable();
+  for (const char* m : kModules) EXPECT_TRUE(whole(std::string("[D] ") + m, m)) << m;
+  EXPECT_TRUE(whole(kSoundScheme, "Random"));
+  EXPECT_FALSE(plat::testing::registry_raw(HKEY_CURRENT_USER, root, "Writing Defaults"));
+  // Once they are whole, a scheme the user deleted stays deleted.
+  DeleteScheme("[D] Bezier");
+  InitModuleTable();
+  EXPECT_FALSE(SettingKeyExists(SchemeKey("[D] Bezier").c_str()));
+  EXPECT_TRUE(whole("[D] Vortex", "Vortex"));
+}
+
+TEST_F(SchemesTest, AFirstRunEndedByInputOrKilledLeavesAllDefaultsOrNone) {
+  const std::string root = std::string("Control Panel\\") + kSection;
+  const char* kSchemes[] = {"[D] Bezier", "[D] Cyclic", "[D] Pattern", "[D] Plasma", "[D] Polygon",
+                            "[D] Sphere", "[D] Stain",  "[D] Star",    "[D] Vortex", kSoundScheme};
+  auto count_whole = [&] {
+    int n = 0;
+    for (const char* name : kSchemes)
+      n += plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey(name), "AutoGain").has_value() &&
+           plat::testing::registry_raw(HKEY_CURRENT_USER, SchemeKey(name, "Palette"), "BlueIntensitySource").has_value();
+    return n;
+  };
+  // What the next start finds: every default whole, or a first run still to be done.
+  auto check_next_start = [&](const char* how) {
+    plat::reset_all();  // this process reads what the run left, as the next one would
+    bool redo = !SettingKeyExists((root + "\\Saved").c_str()) ||
+                plat::testing::registry_raw(HKEY_CURRENT_USER, root, "Writing Defaults");
+    if (!redo) {
+      EXPECT_EQ(count_whole(), 10) << how;
+    }
+    g_palette = nullptr;
+    InitModuleTable();
+    EXPECT_EQ(count_whole(), 10) << how;
+  };
+  // Ended by a key a second in.
+  auto r = plat::testing::run_child("quarnix.scr", {"/s"}, "at 1000 key A\nat 30000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  check_next_start("ended by a key");
+
+  // Killed while it writes them, in a root of its own.
+  plat::testing::ScopedRoot fresh;
+  {
+    plat::testing::Child run("quarnix.scr", {"/s"}, "at 30000 key A\n");
+    for (int wait = 0; wait < 30000 && !std::filesystem::exists(fresh.root() / "HKEY_CURRENT_USER.txt"); ++wait)
+      ::usleep(1000);
+    run.kill();
+  }
+  check_next_start("killed");
 }
 
 }  // namespace

@@ -176,6 +176,15 @@ DWORD write_whole(const fs::path& target, std::string_view data, unsigned mode) 
   return 0;
 }
 
+HostLock::HostLock(const fs::path& host, int open_flags) {
+  fd_ = ::open(host.c_str(), open_flags | O_CLOEXEC, 0600);
+  if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+}
+
+HostLock::~HostLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 FILETIME filetime(const struct timespec& ts) {
   std::int64_t t = static_cast<std::int64_t>(ts.tv_sec) * 10000000ll + ts.tv_nsec / 100 +
                    116444736000000000ll;

@@ -30,6 +30,20 @@ std::optional<std::string> read_whole(const std::filesystem::path& host, DWORD* 
 DWORD write_whole(const std::filesystem::path& host, std::string_view data,
                   unsigned mode = 0644);
 
+// An exclusive flock of a host file or folder (opened with `open_flags` and 0600),
+// held for the object's life: how writers of settings files keep other processes'
+// writers out. Nothing is held when it cannot be opened.
+class HostLock {
+ public:
+  HostLock(const std::filesystem::path& host, int open_flags);
+  ~HostLock();
+  HostLock(const HostLock&) = delete;
+  HostLock& operator=(const HostLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // FILETIME (100 ns since 1601) of a host time.
 FILETIME filetime(const struct timespec& ts);
 

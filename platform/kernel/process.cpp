@@ -21,6 +21,7 @@
 #include "kernel/eventlog.h"
 #include "kernel/handles.h"
 #include "kernel/paths.h"
+#include "kernel/settings_batch.h"
 #include "kernel/strings.h"
 #include "win_module.h"
 #include "win_thread.h"
@@ -311,6 +312,8 @@ std::shared_ptr<ProcessObj> start(const Parsed& p, LPCSTR current_directory) {
     posix_spawn_file_actions_addchdir_np(&fa, dir->c_str());
   }
   pid_t pid = 0;
+  // The new program reads the settings this one wrote.
+  plat::settings::flush_point();
   int rc = posix_spawn(&pid, own->c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) {

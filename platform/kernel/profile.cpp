@@ -1,7 +1,10 @@
 // Profile files. The file is kept as its raw lines, so rewriting it keeps comments,
 // unknown lines and every good entry as they were; only the lines a write concerns
 // change. Parsed files are cached by host path and file identity (inode, size,
-// modification time), so a write by another process is seen at the next read.
+// modification time), so a write by another process is seen at the next read. The
+// first write after a flush point is written at once; the writes that follow it are
+// collected and written together at the next flush point (kernel/settings_batch.h),
+// applied again to the file when another process replaced it meanwhile.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +21,7 @@
 #include "kernel/eventlog.h"
 #include "kernel/file_io.h"
 #include "kernel/paths.h"
+#include "kernel/settings_batch.h"
 #include "kernel/state.h"
 #include "win_profile.h"
 
@@ -107,21 +111,34 @@ std::string serialize(const Profile& p) {
   return out;
 }
 
+// One write, kept until its file is written.
+struct Change {
+  enum Kind { kSet, kDeleteKey, kDeleteSection } kind;
+  std::string section, key, value;
+};
+
+bool apply(Profile& p, const Change& c);
+
+struct CachedFile {
+  Stamp stamp;
+  bool trusted = false;  // the stamp says for sure whether the file changed
+  std::shared_ptr<Profile> profile;
+  std::string win;  // the name the program used, for reports
+  std::vector<Change> waiting;
+  bool collecting = false;
+  bool writing = false;  // a flush is replacing the file
+};
+
 struct Cache {
-  std::mutex m;  // also serialises every profile write of this process
-  std::map<std::string, std::pair<Stamp, std::shared_ptr<Profile>>> files;
+  std::mutex m;         // also serialises every profile write of this process
+  std::mutex flushing;  // one flush at a time, taken before m
+  std::map<std::string, CachedFile> files;
 };
 
 Cache& cache() {
   static Cache* c = new Cache;
   return *c;
 }
-
-const bool registered = (plat::on_reset([] {
-                           std::lock_guard g(cache().m);
-                           cache().files.clear();
-                         }),
-                         true);
 
 bool stamp_of(const fs::path& host, Stamp& s) {
   struct stat st{};
@@ -133,28 +150,38 @@ bool stamp_of(const fs::path& host, Stamp& s) {
   return true;
 }
 
-// The parsed file (empty when missing). Call with cache().m held.
+// The parsed file (empty when missing) with the changes not yet written. Call with
+// cache().m held.
 std::shared_ptr<Profile> load(const fs::path& host) {
-  Stamp st;
   auto& files = cache().files;
-  if (!stamp_of(host, st)) {
-    files.erase(host.string());
-    return std::make_shared<Profile>();
-  }
   auto it = files.find(host.string());
-  if (it != files.end() && it->second.first == st) return it->second.second;
-  auto text = plat::files::read_whole(host);
-  if (!text) return std::make_shared<Profile>();
-  auto p = parse(*text);
+  if (it != files.end() && it->second.writing) return it->second.profile;
+  Stamp st;  // a missing file keeps the default stamp
+  bool exists = stamp_of(host, st);
+  if (it != files.end() && it->second.trusted && it->second.stamp == st) return it->second.profile;
+  bool collecting = it != files.end() && it->second.collecting;
+  std::shared_ptr<Profile> p = std::make_shared<Profile>();
+  if (exists)
+    if (auto text = plat::files::read_whole(host)) p = parse(*text);
+  if (collecting)
+    for (const Change& c : it->second.waiting) apply(*p, c);
   // A file changed in place within the file system's timestamp granularity could
-  // change again without a new stamp: such a recent file is not cached (our own
-  // writes always make a new file, and are cached in modify()).
+  // change again without a new stamp: such a recent file is read again next time
+  // (our own writes always make a new file, and are trusted when written).
   struct timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000ll + now.tv_nsec;
   Stamp after;
-  if (stamp_of(host, after) && after == st && now_ns - st.mtime_ns > 2000000000ll)
-    files[host.string()] = {st, p};
+  bool settled = exists ? stamp_of(host, after) && after == st && now_ns - st.mtime_ns > 2000000000ll
+                        : !stamp_of(host, after);
+  if (collecting || settled) {
+    CachedFile& f = files[host.string()];
+    f.stamp = st;
+    f.trusted = settled;
+    f.profile = p;
+  } else if (it != files.end()) {
+    files.erase(it);
+  }
   return p;
 }
 
@@ -228,45 +255,6 @@ bool unreadable_key(std::string_view key) {
   return key.empty() || key[0] == ';' || key[0] == '[' || key.find('=') != std::string_view::npos;
 }
 
-// A locked read-modify-write of one profile file. `change` edits the lines and says
-// whether anything changed.
-template <class F>
-BOOL modify(LPCSTR file, F change) {
-  std::string win = win_name(file);
-  auto host = plat::paths::to_host(win);
-  if (!host) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  std::error_code ec;
-  if (!fs::is_directory(host->parent_path(), ec)) {
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
-  std::lock_guard g(cache().m);
-  // Other processes: an exclusive lock on the folder while reading and replacing.
-  int dfd = ::open(host->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) ::flock(dfd, LOCK_EX);
-  auto current = load(*host);
-  Profile copy = *current;
-  DWORD err = 0;
-  if (change(copy)) {
-    err = plat::files::write_whole(*host, serialize(copy));
-    if (!err) {
-      index(copy);
-      Stamp st;
-      if (stamp_of(*host, st)) cache().files[host->string()] = {st, std::make_shared<Profile>(copy)};
-    }
-  }
-  if (dfd >= 0) ::close(dfd);
-  if (err) {
-    plat::event("profile write failed: " + win + " error " + std::to_string(err));
-    SetLastError(err);
-    return FALSE;
-  }
-  return TRUE;
-}
-
 bool set_value(Profile& p, const std::string& section, const std::string& key,
                const std::string& value) {
   std::string line = key + "=" + value;
@@ -310,6 +298,130 @@ bool delete_section(Profile& p, const std::string& section) {
   }
   return changed;
 }
+
+bool apply(Profile& p, const Change& c) {
+  bool changed = c.kind == Change::kSet         ? set_value(p, c.section, c.key, c.value)
+                 : c.kind == Change::kDeleteKey ? delete_key(p, c.section, c.key)
+                                                : delete_section(p, c.section);
+  if (changed) index(p);
+  return changed;
+}
+
+// The exclusive lock of a profile file's folder against other processes' writes.
+struct FolderLock : plat::files::HostLock {
+  explicit FolderLock(const fs::path& folder) : HostLock(folder, O_RDONLY | O_DIRECTORY) {}
+};
+
+void report_failure(const std::string& win, DWORD err) {
+  plat::event("profile write failed: " + win + " error " + std::to_string(err));
+}
+
+// One write to a profile file. The first one after a flush point is a locked
+// read-modify-write of the file; later ones change the cached copy and wait for the
+// next flush point.
+BOOL modify(LPCSTR file, Change change) {
+  std::string win = win_name(file);
+  auto host = plat::paths::to_host(win);
+  if (!host) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(host->parent_path(), ec)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  std::lock_guard g(cache().m);
+  auto it = cache().files.find(host->string());
+  if (it != cache().files.end() && it->second.collecting) {
+    auto p = load(*host);
+    CachedFile& f = cache().files[host->string()];
+    // A reader may still hold the cached copy (the cache and `p` hold it too).
+    if (p.use_count() > 2) p = std::make_shared<Profile>(*p);
+    if (!apply(*p, change)) return TRUE;
+    f.profile = p;
+    f.waiting.push_back(std::move(change));
+    plat::settings::batch_opened();
+    return TRUE;
+  }
+  // Other processes: an exclusive lock on the folder while reading and replacing.
+  FolderLock lock(host->parent_path());
+  Profile copy = *load(*host);
+  if (!apply(copy, change)) return TRUE;
+  if (DWORD err = plat::files::write_whole(*host, serialize(copy))) {
+    report_failure(win, err);
+    SetLastError(err);
+    return FALSE;
+  }
+  CachedFile& f = cache().files[host->string()];
+  f.trusted = stamp_of(*host, f.stamp);
+  f.profile = std::make_shared<Profile>(std::move(copy));
+  f.win = win;
+  f.collecting = true;
+  plat::settings::batch_opened();
+  return TRUE;
+}
+
+// Writes one file's collected changes, if any: under the folder lock the file is read
+// again (another process may have replaced it) and the changes applied to it. Call
+// without cache().m held; the lock is never waited for with cache().m held here (a
+// first write holds cache().m while it waits for the lock).
+DWORD flush_file(const std::string& key) {
+  std::lock_guard fl(cache().flushing);
+  const fs::path host = key;
+  std::vector<Change> batch;
+  std::string win;
+  {
+    std::lock_guard g(cache().m);
+    auto it = cache().files.find(key);
+    if (it == cache().files.end() || !it->second.collecting) return 0;
+    if (it->second.waiting.empty()) {
+      it->second.collecting = false;
+      return 0;
+    }
+    batch = it->second.waiting;
+    win = it->second.win;
+    it->second.writing = true;
+  }
+  DWORD err = 0;
+  Stamp now;
+  auto fresh = std::make_shared<Profile>();
+  {
+    FolderLock lock(host.parent_path());
+    DWORD read_err = 0;
+    auto text = plat::files::read_whole(host, &read_err);
+    if (text) fresh = parse(*text);
+    else if (read_err != ERROR_FILE_NOT_FOUND) err = read_err;  // never replaced by a part of it
+    for (const Change& c : batch) apply(*fresh, c);
+    if (!err) err = plat::files::write_whole(host, serialize(*fresh));
+    if (!err) stamp_of(host, now);
+  }
+  std::lock_guard g(cache().m);
+  CachedFile& f = cache().files[key];
+  f.writing = false;
+  if (err) {
+    // Kept: the next write, a flush call or the process's end tries again.
+    report_failure(win, err);
+    return err;
+  }
+  f.waiting.erase(f.waiting.begin(), f.waiting.begin() + static_cast<long>(batch.size()));
+  for (const Change& c : f.waiting) apply(*fresh, c);
+  f.profile = fresh;
+  f.stamp = now;
+  f.trusted = true;
+  // Writes made while the file was written wait for the next flush point.
+  if (!f.waiting.empty()) plat::settings::batch_opened();
+  f.collecting = !f.waiting.empty();
+  return 0;
+}
+
+const bool registered = (plat::on_reset([] {
+                           // A reset starts a new process: this one's writes are written first.
+                           plat::profiles::flush_files();
+                           std::lock_guard g(cache().m);
+                           cache().files.clear();
+                         }),
+                         true);
 
 std::shared_ptr<Profile> read_profile(LPCSTR file) {
   auto host = plat::paths::to_host(win_name(file));
@@ -362,7 +474,13 @@ UINT GetPrivateProfileInt(LPCSTR app, LPCSTR key, INT def, LPCSTR file) {
 }
 
 BOOL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file) {
-  if (!app && !key && !value) return TRUE;  // flush: every write is already on disk
+  if (!app && !key && !value) {
+    // Flush: the file's collected writes go to disk now.
+    auto host = plat::paths::to_host(win_name(file));
+    DWORD err = host ? flush_file(host->string()) : 0;
+    if (err) SetLastError(err);
+    return err ? FALSE : TRUE;
+  }
   if (!app) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -375,11 +493,10 @@ BOOL WritePrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR value, LPCSTR file
     return FALSE;
   }
   std::string a(trim(app));
-  if (!key) return modify(file, [&](Profile& p) { return delete_section(p, a); });
+  if (!key) return modify(file, {Change::kDeleteSection, a, {}, {}});
   std::string k(trim(key));
-  if (!value) return modify(file, [&](Profile& p) { return delete_key(p, a, k); });
-  std::string v(value);
-  return modify(file, [&](Profile& p) { return set_value(p, a, k, v); });
+  if (!value) return modify(file, {Change::kDeleteKey, a, k, {}});
+  return modify(file, {Change::kSet, a, k, value});
 }
 
 DWORD GetPrivateProfileSection(LPCSTR app, LPSTR out, DWORD size, LPCSTR file) {
@@ -408,3 +525,17 @@ UINT GetProfileInt(LPCSTR app, LPCSTR key, INT def) {
 BOOL WriteProfileString(LPCSTR app, LPCSTR key, LPCSTR value) {
   return WritePrivateProfileString(app, key, value, "win.ini");
 }
+
+namespace plat::profiles {
+
+void flush_files() {
+  std::vector<std::string> keys;
+  {
+    std::lock_guard g(cache().m);
+    for (const auto& [k, f] : cache().files)
+      if (f.collecting) keys.push_back(k);
+  }
+  for (const auto& k : keys) flush_file(k);
+}
+
+}  // namespace plat::profiles

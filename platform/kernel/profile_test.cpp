@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ class Profile : public plat::testing::TempRoot {
     EXPECT_EQ(n, std::strlen(buf.data()));
     return buf.data();
   }
+  static void flush(const char* file = "test.ini") { ASSERT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, file)); }
 };
 
 TEST_F(Profile, ReadsWithoutRegardToCaseTrimsBlanksAndQuotes) {
@@ -109,12 +111,14 @@ TEST_F(Profile, WritesInsertReplaceAndDelete) {
   ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Mordavin", "Size", "2", "test.ini"));
   ASSERT_TRUE(WritePrivateProfileString("votes", "a", "1", "test.ini"));
   ASSERT_TRUE(WritePrivateProfileString("SCREEN SAVER.MORDAVIN", "SPEED", "3", "test.ini"));
+  flush();
   EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"),
             "[Screen Saver.Mordavin]\r\nSPEED=3\r\nSize=2\r\n\r\n[votes]\r\na=1\r\n");
 
   ASSERT_TRUE(WritePrivateProfileString("Screen Saver.Mordavin", "size", nullptr, "test.ini"));
   EXPECT_EQ(get("Screen Saver.Mordavin", "Size"), "?");
   ASSERT_TRUE(WritePrivateProfileString("VOTES", nullptr, nullptr, "test.ini"));
+  flush();
   EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), "[Screen Saver.Mordavin]\r\nSPEED=3\r\n\r\n");
   // Deleting what is not there succeeds; all-null only flushes.
   EXPECT_TRUE(WritePrivateProfileString("votes", "x", nullptr, "test.ini"));
@@ -188,6 +192,7 @@ TEST_F(Profile, RandomJunkKeepsEveryReadableEntryAcrossARewrite) {
     write_win("C:\\WINDOWS\\junk.ini", text);
     Snapshot before = snapshot();
     ASSERT_TRUE(WritePrivateProfileString("new section", "new key", "1", "junk.ini"));
+    flush("junk.ini");
     Snapshot after = snapshot();
     after.erase("new section/new key");
     ASSERT_EQ(before, after) << "round " << round;
@@ -196,6 +201,7 @@ TEST_F(Profile, RandomJunkKeepsEveryReadableEntryAcrossARewrite) {
 
 TEST_F(Profile, AFailedWriteLeavesTheOldFileAndIsLogged) {
   ASSERT_TRUE(WritePrivateProfileString("S", "k", "old", "test.ini"));
+  flush();
   std::string before = *read_win("C:\\WINDOWS\\test.ini");
   plat::files::fail_next_writes(1);
   EXPECT_FALSE(WritePrivateProfileString("S", "k", "a much longer new value", "test.ini"));
@@ -255,6 +261,7 @@ TEST_F(Profile, WritesRemoveTemporaryFilesThatKilledWritesLeft) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
   // A failed write removes nothing; the next good one does.
+  flush();
   plat::files::fail_next_writes(1);
   EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", "test.ini"));
   for (const auto& n : stale) EXPECT_TRUE(std::filesystem::exists(dir / n)) << n;
@@ -263,6 +270,7 @@ TEST_F(Profile, WritesRemoveTemporaryFilesThatKilledWritesLeft) {
   for (const auto& n : kept) EXPECT_TRUE(std::filesystem::exists(dir / n)) << n;
   EXPECT_TRUE(std::filesystem::exists(dir / live));
   ::close(fd);
+  flush();
   ASSERT_TRUE(WritePrivateProfileString("S", "k", "4", "test.ini"));
   EXPECT_FALSE(std::filesystem::exists(dir / live));
   EXPECT_EQ(get("S", "k"), "4");
@@ -275,6 +283,7 @@ TEST_F(Profile, ChangesByAnotherWriterAreSeen) {
   write_win("C:\\WINDOWS\\test.ini", "[S]\r\nk=2\r\n");
   EXPECT_EQ(get("S", "k"), "2");
   ASSERT_TRUE(WritePrivateProfileString("S", "j", "3", "test.ini"));
+  flush();
   EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), "[S]\r\nk=2\r\nj=3\r\n");
 }
 
@@ -303,6 +312,7 @@ TEST_F(Profile, ConcurrentProcessesLoseNoWrites) {
         std::string k = "p" + std::to_string(p) + "k" + std::to_string(i);
         bad |= !WritePrivateProfileString("votes", k.c_str(), "1", "mordavin.ini");
       }
+      bad |= !WritePrivateProfileString(nullptr, nullptr, nullptr, "mordavin.ini");
       ::_exit(bad);
     }
     kids.push_back(pid);
@@ -315,6 +325,91 @@ TEST_F(Profile, ConcurrentProcessesLoseNoWrites) {
   std::vector<char> buf(4096);
   GetPrivateProfileString("votes", nullptr, "", buf.data(), 4096, "mordavin.ini");
   EXPECT_EQ(names(buf.data()).size(), static_cast<size_t>(kProcs * kWrites));
+}
+
+TEST_F(Profile, WritesInARowReachTheFileTogetherAtAFlush) {
+  ASSERT_TRUE(WritePrivateProfileString("S", "first", "1", "test.ini"));  // on disk at once
+  const std::string first = *read_win("C:\\WINDOWS\\test.ini");
+  for (int i = 0; i < 200; ++i) {
+    std::string k = "k" + std::to_string(i);
+    ASSERT_TRUE(WritePrivateProfileString("S", k.c_str(), "v", "test.ini"));
+  }
+  ASSERT_TRUE(WritePrivateProfileString("S", "k7", nullptr, "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("Gone", "x", "1", "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("Gone", nullptr, nullptr, "test.ini"));
+  // Reads see every write; the file gets them at the flush.
+  EXPECT_EQ(get("S", "k199"), "v");
+  EXPECT_EQ(get("S", "k7"), "?");
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), first);
+  flush();
+  plat::reset_all();  // a new process reads the file
+  std::vector<char> buf(8192);
+  GetPrivateProfileString("S", nullptr, "", buf.data(), 8192, "test.ini");
+  EXPECT_EQ(names(buf.data()).size(), 200u);
+  EXPECT_EQ(get("S", "k7"), "?");
+  GetPrivateProfileString(nullptr, nullptr, "", buf.data(), 8192, "test.ini");
+  EXPECT_EQ(names(buf.data()), std::vector<std::string>{"S"});
+  // A failed flush is reported; its writes are kept and written by the next one.
+  ASSERT_TRUE(WritePrivateProfileString("S", "a", "1", "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("S", "b", "2", "test.ini"));
+  plat::files::fail_next_writes(1);
+  EXPECT_FALSE(WritePrivateProfileString(nullptr, nullptr, nullptr, "test.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(events().size(), 1u);
+  flush();
+  plat::reset_all();
+  EXPECT_EQ(get("S", "b"), "2");
+}
+
+TEST_F(Profile, AProcessKilledInTheMiddleOfABatchLeavesOneWholeVersion) {
+  constexpr int kKeys = 200;
+  std::string name;
+  auto values = [&] {
+    const auto file = host("C:\\WINDOWS\\" + name);
+    std::map<std::string, std::string> out;
+    auto text = read_host(file);
+    if (!text) return out;
+    size_t i = 0;
+    while (i < text->size()) {
+      size_t j = text->find("\r\n", i);
+      std::string line = text->substr(i, j - i);
+      i = j == std::string::npos ? text->size() : j + 2;
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) out[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return out;
+  };
+  for (int round = 0; round < 3; ++round) {
+    name = "test" + std::to_string(round) + ".ini";
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Batch after batch, each giving every key the batch's number. The batch's first
+      // write (its number) is written at once, the keys at its flush.
+      for (int gen = 1;; ++gen) {
+        std::string v = std::to_string(gen);
+        WritePrivateProfileString("S", "gen", v.c_str(), name.c_str());
+        for (int i = 0; i < kKeys; ++i)
+          WritePrivateProfileString("S", ("k" + std::to_string(i)).c_str(), v.c_str(), name.c_str());
+        WritePrivateProfileString(nullptr, nullptr, nullptr, name.c_str());
+      }
+    }
+    // Killed once a few batches reached the file, at whatever point the child is then.
+    auto seen = [&] {
+      auto vals = values();
+      return vals.size() == kKeys + 1 && vals["k0"] != "1";
+    };
+    for (int wait = 0; wait < 60000 && !seen(); ++wait) ::usleep(1000);
+    ::usleep(static_cast<useconds_t>(round * 700));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    auto vals = values();
+    ASSERT_EQ(vals.size(), static_cast<size_t>(kKeys + 1)) << "round " << round;
+    int gen = std::stoi(vals["gen"]), k0 = std::stoi(vals["k0"]);
+    EXPECT_TRUE(gen == k0 || gen == k0 + 1) << gen << " " << k0;
+    vals.erase("gen");
+    for (const auto& [k, v] : vals) ASSERT_EQ(v, vals["k0"]) << k << ", round " << round;
+  }
 }
 
 }  // namespace

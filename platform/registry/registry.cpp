@@ -1,20 +1,26 @@
-// The registry calls over the two hive files. Every call takes one process-wide lock,
-// re-reads a hive whose file another process replaced, and a change is written whole
+// The registry calls over the two hive files. Every call takes one process-wide lock
+// and re-reads a hive whose file another process replaced. A change is written whole
 // under an exclusive flock of the root's registry lock file, so two processes never
-// lose each other's writes. Open keys remember their path, not a node, so a key that
+// lose each other's writes: the first change after a flush point at once, the ones
+// that follow it together at the next flush point (kernel/settings_batch.h). Changes
+// waiting to be written are kept as a list and applied again to a file that another
+// process replaced meanwhile. Open keys remember their path, not a node, so a key that
 // another process deleted reports ERROR_KEY_DELETED.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "kernel/eventlog.h"
 #include "kernel/file_io.h"
 #include "kernel/paths.h"
+#include "kernel/settings_batch.h"
 #include "kernel/state.h"
 #include "registry/hive.h"
 #include "win_registry.h"
@@ -46,12 +52,28 @@ Stamp stamp_of(const fs::path& p) {
   return s;
 }
 
+// One change, by path from the hive's root, kept until its hive is written.
+struct Change {
+  enum Kind { kCreateKey, kSetValue, kDeleteValue, kDeleteKey } kind;
+  std::vector<std::string> path;
+  std::string name;
+  DWORD type = 0;
+  std::string data;
+};
+
 struct Hive {
   explicit Hive(const char* f) : file_name(f) {}
   const char* file_name;
   bool loaded = false;
+  std::filesystem::path folder;  // the root the hive was read from
   Stamp stamp;
   std::unique_ptr<Key> root;
+  // Changes since the last write, and whether changes are collected (the hive was
+  // written since the last flush point, or its last flush failed).
+  std::vector<Change> waiting;
+  bool collecting = false;
+  std::atomic<bool> writing{false};  // a flush is replacing the file under the file lock
+  fs::path path() const { return folder / file_name; }
 };
 
 struct OpenKey {
@@ -61,6 +83,7 @@ struct OpenKey {
 
 struct Registry {
   std::mutex m;
+  std::mutex flushing;  // one flush at a time, taken before m
   Hive hives[2] = {Hive("HKEY_CURRENT_USER.txt"), Hive("HKEY_LOCAL_MACHINE.txt")};
   std::unordered_map<std::uintptr_t, OpenKey> open;
   std::uintptr_t next = 0x40000000;
@@ -71,49 +94,177 @@ Registry& reg() {
   return *r;
 }
 
+Key* walk(Key* k, const std::vector<std::string>& path) {
+  for (const auto& n : path) {
+    if (!k) return nullptr;
+    k = k->find(n);
+  }
+  return k;
+}
+
+// Applies one change; false when it changes nothing (a change whose key another
+// process deleted meanwhile is dropped).
+bool apply(Key& root, const Change& c) {
+  if (c.kind == Change::kCreateKey) {
+    Key* k = &root;
+    bool made = false;
+    for (const auto& n : c.path) {
+      if (Key* next = k->find(n)) {
+        k = next;
+        continue;
+      }
+      k = k->create(n);
+      made = true;
+    }
+    return made;
+  }
+  if (c.kind == Change::kDeleteKey) {
+    if (c.path.empty()) return false;
+    Key* parent = walk(&root, {c.path.begin(), c.path.end() - 1});
+    Key* victim = parent ? parent->find(c.path.back()) : nullptr;
+    if (!victim || !victim->subs.empty()) return false;
+    parent->subs.erase(c.path.back());
+    return true;
+  }
+  Key* k = walk(&root, c.path);
+  if (!k) return false;
+  if (c.kind == Change::kDeleteValue) return k->erase_value(c.name);
+  if (Value* v = k->find_value(c.name); v && v->type == c.type && v->data == c.data) return false;
+  k->set_value(c.name, c.type, c.data);
+  return true;
+}
+
+void flush_hive(Hive& h);
+
 const bool registered = (plat::on_reset([] {
+                           // A reset starts a new process: this one's changes are written first.
+                           for (auto& h : reg().hives) flush_hive(h);
                            std::lock_guard g(reg().m);
                            for (auto& h : reg().hives) {
                              h.loaded = false;
                              h.root.reset();
+                             h.waiting.clear();
+                             h.collecting = false;
                            }
                            reg().open.clear();
                          }),
                          true);
 
-fs::path hive_path(const Hive& h) { return plat::paths::root() / h.file_name; }
-
-// Brings a hive up to date with its file. Call with reg().m held.
+// Brings a hive up to date with its file; changes not yet written are applied again
+// to a file that another process replaced. Call with reg().m held.
 Key& refresh(Hive& h) {
-  fs::path p = hive_path(h);
+  if (h.loaded && h.root && h.writing.load()) return *h.root;
+  if (!h.loaded) h.folder = plat::paths::root();
+  fs::path p = h.path();
   Stamp st = stamp_of(p);
   if (h.loaded && st == h.stamp && h.root) return *h.root;
   std::string text;
   if (st.exists)
     if (auto t = plat::files::read_whole(p)) text = std::move(*t);
   h.root = plat::registry::parse_hive(text);
+  for (const Change& c : h.waiting) apply(*h.root, c);
   h.stamp = st;
   h.loaded = true;
   return *h.root;
 }
 
 // The exclusive lock of the registry files against other processes.
-class FileLock {
- public:
-  FileLock() {
-    fs::path p = plat::paths::root() / ".registry.lock";
-    fd_ = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-
- private:
-  int fd_ = -1;
+struct FileLock : plat::files::HostLock {
+  explicit FileLock(const fs::path& folder)
+      : HostLock(folder / ".registry.lock", O_RDWR | O_CREAT | O_NOFOLLOW) {}
 };
+
+void report_failure(const Hive& h, DWORD err) {
+  plat::event(std::string("registry write failed: ") + h.file_name + " error " + std::to_string(err));
+}
+
+// Writes a hive's collected changes, if any: under the file lock the file is read
+// again (another process may have replaced it) and the changes applied to it. Call
+// without reg().m held; the lock is never waited for with reg().m held here (a first
+// write holds reg().m while it waits for the lock), and other threads go on changing
+// the hive in memory meanwhile.
+DWORD flush_hive_checked(Hive& h) {
+  std::lock_guard f(reg().flushing);
+  fs::path folder;
+  std::vector<Change> batch;
+  {
+    std::lock_guard g(reg().m);
+    if (!h.collecting) return 0;
+    if (h.waiting.empty()) {
+      h.collecting = false;
+      return 0;
+    }
+    folder = h.folder;
+    batch = h.waiting;
+    h.writing = true;
+  }
+  DWORD err = 0;
+  Stamp now;
+  std::unique_ptr<Key> root;
+  {
+    FileLock lock(folder);
+    fs::path p = folder / h.file_name;
+    DWORD read_err = 0;
+    auto text = plat::files::read_whole(p, &read_err);
+    // A file that exists but cannot be read is never replaced by our part of it.
+    if (!text && read_err != ERROR_FILE_NOT_FOUND) err = read_err;
+    root = plat::registry::parse_hive(text ? *text : std::string());
+    for (const Change& c : batch) apply(*root, c);
+    if (!err) err = plat::files::write_whole(p, plat::registry::format_hive(*root), 0600);
+    now = stamp_of(p);
+  }
+  std::lock_guard g(reg().m);
+  h.writing = false;
+  if (err) {
+    // Kept: the next change, a flush call or the process's end tries again.
+    report_failure(h, err);
+    return err;
+  }
+  h.waiting.erase(h.waiting.begin(), h.waiting.begin() + static_cast<long>(batch.size()));
+  for (const Change& c : h.waiting) apply(*root, c);
+  h.root = std::move(root);
+  h.stamp = now;
+  // Changes made while the file was written wait for the next flush point.
+  if (!h.waiting.empty()) plat::settings::batch_opened();
+  h.collecting = !h.waiting.empty();
+  return 0;
+}
+
+void flush_hive(Hive& h) { flush_hive_checked(h); }
+
+// Runs `check` on the up-to-date hive; it lists the changes a call makes (and
+// returns the call's result). The first change after a flush point is written at
+// once, under the file lock; later ones are collected. On a failed write the hive is
+// re-read, so the change is not kept in memory either. Call with reg().m held.
+template <class F>
+LONG change_hive(Hive& hive, F check) {
+  std::optional<FileLock> lock;
+  if (!hive.collecting) lock.emplace(hive.loaded ? hive.folder : plat::paths::root());
+  Key& root = refresh(hive);
+  std::vector<Change> changes;
+  LONG rc = check(root, changes);
+  bool changed = false;
+  for (Change& c : changes) {
+    if (!apply(root, c)) continue;
+    changed = true;
+    if (hive.collecting) hive.waiting.push_back(std::move(c));
+  }
+  if (!changed) return rc;
+  if (hive.collecting) {
+    plat::settings::batch_opened();
+    return rc;
+  }
+  DWORD err = plat::files::write_whole(hive.path(), plat::registry::format_hive(root), 0600);
+  if (err) {
+    report_failure(hive, err);
+    hive.loaded = false;
+    return static_cast<LONG>(err);
+  }
+  hive.stamp = stamp_of(hive.path());
+  hive.collecting = true;
+  plat::settings::batch_opened();
+  return rc;
+}
 
 std::vector<std::string> split(LPCSTR sub) {
   std::vector<std::string> out;
@@ -162,14 +313,6 @@ bool is_classes_root(const OpenKey& k) {
          plat::paths::iequal(k.path[1], "Classes");
 }
 
-Key* walk(Key* k, const std::vector<std::string>& path) {
-  for (const auto& n : path) {
-    if (!k) return nullptr;
-    k = k->find(n);
-  }
-  return k;
-}
-
 // The key behind a handle, or an error code.
 LONG resolve(HKEY h, OpenKey& where, Key*& key) {
   if (!locate(h, where)) return ERROR_INVALID_HANDLE;
@@ -190,35 +333,23 @@ HKEY new_handle(OpenKey where) {
   return reinterpret_cast<HKEY>(v);
 }
 
-// Applies `change` to the up-to-date hive under the file lock and writes the hive.
-// `change` returns ERROR_SUCCESS and sets *dirty when something changed. On a failed
-// write the hive is re-read, so the change is not kept in memory either.
+// A change to the key behind a handle: `change(key, path, changes)` looks at the key
+// (at `path` from the hive's root) and lists the changes to make.
 template <class F>
 LONG modify(HKEY h, F change) {
-  FileLock lock;
   OpenKey where;
   if (!locate(h, where)) return ERROR_INVALID_HANDLE;
-  Hive& hive = reg().hives[where.hive];
-  Key& root = refresh(hive);
-  Key* key = walk(&root, where.path);
-  if (!key && is_classes_root(where)) {
-    key = &root;
-    for (const auto& n : where.path) key = key->create(n);
-  }
-  if (!key) return ERROR_KEY_DELETED;
-  bool dirty = false;
-  LONG rc = change(*key, where, dirty);
-  if (rc != ERROR_SUCCESS || !dirty) return rc;
-  fs::path p = hive_path(hive);
-  DWORD err = plat::files::write_whole(p, plat::registry::format_hive(root), 0600);
-  if (err) {
-    plat::event(std::string("registry write failed: ") + hive.file_name + " error " +
-                std::to_string(err));
-    hive.loaded = false;
-    return static_cast<LONG>(err);
-  }
-  hive.stamp = stamp_of(p);
-  return ERROR_SUCCESS;
+  return change_hive(reg().hives[where.hive], [&](Key& root, std::vector<Change>& changes) -> LONG {
+    Key* key = walk(&root, where.path);
+    Key none;
+    if (!key && is_classes_root(where)) {
+      // The classes root exists on first use.
+      changes.push_back({Change::kCreateKey, where.path});
+      key = &none;
+    }
+    if (!key) return ERROR_KEY_DELETED;
+    return change(*key, where.path, changes);
+  });
 }
 
 LONG copy_name(const std::string& name, LPSTR out, LPDWORD cch) {
@@ -289,16 +420,11 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR sub, DWORD, LPSTR, DWORD, REGSAM, LPSECURI
   if (LONG rc = resolve(hKey, where, key); rc != ERROR_SUCCESS) return rc;
   bool created = false;
   if (!key || !walk(key, path)) {
-    LONG rc = modify(hKey, [&](Key& k, OpenKey&, bool& dirty) {
-      Key* cur = &k;
-      for (const auto& n : path) {
-        if (Key* next = cur->find(n)) {
-          cur = next;
-          continue;
-        }
-        cur = cur->create(n);
-        dirty = created = true;
-      }
+    LONG rc = modify(hKey, [&](Key& k, const std::vector<std::string>& at, std::vector<Change>& changes) {
+      created = !walk(&k, path);
+      std::vector<std::string> full = at;
+      full.insert(full.end(), path.begin(), path.end());
+      changes.push_back({Change::kCreateKey, std::move(full)});
       return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS) return rc;
@@ -337,10 +463,8 @@ LONG RegSetValueEx(HKEY hKey, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
   std::string bytes(reinterpret_cast<const char*>(data), data ? cb : 0);
   std::string n = name ? name : "";
   std::lock_guard g(reg().m);
-  return modify(hKey, [&](Key& k, OpenKey&, bool& dirty) {
-    if (Value* v = k.find_value(n); v && v->type == type && v->data == bytes) return ERROR_SUCCESS;
-    k.set_value(n, type, bytes);
-    dirty = true;
+  return modify(hKey, [&](Key&, const std::vector<std::string>& at, std::vector<Change>& changes) {
+    changes.push_back({Change::kSetValue, at, n, type, std::move(bytes)});
     return ERROR_SUCCESS;
   });
 }
@@ -384,9 +508,9 @@ LONG RegSetValue(HKEY hKey, LPCSTR sub, DWORD type, LPCSTR data, DWORD) {
 LONG RegDeleteValue(HKEY hKey, LPCSTR name) {
   std::string n = name ? name : "";
   std::lock_guard g(reg().m);
-  return modify(hKey, [&](Key& k, OpenKey&, bool& dirty) {
-    if (!k.erase_value(n)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
-    dirty = true;
+  return modify(hKey, [&](Key& k, const std::vector<std::string>& at, std::vector<Change>& changes) {
+    if (!k.find_value(n)) return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
+    changes.push_back({Change::kDeleteValue, at, n});
     return ERROR_SUCCESS;
   });
 }
@@ -401,27 +525,14 @@ LONG RegDeleteKey(HKEY hKey, LPCSTR sub) {
   full.insert(full.end(), path.begin(), path.end());
   // Deleting one of the hives' roots (or the classes root) is refused.
   if (full.empty() || (hKey == HKEY_CLASSES_ROOT && path.empty())) return ERROR_ACCESS_DENIED;
-  std::vector<std::string> parent_path(full.begin(), full.end() - 1);
-  std::string leaf = full.back();
-  FileLock lock;
-  Hive& hive = reg().hives[where.hive];
-  Key& root = refresh(hive);
-  if (!walk(&root, where.path)) return ERROR_KEY_DELETED;
-  Key* parent = walk(&root, parent_path);
-  Key* victim = parent ? parent->find(leaf) : nullptr;
-  if (!victim) return ERROR_FILE_NOT_FOUND;
-  if (!victim->subs.empty()) return ERROR_ACCESS_DENIED;
-  parent->subs.erase(leaf);
-  fs::path p = hive_path(hive);
-  DWORD err = plat::files::write_whole(p, plat::registry::format_hive(root), 0600);
-  if (err) {
-    plat::event(std::string("registry write failed: ") + hive.file_name + " error " +
-                std::to_string(err));
-    hive.loaded = false;
-    return static_cast<LONG>(err);
-  }
-  hive.stamp = stamp_of(p);
-  return ERROR_SUCCESS;
+  return change_hive(reg().hives[where.hive], [&](Key& root, std::vector<Change>& changes) -> LONG {
+    if (!walk(&root, where.path)) return ERROR_KEY_DELETED;
+    Key* victim = walk(&root, full);
+    if (!victim) return ERROR_FILE_NOT_FOUND;
+    if (!victim->subs.empty()) return ERROR_ACCESS_DENIED;
+    changes.push_back({Change::kDeleteKey, full});
+    return ERROR_SUCCESS;
+  });
 }
 
 LONG RegEnumKeyEx(HKEY hKey, DWORD index, LPSTR name, LPDWORD cch, LPDWORD, LPSTR cls,
@@ -486,7 +597,18 @@ LONG RegQueryInfoKey(HKEY hKey, LPSTR cls, LPDWORD cchClass, LPDWORD, LPDWORD su
 }
 
 LONG RegFlushKey(HKEY hKey) {
-  std::lock_guard g(reg().m);
   OpenKey where;
-  return locate(hKey, where) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  {
+    std::lock_guard g(reg().m);
+    if (!locate(hKey, where)) return ERROR_INVALID_HANDLE;
+  }
+  return static_cast<LONG>(flush_hive_checked(reg().hives[where.hive]));
 }
+
+namespace plat::registry {
+
+void flush_hives() {
+  for (auto& h : reg().hives) flush_hive(h);
+}
+
+}  // namespace plat::registry

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <signal.h>
 #include <random>
 #include <filesystem>
 #include <fstream>
@@ -234,6 +236,7 @@ TEST_F(Registry, BrokenHiveFilesKeepTheirGoodEntries) {
 TEST_F(Registry, AFailedWriteLeavesTheOldFileAndIsReported) {
   HKEY k = create(HKEY_CURRENT_USER, "Software\\Quarnix");
   set_sz(k, "v", "old");
+  ASSERT_EQ(RegFlushKey(k), ERROR_SUCCESS);
   std::string before = *read_host(root() / "HKEY_CURRENT_USER.txt");
   plat::files::fail_next_writes(1);
   EXPECT_EQ(set_sz(k, "v", "new"), static_cast<LONG>(ERROR_DISK_FULL));
@@ -259,6 +262,7 @@ TEST_F(Registry, ConcurrentProcessesLoseNoWrites) {
         std::string n = "p" + std::to_string(p) + "v" + std::to_string(i);
         bad |= RegSetValueEx(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4) != ERROR_SUCCESS;
       }
+      bad |= RegFlushKey(k) != ERROR_SUCCESS;
       ::_exit(bad);
     }
     kids.push_back(pid);
@@ -338,6 +342,147 @@ TEST(RegistryHive, AnyBytesParseAndSettleAfterOneRewrite) {
     auto twice = plat::registry::format_hive(*plat::registry::parse_hive(once));
     ASSERT_EQ(once, twice) << "round " << round;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The values of one key as a hive file holds them.
+std::map<std::string, std::string> file_values(const std::string& text, const std::string& key) {
+  std::map<std::string, std::string> out;
+  auto root = plat::registry::parse_hive(text);
+  plat::registry::Key* k = root.get();
+  size_t a = 0;
+  while (k && a <= key.size()) {
+    size_t b = std::min(key.find('\\', a), key.size());
+    k = k->find(key.substr(a, b - a));
+    a = b + 1;
+  }
+  if (k)
+    for (const auto& v : k->values) out[v.name] = v.data;
+  return out;
+}
+
+TEST_F(Registry, ChangesAfterTheFirstAreWrittenTogetherAtAFlush) {
+  auto hive = root() / "HKEY_CURRENT_USER.txt";
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Batch");  // the first change: on disk at once
+  std::string first = *read_host(hive);
+  EXPECT_NE(first.find("[Software\\Batch]"), std::string::npos);
+  for (DWORD i = 0; i < 300; ++i) {
+    std::string n = "v" + std::to_string(i);
+    ASSERT_EQ(RegSetValueEx(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4), ERROR_SUCCESS);
+  }
+  ASSERT_EQ(RegDeleteValue(k, "v7"), ERROR_SUCCESS);
+  RegCloseKey(create(HKEY_CURRENT_USER, "Software\\Batch\\Sub"));
+  ASSERT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Batch\\Sub"), ERROR_SUCCESS);
+  // The process sees its changes at once; the file gets them at the flush.
+  EXPECT_EQ(values(k).size(), 299u);
+  EXPECT_EQ(*read_host(hive), first);
+  ASSERT_EQ(RegFlushKey(k), ERROR_SUCCESS);
+  auto on_disk = file_values(*read_host(hive), "Software\\Batch");
+  EXPECT_EQ(on_disk.size(), 299u);
+  EXPECT_FALSE(on_disk.count("v7"));
+  EXPECT_EQ(subkeys(k), std::vector<std::string>{});
+  // After a flush point the next change is written at once again.
+  ASSERT_EQ(set_sz(k, "alone", "x"), ERROR_SUCCESS);
+  EXPECT_EQ(file_values(*read_host(hive), "Software\\Batch").count("alone"), 1u);
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, AFailedFlushIsReportedAndItsChangesWrittenLater) {
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Batch");
+  ASSERT_EQ(set_sz(k, "a", "1"), ERROR_SUCCESS);
+  std::string before = *read_host(root() / "HKEY_CURRENT_USER.txt");
+  plat::files::fail_next_writes(1);
+  EXPECT_EQ(RegFlushKey(k), static_cast<LONG>(ERROR_DISK_FULL));
+  EXPECT_EQ(*read_host(root() / "HKEY_CURRENT_USER.txt"), before);
+  ASSERT_EQ(events().size(), 1u);
+  EXPECT_NE(events()[0].find("registry write failed"), std::string::npos);
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Batch", "a"), "1");
+  EXPECT_EQ(RegFlushKey(k), ERROR_SUCCESS);
+  EXPECT_EQ(file_values(*read_host(root() / "HKEY_CURRENT_USER.txt"), "Software\\Batch").at("a"),
+            std::string("1\0", 2));
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, CollectedChangesJoinWhatAnotherProcessWroteMeanwhile) {
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Shared");
+  ASSERT_EQ(set_sz(k, "mine", "1"), ERROR_SUCCESS);  // collected
+  ASSERT_EQ(set_sz(k, "both", "mine"), ERROR_SUCCESS);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A new process: it reads the file, not the parent's memory.
+    plat::reset_all();
+    HKEY c = nullptr;
+    int bad = RegOpenKey(HKEY_CURRENT_USER, "Software\\Shared", &c) != ERROR_SUCCESS;
+    bad |= set_sz(c, "theirs", "2") != ERROR_SUCCESS;
+    bad |= set_sz(c, "both", "theirs") != ERROR_SUCCESS;
+    bad |= RegFlushKey(c) != ERROR_SUCCESS;
+    ::_exit(bad);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Their completed write is seen, with our collected changes over it.
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Shared", "theirs"), "2");
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Shared", "mine"), "1");
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Shared", "both"), "mine");
+  ASSERT_EQ(RegFlushKey(k), ERROR_SUCCESS);
+  auto on_disk = file_values(*read_host(root() / "HKEY_CURRENT_USER.txt"), "Software\\Shared");
+  EXPECT_EQ(on_disk.size(), 3u);
+  EXPECT_EQ(on_disk["both"], std::string("mine\0", 5));
+  RegCloseKey(k);
+}
+
+TEST_F(Registry, AProcessKilledInTheMiddleOfABatchLeavesOneWholeVersion) {
+  constexpr DWORD kValues = 2000;
+  const auto hive = root() / "HKEY_CURRENT_USER.txt";
+  for (int round = 0; round < 3; ++round) {
+    const std::string key = "Software\\Batch" + std::to_string(round);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Batch after batch, each giving every value the batch's number. The batch's
+      // first change (its number) is written at once, the values at its flush.
+      HKEY k = nullptr;
+      RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
+      for (DWORD gen = 1;; ++gen) {
+        RegSetValueEx(k, "gen", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&gen), 4);
+        for (DWORD i = 0; i < kValues; ++i) {
+          std::string n = "v" + std::to_string(i);
+          RegSetValueEx(k, n.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&gen), 4);
+        }
+        RegFlushKey(k);
+      }
+    }
+    // Killed once a few batches reached the file, at whatever point the child is then.
+    auto seen = [&] {
+      auto text = read_host(hive);
+      auto vals = text ? file_values(*text, key) : std::map<std::string, std::string>{};
+      return vals.size() == kValues + 1 && vals["v0"] != std::string("\1\0\0\0", 4) && vals["v0"] != std::string(4, '\0');
+    };
+    for (int wait = 0; wait < 60000 && !seen(); ++wait) ::usleep(1000);
+    ::usleep(static_cast<useconds_t>(round * 1500));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    auto vals = file_values(*read_host(hive), key);
+    ASSERT_EQ(vals.size(), kValues + 1) << "round " << round;
+    DWORD gen, v0;
+    std::memcpy(&gen, vals["gen"].data(), 4);
+    std::memcpy(&v0, vals["v0"].data(), 4);
+    EXPECT_TRUE(gen == v0 || gen == v0 + 1) << gen << " " << v0;
+    vals.erase("gen");
+    for (const auto& [name, data] : vals) ASSERT_EQ(data, vals["v0"]) << name << ", round " << round;
+  }
+  // The next write still works, and clears what the killed writes left behind.
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\After");
+  RegCloseKey(k);
+  int temps = 0;
+  for (const auto& e : std::filesystem::directory_iterator(root()))
+    temps += e.path().filename().string().rfind(".HKEY_CURRENT_USER.txt.", 0) == 0;
+  EXPECT_EQ(temps, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "kernel/paths.h"
+#include "kernel/settings_batch.h"
 #include "kernel/state.h"
 #include "kernel/strings.h"
 #include "user/wm.h"
@@ -172,6 +173,8 @@ const Proxy* proxy_of(HWND h) {
 }
 
 bool append_request(pid_t pid, const std::string& line) {
+  // What this process wrote to its settings is on disk before the other one acts.
+  plat::settings::flush_point();
   Cross& c = C();
   fs::path f;
   {

@@ -9,6 +9,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "kernel/process.h"
+#include "kernel/settings_batch.h"
 #include "user/dialogs/caption_check.h"
 #include "user/host.h"
 #include "user/script.h"
@@ -69,6 +70,8 @@ int run_winmain(int argc, char** argv, WinMainProc entry) {
     std::fprintf(stderr, "%s: stopped by an unexpected error: %s\n", argc > 0 && argv[0] ? argv[0] : "program", e.what());
     code = kUnexpectedErrorExit;
   }
+  // The program's settings writes are on disk when it ends.
+  settings::flush_all();
   user::host().present();
   user::unpublish_windows();
   return code;

@@ -11,6 +11,7 @@
 
 #include "kernel/clock.h"
 #include "kernel/handles.h"
+#include "kernel/settings_batch.h"
 #include "kernel/state.h"
 #include "user/host.h"
 #include "user/wm.h"
@@ -469,6 +470,8 @@ bool peek(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT remove) {
 // queue, and the main thread of a shown program sleeps in the back end, which input,
 // a wake-up or a frame to show ends.
 void wait_queue(Queue* q) {
+  // An idle loop is the quiet moment at which collected settings writes are written.
+  plat::settings::flush_point();
   std::unique_lock lk(q->m);
   std::uint64_t deadline = q->next_deadline.load();
   auto sent_before = q->sent.size();
@@ -722,6 +725,7 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* hs, DWORD timeout_m
   std::uint64_t deadline =
       timeout_ms == INFINITE ? plat::clock::kForever : plat::clock::peek_ms() + timeout_ms;
   DWORD result = WAIT_TIMEOUT;
+  plat::settings::flush_point();
   for (;;) {
     if (q->main) service(q);
     process_sent(q);

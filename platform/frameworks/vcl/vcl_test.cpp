@@ -270,6 +270,7 @@ TEST_F(VclTest, IniFilesReadDefaultsAndWriteValues) {
   EXPECT_TRUE(ini.ReadBool("S", "b", false));
   EXPECT_EQ(ini.ReadString("S", "t", ""), "hello");
   EXPECT_TRUE(ini.ValueExists("S", "n"));
+  ASSERT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, "C:\\WINDOWS\\TEST.INI"));  // written together
   EXPECT_EQ(read_win("C:\\WINDOWS\\TEST.INI").value_or(""), "[S]\r\nn=-3\r\nb=1\r\nt=hello\r\n");
   // Text where a number belongs gives the default.
   ini.WriteString("S", "n", "lots");

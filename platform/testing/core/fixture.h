@@ -57,6 +57,7 @@ std::vector<std::string> event_lines();
 // GetPrivateProfileString.
 std::optional<std::string> profile_value(std::string_view file, std::string_view section,
                                          std::string_view key);
+// Writes one value and flushes the file: on disk, as a program that ended left it.
 void set_profile_value(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view value);
 // A registry value's type and raw bytes; nullopt when the key or value is missing.

@@ -25,6 +25,7 @@ void set_profile_value(std::string_view file, std::string_view section, std::str
                        std::string_view value) {
   std::string f(file), s(section), k(key), v(value);
   WritePrivateProfileString(s.c_str(), k.c_str(), v.c_str(), f.c_str());
+  WritePrivateProfileString(nullptr, nullptr, nullptr, f.c_str());
 }
 
 std::optional<std::pair<DWORD, std::string>> registry_raw(HKEY root, std::string_view subkey,

@@ -16,6 +16,7 @@
 #include "gdi/gdi_internal.h"
 #include "kernel/clock.h"
 #include "kernel/paths.h"
+#include "kernel/settings_batch.h"
 #include "user/host.h"
 #include "user/wm.h"
 
@@ -57,6 +58,8 @@ fs::path program_path(const std::string& program) {
 
 int spawn(const std::string& program, const std::vector<std::string>& args,
           const std::string& script_file, const std::string& out_file) {
+  // The child reads the settings the test wrote, as a program started by this one would.
+  plat::settings::flush_all();
   // Exit codes need children that are not reaped automatically (a test driver may
   // have inherited SIGCHLD ignored).
   ::signal(SIGCHLD, SIG_DFL);
