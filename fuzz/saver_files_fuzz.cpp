@@ -8,7 +8,9 @@
 //   4  a WAVE header and 5 an AVI header: a length of at most a day;
 //   6  GLIMMORA.INI: the picture chosen from its folder or its numbered keys;
 //   7  delvanor.scr's stored values ("name=value" lines): an interval of at least 1 ms
-//      and a colour of at most 0xFFFFFF.
+//      and a colour of at most 0xFFFFFF;
+//   8  mordavin.scr's votes and colour seeds: every vote in 0..kMaxVote;
+//   9  the sprite savers' hovrantss.ini: fish speed 1..40 and fish 0..100.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -34,6 +36,10 @@
 #include "glimmora/effects.h"
 // delvanor.scr
 #include "delvanor/settings.h"
+// mordavin.scr
+#include "mordavin/shell/votes.h"
+// Duzev.eri, zelkor32.scr, vaultrin.scr
+#include "sprite_savers/shell/shell.h"
 
 namespace {
 
@@ -185,6 +191,32 @@ void delvanor_values(const std::uint8_t* data, std::size_t size) {
     fuzz::require(colour <= 0xFFFFFF, "a colour of at most 0xFFFFFF");
 }
 
+// The text as the votes file's values: the slot tables of the designs, then the seeds.
+void mordavin_votes(const std::uint8_t* data, std::size_t size) {
+  const std::string text(fuzz::text(data, size));
+  for (int slot = 0; slot < 30; ++slot) {
+    Array<int> table(static_cast<std::uint32_t>(kSlotSizes[slot]), 0);
+    for (int i = 0; i < kSlotSizes[slot]; ++i) table[i] = 1;
+    parse_votes(text.c_str(), table);
+    for (int i = 0; i < kSlotSizes[slot]; ++i) fuzz::require(table[i] >= 0 && table[i] <= kMaxVote, "votes in range");
+    format_votes(table);
+  }
+  List<int> seeds;
+  parse_colors(text.c_str(), seeds);
+  fuzz::require(format_colors(seeds).size() < 255, "the seeds' text below 255 characters");
+}
+
+void sprite_ini(const std::uint8_t* data, std::size_t size) {
+  fuzz::put_file("C:\\WINDOWS\\hovrantss.ini", data, size);
+  const std::string file = "C:\\WINDOWS\\hovrantss.ini";
+  for (const char* section : {"Duzev", "Zelkor", "Vaultrin"}) {
+    const int speed = sprite::ParseFishSpeed(sprite::ReadIniString(file, section, "FishSpeed"));
+    const int fish = sprite::ParseNumFish(sprite::ReadIniString(file, section, "NumFish"));
+    fuzz::require(speed >= 1 && speed <= 40 && fish >= 0 && fish <= 100, "fish speed and count in range");
+    fuzz::require(sprite::ReadIniString(file, section, "Password").size() <= 127, "at most 127 characters");
+  }
+}
+
 struct Start {
   Start() {
     // A picture folder with a file and a link back to itself, for GLIMMORA's walk.
@@ -204,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t* rest = data + 1;
   const std::size_t n = size - 1;
-  switch (data[0] % 8) {
+  switch (data[0] % 10) {
     case 0: nevastra(rest, n); break;
     case 1: vozo(rest, n); break;
     case 2: didudo_options(rest, n); break;
@@ -213,6 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5: media_head(rest, n, false); break;
     case 6: glimmora_ini(rest, n); break;
     case 7: delvanor_values(rest, n); break;
+    case 8: mordavin_votes(rest, n); break;
+    case 9: sprite_ini(rest, n); break;
   }
   return 0;
 }

@@ -336,3 +336,5 @@ put("saver_files", "avi.bin", b"\x05RIFF" + struct.pack("<I", 1000) + b"AVI LIST
 put("saver_files", "glimmora_dir.bin", "\x06[Logos]\r\nUseDir=1\r\nImageDir=C:\\PICS\r\nUseSubDirs=1\r\n")
 put("saver_files", "glimmora_keys.bin", "\x06[Logos]\r\nUseDir=0\r\nFiles=2\r\nFile1=C:\\PICS\\A.BMP\r\nFile2=C:\\none.bmp\r\n")
 put("saver_files", "delvanor.bin", "\x07Speed=2500\nColor=16711680\nPictureOne=C:\\PICS\\A.BMP\nPictureTwo=\n")
+put("saver_files", "mordavin_votes.bin", "\x081;2;3;-4;2000000000;x;7")
+put("saver_files", "sprite.bin", "\x09[Zelkor]\r\nFishSpeed=12\r\nNumFish=300\r\nPassword=abc\r\n[Duzev]\r\nFishSpeed=0\r\n")
