@@ -10,9 +10,12 @@
 //   7  delvanor.scr's stored values ("name=value" lines): an interval of at least 1 ms
 //      and a colour of at most 0xFFFFFF;
 //   8  mordavin.scr's votes and colour seeds: every vote in 0..kMaxVote;
-//   9  the sprite savers' hovrantss.ini: fish speed 1..40 and fish 0..100.
+//   9  the sprite savers' hovrantss.ini: fish speed 1..40 and fish 0..100;
+//   10 a .PAL file for quarnix.scr's custom palette: refused whole or read, and what is
+//      read is written and read back the same.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -40,6 +43,8 @@
 #include "mordavin/shell/votes.h"
 // Duzev.eri, zelkor32.scr, vaultrin.scr
 #include "sprite_savers/shell/shell.h"
+// quarnix.scr
+#include "quarnix/custom_palette.h"
 
 namespace {
 
@@ -217,6 +222,18 @@ void sprite_ini(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+void quarnix_pal(const std::uint8_t* data, std::size_t size) {
+  quarnix::PalEntries pal, before, again;
+  for (std::uint32_t i = 0; i < quarnix::kPalBytes; ++i) (&pal[0][0])[i] = static_cast<std::uint8_t>(i * 7);
+  std::memcpy(before, pal, sizeof pal);
+  if (!quarnix::ParsePalFile(fuzz::text(data, size), pal)) {
+    fuzz::require(std::memcmp(before, pal, sizeof pal) == 0, "a refused file leaves the palette");
+    return;
+  }
+  fuzz::require(quarnix::ParsePalFile(quarnix::EncodePalFile(pal), again), "a written palette reads back");
+  fuzz::require(std::memcmp(again, pal, sizeof pal) == 0, "the same entries");
+}
+
 struct Start {
   Start() {
     // A picture folder with a file and a link back to itself, for GLIMMORA's walk.
@@ -236,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t* rest = data + 1;
   const std::size_t n = size - 1;
-  switch (data[0] % 10) {
+  switch (data[0] % 11) {
     case 0: nevastra(rest, n); break;
     case 1: vozo(rest, n); break;
     case 2: didudo_options(rest, n); break;
@@ -247,6 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 7: delvanor_values(rest, n); break;
     case 8: mordavin_votes(rest, n); break;
     case 9: sprite_ini(rest, n); break;
+    case 10: quarnix_pal(rest, n); break;
   }
   return 0;
 }

@@ -338,3 +338,10 @@ put("saver_files", "glimmora_keys.bin", "\x06[Logos]\r\nUseDir=0\r\nFiles=2\r\nF
 put("saver_files", "delvanor.bin", "\x07Speed=2500\nColor=16711680\nPictureOne=C:\\PICS\\A.BMP\nPictureTwo=\n")
 put("saver_files", "mordavin_votes.bin", "\x081;2;3;-4;2000000000;x;7")
 put("saver_files", "sprite.bin", "\x09[Zelkor]\r\nFishSpeed=12\r\nNumFish=300\r\nPassword=abc\r\n[Duzev]\r\nFishSpeed=0\r\n")
+put("saver_files", "quarnix_pal.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I", 8) + bytes(range(8)))
+put("saver_files", "quarnix_pal_long.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I", 944) + bytes(range(200)))
+
+# The screen savers' sections of CONTROL.INI.
+put("tazmerel_settings", "control.ini", "[Screen Saver.TazmerelSaver]\r\nTimerVisage=30\r\nTimerAttente=500\r\n"
+    "Son=1\r\nTransition=0\r\nTypeFichierSon=autre\r\nNomFichierSon=C:\\SOUNDS\\x.wav\r\n")
+put("quelbrin_settings", "control.ini", "[Screen Saver.Sagrevel]\r\nSPEED=-5\r\nFMAX=200\r\nUPTO=3\r\nVER=11/09/65\r\n")
