@@ -12,7 +12,8 @@
 //   8  mordavin.scr's votes and colour seeds: every vote in 0..kMaxVote;
 //   9  the sprite savers' hovrantss.ini: fish speed 1..40 and fish 0..100;
 //   10 a .PAL file for quarnix.scr's custom palette: refused whole or read, and what is
-//      read is written and read back the same.
+//      read is written and read back the same;
+//   11 mordavin.scr's section of CONTROL.INI: the values its dialogs show.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -40,6 +41,8 @@
 // delvanor.scr
 #include "delvanor/settings.h"
 // mordavin.scr
+#include "mordavin/shell/dialog_values.h"
+#include "mordavin/shell/settings.h"
 #include "mordavin/shell/votes.h"
 // Duzev.eri, zelkor32.scr, vaultrin.scr
 #include "sprite_savers/shell/shell.h"
@@ -211,6 +214,14 @@ void mordavin_votes(const std::uint8_t* data, std::size_t size) {
   fuzz::require(format_colors(seeds).size() < 255, "the seeds' text below 255 characters");
 }
 
+void mordavin_section(const std::uint8_t* data, std::size_t size) {
+  fuzz::put_file("C:\\WINDOWS\\control.ini", data, size);
+  fuzz::require(setting("speed", 16).size() <= 15, "a value cut to its buffer");
+  speed_choice(setting("speed"));
+  split_message_lines(setting("text", 65536));
+  setting_yes("bitmaps often");
+}
+
 void sprite_ini(const std::uint8_t* data, std::size_t size) {
   fuzz::put_file("C:\\WINDOWS\\hovrantss.ini", data, size);
   const std::string file = "C:\\WINDOWS\\hovrantss.ini";
@@ -253,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t* rest = data + 1;
   const std::size_t n = size - 1;
-  switch (data[0] % 11) {
+  switch (data[0] % 12) {
     case 0: nevastra(rest, n); break;
     case 1: vozo(rest, n); break;
     case 2: didudo_options(rest, n); break;
@@ -265,6 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 8: mordavin_votes(rest, n); break;
     case 9: sprite_ini(rest, n); break;
     case 10: quarnix_pal(rest, n); break;
+    case 11: mordavin_section(rest, n); break;
   }
   return 0;
 }

@@ -340,6 +340,8 @@ put("saver_files", "mordavin_votes.bin", "\x081;2;3;-4;2000000000;x;7")
 put("saver_files", "sprite.bin", "\x09[Zelkor]\r\nFishSpeed=12\r\nNumFish=300\r\nPassword=abc\r\n[Duzev]\r\nFishSpeed=0\r\n")
 put("saver_files", "quarnix_pal.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I", 8) + bytes(range(8)))
 put("saver_files", "quarnix_pal_long.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I", 944) + bytes(range(200)))
+put("saver_files", "mordavin_section.bin", "\x0b[Screen Saver.Mordavin]\r\nspeed=12\r\ntext=hello;;world;\r\n"
+    "bitmaps often=yes\r\n")
 
 # The screen savers' sections of CONTROL.INI.
 put("tazmerel_settings", "control.ini", "[Screen Saver.TazmerelSaver]\r\nTimerVisage=30\r\nTimerAttente=500\r\n"
