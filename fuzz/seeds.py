@@ -347,3 +347,7 @@ put("saver_files", "mordavin_section.bin", "\x0b[Screen Saver.Mordavin]\r\nspeed
 put("tazmerel_settings", "control.ini", "[Screen Saver.TazmerelSaver]\r\nTimerVisage=30\r\nTimerAttente=500\r\n"
     "Son=1\r\nTransition=0\r\nTypeFichierSon=autre\r\nNomFichierSon=C:\\SOUNDS\\x.wav\r\n")
 put("quelbrin_settings", "control.ini", "[Screen Saver.Sagrevel]\r\nSPEED=-5\r\nFMAX=200\r\nUPTO=3\r\nVER=11/09/65\r\n")
+# kwss.exe's registry values: a type byte (type + 8 x length) and the data, three times.
+put("kwss_settings", "dwords.bin", bytes([4 + 8 * 4]) + struct.pack("<I", 5) + bytes([4 + 8 * 4]) + struct.pack("<I", 20) +
+    bytes([4 + 8 * 4]) + struct.pack("<I", 40))
+put("kwss_settings", "mixed.bin", bytes([1 + 8 * 3]) + b"ab\0" + bytes([4 + 8 * 2]) + b"\x01\x02" + bytes([3 + 8 * 8]) + bytes(8))
