@@ -6,9 +6,17 @@
 //   2  Didudo's options (its CONTROL.INI section): every number in its range;
 //   3  Didudo's custom list file: the interval in its range, no empty entry;
 //   4  a WAVE header and 5 an AVI header: a length of at most a day;
-//   6  GLIMMORA.INI: the picture chosen from its folder or its numbered keys.
+//   6  GLIMMORA.INI: the picture chosen from its folder or its numbered keys;
+//   7  delvanor.scr's stored values ("name=value" lines): an interval of at least 1 ms
+//      and a colour of at most 0xFFFFFF;
+//   8  mordavin.scr's votes and colour seeds: every vote in 0..kMaxVote;
+//   9  the sprite savers' hovrantss.ini: fish speed 1..40 and fish 0..100;
+//   10 a .PAL file for quarnix.scr's custom palette: refused whole or read, and what is
+//      read is written and read back the same;
+//   11 mordavin.scr's section of CONTROL.INI: the values its dialogs show.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -30,6 +38,16 @@
 #include "didudo/showlist.h"
 // GLIMMORA.EXE
 #include "glimmora/effects.h"
+// delvanor.scr
+#include "delvanor/settings.h"
+// mordavin.scr
+#include "mordavin/shell/dialog_values.h"
+#include "mordavin/shell/settings.h"
+#include "mordavin/shell/votes.h"
+// Duzev.eri, zelkor32.scr, vaultrin.scr
+#include "sprite_savers/shell/shell.h"
+// quarnix.scr
+#include "quarnix/custom_palette.h"
 
 namespace {
 
@@ -82,22 +100,28 @@ void nevastra(const std::uint8_t* data, std::size_t size) {
   DeleteDC(dc);
 }
 
-// "name=value" lines, each stored as one of the program's registry values (a value
-// with a bad entry among good ones is one of them).
-void vozo(const std::uint8_t* data, std::size_t size) {
-  fuzz::ensure_root();
-  life::DeleteSettings();
+// Calls `store` (name, value) for each "name=value" line of the input; each stored value
+// is written through to the registry file, so forty are plenty.
+template <class Store>
+void each_value(const std::uint8_t* data, std::size_t size, Store store) {
   std::string all(fuzz::text(data, size));
   std::size_t at = 0;
-  // Each stored value is written through to the registry file: forty are plenty.
   for (int lines = 0; at < all.size() && lines < 40; ++lines) {
     std::size_t nl = all.find('\n', at);
     std::string line = all.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
     at = nl == std::string::npos ? all.size() : nl + 1;
     std::size_t eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) continue;
-    forms::SaveSetting(life::kApp, life::kSection, line.substr(0, eq), line.substr(eq + 1));
+    if (eq != std::string::npos && eq > 0) store(line.substr(0, eq), line.substr(eq + 1));
   }
+}
+
+// The program's registry values (a value with a bad entry among good ones is one).
+void vozo(const std::uint8_t* data, std::size_t size) {
+  fuzz::ensure_root();
+  life::DeleteSettings();
+  each_value(data, size, [](const std::string& name, const std::string& value) {
+    forms::SaveSetting(life::kApp, life::kSection, name, value);
+  });
   bool clipped = false;
   life::Settings s = life::LoadSettings(&clipped);
   fuzz::require(s.scale >= 1 && s.scale <= 16 && s.padding >= 0 && s.padding <= 8, "scale and padding in range");
@@ -147,6 +171,80 @@ void glimmora_ini(const std::uint8_t* data, std::size_t size) {
   fuzz::require(file.empty() != why.empty(), "a picture or a reason");
 }
 
+// "Speed" and "Color" go to their own sections, any other name among the pictures.
+void delvanor_values(const std::uint8_t* data, std::size_t size) {
+  fuzz::ensure_root();
+  for (const char* section : {delvanor::kSpeedSection, delvanor::kColorSection, delvanor::kPathSection}) {
+    try {
+      forms::DeleteSetting(delvanor::kApp, section);
+    } catch (const forms::RuntimeError&) {
+      // nothing stored yet
+    }
+  }
+  std::string colour_text;
+  each_value(data, size, [&](const std::string& name, const std::string& value) {
+    if (name == "Speed") {
+      forms::SaveSetting(delvanor::kApp, delvanor::kSpeedSection, delvanor::kSpeedKey, value);
+    } else if (name == "Color") {
+      forms::SaveSetting(delvanor::kApp, delvanor::kColorSection, delvanor::kColorKey, value);
+      colour_text = value;
+    } else {
+      forms::SaveSetting(delvanor::kApp, delvanor::kPathSection, name, value);
+    }
+  });
+  fuzz::require(delvanor::ReadSpeed() >= 1, "an interval of at least 1 ms");
+  for (int k = 1; k <= 10; ++k) delvanor::ReadPicturePath(k);
+  unsigned colour = 0;
+  if (delvanor::ParseColor(forms::GetSetting(delvanor::kApp, delvanor::kColorSection, delvanor::kColorKey), colour))
+    fuzz::require(colour <= 0xFFFFFF, "a colour of at most 0xFFFFFF");
+}
+
+// The text as the votes file's values: the slot tables of the designs, then the seeds.
+void mordavin_votes(const std::uint8_t* data, std::size_t size) {
+  const std::string text(fuzz::text(data, size));
+  for (int slot = 0; slot < 30; ++slot) {
+    Array<int> table(static_cast<std::uint32_t>(kSlotSizes[slot]), 0);
+    for (int i = 0; i < kSlotSizes[slot]; ++i) table[i] = 1;
+    parse_votes(text.c_str(), table);
+    for (int i = 0; i < kSlotSizes[slot]; ++i) fuzz::require(table[i] >= 0 && table[i] <= kMaxVote, "votes in range");
+    format_votes(table);
+  }
+  List<int> seeds;
+  parse_colors(text.c_str(), seeds);
+  fuzz::require(format_colors(seeds).size() < 255, "the seeds' text below 255 characters");
+}
+
+void mordavin_section(const std::uint8_t* data, std::size_t size) {
+  fuzz::put_file("C:\\WINDOWS\\control.ini", data, size);
+  fuzz::require(setting("speed", 16).size() <= 15, "a value cut to its buffer");
+  speed_choice(setting("speed"));
+  split_message_lines(setting("text", 65536));
+  setting_yes("bitmaps often");
+}
+
+void sprite_ini(const std::uint8_t* data, std::size_t size) {
+  fuzz::put_file("C:\\WINDOWS\\hovrantss.ini", data, size);
+  const std::string file = "C:\\WINDOWS\\hovrantss.ini";
+  for (const char* section : {"Duzev", "Zelkor", "Vaultrin"}) {
+    const int speed = sprite::ParseFishSpeed(sprite::ReadIniString(file, section, "FishSpeed"));
+    const int fish = sprite::ParseNumFish(sprite::ReadIniString(file, section, "NumFish"));
+    fuzz::require(speed >= 1 && speed <= 40 && fish >= 0 && fish <= 100, "fish speed and count in range");
+    fuzz::require(sprite::ReadIniString(file, section, "Password").size() <= 127, "at most 127 characters");
+  }
+}
+
+void quarnix_pal(const std::uint8_t* data, std::size_t size) {
+  quarnix::PalEntries pal, before, again;
+  for (std::uint32_t i = 0; i < quarnix::kPalBytes; ++i) (&pal[0][0])[i] = static_cast<std::uint8_t>(i * 7);
+  std::memcpy(before, pal, sizeof pal);
+  if (!quarnix::ParsePalFile(fuzz::text(data, size), pal)) {
+    fuzz::require(std::memcmp(before, pal, sizeof pal) == 0, "a refused file leaves the palette");
+    return;
+  }
+  fuzz::require(quarnix::ParsePalFile(quarnix::EncodePalFile(pal), again), "a written palette reads back");
+  fuzz::require(std::memcmp(again, pal, sizeof pal) == 0, "the same entries");
+}
+
 struct Start {
   Start() {
     // A picture folder with a file and a link back to itself, for GLIMMORA's walk.
@@ -166,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t* rest = data + 1;
   const std::size_t n = size - 1;
-  switch (data[0] % 7) {
+  switch (data[0] % 12) {
     case 0: nevastra(rest, n); break;
     case 1: vozo(rest, n); break;
     case 2: didudo_options(rest, n); break;
@@ -174,6 +272,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 4: media_head(rest, n, true); break;
     case 5: media_head(rest, n, false); break;
     case 6: glimmora_ini(rest, n); break;
+    case 7: delvanor_values(rest, n); break;
+    case 8: mordavin_votes(rest, n); break;
+    case 9: sprite_ini(rest, n); break;
+    case 10: quarnix_pal(rest, n); break;
+    case 11: mordavin_section(rest, n); break;
   }
   return 0;
 }

@@ -335,3 +335,19 @@ avih = b"avih" + struct.pack("<IIIIII", 56, 40000, 0, 0, 0, 75) + bytes(36)
 put("saver_files", "avi.bin", b"\x05RIFF" + struct.pack("<I", 1000) + b"AVI LIST" + struct.pack("<I", 4 + len(avih)) + b"hdrl" + avih)
 put("saver_files", "glimmora_dir.bin", "\x06[Logos]\r\nUseDir=1\r\nImageDir=C:\\PICS\r\nUseSubDirs=1\r\n")
 put("saver_files", "glimmora_keys.bin", "\x06[Logos]\r\nUseDir=0\r\nFiles=2\r\nFile1=C:\\PICS\\A.BMP\r\nFile2=C:\\none.bmp\r\n")
+put("saver_files", "delvanor.bin", "\x07Speed=2500\nColor=16711680\nPictureOne=C:\\PICS\\A.BMP\nPictureTwo=\n")
+put("saver_files", "mordavin_votes.bin", "\x081;2;3;-4;2000000000;x;7")
+put("saver_files", "sprite.bin", "\x09[Zelkor]\r\nFishSpeed=12\r\nNumFish=300\r\nPassword=abc\r\n[Duzev]\r\nFishSpeed=0\r\n")
+put("saver_files", "quarnix_pal.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I", 8) + bytes(range(8)))
+put("saver_files", "quarnix_pal_long.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I", 944) + bytes(range(200)))
+put("saver_files", "mordavin_section.bin", "\x0b[Screen Saver.Mordavin]\r\nspeed=12\r\ntext=hello;;world;\r\n"
+    "bitmaps often=yes\r\n")
+
+# The screen savers' sections of CONTROL.INI.
+put("tazmerel_settings", "control.ini", "[Screen Saver.TazmerelSaver]\r\nTimerVisage=30\r\nTimerAttente=500\r\n"
+    "Son=1\r\nTransition=0\r\nTypeFichierSon=autre\r\nNomFichierSon=C:\\SOUNDS\\x.wav\r\n")
+put("quelbrin_settings", "control.ini", "[Screen Saver.Sagrevel]\r\nSPEED=-5\r\nFMAX=200\r\nUPTO=3\r\nVER=11/09/65\r\n")
+# kwss.exe's registry values: a type byte (type + 8 x length) and the data, three times.
+put("kwss_settings", "dwords.bin", bytes([4 + 8 * 4]) + struct.pack("<I", 5) + bytes([4 + 8 * 4]) + struct.pack("<I", 20) +
+    bytes([4 + 8 * 4]) + struct.pack("<I", 40))
+put("kwss_settings", "mixed.bin", bytes([1 + 8 * 3]) + b"ab\0" + bytes([4 + 8 * 2]) + b"\x01\x02" + bytes([3 + 8 * 8]) + bytes(8))
