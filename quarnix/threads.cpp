@@ -26,6 +26,7 @@ std::atomic<int> g_workers{0};
 namespace {
 
 HANDLE g_palette_thread = nullptr;
+std::atomic<bool> g_palette_alive{false};  // the palette thread has started and not ended
 
 // A paused thread waits here until resumed or told to stop.
 void pause_point(const std::atomic<bool>& suspended) {
@@ -183,7 +184,9 @@ DWORD WINAPI DrawingThreadProc(LPVOID param) {
     SoundLinkView* v = SoundLink();
     SetPriorityClass(GetCurrentProcess(), v && v->analyser_running() ? NORMAL_PRIORITY_CLASS : g_scheme.Priority);
     if (g_scheme.ClearFirst) FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    g_palette_alive = true;
     g_palette_thread = StartWorker(PaletteThreadProc, window);
+    if (!g_palette_thread) g_palette_alive = false;
     DWORD waited_from = GetTickCount();
     while (!g_palette_ready.load() && g_running.load() && g_palette_thread &&
            GetTickCount() - waited_from < kPaletteReadyWait)
@@ -202,6 +205,8 @@ DWORD WINAPI DrawingThreadProc(LPVOID param) {
   }
   g_running = false;
   StopWorker(g_palette_thread, kPaletteStopWait, "palette thread");
+  // A palette thread left running still steps the palette until it sees the flag.
+  while (g_palette_alive.load()) Sleep(10);
   release_palette();
   if (dc) ReleaseDC(window, dc);
   SetOverlayTarget(nullptr, nullptr, RECT{});
@@ -210,6 +215,9 @@ DWORD WINAPI DrawingThreadProc(LPVOID param) {
 
 DWORD WINAPI PaletteThreadProc(LPVOID param) {
   WorkerEnd counted;
+  struct Alive {
+    ~Alive() { g_palette_alive = false; }
+  } alive;
   HWND window = static_cast<HWND>(param);
   PaletteAnimator* pal = g_palette.load();
   if (!pal) return 0;
