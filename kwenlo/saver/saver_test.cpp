@@ -234,8 +234,9 @@ TEST_F(KwssRun, InputWakesAndTheStateComesBackAMinuteLater) {
       "at 31000 key Space\nat 31200 dlg click 2\n"   // second input within the minute
       "at 70000 expect-exit 99\n";
   EXPECT_EQ(run({"/s"}, script), 99);
-  // Standby at the start, on at the first input, standby again at 61 s (not at 91 s).
-  EXPECT_EQ(power(), (std::vector<std::string>{"standby", "on", "standby"}));
+  // Standby at the start, on at the first input, standby again at 61 s (not at 91 s);
+  // the run that the script ends still ends as a run does: the display comes back on.
+  EXPECT_EQ(power(), (std::vector<std::string>{"standby", "on", "standby", "on"}));
 }
 
 }  // namespace
