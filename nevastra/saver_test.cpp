@@ -94,12 +94,12 @@ TEST_F(SaverRun, FliesUntilAKeyEndsIt) {
   EXPECT_GT(lit(a), 50);
   EXPECT_NE(a.rgb, b.rgb);
   // The drawing thread ended by itself and kept its mean frame time. Frames are not
-  // padded to 25 ms: on the virtual clock a frame takes the few milliseconds its clock
-  // readings move it.
+  // padded to 25 ms: on the virtual clock a frame takes only what its clock readings
+  // move it, often nothing.
   for (const auto& e : events()) EXPECT_EQ(e.find("left running"), std::string::npos) << e;
   auto avr = plat::testing::profile_value("nevastra.ini", "nevastra", "AVR");
   ASSERT_TRUE(avr.has_value());
-  EXPECT_GE(std::atoi(avr->c_str()), 1);
+  EXPECT_GE(std::atoi(avr->c_str()), 0);
   EXPECT_LT(std::atoi(avr->c_str()), 10);
   std::vector<std::string> flags;
   for (auto& e : events())

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kernel/paths.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
 
@@ -59,7 +61,12 @@ TEST(DeterministicRuns, SameInputsGiveTheSameSnapshotsAndEvents) {
        }},
       {"brx.scr", {"/s"}, "320x240x32", nullptr},
       {"Vozo.scr", {"/s"}, "320x240x32", nullptr},
-      {"OVRELLIX.SCR", {"/s"}, "320x240x32", nullptr},
+      {"OVRELLIX.SCR", {"/s"}, "320x240x32", [] {
+         // Installed as its installer leaves it: the picture library in the system folder.
+         std::error_code ec;
+         std::filesystem::copy_file(plat::paths::bin_dir() / "NVIEWLIB.DLL",
+                                    plat::testing::host_path("C:\\WINDOWS\\SYSTEM\\NVIEWLIB.DLL"), ec);
+       }},
       {"Didudo.Scr", {"/s"}, "320x240x32", nullptr},
       {"zelkor32.scr", {"/s"}, "320x240x8", nullptr},
   };
