@@ -218,7 +218,7 @@ void mordavin_section(const std::uint8_t* data, std::size_t size) {
   fuzz::put_file("C:\\WINDOWS\\control.ini", data, size);
   fuzz::require(setting("speed", 16).size() <= 15, "a value cut to its buffer");
   speed_choice(setting("speed"));
-  split_message_lines(setting("text", 65536));
+  join_message_lines(setting("text", 65536));
   setting_yes("bitmaps often");
 }
 
