@@ -13,19 +13,11 @@
 
 #include "backend/backend.h"
 #include "backend/damage.h"
-#include "backend/sdl/x11_masks.h"
+#include "backend/sdl/x11_util.h"
 #include "gdi/gdi_internal.h"
 
 namespace plat::backend {
 namespace {
-
-// Xlib's default error handler ends the process; a preview host that goes away
-// between two requests must not do that.
-std::atomic<int> g_x_error{0};
-int note_x_error(Display*, XErrorEvent* e) {
-  g_x_error = e->error_code ? e->error_code : 1;
-  return 0;
-}
 
 class X11Preview final : public Backend {
  public:
@@ -49,11 +41,11 @@ class X11Preview final : public Backend {
     // X11 ids are 32-bit: a larger number names no window.
     if (id == 0 || id > 0xFFFFFFFFu) return -1;
     win_ = static_cast<::Window>(id);
-    g_x_error = 0;
+    x_error() = 0;
     XWindowAttributes a{};
     Status ok = XGetWindowAttributes(dpy_, win_, &a);
     XSync(dpy_, False);
-    if (!ok || g_x_error != 0 || a.width <= 0 || a.height <= 0) return -1;
+    if (!ok || x_error() != 0 || a.width <= 0 || a.height <= 0) return -1;
     visual_ = a.visual;
     depth_ = a.depth;
     mapped_ = a.map_state != IsUnmapped;
@@ -61,7 +53,7 @@ class X11Preview final : public Backend {
     XSelectInput(dpy_, win_, StructureNotifyMask | ExposureMask);
     gc_ = XCreateGC(dpy_, win_, 0, nullptr);
     XSync(dpy_, False);
-    if (g_x_error != 0) return -1;
+    if (x_error() != 0) return -1;
     host_w_ = a.width;
     host_h_ = a.height;
     gdi::set_screen_mode(host_w_, host_h_, gdi::screen_info().reported_bpp);

@@ -10,18 +10,11 @@
 #include <cstring>
 
 #include "backend/backend.h"
-#include "backend/sdl/x11_masks.h"
+#include "backend/sdl/x11_util.h"
 
 namespace plat::backend {
 
 namespace {
-
-// Xlib's default error handler ends the process; a refused read must not.
-std::atomic<int> g_read_error{0};
-int note_read_error(Display*, XErrorEvent* e) {
-  g_read_error = e->error_code ? e->error_code : 1;
-  return 0;
-}
 
 bool env_is(const char* name, const char* value) {
   const char* v = std::getenv(name);
@@ -84,12 +77,12 @@ bool read_display_picture(int* width, int* height, std::vector<std::uint32_t>& r
     return false;
   }
   XSync(d, False);
-  g_read_error = 0;
-  XErrorHandler old = XSetErrorHandler(note_read_error);
+  x_error() = 0;
+  XErrorHandler old = XSetErrorHandler(note_x_error);
   XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
   XSync(d, False);
   XSetErrorHandler(old);
-  if (!img || g_read_error != 0) {
+  if (!img || x_error() != 0) {
     *why = "the X server refused to give the root window's picture";
     if (img) XDestroyImage(img);
     XCloseDisplay(d);
