@@ -1,5 +1,6 @@
 // Fuzz entry for the shared sound-link block: whatever another program wrote into the
-// 786 bytes, reading levels and texts stays in bounds and gives levels within 0..1.
+// 786 bytes, reading levels and texts stays in bounds and gives finite levels (without
+// automatic gain a level has no limit; a broken value reads as silence).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quarnix::SoundLinkView v(block);
   for (std::int32_t s = quarnix::kSet; s <= quarnix::kLastBand + 1; ++s) {
     float level = quarnix::SoundLevel(&v, s);
-    if (!(level >= 0.0f && level <= 1.0f)) std::abort();
+    if (!std::isfinite(level)) std::abort();
   }
   for (std::size_t off : {quarnix::kInfoLine1, quarnix::kInfoLine2, quarnix::kInfoLine3})
     if (v.text(off, quarnix::kInfoLineSize).size() > quarnix::kInfoLineSize) std::abort();
