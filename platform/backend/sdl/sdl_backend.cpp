@@ -274,6 +274,11 @@ class SdlBackend final : public Backend {
       return;
     }
     SDL_Rect want{s.x, s.y, s.w, s.h};
+    // Titled before it shows, so the desktop never lists it under another name.
+    if (s.caption != title_) {
+      title_ = s.caption;
+      SDL_SetWindowTitle(window_, title_.c_str());
+    }
     if (form_ != Form::Desktop) {
       // An ordinary window, one screen pixel to one display pixel, centred.
       SDL_SetWindowFullscreen(window_, 0);
@@ -289,10 +294,6 @@ class SdlBackend final : public Backend {
       SDL_GetWindowPosition(window_, &wx, &wy);
       SDL_SetWindowSize(window_, want.w, want.h);
       SDL_SetWindowPosition(window_, wx + want.x - area_.x, wy + want.y - area_.y);
-    }
-    if (s.caption != title_) {
-      title_ = s.caption;
-      SDL_SetWindowTitle(window_, title_.c_str());
     }
     area_ = want;
     form_ = Form::Desktop;
