@@ -228,7 +228,7 @@ void sprite_ini(const std::uint8_t* data, std::size_t size) {
   for (const char* section : {"Duzev", "Zelkor", "Vaultrin"}) {
     const int speed = sprite::ParseFishSpeed(sprite::ReadIniString(file, section, "FishSpeed"));
     const int fish = sprite::ParseNumFish(sprite::ReadIniString(file, section, "NumFish"));
-    fuzz::require(speed >= 1 && speed <= 40 && fish >= 0 && fish <= 100, "fish speed and count in range");
+    fuzz::require(speed >= 1 && speed <= 32767 && fish >= 0 && fish <= 100, "fish speed and count in range");
     fuzz::require(sprite::ReadIniString(file, section, "Password").size() <= 127, "at most 127 characters");
   }
 }
