@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -394,13 +395,14 @@ TEST_F(Profile, AProcessKilledInTheMiddleOfABatchLeavesOneWholeVersion) {
         WritePrivateProfileString(nullptr, nullptr, nullptr, name.c_str());
       }
     }
-    // Killed once a few batches reached the file, at whatever point the child is then.
+    // Killed once a later batch each round has reached the file, at whatever point the
+    // child is then.
+    const int enough = 2 + round;
     auto seen = [&] {
       auto vals = values();
-      return vals.size() == kKeys + 1 && vals["k0"] != "1";
+      return vals.size() == kKeys + 1 && std::atoi(vals["k0"].c_str()) >= enough;
     };
     for (int wait = 0; wait < 60000 && !seen(); ++wait) ::usleep(1000);
-    ::usleep(static_cast<useconds_t>(round * 700));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     auto vals = values();

@@ -457,14 +457,18 @@ TEST_F(Registry, AProcessKilledInTheMiddleOfABatchLeavesOneWholeVersion) {
         RegFlushKey(k);
       }
     }
-    // Killed once a few batches reached the file, at whatever point the child is then.
+    // Killed once a later batch each round has reached the file, at whatever point the
+    // child is then.
+    const DWORD enough = 2 + static_cast<DWORD>(round);
     auto seen = [&] {
       auto text = read_host(hive);
       auto vals = text ? file_values(*text, key) : std::map<std::string, std::string>{};
-      return vals.size() == kValues + 1 && vals["v0"] != std::string("\1\0\0\0", 4) && vals["v0"] != std::string(4, '\0');
+      DWORD v0 = 0;
+      if (vals.size() != kValues + 1 || vals["v0"].size() != 4) return false;
+      std::memcpy(&v0, vals["v0"].data(), 4);
+      return v0 >= enough;
     };
     for (int wait = 0; wait < 60000 && !seen(); ++wait) ::usleep(1000);
-    ::usleep(static_cast<useconds_t>(round * 1500));
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     auto vals = file_values(*read_host(hive), key);
