@@ -334,3 +334,27 @@ TEST_P(PaletteBoth, PaletteIndexFollowsTheSelectedPalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gdi, PaletteBoth, ::testing::Values(8, 32), depth_name);
+
+// The thread's nearest-colour table ends with the thread; a colour looked up after that
+// (a static object's destructor drawing at process exit) still gets its exact answer.
+struct LookUpAtExit {
+  HDC dc = nullptr;
+  ~LookUpAtExit() {
+    const COLORREF got = GetNearestColor(dc, RGB(250, 5, 5));
+    std::_Exit(got == RGB(255, 0, 0) ? 7 : 8);
+  }
+};
+
+TEST(PaletteDeathTest, ColoursAreFoundAfterTheThreadsTableIsGone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        use_screen("32x32x8");
+        HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+        EXPECT_EQ(GetNearestColor(scr, RGB(250, 5, 5)), RGB(255, 0, 0));  // builds the table
+        static LookUpAtExit at_exit;
+        at_exit.dc = scr;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(7), "");
+}

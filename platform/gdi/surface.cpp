@@ -329,10 +329,35 @@ namespace {
 // call into the dynamic linker on every look-up.
 [[gnu::tls_model("initial-exec")]] thread_local InverseTable* t_inverse = nullptr;
 
+[[gnu::tls_model("initial-exec")]] thread_local bool t_inverse_gone = false;
+
+// Owns the thread's table; at the thread's end (for the main thread: before static
+// objects end, which may still draw) the table goes and later look-ups search plainly.
+struct InverseOwner {
+  std::unique_ptr<InverseTable> table;
+  ~InverseOwner() {
+    t_inverse = nullptr;
+    t_inverse_gone = true;
+  }
+};
+
+// The exact nearest entry by a plain search: the lowest index wins a tie, as in the table.
+std::uint8_t nearest_by_search(const SysPalette& p, COLORREF rgb) {
+  const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
+  int best = 0, bestd = 1 << 30;
+  for (int i = 0; i < 256 && bestd; ++i) {
+    const int dr = r - p.e[i].peRed, dg = g - p.e[i].peGreen, db = b - p.e[i].peBlue;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestd) bestd = d, best = i;
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
 [[gnu::noinline, gnu::cold]] std::uint8_t make_inverse_table(const SysPalette& p, COLORREF rgb) {
-  [[gnu::tls_model("initial-exec")]] thread_local std::unique_ptr<InverseTable> owner;
-  owner = std::make_unique<InverseTable>();
-  t_inverse = owner.get();
+  if (t_inverse_gone) return nearest_by_search(p, rgb);
+  [[gnu::tls_model("initial-exec")]] thread_local InverseOwner owner;
+  owner.table = std::make_unique<InverseTable>();
+  t_inverse = owner.table.get();
   return t_inverse->nearest(p, rgb);
 }
 }  // namespace
