@@ -351,3 +351,9 @@ put("quelbrin_settings", "control.ini", "[Screen Saver.Sagrevel]\r\nSPEED=-5\r\n
 put("kwss_settings", "dwords.bin", bytes([4 + 8 * 4]) + struct.pack("<I", 5) + bytes([4 + 8 * 4]) + struct.pack("<I", 20) +
     bytes([4 + 8 * 4]) + struct.pack("<I", 40))
 put("kwss_settings", "mixed.bin", bytes([1 + 8 * 3]) + b"ab\0" + bytes([4 + 8 * 2]) + b"\x01\x02" + bytes([3 + 8 * 8]) + bytes(8))
+# tindrel.scr (first byte 0) and veruvi.scr (1): their sections of CONTROL.INI; a
+# password in the older keyed-hex form ("tiger"), which is replaced by its digest.
+put("single_design_settings", "tindrel.bin", "\x00[Screen Saver.Tindrel]\r\nversion=1.0\r\nhide mouse=yes\r\n"
+    "ignore mouse=no\r\nstay on top=yes\r\npassword=38 08 09 11 17 1b\r\n")
+put("single_design_settings", "veruvi.bin", "\x01[Screen Saver.Veruvi]\r\ntrace=yes\r\nhide mouse=Yes\r\n"
+    "password=Azz\r\n[Screen Saver.Veruvi]\r\nstay on top=yes\r\n")
