@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "gdi/dib.h"
+#include "kernel/settings_batch.h"
 #include "testing/core/fixture.h"
 
 namespace fuzz {
@@ -20,9 +21,11 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// Writes the input as a file at a Windows path of the root.
+// Writes the input as a file at a Windows path of the root. Settings writes the last
+// input left collected are written first, so none of them is applied to this input.
 inline void put_file(std::string_view win_path, const std::uint8_t* data, std::size_t size) {
   ensure_root();
+  plat::settings::flush_all();
   plat::testing::write_win_file(win_path, text(data, size));
 }
 

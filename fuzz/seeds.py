@@ -343,6 +343,13 @@ put("saver_files", "quarnix_pal_long.bin", b"\x0a\x00\x42\x00\x42" + struct.pack
 put("saver_files", "mordavin_section.bin", "\x0b[Screen Saver.Mordavin]\r\nspeed=12\r\ntext=hello;;world;\r\n"
     "bitmaps often=yes\r\n")
 
+put("saver_files", "glimmora_settings.bin", "\x0c[Config]\r\nCountry=1\r\nMode=3\r\n[Logos]\r\nUseDir=1\r\n"
+    "ImageDir=C:\\PICS\r\nTrailLeft=1\r\nBGColor=16711935\r\nSpeed=9\r\nStepHor=40\r\nStepVert=-3\r\n"
+    "[Fader]\r\nSpeed=2\r\nFaderMode=7\r\nFaderColor=-1\r\nFaderWidth=300\r\n[Blend]\r\nBlendType=6\r\n"
+    "From=255\r\nTo=-5\r\nSpeed=0\r\n[Rain]\r\nRainType=5\r\nSpeed=4\r\n")
+put("saver_files", "glimmora_kinds.bin", "\x0c[Config]\r\nMode=9\r\n[Logos]\r\nUseDir=0\r\nFiles=1\r\n"
+    "File1=C:\\PICS\\A.BMP\r\nClearBG=0\r\n[Blend]\r\nBlendType=99\r\n[Rain]\r\nRainType=-2\r\n")
+
 # The screen savers' sections of CONTROL.INI.
 put("tazmerel_settings", "control.ini", "[Screen Saver.TazmerelSaver]\r\nTimerVisage=30\r\nTimerAttente=500\r\n"
     "Son=1\r\nTransition=0\r\nTypeFichierSon=autre\r\nNomFichierSon=C:\\SOUNDS\\x.wav\r\n")
