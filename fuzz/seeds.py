@@ -308,6 +308,15 @@ put("brx", "picture.bin", b"\x00" + small_gif)
 put("brx", "archive.bin", b"\x01" + datadrive([("house.img", small_gif), ("scene.pal", riff_palette())]))
 put("brx", "short_palette.bin", b"\x01" + datadrive([("house.img", small_gif), ("surf.pal", riff_palette()[:24])]))
 put("brx", "palette.bin", b"\x02" + riff_palette())
+# brx.scr's registry values (SlideShow, EntireCD, CDAudio, CDTrack, WaveMusic, Random,
+# AnimSpeed, MIDI): a type byte (type + 8 x length) and the data each.
+def dword(v):
+    return bytes([4 + 8 * 4]) + struct.pack("<i", v)
+
+
+put("brx", "saver_values.bin", b"\x03" + b"".join(dword(v) for v in (0, 0, 1, 12, 1, 0, 5, 1)))
+put("brx", "saver_odd_values.bin", b"\x03" + dword(2) + bytes([1 + 8 * 2]) + b"1\0" + dword(0) + dword(100) +
+    bytes([4 + 8 * 2]) + b"\x01\x00" + dword(-1))
 
 # The savers' settings and list readers: the first byte picks the reader.
 NEVASTRA_HOSTILE = ("[nevastra]\r\nTAG=0\r\n[dynamic]\r\nMainSpeed=0\r\nspeed=1,0,0,0\r\n[Primary]\r\nStars=-5\r\n"
