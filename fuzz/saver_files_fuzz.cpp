@@ -13,7 +13,8 @@
 //   9  the sprite savers' hovrantss.ini: fish speed 1..40 and fish 0..100;
 //   10 a .PAL file for quarnix.scr's custom palette: refused whole or read, and what is
 //      read is written and read back the same;
-//   11 mordavin.scr's section of CONTROL.INI: the values its dialogs show;
+//   11 mordavin.scr's section of CONTROL.INI: the values its dialogs show, and the
+//      window's start (speed bounded, a password held only as a digest);
 //   12 GLIMMORA.INI's other keys: the settings dialog holds each to its control's range
 //      and stores what it read unchanged; the four effects that read the file start
 //      with a delay of the speed table and draw their first steps on a small bitmap.
@@ -46,7 +47,9 @@
 // delvanor.scr
 #include "delvanor/settings.h"
 // mordavin.scr
+#include "mordavin/common/password.h"
 #include "mordavin/shell/dialog_values.h"
+#include "mordavin/shell/savewin.h"
 #include "mordavin/shell/settings.h"
 #include "mordavin/shell/votes.h"
 // Duzev.eri, zelkor32.scr, vaultrin.scr
@@ -266,6 +269,13 @@ void mordavin_section(const std::uint8_t* data, std::size_t size) {
   speed_choice(setting("speed"));
   join_message_lines(setting("text", 65536));
   setting_yes("bitmaps often");
+  // The window's start: a first start or a new version, then the options.
+  SaveWin w{SaveWin::NoWindow{}};
+  w.first_start();
+  w.read_options();
+  fuzz::require(w.speed >= -1000000 && w.speed <= 1000000, "a speed of at most a million either way");
+  fuzz::require(w.password.empty() || is_digest_form(w.password.c_str()), "a password held as a digest");
+  fuzz::require(setting("version") == kVersionText, "the program's version stored");
 }
 
 void sprite_ini(const std::uint8_t* data, std::size_t size) {

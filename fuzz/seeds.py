@@ -351,6 +351,8 @@ put("saver_files", "quarnix_pal.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I"
 put("saver_files", "quarnix_pal_long.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I", 944) + bytes(range(200)))
 put("saver_files", "mordavin_section.bin", "\x0b[Screen Saver.Mordavin]\r\nspeed=12\r\ntext=hello;;world;\r\n"
     "bitmaps often=yes\r\n")
+put("saver_files", "mordavin_first_start.bin", "\x0b[Screen Saver.Quillet]\r\nversion=3.1\r\nspeed=99999999999\r\n"
+    "text=a;b\r\n[Screen Saver.Mordavin]\r\nbitmaps dir=C:\\PICS\r\npassword=38 08 09 11 17 1b\r\n")
 
 put("saver_files", "glimmora_settings.bin", "\x0c[Config]\r\nCountry=1\r\nMode=3\r\n[Logos]\r\nUseDir=1\r\n"
     "ImageDir=C:\\PICS\r\nTrailLeft=1\r\nBGColor=16711935\r\nSpeed=9\r\nStepHor=40\r\nStepVert=-3\r\n"
