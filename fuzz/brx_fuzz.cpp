@@ -7,11 +7,11 @@
 //   2  a RIFF palette file (KN_LoadPalFromFile);
 //   3  brx.scr's registry values: each of its eight names gets a type byte and up to
 //      eight bytes of data. A value that is not a REG_DWORD of four bytes within its
-//      range reads as its default; the saver's window then starts on the values read,
-//      holds each to its range and draws its first frame.
+//      range reads as its default; the saver's window then starts on the values read
+//      (once for each set of them), holds each to its range and draws its first frame.
 // brx.scr's sources are built into the target with the engine's.
-#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,18 +91,21 @@ void saver_values(const std::uint8_t* data, std::size_t size) {
   std::size_t at = 0;
   for (const auto& v : values) {
     if (at >= size) break;
-    const DWORD type = data[at] % 8;
-    const std::size_t n = std::min<std::size_t>(size - at - 1, data[at] / 8 % 9);
-    RegSetValueEx(key, v.name, 0, type, data + at + 1, static_cast<DWORD>(n));
-    int stored = 0;
-    if (n == 4) std::memcpy(&stored, data + at + 1, 4);
-    const bool good = type == REG_DWORD && n == 4 && stored >= v.lo && stored <= v.hi;
+    const fuzz::RegValue in = fuzz::next_reg_value(data, size, at);
+    RegSetValueEx(key, v.name, 0, in.type, in.bytes, static_cast<DWORD>(in.size));
+    const int stored = static_cast<int>(in.number);
+    const bool good = in.dword && stored >= v.lo && stored <= v.hi;
     fuzz::require(ConfigValue(app, v.name, v.def, v.lo, v.hi) == (good ? stored : v.def),
                   "a four-byte REG_DWORD in range or the default");
-    at += 1 + n;
   }
   RegCloseKey(key);
 
+  // The window reads the first six; loading its first scene takes long under the
+  // sanitizers, so it starts once for each set of values it reads.
+  static std::set<std::vector<int>> started;
+  std::vector<int> read;
+  for (int i = 0; i < 6; ++i) read.push_back(ConfigValue(app, values[i].name, values[i].def, values[i].lo, values[i].hi));
+  if (!started.insert(read).second) return;
   auto* anim = new CAnimSaverWnd;
   app->anim = anim;
   if (anim->Create()) {
