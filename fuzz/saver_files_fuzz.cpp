@@ -166,13 +166,18 @@ void media_head(const std::uint8_t* data, std::size_t size, bool wave) {
   fuzz::require(ms >= 0 && ms <= 24L * 3600 * 1000, "a length of at most a day");
 }
 
-void glimmora_ini(const std::uint8_t* data, std::size_t size) {
-  std::string all(fuzz::text(data, size));
-  std::string upper = all;
+// Puts the input as GLIMMORA.INI, unless it names drive Z:, the host's own root:
+// walking that is not the reader's work.
+bool put_glimmora_ini(const std::uint8_t* data, std::size_t size) {
+  std::string upper(fuzz::text(data, size));
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  // Drive Z: is the host's own root: walking it is not the reader's work.
-  if (upper.find("Z:") != std::string::npos) return;
+  if (upper.find("Z:") != std::string::npos) return false;
   fuzz::put_file("C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI", data, size);
+  return true;
+}
+
+void glimmora_ini(const std::uint8_t* data, std::size_t size) {
+  if (!put_glimmora_ini(data, size)) return;
   vcl::TIniFile ini("C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI");
   std::string why;
   std::string file = glimmora::ChooseFrameFile(ini, why);
@@ -190,11 +195,7 @@ void glimmora_effect(vcl::TBitmap& target) {
 }
 
 void glimmora_settings(const std::uint8_t* data, std::size_t size) {
-  // Drive Z: is the host's own root: walking it is not the reader's work.
-  std::string upper(fuzz::text(data, size));
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper.find("Z:") != std::string::npos) return;
-  fuzz::put_file("C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI", data, size);
+  if (!put_glimmora_ini(data, size)) return;
   const glimmora::DialogSettings s = glimmora::ReadDialogSettings(glimmora::SettingsFile());
   auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
   fuzz::require((s.country == 43 || s.country == 1) && in(s.mode, 0, 4), "country and page");
