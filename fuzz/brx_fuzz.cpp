@@ -4,13 +4,21 @@
 //   1  a DataDrive archive: every member its directory names is opened, locked, read
 //      and passed on as a picture and as palette data (to a palette object and to a
 //      scene's setup); a member shorter than a palette never makes one;
-//   2  a RIFF palette file (KN_LoadPalFromFile).
+//   2  a RIFF palette file (KN_LoadPalFromFile);
+//   3  brx.scr's registry values: each of its eight names gets a type byte and up to
+//      eight bytes of data. A value that is not a REG_DWORD of four bytes within its
+//      range reads as its default; the saver's window then starts on the values read
+//      (once for each set of them), holds each to its range and draws its first frame.
+// brx.scr's sources are built into the target with the engine's.
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "artwork.h"
 #include "brx.h"
 #include "fuzz_root.h"
+#include "saver.h"
 
 namespace {
 
@@ -61,6 +69,66 @@ void archive(const std::uint8_t* data, std::size_t size, HDC dc) {
   KN_CloseDataDrive();
 }
 
+int fixed_rand() { return 7; }
+
+void saver_values(const std::uint8_t* data, std::size_t size) {
+  static CSaverApp* app = [] {
+    auto* a = new CSaverApp;
+    a->SetRegistryKey(kCompany);
+    brx_art::InstallData();
+    return a;
+  }();
+  static constexpr char kKey[] = "Software\\Vossmere Orlimar\\Brx Screen Saver\\Config";
+  const struct {
+    const char* name;
+    int def, lo, hi;
+  } values[] = {{"SlideShow", 1, 0, 1}, {"EntireCD", 1, 0, 1}, {"CDAudio", 1, 0, 1},   {"CDTrack", 1, 1, 99},
+                {"WaveMusic", 0, 0, 1}, {"Random", 1, 0, 1},   {"AnimSpeed", 0, 0, 0x7fffffff}, {"MIDI", 1, 0, 1}};
+  RegDeleteKey(HKEY_CURRENT_USER, kKey);
+  HKEY key = nullptr;
+  if (RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  std::size_t at = 0;
+  for (const auto& v : values) {
+    if (at >= size) break;
+    const fuzz::RegValue in = fuzz::next_reg_value(data, size, at);
+    RegSetValueEx(key, v.name, 0, in.type, in.bytes, static_cast<DWORD>(in.size));
+    const int stored = static_cast<int>(in.number);
+    const bool good = in.dword && stored >= v.lo && stored <= v.hi;
+    fuzz::require(ConfigValue(app, v.name, v.def, v.lo, v.hi) == (good ? stored : v.def),
+                  "a four-byte REG_DWORD in range or the default");
+  }
+  RegCloseKey(key);
+
+  // The window reads the first six; loading its first scene takes long under the
+  // sanitizers, so it starts once for each set of values it reads.
+  static std::set<std::vector<int>> started;
+  std::vector<int> read;
+  for (int i = 0; i < 6; ++i) read.push_back(ConfigValue(app, values[i].name, values[i].def, values[i].lo, values[i].hi));
+  if (!started.insert(read).second) return;
+  auto* anim = new CAnimSaverWnd;
+  app->anim = anim;
+  if (anim->Create()) {
+    auto flag = [](int v) { return v == 0 || v == 1; };
+    fuzz::require(flag(anim->slideShow) && flag(anim->entireCD) && flag(anim->waveMusic) && flag(anim->random),
+                  "switches 0 or 1");
+    fuzz::require(anim->currentTrack >= 1 && anim->currentTrack <= 99, "a track of 1..99");
+    anim->Step();
+    SceneChooser next = anim->chooser;
+    for (int i = 0; i < 12; ++i) {
+      const int scene = next.Next(anim->random != 0, anim->slideShow != 0, fixed_rand);
+      fuzz::require(scene >= 0 && scene <= 5, "a scene of 0..5");
+    }
+    anim->DestroyWindow();
+  } else {
+    delete anim;
+  }
+  app->anim = nullptr;
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HDC dc = GetDC(nullptr);
   const std::uint8_t* rest = data + 1;
   const std::size_t n = size - 1;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {
       // The picture from a buffer of its own size, so a read past it is caught.
       std::vector<std::uint8_t> gif(rest, rest + n);
@@ -86,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       KN_DeletePalObject(pal);
       break;
     }
+    case 3:
+      saver_values(rest, n);
+      break;
   }
   ReleaseDC(nullptr, dc);
   return 0;

@@ -1,14 +1,19 @@
 // Shared by the fuzz targets: one temporary root (virtual clock, headless back end)
 // for the whole run, and a way to put the input where a reader looks for it.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "gdi/dib.h"
+#include "kernel/settings_batch.h"
 #include "testing/core/fixture.h"
+#include "winapi.h"
 
 namespace fuzz {
 
@@ -20,10 +25,31 @@ inline std::string_view text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// Writes the input as a file at a Windows path of the root.
+// Writes the input as a file at a Windows path of the root. Settings writes the last
+// input left collected are written first, so none of them is applied to this input.
 inline void put_file(std::string_view win_path, const std::uint8_t* data, std::size_t size) {
   ensure_root();
+  plat::settings::flush_all();
   plat::testing::write_win_file(win_path, text(data, size));
+}
+
+// A registry value taken from the input at `at`: a type byte (the type, plus 8 times a
+// length of at most 8) and that many bytes of data, cut at the input's end. `at` moves
+// past it; `dword` is true for a REG_DWORD of four bytes, whose number is `number`.
+struct RegValue {
+  DWORD type;
+  const std::uint8_t* bytes;
+  std::size_t size;
+  bool dword;
+  std::uint32_t number;
+};
+inline RegValue next_reg_value(const std::uint8_t* data, std::size_t size, std::size_t& at) {
+  RegValue v{static_cast<DWORD>(data[at] % 8), data + at + 1, std::min<std::size_t>(size - at - 1, data[at] / 8 % 9),
+             false, 0};
+  v.dword = v.type == REG_DWORD && v.size == 4;
+  if (v.dword) std::memcpy(&v.number, v.bytes, 4);
+  at += 1 + v.size;
+  return v;
 }
 
 // A property every input must keep: a failure stops the run (libFuzzer keeps the input).

@@ -1,9 +1,6 @@
 // kwss.exe's registry values: the input gives each of "States", "Time1" and "Time2" a
 // type byte and up to eight bytes of data. A value that is not a REG_DWORD of four
 // bytes keeps its default; the reader never reads past what is stored.
-#include <algorithm>
-#include <cstring>
-
 #include "fuzz_root.h"
 #include "kwenlo/saver/saver.h"
 
@@ -21,12 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t at = 0;
   const char* names[3] = {"States", "Time1", "Time2"};
   for (int i = 0; i < 3 && at < size; ++i) {
-    const DWORD type = data[at] % 8;
-    const std::size_t n = std::min<std::size_t>(size - at - 1, data[at] / 8 % 9);
-    RegSetValueEx(key, names[i], 0, type, data + at + 1, static_cast<DWORD>(n));
-    dword[i] = type == REG_DWORD && n == 4;
-    if (dword[i]) std::memcpy(&stored[i], data + at + 1, 4);
-    at += 1 + n;
+    const fuzz::RegValue v = fuzz::next_reg_value(data, size, at);
+    RegSetValueEx(key, names[i], 0, v.type, v.bytes, static_cast<DWORD>(v.size));
+    dword[i] = v.dword;
+    stored[i] = v.number;
   }
   RegCloseKey(key);
   PowerSettings s = ReadPowerSettings();

@@ -13,7 +13,11 @@
 //   9  the sprite savers' hovrantss.ini: fish speed 1..40 and fish 0..100;
 //   10 a .PAL file for quarnix.scr's custom palette: refused whole or read, and what is
 //      read is written and read back the same;
-//   11 mordavin.scr's section of CONTROL.INI: the values its dialogs show.
+//   11 mordavin.scr's section of CONTROL.INI: the values its dialogs show, and the
+//      window's start (speed bounded, a password held only as a digest);
+//   12 GLIMMORA.INI's other keys: the settings dialog holds each to its control's range
+//      and stores what it read unchanged; the four effects that read the file start
+//      with a delay of the speed table and draw their first steps on a small bitmap.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -37,11 +41,15 @@
 #include "didudo/settings.h"
 #include "didudo/showlist.h"
 // GLIMMORA.EXE
+#include "glimmora/config_dialog.h"
 #include "glimmora/effects.h"
+#include "glimmora/settings.h"
 // delvanor.scr
 #include "delvanor/settings.h"
 // mordavin.scr
+#include "mordavin/common/password.h"
 #include "mordavin/shell/dialog_values.h"
+#include "mordavin/shell/savewin.h"
 #include "mordavin/shell/settings.h"
 #include "mordavin/shell/votes.h"
 // Duzev.eri, zelkor32.scr, vaultrin.scr
@@ -158,17 +166,59 @@ void media_head(const std::uint8_t* data, std::size_t size, bool wave) {
   fuzz::require(ms >= 0 && ms <= 24L * 3600 * 1000, "a length of at most a day");
 }
 
-void glimmora_ini(const std::uint8_t* data, std::size_t size) {
-  std::string all(fuzz::text(data, size));
-  std::string upper = all;
+// Puts the input as GLIMMORA.INI, unless it names drive Z:, the host's own root:
+// walking that is not the reader's work.
+bool put_glimmora_ini(const std::uint8_t* data, std::size_t size) {
+  std::string upper(fuzz::text(data, size));
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  // Drive Z: is the host's own root: walking it is not the reader's work.
-  if (upper.find("Z:") != std::string::npos) return;
+  if (upper.find("Z:") != std::string::npos) return false;
   fuzz::put_file("C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI", data, size);
+  return true;
+}
+
+void glimmora_ini(const std::uint8_t* data, std::size_t size) {
+  if (!put_glimmora_ini(data, size)) return;
   vcl::TIniFile ini("C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI");
   std::string why;
   std::string file = glimmora::ChooseFrameFile(ini, why);
   fuzz::require(file.empty() != why.empty(), "a picture or a reason");
+}
+
+template <class Effect>
+void glimmora_effect(vcl::TBitmap& target) {
+  Effect e(&target.Canvas(), vcl::TRect{0, 0, target.Width(), target.Height()});
+  bool in_table = false;
+  for (int speed = 0; speed <= 5; ++speed) in_table |= e.Delay() == glimmora::SpeedDelay(speed);
+  fuzz::require(in_table, "an effect's delay from the speed table");
+  for (int i = 0; i < 3; ++i) e.AStep();
+  e.CleanUp();
+}
+
+void glimmora_settings(const std::uint8_t* data, std::size_t size) {
+  if (!put_glimmora_ini(data, size)) return;
+  const glimmora::DialogSettings s = glimmora::ReadDialogSettings(glimmora::SettingsFile());
+  auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+  fuzz::require((s.country == 43 || s.country == 1) && in(s.mode, 0, 4), "country and page");
+  fuzz::require(in(s.logo_speed, 0, 5) && in(s.fader_speed, 1, 5) && in(s.blend_speed, 1, 5) && in(s.rain_speed, 1, 5),
+                "speeds in range");
+  fuzz::require(in(s.fader_mode, 1, 3) && in(s.fader_width, 0, 5) && in(s.blend_type, 0, 7) && in(s.rain_type, 0, 7) &&
+                    in(s.step_hor, 1, 9) && in(s.step_vert, 1, 9),
+                "kinds and steps in range");
+  for (vcl::TColor c : {s.bg_color, s.fader_color, s.blend_from, s.blend_to}) fuzz::require(c <= 0xFFFFFF, "colours");
+  vcl::TBitmap target;
+  target.SetSize(48, 32);
+  glimmora_effect<glimmora::TFrameThread>(target);
+  glimmora_effect<glimmora::TBrisolThread>(target);
+  glimmora_effect<glimmora::TBlendThread>(target);
+  glimmora_effect<glimmora::TRainThread>(target);
+
+  // What the dialog stores on OK unchanged reads back the same.
+  vcl::TIniFile ini = glimmora::SettingsFile();
+  glimmora::WriteDialogSettings(ini, s);
+  fuzz::require(glimmora::ReadDialogSettings(ini) == s, "the stored settings read back the same");
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+  }
 }
 
 // "Speed" and "Color" go to their own sections, any other name among the pictures.
@@ -220,6 +270,13 @@ void mordavin_section(const std::uint8_t* data, std::size_t size) {
   speed_choice(setting("speed"));
   join_message_lines(setting("text", 65536));
   setting_yes("bitmaps often");
+  // The window's start: a first start or a new version, then the options.
+  SaveWin w{SaveWin::NoWindow{}};
+  w.first_start();
+  w.read_options();
+  fuzz::require(w.speed >= -1000000 && w.speed <= 1000000, "a speed of at most a million either way");
+  fuzz::require(w.password.empty() || is_digest_form(w.password.c_str()), "a password held as a digest");
+  fuzz::require(setting("version") == kVersionText, "the program's version stored");
 }
 
 void sprite_ini(const std::uint8_t* data, std::size_t size) {
@@ -249,7 +306,11 @@ struct Start {
   Start() {
     // A picture folder with a file and a link back to itself, for GLIMMORA's walk.
     fuzz::ensure_root();
-    plat::testing::write_win_file("C:\\PICS\\A.BMP", "x");
+    // A 2 x 2 picture of 24 bits.
+    std::string bmp = std::string("BM") + std::string(52, '\0') + std::string(16, '\x7f');
+    const std::uint8_t head[][2] = {{2, 70}, {10, 54}, {14, 40}, {18, 2}, {22, 2}, {26, 1}, {28, 24}};
+    for (const auto& [at, v] : head) bmp[at] = static_cast<char>(v);
+    plat::testing::write_win_file("C:\\PICS\\A.BMP", bmp);
     plat::testing::write_win_file("C:\\PICS\\SUB\\B.WMF", "x");
     std::error_code ec;
     if (auto pics = plat::paths::to_host("C:\\PICS"), link = plat::paths::to_host("C:\\PICS\\SUB\\UP"); pics && link)
@@ -264,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::uint8_t* rest = data + 1;
   const std::size_t n = size - 1;
-  switch (data[0] % 12) {
+  switch (data[0] % 13) {
     case 0: nevastra(rest, n); break;
     case 1: vozo(rest, n); break;
     case 2: didudo_options(rest, n); break;
@@ -277,6 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 9: sprite_ini(rest, n); break;
     case 10: quarnix_pal(rest, n); break;
     case 11: mordavin_section(rest, n); break;
+    case 12: glimmora_settings(rest, n); break;
   }
   return 0;
 }

@@ -308,6 +308,15 @@ put("brx", "picture.bin", b"\x00" + small_gif)
 put("brx", "archive.bin", b"\x01" + datadrive([("house.img", small_gif), ("scene.pal", riff_palette())]))
 put("brx", "short_palette.bin", b"\x01" + datadrive([("house.img", small_gif), ("surf.pal", riff_palette()[:24])]))
 put("brx", "palette.bin", b"\x02" + riff_palette())
+# brx.scr's registry values (SlideShow, EntireCD, CDAudio, CDTrack, WaveMusic, Random,
+# AnimSpeed, MIDI): a type byte (type + 8 x length) and the data each.
+def dword(v):
+    return bytes([4 + 8 * 4]) + struct.pack("<i", v)
+
+
+put("brx", "saver_values.bin", b"\x03" + b"".join(dword(v) for v in (0, 0, 1, 12, 1, 0, 5, 1)))
+put("brx", "saver_odd_values.bin", b"\x03" + dword(2) + bytes([1 + 8 * 2]) + b"1\0" + dword(0) + dword(100) +
+    bytes([4 + 8 * 2]) + b"\x01\x00" + dword(-1))
 
 # The savers' settings and list readers: the first byte picks the reader.
 NEVASTRA_HOSTILE = ("[nevastra]\r\nTAG=0\r\n[dynamic]\r\nMainSpeed=0\r\nspeed=1,0,0,0\r\n[Primary]\r\nStars=-5\r\n"
@@ -342,6 +351,15 @@ put("saver_files", "quarnix_pal.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I"
 put("saver_files", "quarnix_pal_long.bin", b"\x0a\x00\x42\x00\x42" + struct.pack("<I", 944) + bytes(range(200)))
 put("saver_files", "mordavin_section.bin", "\x0b[Screen Saver.Mordavin]\r\nspeed=12\r\ntext=hello;;world;\r\n"
     "bitmaps often=yes\r\n")
+put("saver_files", "mordavin_first_start.bin", "\x0b[Screen Saver.Quillet]\r\nversion=3.1\r\nspeed=99999999999\r\n"
+    "text=a;b\r\n[Screen Saver.Mordavin]\r\nbitmaps dir=C:\\PICS\r\npassword=38 08 09 11 17 1b\r\n")
+
+put("saver_files", "glimmora_settings.bin", "\x0c[Config]\r\nCountry=1\r\nMode=3\r\n[Logos]\r\nUseDir=1\r\n"
+    "ImageDir=C:\\PICS\r\nTrailLeft=1\r\nBGColor=16711935\r\nSpeed=9\r\nStepHor=40\r\nStepVert=-3\r\n"
+    "[Fader]\r\nSpeed=2\r\nFaderMode=7\r\nFaderColor=-1\r\nFaderWidth=300\r\n[Blend]\r\nBlendType=6\r\n"
+    "From=255\r\nTo=-5\r\nSpeed=0\r\n[Rain]\r\nRainType=5\r\nSpeed=4\r\n")
+put("saver_files", "glimmora_kinds.bin", "\x0c[Config]\r\nMode=9\r\n[Logos]\r\nUseDir=0\r\nFiles=1\r\n"
+    "File1=C:\\PICS\\A.BMP\r\nClearBG=0\r\n[Blend]\r\nBlendType=99\r\n[Rain]\r\nRainType=-2\r\n")
 
 # The screen savers' sections of CONTROL.INI.
 put("tazmerel_settings", "control.ini", "[Screen Saver.TazmerelSaver]\r\nTimerVisage=30\r\nTimerAttente=500\r\n"
@@ -351,3 +369,9 @@ put("quelbrin_settings", "control.ini", "[Screen Saver.Sagrevel]\r\nSPEED=-5\r\n
 put("kwss_settings", "dwords.bin", bytes([4 + 8 * 4]) + struct.pack("<I", 5) + bytes([4 + 8 * 4]) + struct.pack("<I", 20) +
     bytes([4 + 8 * 4]) + struct.pack("<I", 40))
 put("kwss_settings", "mixed.bin", bytes([1 + 8 * 3]) + b"ab\0" + bytes([4 + 8 * 2]) + b"\x01\x02" + bytes([3 + 8 * 8]) + bytes(8))
+# tindrel.scr (first byte 0) and veruvi.scr (1): their sections of CONTROL.INI; a
+# password in the older keyed-hex form ("tiger"), which is replaced by its digest.
+put("single_design_settings", "tindrel.bin", "\x00[Screen Saver.Tindrel]\r\nversion=1.0\r\nhide mouse=yes\r\n"
+    "ignore mouse=no\r\nstay on top=yes\r\npassword=38 08 09 11 17 1b\r\n")
+put("single_design_settings", "veruvi.bin", "\x01[Screen Saver.Veruvi]\r\ntrace=yes\r\nhide mouse=Yes\r\n"
+    "password=Azz\r\n[Screen Saver.Veruvi]\r\nstay on top=yes\r\n")
