@@ -30,9 +30,6 @@ struct Start {
     setenv("VELD", "1", 1);
     setenv("SAVERS_SCREEN", "64x48x8", 1);
     fuzz::ensure_root();
-    // The root's end rebuilds the screen after the threads' colour tables are gone:
-    // a screen without a palette needs none.
-    std::atexit([] { unsetenv("SAVERS_SCREEN"); });
   }
 };
 
