@@ -87,6 +87,9 @@ void Dc::refresh_pixel_view() {
   pv.qy = pv.quick ? static_cast<int>(pv.ly) : 0;
   pv.qw = pv.quick ? static_cast<unsigned>(pv.bw) : 0;
   pv.qh = pv.quick ? static_cast<unsigned>(pv.bh) : 0;
+  // Modulo 2^32: a quick view's points land on the surface, where x + ox fits in int.
+  pv.ox32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(pv.ox));
+  pv.oy32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(pv.oy));
   pv.stride = s.stride;
   pv.base = reinterpret_cast<std::uintptr_t>(s.bits) + static_cast<std::uintptr_t>(pv.oy * s.stride) +
             (static_cast<std::uintptr_t>(pv.ox) << (pv.rgb32 ? 2 : 0));

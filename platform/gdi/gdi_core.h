@@ -265,28 +265,33 @@ struct Dc : GdiObject {
   // What SetPixel and GetPixel need, copied under the surface lock by the thread that
   // draws, so single pixels take no lock while the surface geometry and the DC's area
   // stay as they were copied. Only the drawing thread reads or writes it.
-  struct PixelView {
-    const Surface* surface = nullptr;  // the surface it was made for
+  struct alignas(64) PixelView {
+    // What the fast paths read, together in one cache line.
     std::uint32_t epoch = 0;           // view_epoch when made
-    bool fast = false;       // current, and the target holds 8-bit system indices or 32-bit RGB
     bool quick = false;      // fast, the clip is one rectangle and its box fits in int
     bool rgb32 = false;      // 32-bit RGB (else 8-bit system indices)
-    bool single = true;      // the clip is the box alone
     bool is_screen = false;
     std::uint8_t tile_sx = 0, tile_sy = 0;  // the screen's tile shifts (is_screen)
-    long long ox = 0, oy = 0;               // logical to surface: X = x + ox, Y = y + oy
-    long long lx = 0, ly = 0;               // the clip box's top left in logical units
-    unsigned long long bw = 0, bh = 0;      // and its size
-    int qx = 0, qy = 0;                     // the same in int, for quick views
-    unsigned qw = 0, qh = 0;
+    std::uint8_t last_index = 0;
+    int qx = 0, qy = 0;                     // the clip box's top left, for quick views
+    unsigned qw = 0, qh = 0;                // and its size
     std::uintptr_t base = 0;                // the address of logical (0, 0), as a number
     std::ptrdiff_t stride = 0;
     const SysPalette* pal = nullptr;        // the system palette (never moves)
-    // The last plain RGB colour written to an 8-bit target, its system index and the
-    // system palette it was found in: programs often set many pixels of one colour.
+    // The last plain RGB colour written to an 8-bit target, its system index (above),
+    // the colour of that entry and the system palette serial it was found in: programs
+    // often set many pixels of one colour.
     COLORREF last_rgb = CLR_INVALID;
-    std::uint8_t last_index = 0;
+    COLORREF last_result = 0;
     std::uint64_t last_serial = 0;
+    std::int32_t ox32 = 0, oy32 = 0;        // ox and oy for quick views, which fit in int
+
+    const Surface* surface = nullptr;  // the surface it was made for
+    bool fast = false;       // current, and the target holds 8-bit system indices or 32-bit RGB
+    bool single = true;      // the clip is the box alone
+    long long ox = 0, oy = 0;               // logical to surface: X = x + ox, Y = y + oy
+    long long lx = 0, ly = 0;               // the clip box's top left in logical units
+    unsigned long long bw = 0, bh = 0;      // and its size
     // Logical (x, y) inside the clip box.
     bool holds(int x, int y) const {
       return static_cast<unsigned long long>(x - lx) < bw && static_cast<unsigned long long>(y - ly) < bh;
@@ -402,7 +407,8 @@ inline std::uint32_t Dc::device_color(COLORREF c) {
   return surf->from_rgb(rgb);
 }
 
-inline Dc* find_dc(HDC h) { return static_cast<Dc*>(find_object(h, OBJ_DC)); }
+// A DC or memory DC: the handle itself says so (see object_table.h).
+inline Dc* find_dc(HDC h) { return static_cast<Dc*>(table_detail::lookup_dc(h)); }
 // A DC that can draw (it has a surface); null for information contexts and bad handles.
 inline Dc* drawable_dc(HDC h) {
   Dc* dc = find_dc(h);

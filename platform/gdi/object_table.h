@@ -1,6 +1,10 @@
 // The GDI object table. Slots live in fixed chunks that never move, so a look-up
-// takes no lock: it reads the chunk pointer, the slot's generation and its object.
-// The look-up is inline because every drawing call starts with one.
+// takes no lock: it reads the chunk pointer, the handle the slot was last given and
+// its object. The look-up is inline because every drawing call starts with one.
+//
+// A handle is the tag (bits 40-47), a generation (bits 24-39) and the slot index
+// (bits 0-21); bit 23 is set on device contexts, so a DC look-up checks the kind of
+// object with the tag, without reading the object.
 #pragma once
 #include <array>
 #include <atomic>
@@ -15,12 +19,19 @@ struct GdiObject;
 namespace table_detail {
 
 constexpr std::size_t kChunk = 4096;
-constexpr std::size_t kChunks = 1024;
+constexpr std::size_t kChunks = 1024;  // kChunk * kChunks = 2^22 slots
 constexpr std::uintptr_t kTag = std::uintptr_t{0x6D} << 40;
+constexpr std::uintptr_t kDcBit = std::uintptr_t{1} << 23;
+constexpr std::uintptr_t kIndexMask = (std::uintptr_t{1} << 22) - 1;
+// The bits that must be zero besides the index and the generation.
+constexpr std::uintptr_t kCheck = (std::uintptr_t{0xFF} << 40) | (std::uintptr_t{1} << 22);
 
 struct Slot {
+  // The handle of the object in the slot. A removed object leaves its handle with
+  // bit 22 set: no valid handle equals it, and the next handle takes the generation
+  // after it.
+  std::atomic<std::uintptr_t> handle{0};
   std::atomic<GdiObject*> obj{nullptr};
-  std::atomic<std::uint32_t> gen{0};
 };
 
 // The chunk pointers are constant-initialized, so a look-up needs no guard.
@@ -31,21 +42,32 @@ inline Slot* slot_of(std::uint32_t index) {
   return c ? &c[index % kChunk] : nullptr;
 }
 
-inline bool decode(HGDIOBJ h, std::uint32_t& index, std::uint32_t& gen) {
+// The slot index of a well-formed handle.
+inline bool decode(HGDIOBJ h, std::uint32_t& index) {
   auto v = reinterpret_cast<std::uintptr_t>(h);
-  if ((v & (std::uintptr_t{0xFF} << 40)) != kTag) return false;
-  index = static_cast<std::uint32_t>(v & 0xFFFFFF);
-  gen = static_cast<std::uint32_t>((v >> 24) & 0xFFFF);
-  return index < kChunk * kChunks;
+  if ((v & kCheck) != kTag) return false;
+  index = static_cast<std::uint32_t>(v & kIndexMask);
+  return true;
 }
 
-// The object in a slot when the handle's generation still matches.
-inline GdiObject* lookup(HGDIOBJ h) {
-  std::uint32_t index, gen;
-  if (!decode(h, index, gen)) return nullptr;
+// The object behind a handle of `index` while the slot still holds that handle.
+inline GdiObject* object_at(std::uintptr_t v, std::uint32_t index) {
   Slot* s = slot_of(index);
-  if (!s || s->gen.load(std::memory_order_acquire) != gen) return nullptr;
+  if (!s || s->handle.load(std::memory_order_acquire) != v) return nullptr;
   return s->obj.load(std::memory_order_acquire);
+}
+
+inline GdiObject* lookup(HGDIOBJ h) {
+  std::uint32_t index;
+  if (!decode(h, index)) return nullptr;
+  return object_at(reinterpret_cast<std::uintptr_t>(h), index);
+}
+
+// The same for a handle that must name a device context.
+inline GdiObject* lookup_dc(HGDIOBJ h) {
+  auto v = reinterpret_cast<std::uintptr_t>(h);
+  if ((v & (kCheck | kDcBit)) != (kTag | kDcBit)) return nullptr;
+  return object_at(v, static_cast<std::uint32_t>(v & kIndexMask));
 }
 
 }  // namespace table_detail
