@@ -206,18 +206,23 @@ void reset_system_palette() {
 namespace {
 
 // Nearest system colours through cells of the colour cube. Each 8 x 8 x 8 cell is
-// filled on first use after the palette changes, from the entries that can be nearest
-// to some colour inside it: an entry whose smallest distance to the cell exceeds
-// another entry's largest distance never wins there. Where one entry is nearest to
-// all eight corners of the cell it is nearest to every colour inside (for each other
-// entry, which of the two is nearer is decided by a linear function of the colour,
-// and the cell is the corners' hull), and the cell keeps that one answer; otherwise
-// it keeps the answers of all its 512 colours. Every answer is that of a search of
-// all 256 (squared distance, lowest index on ties).
+// filled on first use after the palette changes, with the entries that can be
+// nearest to some colour inside it: an entry whose smallest distance to the cell
+// exceeds another entry's largest distance never wins there. Where one entry is
+// nearest to all eight corners of the cell it is nearest to every colour inside (for
+// each other entry, which of the two is nearer is decided by a linear function of the
+// colour, and the cell is the corners' hull), and the cell keeps that one answer.
+// Otherwise a look-up searches the cell's candidates, kept in order of their smallest
+// distance to the cell so that the search stops at the first one farther than the
+// best so far; a cell searched kSpreadAfter times keeps the answers of all its 512
+// colours instead (building them costs about as much as that many searches, so a
+// palette that changes often pays little for cells used a few times). Every answer
+// is that of a search of all 256 (squared distance, lowest index on ties).
 //
-// A look-up is one load of the cell's word and one of a byte, with no branch on the
-// kind of cell: a one-answer cell points at that answer in an identity table of 256
-// bytes and ignores the colour's low bits. Each thread keeps its own table.
+// A look-up in a cell with answers is one load of the cell's word and one of a byte,
+// with no branch on the kind of cell: a one-answer cell points at that answer in an
+// identity table of 256 bytes and ignores the colour's low bits. Each thread keeps
+// its own table.
 class InverseTable {
  public:
   InverseTable() {
@@ -230,36 +235,70 @@ class InverseTable {
     if (serial_ != p.serial) [[unlikely]] return rebuild_and_find(p, rgb);
     const std::uint32_t cell = ((rgb & 0xF8) << 7) | ((rgb & 0xF800) >> 6) | ((rgb & 0xF80000) >> 19);
     const std::uint32_t q = cells_[cell];
-    if (q == kUnknown) [[unlikely]] return fill_and_find(cell, rgb);
-    // The colour's place in its cell: red, green, blue low bits; none for one answer.
-    const std::uint32_t local = ((rgb & 7) << 6) | ((rgb >> 5) & 0x38) | ((rgb >> 16) & 7);
-    const std::uint32_t spread = static_cast<std::uint32_t>(static_cast<std::int32_t>(q) >> 31) & 511;
-    return answers_[(q & ~kSpread) + (local & spread)];
+    if (q >= kSearched) [[unlikely]] return search_cell(cell, rgb);
+    const std::uint32_t spread = static_cast<std::uint32_t>(static_cast<std::int32_t>(q) >> 31);
+    return answers_[(q & ~kSpread) + (local(rgb) & spread)];
   }
 
  private:
-  // A cell is the offset of its answers in answers_: one (an entry number, pointing
-  // into the identity table) or, with kSpread, 512 in the order of `local` above.
-  static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu, kSpread = 0x80000000u;
+  // A cell word: the offset of its answers in answers_, one (an entry number,
+  // pointing into the identity table) or, with kSpread, 512 in the order of local();
+  // kSearched with the number of its candidate list; kUnknown.
+  static constexpr std::uint32_t kSpread = 0x80000000u, kSearched = 0xC0000000u, kUnknown = 0xFFFFFFFFu;
+  static constexpr int kSpreadAfter = 32;
+
+  // A colour's place in its cell: the low bits of red, green and blue.
+  static std::uint32_t local(COLORREF rgb) { return ((rgb & 7) << 6) | ((rgb >> 5) & 0x38) | ((rgb >> 16) & 7); }
+
+  struct Cand {
+    std::uint32_t near;  // smallest squared distance from the entry to the cell
+    std::uint8_t r, g, b, idx;
+  };
+  struct List {
+    std::uint32_t first, count;  // in cands_
+    std::uint32_t searches;
+  };
 
   [[gnu::noinline, gnu::cold]] std::uint8_t rebuild_and_find(const SysPalette& p, COLORREF rgb) {
     rebuild(p);
     return nearest(p, rgb);
   }
-  [[gnu::noinline]] std::uint8_t fill_and_find(std::uint32_t cell, COLORREF rgb) {
-    fill(cell);
-    return nearest_known(cell, rgb);
+
+  [[gnu::noinline]] std::uint8_t search_cell(std::uint32_t cell, COLORREF rgb) {
+    if (cells_[cell] == kUnknown) {
+      fill(cell);
+      if (cells_[cell] < kSearched) return answers_[cells_[cell]];
+    }
+    List& l = lists_[cells_[cell] & ~kSearched];
+    if (++l.searches >= kSpreadAfter) {
+      spread_cell(cell, l);
+      return answers_[(cells_[cell] & ~kSpread) + local(rgb)];
+    }
+    return search(l, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
   }
-  std::uint8_t nearest_known(std::uint32_t cell, COLORREF rgb) const {
-    const std::uint32_t q = cells_[cell];
-    if (!(q & kSpread)) return static_cast<std::uint8_t>(q);
-    return answers_[(q & ~kSpread) + (((rgb & 7) << 6) | ((rgb >> 5) & 0x38) | ((rgb >> 16) & 7))];
+
+  std::uint8_t search(const List& l, int r, int g, int b) const {
+    const Cand* k = cands_.data() + l.first;
+    const Cand* const end = k + l.count;
+    int best = k->idx;
+    int bestd = dist(*k, r, g, b);
+    for (++k; k < end && static_cast<int>(k->near) <= bestd; ++k) {
+      const int d = dist(*k, r, g, b);
+      if (d < bestd || (d == bestd && k->idx < best)) bestd = d, best = k->idx;
+    }
+    return static_cast<std::uint8_t>(best);
+  }
+  static int dist(const Cand& c, int r, int g, int b) {
+    const int dr = r - c.r, dg = g - c.g, db = b - c.b;
+    return dr * dr + dg * dg + db * db;
   }
 
   void rebuild(const SysPalette& p) {
     serial_ = p.serial;
     std::fill(std::begin(cells_), std::end(cells_), kUnknown);
     answers_.resize(256);
+    cands_.clear();
+    lists_.clear();
     for (int i = 0; i < 256; ++i) {
       rgb_[i][0] = p.e[i].peRed;
       rgb_[i][1] = p.e[i].peGreen;
@@ -276,42 +315,48 @@ class InverseTable {
         }
   }
 
+  // The cell's candidates; one answer when one entry is nearest to all its corners.
   [[gnu::noinline]] void fill(std::uint32_t cell) {
     const int cr = static_cast<int>(cell >> 10), cg = static_cast<int>((cell >> 5) & 31), cb = static_cast<int>(cell & 31);
     int limit = 1 << 30;
     for (int i = 0; i < 256; ++i) limit = std::min(limit, hi_[0][cr][i] + hi_[1][cg][i] + hi_[2][cb][i]);
-    // The candidates in index order, so that a strict comparison keeps the lowest index.
-    int n = 0;
-    for (int i = 0; i < 256; ++i)
-      if (lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i] <= limit) cand_[n++] = static_cast<std::uint8_t>(i);
-    auto nearest_of = [&](int r, int g, int b) {
-      int best = cand_[0], bestd = 1 << 30;
-      for (int k = 0; k < n; ++k) {
-        const int i = cand_[k], dr = r - rgb_[i][0], dg = g - rgb_[i][1], db = b - rgb_[i][2];
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestd) bestd = d, best = i;
-      }
-      return best;
-    };
-    const int first = nearest_of(cr * 8, cg * 8, cb * 8);
+    const auto first = static_cast<std::uint32_t>(cands_.size());
+    for (int i = 0; i < 256; ++i) {
+      const int near = lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i];
+      if (near <= limit)
+        cands_.push_back(Cand{static_cast<std::uint32_t>(near), rgb_[i][0], rgb_[i][1], rgb_[i][2],
+                              static_cast<std::uint8_t>(i)});
+    }
+    std::stable_sort(cands_.begin() + first, cands_.end(), [](const Cand& a, const Cand& b) { return a.near < b.near; });
+    const List l{first, static_cast<std::uint32_t>(cands_.size()) - first, 0};
+    const std::uint8_t answer = search(l, cr * 8, cg * 8, cb * 8);
     bool one = true;
     for (int k = 1; k < 8 && one; ++k)
-      one = nearest_of(cr * 8 + (k & 4 ? 7 : 0), cg * 8 + (k & 2 ? 7 : 0), cb * 8 + (k & 1 ? 7 : 0)) == first;
+      one = search(l, cr * 8 + (k & 4 ? 7 : 0), cg * 8 + (k & 2 ? 7 : 0), cb * 8 + (k & 1 ? 7 : 0)) == answer;
     if (one) {
-      cells_[cell] = static_cast<std::uint32_t>(first);
+      cands_.resize(first);
+      cells_[cell] = answer;
       return;
     }
-    // Every colour of the cell, candidate by candidate: 64 rows of 8 blues.
+    cells_[cell] = kSearched | static_cast<std::uint32_t>(lists_.size());
+    lists_.push_back(l);
+  }
+
+  // The answers of all 512 colours of a cell, candidate by candidate over rows of 8.
+  [[gnu::noinline]] void spread_cell(std::uint32_t cell, const List& l) {
+    const int r0 = static_cast<int>(cell >> 10) * 8, g0 = static_cast<int>((cell >> 5) & 31) * 8,
+              b0 = static_cast<int>(cell & 31) * 8;
     std::int32_t bestd[512];
     std::uint8_t best[512];
     std::fill(std::begin(bestd), std::end(bestd), 1 << 30);
-    for (int k = 0; k < n; ++k) {
-      const int i = cand_[k];
+    std::fill(std::begin(best), std::end(best), 255);
+    for (std::uint32_t k = l.first; k < l.first + l.count; ++k) {
+      const Cand& c = cands_[k];
       std::int32_t dr[8], dg[8], db[8];
       for (int j = 0; j < 8; ++j) {
-        dr[j] = (cr * 8 + j - rgb_[i][0]) * (cr * 8 + j - rgb_[i][0]);
-        dg[j] = (cg * 8 + j - rgb_[i][1]) * (cg * 8 + j - rgb_[i][1]);
-        db[j] = (cb * 8 + j - rgb_[i][2]) * (cb * 8 + j - rgb_[i][2]);
+        dr[j] = (r0 + j - c.r) * (r0 + j - c.r);
+        dg[j] = (g0 + j - c.g) * (g0 + j - c.g);
+        db[j] = (b0 + j - c.b) * (b0 + j - c.b);
       }
       for (int rg = 0; rg < 64; ++rg) {
         const std::int32_t base = dr[rg >> 3] + dg[rg & 7];
@@ -319,9 +364,9 @@ class InverseTable {
         std::uint8_t* bi = best + rg * 8;
         for (int j = 0; j < 8; ++j) {
           const std::int32_t d = base + db[j];
-          const bool nearer = d < bd[j];
+          const bool nearer = d < bd[j] || (d == bd[j] && c.idx < bi[j]);
           bd[j] = nearer ? d : bd[j];
-          bi[j] = nearer ? static_cast<std::uint8_t>(i) : bi[j];
+          bi[j] = nearer ? c.idx : bi[j];
         }
       }
     }
@@ -333,9 +378,10 @@ class InverseTable {
   std::uint64_t serial_ = 0;
   std::uint32_t cells_[32768];
   std::vector<std::uint8_t> answers_;  // the identity table, then 512 a spread cell
+  std::vector<Cand> cands_;
+  std::vector<List> lists_;
   std::uint8_t rgb_[256][3] = {};
   std::uint16_t lo_[3][32][256] = {}, hi_[3][32][256] = {};
-  std::uint8_t cand_[256] = {};
 };
 
 }  // namespace
