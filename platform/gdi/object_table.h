@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "win_types.h"
 
@@ -34,12 +35,19 @@ struct Slot {
   std::atomic<GdiObject*> obj{nullptr};
 };
 
+// A chunk of empty slots that every chunk pointer starts at, so a look-up reads a
+// slot of any well-formed index without testing the pointer first.
+constinit inline Slot empty_chunk[kChunk]{};
+
+template <std::size_t... I>
+constexpr std::array<std::atomic<Slot*>, kChunks> empty_chunks(std::index_sequence<I...>) {
+  return {{((void)I, empty_chunk)...}};
+}
 // The chunk pointers are constant-initialized, so a look-up needs no guard.
-constinit inline std::array<std::atomic<Slot*>, kChunks> chunks{};
+constinit inline std::array<std::atomic<Slot*>, kChunks> chunks = empty_chunks(std::make_index_sequence<kChunks>{});
 
 inline Slot* slot_of(std::uint32_t index) {
-  Slot* c = chunks[index / kChunk].load(std::memory_order_acquire);
-  return c ? &c[index % kChunk] : nullptr;
+  return &chunks[index / kChunk].load(std::memory_order_acquire)[index % kChunk];
 }
 
 // The slot index of a well-formed handle.
@@ -50,24 +58,22 @@ inline bool decode(HGDIOBJ h, std::uint32_t& index) {
   return true;
 }
 
-// The object behind a handle of `index` while the slot still holds that handle.
-inline GdiObject* object_at(std::uintptr_t v, std::uint32_t index) {
-  Slot* s = slot_of(index);
-  if (!s || s->handle.load(std::memory_order_acquire) != v) return nullptr;
-  return s->obj.load(std::memory_order_acquire);
-}
-
+// The object behind a handle while its slot still holds that handle.
 inline GdiObject* lookup(HGDIOBJ h) {
   std::uint32_t index;
   if (!decode(h, index)) return nullptr;
-  return object_at(reinterpret_cast<std::uintptr_t>(h), index);
+  Slot* s = slot_of(index);
+  if (s->handle.load(std::memory_order_acquire) != reinterpret_cast<std::uintptr_t>(h)) return nullptr;
+  return s->obj.load(std::memory_order_acquire);
 }
 
 // The same for a handle that must name a device context.
 inline GdiObject* lookup_dc(HGDIOBJ h) {
-  auto v = reinterpret_cast<std::uintptr_t>(h);
+  const auto v = reinterpret_cast<std::uintptr_t>(h);
   if ((v & (kCheck | kDcBit)) != (kTag | kDcBit)) return nullptr;
-  return object_at(v, static_cast<std::uint32_t>(v & kIndexMask));
+  Slot* s = slot_of(static_cast<std::uint32_t>(v & kIndexMask));
+  if (s->handle.load(std::memory_order_acquire) != v) return nullptr;
+  return s->obj.load(std::memory_order_acquire);
 }
 
 }  // namespace table_detail

@@ -37,7 +37,7 @@ HGDIOBJ add_object(std::unique_ptr<GdiObject> obj) {
     if (t.next >= kChunk * kChunks) return nullptr;
     index = t.next++;
     auto& c = chunks[index / kChunk];
-    if (!c.load(std::memory_order_relaxed)) c.store(new Slot[kChunk], std::memory_order_release);
+    if (c.load(std::memory_order_relaxed) == empty_chunk) c.store(new Slot[kChunk], std::memory_order_release);
   }
   Slot* s = slot_of(index);
   const std::uintptr_t last = s->handle.load(std::memory_order_relaxed);
@@ -61,7 +61,7 @@ bool remove_object(HGDIOBJ h) {
   {
     std::lock_guard g(t.m);
     Slot* s = slot_of(index);
-    if (!s || s->handle.load(std::memory_order_relaxed) != v) return false;
+    if (s->handle.load(std::memory_order_relaxed) != v) return false;
     s->handle.store(v | (std::uintptr_t{1} << 22), std::memory_order_release);
     o = s->obj.exchange(nullptr, std::memory_order_acq_rel);
     t.free_list.push_back(index);

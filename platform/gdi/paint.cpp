@@ -273,10 +273,11 @@ namespace {
 
 #define PIXEL_INLINE [[gnu::always_inline]] inline
 
-// The DC when its pixel view is current and quick.
+// The DC when its pixel view is current; only a quick view holds points
+// (quick_holds), so the caller's test of the point also tests that.
 PIXEL_INLINE Dc* quick_dc(HDC h) {
   Dc* dc = find_dc(h);
-  if (dc && dc->pv.quick && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
+  if (dc && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
   return nullptr;
 }
 
@@ -315,13 +316,13 @@ PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
 }
 
 // Whether a screen pixel at logical (x, y) inside a quick view needs no mark: its
-// tile is marked and the screen flagged already.
-PIXEL_INLINE bool view_mark_done(const Dc::PixelView& v, int x, int y) {
+// tile is marked and the screen flagged already. `kind` and `org` are the view's.
+PIXEL_INLINE bool view_mark_done(std::uint32_t kind, std::uint64_t org, int x, int y) {
   // On the screen, so X >> tile_sx and Y >> tile_sy are on the grid.
-  const std::uint32_t X = static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(v.ox32);
-  const std::uint32_t Y = static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(v.oy32);
-  const std::uint64_t bit = std::uint64_t{1} << (X >> v.tile_sx);
-  return (screen_tiles.rows[Y >> v.tile_sy].load(std::memory_order_relaxed) & bit) &&
+  const std::uint32_t X = static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(org);
+  const std::uint32_t Y = static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(org >> 32);
+  const std::uint64_t bit = std::uint64_t{1} << (X >> ((kind >> 8) & 31));
+  return (screen_tiles.rows[Y >> ((kind >> 16) & 31)].load(std::memory_order_relaxed) & bit) &&
          screen_dirty.load(std::memory_order_relaxed);
 }
 
@@ -437,9 +438,9 @@ PIXEL_INLINE COLORREF set_result(COLORREF rgb) {
 }
 
 // Marks a screen pixel written by the fast path; each caller's last step.
-[[gnu::noinline]] COLORREF mark_pixel(const Dc* dc, int x, int y, COLORREF result) {
-  screen_touched_pixel(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(dc->pv.ox32),
-                       static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(dc->pv.oy32));
+[[gnu::noinline]] COLORREF mark_pixel(std::uint64_t org, int x, int y, COLORREF result) {
+  screen_touched_pixel(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(org),
+                       static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(org >> 32));
   return result;
 }
 
@@ -449,31 +450,39 @@ template <bool kRgb>
 [[gnu::noinline]] COLORREF set_new_color(Dc* dc, int x, int y, COLORREF c) {
   const Dc::PixelView& v = dc->pv;
   *v.at(x, y) = view_new_index(dc, c);
-  if (v.is_screen && !view_mark_done(v, x, y)) return mark_pixel(dc, x, y, set_result<kRgb>(v.last_result));
-  return set_result<kRgb>(v.last_result);
+  const COLORREF result = set_result<kRgb>(v.last_result);
+  if ((v.kind & Dc::PixelView::kScreen) && !view_mark_done(v.kind, v.tile_org, x, y))
+    return mark_pixel(v.tile_org, x, y, result);
+  return result;
 }
 
 // SetPixel (kRgb) and SetPixelV. The fast path: a current quick view, a point inside
 // its clip and a plain RGB colour (on a palette target, the one of the last call).
 // Everything else goes to set_pixel_other, a new colour on a palette target to
-// set_new_color, a screen tile still to mark to mark_pixel.
+// set_new_color, a screen tile still to mark to mark_pixel. What the view holds is
+// read before the pixel is written, since a byte store could change any of it for
+// all the compiler knows.
 template <bool kRgb>
 PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
   Dc* dc = quick_dc(h);
   if (dc && dc->pv.quick_holds(x, y) && (c >> 24) == 0) [[likely]] {
     const Dc::PixelView& v = dc->pv;
+    const std::uint32_t kind = v.kind;
+    const std::uint64_t org = v.tile_org;
+    const std::uintptr_t row = v.base + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y) * v.stride);
     COLORREF result;
-    if (v.rgb32) {
+    if (kind & Dc::PixelView::kRgb32) {
       const std::uint32_t raw = swap_rb(c);
-      std::memcpy(v.at(x, y), &raw, 4);
+      std::memcpy(reinterpret_cast<std::uint8_t*>(row + (static_cast<std::uintptr_t>(x) << 2)), &raw, 4);
       result = set_result<kRgb>(c);
     } else {
       if (c != v.last_rgb || v.pal->serial != v.last_serial) return set_new_color<kRgb>(dc, x, y, c);
-      *v.at(x, y) = v.last_index;
+      const std::uint8_t raw = v.last_index;
       result = set_result<kRgb>(v.last_result);
+      *reinterpret_cast<std::uint8_t*>(row + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(x))) = raw;
     }
     // Written first, then marked: a present that takes the tile in between sees the pixel.
-    if (v.is_screen && !view_mark_done(v, x, y)) return mark_pixel(dc, x, y, result);
+    if ((kind & Dc::PixelView::kScreen) && !view_mark_done(kind, org, x, y)) return mark_pixel(org, x, y, result);
     return result;
   }
   const std::uint32_t r = set_pixel_other(h, x, y, c, kRgb);
