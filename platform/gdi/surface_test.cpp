@@ -76,8 +76,16 @@ TEST(NearestSystemColour, IsTheLinearSearchForEveryColourTried) {
         ADD_FAILURE() << c.name << ": colour " << r << "," << g << "," << b << " gave " << got << ", not " << want;
     };
     for (int k = 0; k < 15000; ++k) expect(rng() & 0xFF, rng() & 0xFF, rng() & 0xFF);
-    // Whole cells, corners included, in a few places (asked twice: filled, then read).
-    for (int cell : {0, 32767, 1234, 20000, 777}) {
+    // Whole 8 x 8 x 8 cells, corners included: the corners of the cube, random ones
+    // and those holding entries, where several entries compete. Asked twice, so that
+    // cells asked often are read from their table of answers too.
+    std::vector<int> cells = {0, 32767};
+    for (int k = 0; k < 4; ++k) cells.push_back(static_cast<int>(rng() & 32767));
+    for (int i : {5, 40, 130, 200}) {
+      const PALETTEENTRY& e = c.entries[static_cast<std::size_t>(i)];
+      cells.push_back(((e.peRed >> 3) << 10) | ((e.peGreen >> 3) << 5) | (e.peBlue >> 3));
+    }
+    for (int cell : cells) {
       const int r0 = (cell >> 10) * 8, g0 = ((cell >> 5) & 31) * 8, b0 = (cell & 31) * 8;
       for (int pass = 0; pass < 2; ++pass)
         for (int k = 0; k < 512; ++k) expect(r0 + (k >> 6), g0 + ((k >> 3) & 7), b0 + (k & 7));
