@@ -209,6 +209,23 @@ TEST(Objects, PixelCallsRefuseOtherObjectsAndStaleDcs) {
   DeleteDC(other);
   DeleteObject(pen);
   DeleteObject(pen2);
+
+  // Past the first 4096 slots, slots live in further chunks: the same. The DC takes
+  // the slot a pen there has just given up (the low bits of a handle are its slot).
+  auto slot = [](HGDIOBJ h) { return reinterpret_cast<std::uintptr_t>(h) & 0x3FFFFF; };
+  std::vector<HPEN> pens;
+  while (pens.size() < 20000 && (pens.empty() || slot(pens.back()) < 4096)) pens.push_back(CreatePen(PS_SOLID, 1, 0));
+  ASSERT_GE(slot(pens.back()), 4096u);
+  EXPECT_TRUE(DeleteObject(pens.back()));
+  pens.pop_back();
+  HDC far = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_GE(slot(far), 4096u);
+  EXPECT_EQ(SetPixel(far, 2, 2, RGB(255, 0, 0)), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(far, 2, 2), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(static_cast<HDC>(static_cast<HGDIOBJ>(pens.back())), 2, 2), CLR_INVALID);
+  EXPECT_TRUE(DeleteDC(far));
+  EXPECT_EQ(GetPixel(far, 2, 2), CLR_INVALID);
+  for (HPEN p : pens) EXPECT_TRUE(DeleteObject(p));
   use_screen("32x32x32");
 }
 

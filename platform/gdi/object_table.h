@@ -1,6 +1,6 @@
 // The GDI object table. Slots live in fixed chunks that never move, so a look-up
-// takes no lock: it reads the chunk pointer, the handle the slot was last given and
-// its object. The look-up is inline because every drawing call starts with one.
+// takes no lock: it reads the handle the slot was last given and its object. The
+// look-up is inline because every drawing call starts with one.
 //
 // A handle is the tag (bits 40-47), a generation (bits 24-39) and the slot index
 // (bits 0-21); bit 23 is set on device contexts, so a DC look-up checks the kind of
@@ -35,18 +35,23 @@ struct Slot {
   std::atomic<GdiObject*> obj{nullptr};
 };
 
-// A chunk of empty slots that every chunk pointer starts at, so a look-up reads a
-// slot of any well-formed index without testing the pointer first.
+// The first chunk is a fixed array, so the slot of a handle among the first 4096 is
+// found without reading a chunk pointer: one load fewer before the object. A chunk of
+// empty slots is where every other chunk pointer starts, so a look-up reads a slot of
+// any well-formed index without testing the pointer first.
+constinit inline Slot first_chunk[kChunk]{};
 constinit inline Slot empty_chunk[kChunk]{};
 
 template <std::size_t... I>
-constexpr std::array<std::atomic<Slot*>, kChunks> empty_chunks(std::index_sequence<I...>) {
-  return {{((void)I, empty_chunk)...}};
+constexpr std::array<std::atomic<Slot*>, kChunks> initial_chunks(std::index_sequence<I...>) {
+  return {{first_chunk, ((void)I, empty_chunk)...}};
 }
 // The chunk pointers are constant-initialized, so a look-up needs no guard.
-constinit inline std::array<std::atomic<Slot*>, kChunks> chunks = empty_chunks(std::make_index_sequence<kChunks>{});
+constinit inline std::array<std::atomic<Slot*>, kChunks> chunks =
+    initial_chunks(std::make_index_sequence<kChunks - 1>{});
 
 inline Slot* slot_of(std::uint32_t index) {
+  if (index < kChunk) return &first_chunk[index];
   return &chunks[index / kChunk].load(std::memory_order_acquire)[index % kChunk];
 }
 
