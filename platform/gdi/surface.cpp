@@ -318,17 +318,26 @@ class InverseTable {
   // The cell's candidates; one answer when one entry is nearest to all its corners.
   [[gnu::noinline]] void fill(std::uint32_t cell) {
     const int cr = static_cast<int>(cell >> 10), cg = static_cast<int>((cell >> 5) & 31), cb = static_cast<int>(cell & 31);
-    int limit = 1 << 30;
-    for (int i = 0; i < 256; ++i) limit = std::min(limit, hi_[0][cr][i] + hi_[1][cg][i] + hi_[2][cb][i]);
-    const auto first = static_cast<std::uint32_t>(cands_.size());
+    std::int32_t near[256];
+    std::int32_t limit = 1 << 30;
     for (int i = 0; i < 256; ++i) {
-      const int near = lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i];
-      if (near <= limit)
-        cands_.push_back(Cand{static_cast<std::uint32_t>(near), rgb_[i][0], rgb_[i][1], rgb_[i][2],
-                              static_cast<std::uint8_t>(i)});
+      near[i] = lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i];
+      limit = std::min<std::int32_t>(limit, hi_[0][cr][i] + hi_[1][cg][i] + hi_[2][cb][i]);
     }
-    std::stable_sort(cands_.begin() + first, cands_.end(), [](const Cand& a, const Cand& b) { return a.near < b.near; });
-    const List l{first, static_cast<std::uint32_t>(cands_.size()) - first, 0};
+    // Ordered by smallest distance, then index: the key is both.
+    std::uint32_t keys[256];
+    int n = 0;
+    for (int i = 0; i < 256; ++i) {
+      keys[n] = static_cast<std::uint32_t>(near[i]) << 8 | static_cast<std::uint32_t>(i);
+      n += near[i] <= limit;
+    }
+    std::sort(keys, keys + n);
+    const auto first = static_cast<std::uint32_t>(cands_.size());
+    for (int k = 0; k < n; ++k) {
+      const int i = static_cast<int>(keys[k] & 0xFF);
+      cands_.push_back(Cand{keys[k] >> 8, rgb_[i][0], rgb_[i][1], rgb_[i][2], static_cast<std::uint8_t>(i)});
+    }
+    const List l{first, static_cast<std::uint32_t>(n), 0};
     const std::uint8_t answer = search(l, cr * 8, cg * 8, cb * 8);
     bool one = true;
     for (int k = 1; k < 8 && one; ++k)
@@ -342,37 +351,41 @@ class InverseTable {
     lists_.push_back(l);
   }
 
-  // The answers of all 512 colours of a cell, candidate by candidate over rows of 8.
+  // The answers of all 512 colours of a cell, candidate by candidate in index order
+  // (a strict comparison keeps the lowest index), over rows of 8 blues.
   [[gnu::noinline]] void spread_cell(std::uint32_t cell, const List& l) {
     const int r0 = static_cast<int>(cell >> 10) * 8, g0 = static_cast<int>((cell >> 5) & 31) * 8,
               b0 = static_cast<int>(cell & 31) * 8;
-    std::int32_t bestd[512];
-    std::uint8_t best[512];
+    std::uint8_t order[256];
+    for (std::uint32_t k = 0; k < l.count; ++k) order[k] = cands_[l.first + k].idx;
+    std::sort(order, order + l.count);
+    std::int32_t bestd[512], best[512];
     std::fill(std::begin(bestd), std::end(bestd), 1 << 30);
-    std::fill(std::begin(best), std::end(best), 255);
-    for (std::uint32_t k = l.first; k < l.first + l.count; ++k) {
-      const Cand& c = cands_[k];
+    std::fill(std::begin(best), std::end(best), 0);
+    for (std::uint32_t k = 0; k < l.count; ++k) {
+      const int i = order[k];
       std::int32_t dr[8], dg[8], db[8];
       for (int j = 0; j < 8; ++j) {
-        dr[j] = (r0 + j - c.r) * (r0 + j - c.r);
-        dg[j] = (g0 + j - c.g) * (g0 + j - c.g);
-        db[j] = (b0 + j - c.b) * (b0 + j - c.b);
+        dr[j] = (r0 + j - rgb_[i][0]) * (r0 + j - rgb_[i][0]);
+        dg[j] = (g0 + j - rgb_[i][1]) * (g0 + j - rgb_[i][1]);
+        db[j] = (b0 + j - rgb_[i][2]) * (b0 + j - rgb_[i][2]);
       }
       for (int rg = 0; rg < 64; ++rg) {
         const std::int32_t base = dr[rg >> 3] + dg[rg & 7];
         std::int32_t* bd = bestd + rg * 8;
-        std::uint8_t* bi = best + rg * 8;
+        std::int32_t* bi = best + rg * 8;
         for (int j = 0; j < 8; ++j) {
           const std::int32_t d = base + db[j];
-          const bool nearer = d < bd[j] || (d == bd[j] && c.idx < bi[j]);
+          const bool nearer = d < bd[j];
           bd[j] = nearer ? d : bd[j];
-          bi[j] = nearer ? c.idx : bi[j];
+          bi[j] = nearer ? i : bi[j];
         }
       }
     }
-    const auto at = static_cast<std::uint32_t>(answers_.size());
-    answers_.insert(answers_.end(), std::begin(best), std::end(best));
-    cells_[cell] = kSpread | at;
+    const auto at = answers_.size();
+    answers_.resize(at + 512);
+    for (int k = 0; k < 512; ++k) answers_[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(best[k]);
+    cells_[cell] = kSpread | static_cast<std::uint32_t>(at);
   }
 
   std::uint64_t serial_ = 0;
