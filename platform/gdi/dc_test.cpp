@@ -1,6 +1,7 @@
 // The screen, device capabilities, DC state, the object table and clipping.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "gdi/gdi_test_util.h"
@@ -180,6 +181,52 @@ TEST(Objects, NullAndForeignHandlesFailCleanly) {
   MemDc m(4, 4);
   EXPECT_EQ(CreateCompatibleBitmap(m.dc, -1, 4), nullptr);
   EXPECT_EQ(CreateCompatibleBitmap(m.dc, 1 << 20, 1 << 20), nullptr);  // too big: null reaches the caller
+}
+
+TEST(Objects, PixelCallsRefuseOtherObjectsAndStaleDcs) {
+  use_screen("32x32x8");
+  HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_NE(SetPixel(screen, 1, 1, RGB(1, 2, 3)), CLR_INVALID);  // the pixel view is made
+  HPEN pen = CreatePen(PS_SOLID, 1, 0);
+  HGDIOBJ not_dcs[] = {pen, GetStockObject(WHITE_BRUSH), GetStockObject(DEFAULT_PALETTE),
+                       reinterpret_cast<HGDIOBJ>(reinterpret_cast<std::uintptr_t>(screen) ^ (std::uintptr_t{1} << 24)),
+                       reinterpret_cast<HGDIOBJ>(reinterpret_cast<std::uintptr_t>(screen) ^ (std::uintptr_t{1} << 23))};
+  for (HGDIOBJ h : not_dcs) {
+    EXPECT_EQ(SetPixel(static_cast<HDC>(h), 1, 1, 0), CLR_INVALID);
+    EXPECT_FALSE(SetPixelV(static_cast<HDC>(h), 1, 1, 0));
+    EXPECT_EQ(GetPixel(static_cast<HDC>(h), 1, 1), CLR_INVALID);
+  }
+  EXPECT_TRUE(DeleteDC(screen));
+  // The slot of the deleted DC taken by another DC and by a pen: the old handle stays dead.
+  HDC other = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HPEN pen2 = CreatePen(PS_SOLID, 1, 0);
+  EXPECT_EQ(SetPixel(screen, 1, 1, RGB(1, 2, 3)), CLR_INVALID);
+  EXPECT_FALSE(SetPixelV(screen, 1, 1, RGB(4, 5, 6)));
+  EXPECT_EQ(GetPixel(screen, 1, 1), CLR_INVALID);
+  EXPECT_NE(GetPixel(other, 1, 1), CLR_INVALID);
+  EXPECT_EQ(GetObjectType(other), static_cast<DWORD>(OBJ_DC));
+  EXPECT_FALSE(DeleteDC(screen));
+  DeleteDC(other);
+  DeleteObject(pen);
+  DeleteObject(pen2);
+
+  // Past the first 4096 slots, slots live in further chunks: the same. The DC takes
+  // the slot a pen there has just given up (the low bits of a handle are its slot).
+  auto slot = [](HGDIOBJ h) { return reinterpret_cast<std::uintptr_t>(h) & 0x3FFFFF; };
+  std::vector<HPEN> pens;
+  while (pens.size() < 20000 && (pens.empty() || slot(pens.back()) < 4096)) pens.push_back(CreatePen(PS_SOLID, 1, 0));
+  ASSERT_GE(slot(pens.back()), 4096u);
+  EXPECT_TRUE(DeleteObject(pens.back()));
+  pens.pop_back();
+  HDC far = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  ASSERT_GE(slot(far), 4096u);
+  EXPECT_EQ(SetPixel(far, 2, 2, RGB(255, 0, 0)), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(far, 2, 2), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(static_cast<HDC>(static_cast<HGDIOBJ>(pens.back())), 2, 2), CLR_INVALID);
+  EXPECT_TRUE(DeleteDC(far));
+  EXPECT_EQ(GetPixel(far, 2, 2), CLR_INVALID);
+  for (HPEN p : pens) EXPECT_TRUE(DeleteObject(p));
+  use_screen("32x32x32");
 }
 
 TEST(Clipping, RectanglesRegionsAndClipBox) {

@@ -265,36 +265,44 @@ struct Dc : GdiObject {
   // What SetPixel and GetPixel need, copied under the surface lock by the thread that
   // draws, so single pixels take no lock while the surface geometry and the DC's area
   // stay as they were copied. Only the drawing thread reads or writes it.
-  struct PixelView {
-    const Surface* surface = nullptr;  // the surface it was made for
-    std::uint32_t epoch = 0;           // view_epoch when made
-    bool fast = false;       // current, and the target holds 8-bit system indices or 32-bit RGB
+  struct alignas(64) PixelView {
+    // What the fast paths read, together in one cache line, values read together
+    // packed into one word: a single pixel costs few loads.
+    static constexpr std::uint32_t kRgb32 = 1, kScreen = 2;
+    std::uint32_t epoch = 0;   // view_epoch when made
+    std::uint32_t kind = 0;    // kRgb32, kScreen, the screen's tile shifts at bits 8 and 16
+    std::uint64_t box_xy = 0;  // quick views: the clip box's left and top (low, high half)
+    std::uint64_t box_wh = 0;  // and its width and height; 0 when not quick
+    std::uint64_t tile_org = 0;  // ox and oy modulo 2^32 (low, high half), for the tiles
+    std::uintptr_t base = 0;     // the address of logical (0, 0), as a number
+    std::ptrdiff_t stride = 0;
+    const SysPalette* pal = nullptr;  // the system palette (never moves)
+    // The last plain RGB colour written to an 8-bit target, its system index, the
+    // colour of that entry and the system palette serial it was found in: programs
+    // often set many pixels of one colour.
+    COLORREF last_rgb = CLR_INVALID;
+    COLORREF last_result = 0;
+    std::uint64_t last_serial = 0;
+    std::uint8_t last_index = 0;
+
     bool quick = false;      // fast, the clip is one rectangle and its box fits in int
     bool rgb32 = false;      // 32-bit RGB (else 8-bit system indices)
-    bool single = true;      // the clip is the box alone
     bool is_screen = false;
-    std::uint8_t tile_sx = 0, tile_sy = 0;  // the screen's tile shifts (is_screen)
+    bool fast = false;       // current, and the target holds 8-bit system indices or 32-bit RGB
+    bool single = true;      // the clip is the box alone
+    const Surface* surface = nullptr;  // the surface it was made for
     long long ox = 0, oy = 0;               // logical to surface: X = x + ox, Y = y + oy
     long long lx = 0, ly = 0;               // the clip box's top left in logical units
     unsigned long long bw = 0, bh = 0;      // and its size
-    int qx = 0, qy = 0;                     // the same in int, for quick views
-    unsigned qw = 0, qh = 0;
-    std::uintptr_t base = 0;                // the address of logical (0, 0), as a number
-    std::ptrdiff_t stride = 0;
-    const SysPalette* pal = nullptr;        // the system palette (never moves)
-    // The last plain RGB colour written to an 8-bit target, its system index and the
-    // system palette it was found in: programs often set many pixels of one colour.
-    COLORREF last_rgb = CLR_INVALID;
-    std::uint8_t last_index = 0;
-    std::uint64_t last_serial = 0;
     // Logical (x, y) inside the clip box.
     bool holds(int x, int y) const {
       return static_cast<unsigned long long>(x - lx) < bw && static_cast<unsigned long long>(y - ly) < bh;
     }
-    // The same for a quick view.
+    // The same for a quick view; false everywhere for a view that is not quick.
     bool quick_holds(int x, int y) const {
-      return static_cast<unsigned>(x) - static_cast<unsigned>(qx) < qw &&
-             static_cast<unsigned>(y) - static_cast<unsigned>(qy) < qh;
+      const std::uint64_t xy = box_xy, wh = box_wh;
+      return static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(xy) < static_cast<std::uint32_t>(wh) &&
+             static_cast<std::uint32_t>(y) - static_cast<std::uint32_t>(xy >> 32) < static_cast<std::uint32_t>(wh >> 32);
     }
     std::uint8_t* at(int x, int y) const {
       return reinterpret_cast<std::uint8_t*>(base + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y) * stride) +
@@ -316,6 +324,7 @@ struct Dc : GdiObject {
   void invalidate_view() {
     pv.surface = nullptr;
     pv.fast = pv.quick = false;
+    pv.box_wh = 0;
   }
   // Another thread moved the DC's area (call with the surface locked).
   void area_changed() {
@@ -402,7 +411,8 @@ inline std::uint32_t Dc::device_color(COLORREF c) {
   return surf->from_rgb(rgb);
 }
 
-inline Dc* find_dc(HDC h) { return static_cast<Dc*>(find_object(h, OBJ_DC)); }
+// A DC or memory DC: the handle itself says so (see object_table.h).
+inline Dc* find_dc(HDC h) { return static_cast<Dc*>(table_detail::lookup_dc(h)); }
 // A DC that can draw (it has a surface); null for information contexts and bad handles.
 inline Dc* drawable_dc(HDC h) {
   Dc* dc = find_dc(h);

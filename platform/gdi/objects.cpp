@@ -37,30 +37,33 @@ HGDIOBJ add_object(std::unique_ptr<GdiObject> obj) {
     if (t.next >= kChunk * kChunks) return nullptr;
     index = t.next++;
     auto& c = chunks[index / kChunk];
-    if (!c.load(std::memory_order_relaxed)) c.store(new Slot[kChunk], std::memory_order_release);
+    if (c.load(std::memory_order_relaxed) == empty_chunk) c.store(new Slot[kChunk], std::memory_order_release);
   }
   Slot* s = slot_of(index);
-  std::uint32_t gen = (s->gen.load(std::memory_order_relaxed) + 1) & 0xFFFF;
+  const std::uintptr_t last = s->handle.load(std::memory_order_relaxed);
+  std::uintptr_t gen = ((last >> 24) + 1) & 0xFFFF;
   if (gen == 0) gen = 1;
-  s->gen.store(gen, std::memory_order_relaxed);
+  const bool dc = obj->type == OBJ_DC || obj->type == OBJ_MEMDC;
+  const std::uintptr_t h = kTag | (gen << 24) | (dc ? kDcBit : 0) | index;
   if (obj->stock) ++t.stock;
   ++t.live;
-  s->obj.store(obj.release(), std::memory_order_release);
-  return reinterpret_cast<HGDIOBJ>(kTag | (std::uintptr_t{gen} << 24) | index);
+  s->obj.store(obj.release(), std::memory_order_relaxed);
+  s->handle.store(h, std::memory_order_release);  // publishes the object
+  return reinterpret_cast<HGDIOBJ>(h);
 }
 
 bool remove_object(HGDIOBJ h) {
-  std::uint32_t index, gen;
-  if (!decode(h, index, gen)) return false;
+  std::uint32_t index;
+  if (!decode(h, index)) return false;
+  const auto v = reinterpret_cast<std::uintptr_t>(h);
   Table& t = table();
   GdiObject* o;
   {
     std::lock_guard g(t.m);
     Slot* s = slot_of(index);
-    if (!s || s->gen.load(std::memory_order_relaxed) != gen) return false;
+    if (s->handle.load(std::memory_order_relaxed) != v) return false;
+    s->handle.store(v | (std::uintptr_t{1} << 22), std::memory_order_release);
     o = s->obj.exchange(nullptr, std::memory_order_acq_rel);
-    if (!o) return false;
-    s->gen.store((gen + 1) & 0xFFFF, std::memory_order_release);
     t.free_list.push_back(index);
     --t.live;
     if (o->stock) --t.stock;

@@ -1,6 +1,8 @@
 // Span painting: raster operations, brush patterns, pixels, rectangle fills and the
 // fill helpers the text side uses.
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -271,10 +273,11 @@ namespace {
 
 #define PIXEL_INLINE [[gnu::always_inline]] inline
 
-// The DC when its pixel view is current and quick.
+// The DC when its pixel view is current; only a quick view holds points
+// (quick_holds), so the caller's test of the point also tests that.
 PIXEL_INLINE Dc* quick_dc(HDC h) {
   Dc* dc = find_dc(h);
-  if (dc && dc->pv.quick && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
+  if (dc && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
   return nullptr;
 }
 
@@ -296,29 +299,43 @@ bool view_holds(const Dc* dc, int x, int y) {
 // 0x??BBGGRR to 0x00RRGGBB and back.
 PIXEL_INLINE std::uint32_t swap_rb(std::uint32_t c) { return __builtin_bswap32(c) >> 8; }
 
-PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
-  if (v.rgb32) return swap_rb(raw);
-  const PALETTEENTRY& e = v.pal->e[raw & 0xFF];
+// The colour of a system palette entry: its red, green and blue bytes lie in
+// COLORREF order, so one load does.
+PIXEL_INLINE COLORREF entry_rgb(const PALETTEENTRY& e) {
+  static_assert(sizeof(PALETTEENTRY) == 4 && offsetof(PALETTEENTRY, peRed) == 0 &&
+                offsetof(PALETTEENTRY, peGreen) == 1 && offsetof(PALETTEENTRY, peBlue) == 2);
+  std::uint32_t v;
+  std::memcpy(&v, &e, 4);
+  if constexpr (std::endian::native == std::endian::little) return v & 0xFFFFFF;
   return RGB(e.peRed, e.peGreen, e.peBlue);
 }
 
-// Whether a screen pixel written through the view needs no mark: its tile is marked
-// and the screen flagged already.
-PIXEL_INLINE bool view_mark_done(const Dc::PixelView& v, long long X, long long Y) {
-  // The view's box lies on the screen, so X >> tile_sx and Y >> tile_sy are on the grid.
-  const std::uint64_t bit = std::uint64_t{1} << (X >> v.tile_sx);
-  return (screen_tiles.rows[Y >> v.tile_sy].load(std::memory_order_relaxed) & bit) &&
+PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
+  if (v.rgb32) return swap_rb(raw);
+  return entry_rgb(v.pal->e[raw & 0xFF]);
+}
+
+// Whether a screen pixel at logical (x, y) inside a quick view needs no mark: its
+// tile is marked and the screen flagged already. `kind` and `org` are the view's.
+PIXEL_INLINE bool view_mark_done(std::uint32_t kind, std::uint64_t org, int x, int y) {
+  // On the screen, so X >> tile_sx and Y >> tile_sy are on the grid.
+  const std::uint32_t X = static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(org);
+  const std::uint32_t Y = static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(org >> 32);
+  const std::uint64_t bit = std::uint64_t{1} << (X >> ((kind >> 8) & 31));
+  return (screen_tiles.rows[Y >> ((kind >> 16) & 31)].load(std::memory_order_relaxed) & bit) &&
          screen_dirty.load(std::memory_order_relaxed);
 }
 
 // The nearest system index of a plain RGB colour, remembered for the next call.
-[[gnu::noinline]] std::uint8_t view_new_index(Dc* dc, COLORREF c) {
+PIXEL_INLINE std::uint8_t view_new_index(Dc* dc, COLORREF c) {
   Dc::PixelView& v = dc->pv;
   // The serial first: a palette change during the search leaves the answer stale.
   v.last_serial = v.pal->serial;
-  v.last_index = nearest_system_search(*v.pal, c & 0xFFFFFF);
+  const std::uint8_t i = nearest_system_search(*v.pal, c & 0xFFFFFF);
+  v.last_result = entry_rgb(v.pal->e[i]);
+  v.last_index = i;
   v.last_rgb = c;
-  return v.last_index;
+  return i;
 }
 
 // The raw value of a colour for the view's target: PALETTEINDEX and PALETTERGB through
@@ -396,10 +413,6 @@ bool clip_has(const Region& r, long long X, long long Y) {
   return view_rgb(dc->pv, v);
 }
 
-[[gnu::noinline]] BOOL set_pixel_v_other(HDC h, int x, int y, COLORREF c) {
-  return set_pixel_other(h, x, y, c, false) != CLR_INVALID ? TRUE : FALSE;
-}
-
 [[gnu::noinline]] COLORREF get_pixel_other(HDC h, int x, int y) {
   Dc* dc = drawable_dc(h);
   if (!dc) return CLR_INVALID;
@@ -417,82 +430,71 @@ bool clip_has(const Region& r, long long X, long long Y) {
   return s.to_rgb(v);
 }
 
-// A new plain RGB colour on a quick palette view, at a point inside its clip: looks
-// the colour up, then writes the pixel. Out of line, and each caller's last step.
-PIXEL_INLINE std::uint8_t set_new_color(Dc* dc, int x, int y, COLORREF c) {
-  const Dc::PixelView& v = dc->pv;
-  const std::uint8_t raw = view_new_index(dc, c);
-  *v.at(x, y) = raw;
-  if (v.is_screen) screen_touched_pixel(x + v.ox, y + v.oy);
-  return raw;
-}
-[[gnu::noinline]] COLORREF set_new_color_rgb(Dc* dc, int x, int y, COLORREF c) {
-  return view_rgb(dc->pv, set_new_color(dc, x, y, c));
-}
-[[gnu::noinline]] BOOL set_new_color_v(Dc* dc, int x, int y, COLORREF c) {
-  set_new_color(dc, x, y, c);
-  return TRUE;
+// What SetPixel (the colour set) or SetPixelV (TRUE) returns for a pixel written
+// through a quick view.
+template <bool kRgb>
+PIXEL_INLINE COLORREF set_result(COLORREF rgb) {
+  return kRgb ? rgb : static_cast<COLORREF>(TRUE);
 }
 
 // Marks a screen pixel written by the fast path; each caller's last step.
-[[gnu::noinline]] void mark_pixel(const Dc* dc, int x, int y) {
-  screen_touched_pixel(x + dc->pv.ox, y + dc->pv.oy);
-}
-[[gnu::noinline]] BOOL mark_pixel_v(const Dc* dc, int x, int y) {
-  mark_pixel(dc, x, y);
-  return TRUE;
+[[gnu::noinline]] COLORREF mark_pixel(std::uint64_t org, int x, int y, COLORREF result) {
+  screen_touched_pixel(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(org),
+                       static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(org >> 32));
+  return result;
 }
 
-// The fast path of SetPixel and SetPixelV: a current quick view, a point inside its
-// clip and a plain RGB colour (on a palette target, the one of the last call).
-// kDone: the pixel is written, its raw value in `raw`; kMark: the same, but its
-// screen tile is still to be marked (mark_pixel). kNewColor: the colour is left to
-// set_new_color. kOther: everything is left to set_pixel_other.
-enum class Fast : std::uint8_t { kDone, kMark, kNewColor, kOther };
-PIXEL_INLINE Fast set_pixel_fast(HDC h, int x, int y, COLORREF c, Dc*& dc, std::uint32_t& raw) {
-  dc = quick_dc(h);
-  if (!dc) return Fast::kOther;
+// A new plain RGB colour on a quick palette view, at a point inside its clip: looks
+// the colour up, then writes and marks the pixel. Each caller's last step.
+template <bool kRgb>
+[[gnu::noinline]] COLORREF set_new_color(Dc* dc, int x, int y, COLORREF c) {
   const Dc::PixelView& v = dc->pv;
-  if (!v.quick_holds(x, y) || (c >> 24) != 0) return Fast::kOther;
-  std::uint8_t* p = v.at(x, y);
-  if (v.rgb32) {
-    raw = swap_rb(c);
-    std::memcpy(p, &raw, 4);
-  } else {
-    if (c != v.last_rgb || v.pal->serial != v.last_serial) return Fast::kNewColor;
-    raw = v.last_index;
-    *p = static_cast<std::uint8_t>(raw);
+  *v.at(x, y) = view_new_index(dc, c);
+  const COLORREF result = set_result<kRgb>(v.last_result);
+  if ((v.kind & Dc::PixelView::kScreen) && !view_mark_done(v.kind, v.tile_org, x, y))
+    return mark_pixel(v.tile_org, x, y, result);
+  return result;
+}
+
+// SetPixel (kRgb) and SetPixelV. The fast path: a current quick view, a point inside
+// its clip and a plain RGB colour (on a palette target, the one of the last call).
+// Everything else goes to set_pixel_other, a new colour on a palette target to
+// set_new_color, a screen tile still to mark to mark_pixel. What the view holds is
+// read before the pixel is written, since a byte store could change any of it for
+// all the compiler knows.
+template <bool kRgb>
+PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
+  Dc* dc = quick_dc(h);
+  if (dc && dc->pv.quick_holds(x, y) && (c >> 24) == 0) [[likely]] {
+    const Dc::PixelView& v = dc->pv;
+    const std::uint32_t kind = v.kind;
+    const std::uint64_t org = v.tile_org;
+    const std::uintptr_t row = v.base + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y) * v.stride);
+    COLORREF result;
+    if (kind & Dc::PixelView::kRgb32) {
+      const std::uint32_t raw = swap_rb(c);
+      std::memcpy(reinterpret_cast<std::uint8_t*>(row + (static_cast<std::uintptr_t>(x) << 2)), &raw, 4);
+      result = set_result<kRgb>(c);
+    } else {
+      if (c != v.last_rgb || v.pal->serial != v.last_serial) return set_new_color<kRgb>(dc, x, y, c);
+      const std::uint8_t raw = v.last_index;
+      result = set_result<kRgb>(v.last_result);
+      *reinterpret_cast<std::uint8_t*>(row + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(x))) = raw;
+    }
+    // Written first, then marked: a present that takes the tile in between sees the pixel.
+    if ((kind & Dc::PixelView::kScreen) && !view_mark_done(kind, org, x, y)) return mark_pixel(org, x, y, result);
+    return result;
   }
-  // Written first, then marked: a present that takes the tile in between sees the pixel.
-  if (v.is_screen && !view_mark_done(v, x + v.ox, y + v.oy)) return Fast::kMark;
-  return Fast::kDone;
+  const std::uint32_t r = set_pixel_other(h, x, y, c, kRgb);
+  if (kRgb) return r;
+  return r != CLR_INVALID ? TRUE : FALSE;
 }
 
 }  // namespace
 
-COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
-  Dc* dc;
-  std::uint32_t raw;
-  switch (set_pixel_fast(h, x, y, c, dc, raw)) {
-    case Fast::kDone: return view_rgb(dc->pv, raw);
-    case Fast::kMark: mark_pixel(dc, x, y); return view_rgb(dc->pv, raw);
-    case Fast::kNewColor: return set_new_color_rgb(dc, x, y, c);
-    case Fast::kOther: break;
-  }
-  return set_pixel_other(h, x, y, c, true);
-}
+COLORREF SetPixel(HDC h, int x, int y, COLORREF c) { return set_pixel<true>(h, x, y, c); }
 
-BOOL SetPixelV(HDC h, int x, int y, COLORREF c) {
-  Dc* dc;
-  std::uint32_t raw;
-  switch (set_pixel_fast(h, x, y, c, dc, raw)) {
-    case Fast::kDone: return TRUE;
-    case Fast::kMark: return mark_pixel_v(dc, x, y);
-    case Fast::kNewColor: return set_new_color_v(dc, x, y, c);
-    case Fast::kOther: break;
-  }
-  return set_pixel_v_other(h, x, y, c);
-}
+BOOL SetPixelV(HDC h, int x, int y, COLORREF c) { return static_cast<BOOL>(set_pixel<false>(h, x, y, c)); }
 
 COLORREF GetPixel(HDC h, int x, int y) {
   if (Dc* dc = quick_dc(h)) {

@@ -205,52 +205,81 @@ void reset_system_palette() {
 
 namespace {
 
-// Nearest system colours through cells of the colour cube. Each 8 x 8 x 8 cell keeps
-// the entries that can be nearest to some colour inside it: an entry whose smallest
-// distance to the cell exceeds another entry's largest distance never wins there. The
-// candidates are kept in order of their smallest distance to the cell, so a look-up
-// stops at the first one farther than the best so far: no later one can win or tie.
-// That gives exactly the answer of a search of all 256 (squared distance, lowest
-// index on ties). Where one entry is nearest to all eight corners of a cell it is
-// nearest to every colour inside (for each other entry, which of the two is nearer is
-// decided by a linear function of the colour, and the cell is the corners' hull), so
-// such a cell keeps its answer in a small direct table (a byte a cell, beside a bit a
-// cell marking those without one: 36 KB, small enough to stay in the processor's
-// cache). Cells are filled on first use after the palette changes; each thread keeps
+// Nearest system colours through cells of the colour cube. Each 8 x 8 x 8 cell is
+// filled on first use after the palette changes, with the entries that can be
+// nearest to some colour inside it: an entry whose smallest distance to the cell
+// exceeds another entry's largest distance never wins there. Where one entry is
+// nearest to all eight corners of the cell it is nearest to every colour inside (for
+// each other entry, which of the two is nearer is decided by a linear function of the
+// colour, and the cell is the corners' hull), and the cell keeps that one answer.
+// Otherwise a look-up searches the cell's candidates, kept in order of their smallest
+// distance to the cell so that the search stops at the first one farther than the
+// best so far; a cell searched kSpreadAfter times keeps the answers of all its 512
+// colours instead (building them costs about as much as that many searches, so a
+// palette that changes often pays little for cells used a few times). Every answer
+// is that of a search of all 256 (squared distance, lowest index on ties).
+//
+// A look-up in a cell with answers is one load of the cell's word and one of a byte,
+// with no branch on the kind of cell: a one-answer cell points at that answer in an
+// identity table of 256 bytes and ignores the colour's low bits. Each thread keeps
 // its own table.
 class InverseTable {
  public:
+  InverseTable() {
+    answers_.resize(256);
+    for (int i = 0; i < 256; ++i) answers_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+    std::fill(std::begin(cells_), std::end(cells_), kUnknown);
+  }
+
   std::uint8_t nearest(const SysPalette& p, COLORREF rgb) {
     if (serial_ != p.serial) [[unlikely]] return rebuild_and_find(p, rgb);
-    const std::size_t cell = ((rgb & 0xF8) << 7) | ((rgb & 0xF800) >> 6) | ((rgb & 0xF80000) >> 19);
-    if (!((pending_[cell >> 6] >> (cell & 63)) & 1)) return direct_[cell];
-    return nearest_in_cell(cell, rgb);
+    const std::uint32_t cell = ((rgb & 0xF8) << 7) | ((rgb & 0xF800) >> 6) | ((rgb & 0xF80000) >> 19);
+    const std::uint32_t q = cells_[cell];
+    if (q >= kSearched) [[unlikely]] return search_cell(cell, rgb);
+    const std::uint32_t spread = static_cast<std::uint32_t>(static_cast<std::int32_t>(q) >> 31);
+    return answers_[(q & ~kSpread) + (local(rgb) & spread)];
   }
 
  private:
-  [[gnu::noinline, gnu::cold]] std::uint8_t rebuild_and_find(const SysPalette& p, COLORREF rgb) {
-    rebuild(p);
-    return nearest(p, rgb);
-  }
-  // A cell without a direct answer: filled first, or searched.
-  [[gnu::noinline]] std::uint8_t nearest_in_cell(std::size_t cell, COLORREF rgb) {
-    std::uint32_t q = cells_[cell];
-    if (q == kUnknown) q = fill(cell);
-    if (!(q & kMixed)) return static_cast<std::uint8_t>(q);
-    return search(q, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-  }
+  // A cell word: the offset of its answers in answers_, one (an entry number,
+  // pointing into the identity table) or, with kSpread, 512 in the order of local();
+  // kSearched with the number of its candidate list; kUnknown.
+  static constexpr std::uint32_t kSpread = 0x80000000u, kSearched = 0xC0000000u, kUnknown = 0xFFFFFFFFu;
+  static constexpr int kSpreadAfter = 32;
+
+  // A colour's place in its cell: the low bits of red, green and blue.
+  static std::uint32_t local(COLORREF rgb) { return ((rgb & 7) << 6) | ((rgb >> 5) & 0x38) | ((rgb >> 16) & 7); }
 
   struct Cand {
     std::uint32_t near;  // smallest squared distance from the entry to the cell
     std::uint8_t r, g, b, idx;
   };
-  // A cell is its answer, or kMixed with its candidates: the first at bits 0-22 of
-  // cands_ (32768 cells of at most 256 fit), their count - 1 at bits 23-30.
-  static constexpr std::uint32_t kUnknown = 0xFFFFFFFFu, kMixed = 0x80000000u;
+  struct List {
+    std::uint32_t first, count;  // in cands_
+    std::uint32_t searches;
+  };
 
-  std::uint8_t search(std::uint32_t cell, int r, int g, int b) const {
-    const Cand* k = cands_.data() + (cell & 0x7FFFFF);
-    const Cand* const end = k + ((cell >> 23) & 0xFF) + 1;
+  [[gnu::noinline, gnu::cold]] std::uint8_t rebuild_and_find(const SysPalette& p, COLORREF rgb) {
+    rebuild(p);
+    return nearest(p, rgb);
+  }
+
+  [[gnu::noinline]] std::uint8_t search_cell(std::uint32_t cell, COLORREF rgb) {
+    if (cells_[cell] == kUnknown) {
+      fill(cell);
+      if (cells_[cell] < kSearched) return answers_[cells_[cell]];
+    }
+    List& l = lists_[cells_[cell] & ~kSearched];
+    if (++l.searches >= kSpreadAfter) {
+      spread_cell(cell, l);
+      return answers_[(cells_[cell] & ~kSpread) + local(rgb)];
+    }
+    return search(l, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+  }
+
+  std::uint8_t search(const List& l, int r, int g, int b) const {
+    const Cand* k = cands_.data() + l.first;
+    const Cand* const end = k + l.count;
     int best = k->idx;
     int bestd = dist(*k, r, g, b);
     for (++k; k < end && static_cast<int>(k->near) <= bestd; ++k) {
@@ -266,9 +295,10 @@ class InverseTable {
 
   void rebuild(const SysPalette& p) {
     serial_ = p.serial;
-    std::fill(cells_.begin(), cells_.end(), kUnknown);
-    std::fill(std::begin(pending_), std::end(pending_), ~std::uint64_t{0});
+    std::fill(std::begin(cells_), std::end(cells_), kUnknown);
+    answers_.resize(256);
     cands_.clear();
+    lists_.clear();
     for (int i = 0; i < 256; ++i) {
       rgb_[i][0] = p.e[i].peRed;
       rgb_[i][1] = p.e[i].peGreen;
@@ -284,42 +314,87 @@ class InverseTable {
           hi_[ch][c][i] = static_cast<std::uint16_t>(far * far);
         }
   }
-  [[gnu::noinline]] std::uint32_t fill(std::size_t cell) {
+
+  // The cell's candidates; one answer when one entry is nearest to all its corners.
+  [[gnu::noinline]] void fill(std::uint32_t cell) {
     const int cr = static_cast<int>(cell >> 10), cg = static_cast<int>((cell >> 5) & 31), cb = static_cast<int>(cell & 31);
-    int limit = 1 << 30;
-    for (int i = 0; i < 256; ++i)
-      limit = std::min(limit, hi_[0][cr][i] + hi_[1][cg][i] + hi_[2][cb][i]);
-    const auto start = static_cast<std::uint32_t>(cands_.size());
+    std::int32_t near[256];
+    std::int32_t limit = 1 << 30;
     for (int i = 0; i < 256; ++i) {
-      const int near = lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i];
-      if (near <= limit)
-        cands_.push_back(Cand{static_cast<std::uint32_t>(near), rgb_[i][0], rgb_[i][1], rgb_[i][2],
-                              static_cast<std::uint8_t>(i)});
+      near[i] = lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i];
+      limit = std::min<std::int32_t>(limit, hi_[0][cr][i] + hi_[1][cg][i] + hi_[2][cb][i]);
     }
-    const auto count = static_cast<std::uint32_t>(cands_.size()) - start;  // 1 .. 256
-    std::stable_sort(cands_.begin() + start, cands_.end(),
-                     [](const Cand& a, const Cand& b) { return a.near < b.near; });
-    std::uint32_t q = kMixed | ((count - 1) << 23) | start;
-    const std::uint8_t first = search(q, cr * 8, cg * 8, cb * 8);
-    bool same = true;
-    for (int k = 1; k < 8 && same; ++k)
-      same = search(q, cr * 8 + (k & 4 ? 7 : 0), cg * 8 + (k & 2 ? 7 : 0), cb * 8 + (k & 1 ? 7 : 0)) == first;
-    if (same) {
-      q = first;
-      direct_[cell] = first;
-      pending_[cell >> 6] &= ~(std::uint64_t{1} << (cell & 63));
+    // Ordered by smallest distance, then index: the key is both.
+    std::uint32_t keys[256];
+    int n = 0;
+    for (int i = 0; i < 256; ++i) {
+      keys[n] = static_cast<std::uint32_t>(near[i]) << 8 | static_cast<std::uint32_t>(i);
+      n += near[i] <= limit;
     }
-    cells_[cell] = q;
-    return q;
+    std::sort(keys, keys + n);
+    const auto first = static_cast<std::uint32_t>(cands_.size());
+    for (int k = 0; k < n; ++k) {
+      const int i = static_cast<int>(keys[k] & 0xFF);
+      cands_.push_back(Cand{keys[k] >> 8, rgb_[i][0], rgb_[i][1], rgb_[i][2], static_cast<std::uint8_t>(i)});
+    }
+    const List l{first, static_cast<std::uint32_t>(n), 0};
+    const std::uint8_t answer = search(l, cr * 8, cg * 8, cb * 8);
+    bool one = true;
+    for (int k = 1; k < 8 && one; ++k)
+      one = search(l, cr * 8 + (k & 4 ? 7 : 0), cg * 8 + (k & 2 ? 7 : 0), cb * 8 + (k & 1 ? 7 : 0)) == answer;
+    if (one) {
+      cands_.resize(first);
+      cells_[cell] = answer;
+      return;
+    }
+    cells_[cell] = kSearched | static_cast<std::uint32_t>(lists_.size());
+    lists_.push_back(l);
   }
 
+  // The answers of all 512 colours of a cell, candidate by candidate in index order
+  // (a strict comparison keeps the lowest index), over rows of 8 blues.
+  [[gnu::noinline]] void spread_cell(std::uint32_t cell, const List& l) {
+    const int r0 = static_cast<int>(cell >> 10) * 8, g0 = static_cast<int>((cell >> 5) & 31) * 8,
+              b0 = static_cast<int>(cell & 31) * 8;
+    std::uint8_t order[256];
+    for (std::uint32_t k = 0; k < l.count; ++k) order[k] = cands_[l.first + k].idx;
+    std::sort(order, order + l.count);
+    std::int32_t bestd[512], best[512];
+    std::fill(std::begin(bestd), std::end(bestd), 1 << 30);
+    std::fill(std::begin(best), std::end(best), 0);
+    for (std::uint32_t k = 0; k < l.count; ++k) {
+      const int i = order[k];
+      std::int32_t dr[8], dg[8], db[8];
+      for (int j = 0; j < 8; ++j) {
+        dr[j] = (r0 + j - rgb_[i][0]) * (r0 + j - rgb_[i][0]);
+        dg[j] = (g0 + j - rgb_[i][1]) * (g0 + j - rgb_[i][1]);
+        db[j] = (b0 + j - rgb_[i][2]) * (b0 + j - rgb_[i][2]);
+      }
+      for (int rg = 0; rg < 64; ++rg) {
+        const std::int32_t base = dr[rg >> 3] + dg[rg & 7];
+        std::int32_t* bd = bestd + rg * 8;
+        std::int32_t* bi = best + rg * 8;
+        for (int j = 0; j < 8; ++j) {
+          const std::int32_t d = base + db[j];
+          const bool nearer = d < bd[j];
+          bd[j] = nearer ? d : bd[j];
+          bi[j] = nearer ? i : bi[j];
+        }
+      }
+    }
+    const auto at = answers_.size();
+    answers_.resize(at + 512);
+    for (int k = 0; k < 512; ++k) answers_[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(best[k]);
+    cells_[cell] = kSpread | static_cast<std::uint32_t>(at);
+  }
+
+  std::uint64_t serial_ = 0;
+  std::uint32_t cells_[32768];
+  std::vector<std::uint8_t> answers_;  // the identity table, then 512 a spread cell
+  std::vector<Cand> cands_;
+  std::vector<List> lists_;
   std::uint8_t rgb_[256][3] = {};
   std::uint16_t lo_[3][32][256] = {}, hi_[3][32][256] = {};
-  std::uint64_t serial_ = 0;
-  std::vector<std::uint32_t> cells_ = std::vector<std::uint32_t>(32768, kUnknown);
-  std::uint64_t pending_[32768 / 64];  // set: the cell has no direct answer (yet)
-  std::uint8_t direct_[32768] = {};
-  std::vector<Cand> cands_;
 };
 
 }  // namespace
