@@ -4,6 +4,7 @@
 // against a plain search of its entries.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -136,6 +137,29 @@ void BM_NearestPaletteIndex(benchmark::State& st) {
   DeleteObject(pal);
 }
 
+// The same while the palette turns by one place (AnimatePalette of every entry, as a
+// palette-cycling design does) every arg look-ups.
+void BM_NearestPaletteIndexTurning(benchmark::State& st) {
+  const int n = 236;
+  HPALETTE pal = scattered_palette(n);
+  std::vector<PALETTEENTRY> es(n);
+  GetPaletteEntries(pal, 0, n, es.data());
+  for (auto& e : es) e.peFlags = PC_RESERVED;
+  SetPaletteEntries(pal, 0, n, es.data());
+  const std::vector<COLORREF> cs = walk_colours();
+  const std::size_t every = static_cast<std::size_t>(st.range(0));
+  std::size_t k = 0;
+  for (auto _ : st) {
+    if (k % every == 0) {
+      std::rotate(es.begin(), es.begin() + 1, es.end());
+      AnimatePalette(pal, 0, n, es.data());
+    }
+    benchmark::DoNotOptimize(GetNearestPaletteIndex(pal, cs[k & 4095]));
+    ++k;
+  }
+  DeleteObject(pal);
+}
+
 // The anchor: a plain search of the same entries for the same colours.
 void BM_NearestPaletteIndexPlainSearch(benchmark::State& st) {
   HPALETTE pal = scattered_palette(static_cast<int>(st.range(0)));
@@ -217,6 +241,7 @@ BENCHMARK(BM_Memcpy)->Arg(8)->Arg(32);
 BENCHMARK(BM_SetPixel)->Arg(8)->Arg(32);
 BENCHMARK(BM_SetPixelPaletteIndex)->Arg(8)->Arg(32);
 BENCHMARK(BM_NearestPaletteIndex)->Arg(236)->Arg(1024);
+BENCHMARK(BM_NearestPaletteIndexTurning)->Arg(1)->Arg(16)->Arg(200);
 BENCHMARK(BM_NearestPaletteIndexPlainSearch)->Arg(236)->Arg(1024);
 BENCHMARK(BM_SetPixelPaletteRgb)->Arg(8)->Arg(32);
 BENCHMARK(BM_GetPixel)->Arg(8)->Arg(32);

@@ -34,18 +34,33 @@ class NearestTable {
   // Starts over for another palette.
   void take(std::uint64_t key) {
     key_ = key;
-    version_ = 0;
+    version_ = pending_ = 0;
+    uses_ = 0;
     colours_.clear();
   }
 
-  // Follows the palette's entries: the cells stay when the entries hold the same
-  // colours as before, in any order and number; otherwise they are worked out again.
-  void update(const std::vector<PALETTEENTRY>& es, std::uint64_t version) {
+  // Follows the palette's entries as they are now, at `version`; false while the
+  // caller is to search the entries itself. A palette whose colours served fewer than
+  // kWarmUp look-ups of the table before they changed is searched plainly for that
+  // many look-ups first, so colours that keep changing cost no more than the search.
+  bool follow(const std::vector<PALETTEENTRY>& es, std::uint64_t version) {
+    if (pending_ != version) {
+      pending_ = version;
+      plain_ = uses_ >= kWarmUp ? kWarmUp : 0;
+      uses_ = 0;
+    }
+    if (plain_ < kWarmUp) {
+      ++plain_;
+      return false;
+    }
     version_ = version;
+    // The cells stay when the entries hold the same colours, in any order and number.
     if (!same_colours(es)) start_over(es);
+    return true;
   }
 
   std::size_t nearest(COLORREF rgb) {
+    ++uses_;
     const std::size_t at = ((rgb & 0xF8) << 7) | ((rgb & 0xF800) >> 6) | ((rgb & 0xF80000) >> 19);
     Cell& c = cells_[at];
     if (c.gen != gen_) [[unlikely]] fill(c, at);
@@ -63,6 +78,7 @@ class NearestTable {
   static constexpr std::uint16_t kAll = 0xFFFF;  // a count: search every colour
   static constexpr std::uint16_t kNone = 0xFFFF;
   static constexpr std::size_t kSlots = 4096;  // colour -> id hash, twice the most colours
+  static constexpr std::uint32_t kWarmUp = 8;
 
   struct Cell {
     std::uint32_t gen = 0;    // the start-over the cell was worked out for
@@ -204,7 +220,10 @@ class NearestTable {
   };
 
   std::uint64_t key_ = 0;  // the palette; 0: none
-  std::uint64_t version_ = 0;
+  std::uint64_t version_ = 0;  // the palette's colours the cells are for
+  std::uint64_t pending_ = 0;  // the palette's colours seen last
+  std::uint32_t plain_ = 0;    // plain searches of the pending colours
+  std::uint32_t uses_ = 0;     // look-ups of the table since it followed the palette
   std::uint32_t gen_ = 0;
   std::vector<std::uint32_t> colours_;  // the distinct colours, by id
   std::vector<std::uint16_t> first_;    // the lowest entry of each colour
@@ -218,12 +237,13 @@ class NearestTable {
 // The tables of one thread: the palettes it looked up last.
 class ThreadTables {
  public:
-  NearestTable& table(PaletteObj& p) {
+  // The table of the palette; null while the palette is to be searched plainly.
+  NearestTable* table(PaletteObj& p) {
     NearestTable* t = last_;
     if (t->key() != p.key) t = find(p.key);
     const std::uint64_t v = p.version.load(std::memory_order_acquire);
-    if (t->version() != v) [[unlikely]] t->update(p.entries, v);
-    return *t;
+    if (t->version() != v && !t->follow(p.entries, v)) [[unlikely]] return nullptr;
+    return t;
   }
 
  private:
@@ -258,7 +278,9 @@ std::size_t PaletteObj::nearest(COLORREF rgb) {
   if (entries.empty()) return 0;
   ThreadTables* t = t_tables;
   if (!t) [[unlikely]] t = make_thread_tables();
-  return t->table(*this).nearest(rgb & 0xFFFFFF);
+  NearestTable* table = t->table(*this);
+  if (!table) return nearest_entry(entries, rgb & 0xFFFFFF);
+  return table->nearest(rgb & 0xFFFFFF);
 }
 
 }  // namespace plat::gdi

@@ -450,8 +450,10 @@ TEST(Palettes, NearestPaletteIndexKeepsPalettesApart) {
       ps.push_back(palette_of(es));
       ess.push_back(es);
     }
-    for (int i = 0; i < 3000; ++i) {
-      const std::size_t k = (static_cast<std::size_t>(i) * 5 + i / 7) % ps.size();
+    // Runs of look-ups long enough for each palette to get its table, in an order
+    // that keeps taking tables from other palettes.
+    for (int i = 0; i < 6000; ++i) {
+      const std::size_t k = (static_cast<std::size_t>(i / 40) * 5) % ps.size();
       const COLORREF c = RGB(rnd.next(), rnd.next(), rnd.next());
       ASSERT_EQ(GetNearestPaletteIndex(ps[k], c), plain_nearest(ess[k], c)) << "palette " << k << " round " << round;
     }
