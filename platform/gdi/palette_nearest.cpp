@@ -77,7 +77,7 @@ class NearestTable {
   static constexpr std::size_t kMaxCands = std::size_t{1} << 20;
   static constexpr std::uint16_t kAll = 0xFFFF;  // a count: search every colour
   static constexpr std::uint16_t kNone = 0xFFFF;
-  static constexpr std::size_t kSlots = 4096;  // colour -> id hash, twice the most colours
+  static constexpr std::size_t kIdSlots = 4096;  // colour -> id hash, twice the most colours
   static constexpr std::uint32_t kWarmUp = 8;
 
   struct Cell {
@@ -95,7 +95,7 @@ class NearestTable {
   static std::size_t slot_of(std::uint32_t rgb) { return (rgb * 0x9E3779B1u) >> 20; }  // 12 bits
   // The id of a colour, or kNone.
   std::uint16_t id_of(std::uint32_t rgb) const {
-    for (std::size_t s = slot_of(rgb);; s = (s + 1) & (kSlots - 1)) {
+    for (std::size_t s = slot_of(rgb);; s = (s + 1) & (kIdSlots - 1)) {
       if (ids_[s].key == rgb + 1) return ids_[s].id;
       if (ids_[s].key == 0) return kNone;
     }
@@ -117,11 +117,11 @@ class NearestTable {
     first_.clear();
     all_.clear();
     cands_.clear();
-    ids_.assign(kSlots, Slot{});
+    ids_.assign(kIdSlots, Slot{});
     for (std::size_t i = 0; i < es.size(); ++i) {
       const std::uint32_t rgb = RGB(es[i].peRed, es[i].peGreen, es[i].peBlue);
       std::size_t s = slot_of(rgb);
-      while (ids_[s].key != 0 && ids_[s].key != rgb + 1) s = (s + 1) & (kSlots - 1);
+      while (ids_[s].key != 0 && ids_[s].key != rgb + 1) s = (s + 1) & (kIdSlots - 1);
       if (ids_[s].key != 0) continue;
       const auto id = static_cast<std::uint16_t>(colours_.size());
       ids_[s] = Slot{rgb + 1, id};

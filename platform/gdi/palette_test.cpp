@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "gdi/gdi_test_util.h"
@@ -459,6 +461,31 @@ TEST(Palettes, NearestPaletteIndexKeepsPalettesApart) {
     }
     for (HPALETTE p : ps) DeleteObject(p);
   }
+}
+
+TEST(Palettes, NearestPaletteIndexFromSeveralThreadsAtOnce) {
+  // Threads looking up one palette at the same time each get the exact answers.
+  use_screen("32x32x32");
+  Lcg rnd{31};
+  std::vector<PALETTEENTRY> es(236);
+  for (auto& e : es) e = PALETTEENTRY{rnd.next(), rnd.next(), rnd.next(), 0};
+  HPALETTE p = palette_of(es);
+  std::vector<COLORREF> cs(20000);
+  for (auto& c : cs) c = RGB(rnd.next(), rnd.next(), rnd.next());
+  std::vector<UINT> want(cs.size());
+  for (std::size_t i = 0; i < cs.size(); ++i) want[i] = plain_nearest(es, cs[i]);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t i = 0; i < cs.size(); ++i) {
+        const std::size_t k = (i + static_cast<std::size_t>(t) * 7001) % cs.size();
+        if (GetNearestPaletteIndex(p, cs[k]) != want[k]) ++wrong;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+  DeleteObject(p);
 }
 
 TEST_P(PaletteBoth, PaletteRgbColoursTakeTheNearestEntryOfTheSelectedPalette) {
