@@ -209,14 +209,22 @@ struct BitmapObj : GdiObject {
   HDC selected_in = nullptr;
   int get_object(int cb, void* out) const override;
 };
+// A number never given out before: palette identities and contents.
+std::uint64_t new_palette_stamp();
 struct PaletteObj : GdiObject {
   std::vector<PALETTEENTRY> entries;
   std::vector<std::uint8_t> map;       // logical entry -> system index once realized
   std::uint64_t map_serial = 0;        // system palette serial the map was made for
   bool realized = false;
+  const std::uint64_t key = new_palette_stamp();                // this palette; never reused
+  std::atomic<std::uint64_t> version{new_palette_stamp()};    // new whenever an entry's colour changes
   int get_object(int cb, void* out) const override;
   // The system index of entry i on the palette device.
   std::uint8_t system_index(std::size_t i);
+  // The entry nearest to an RGB colour (lowest index wins ties), as nearest_entry.
+  std::size_t nearest(COLORREF rgb);
+  // Call after changing the colour of an entry or the count, once the entries are written.
+  void entries_changed() { version.store(new_palette_stamp(), std::memory_order_release); }
 };
 
 // ---- Device contexts ----------------------------------------------------------------------
@@ -381,7 +389,7 @@ inline COLORREF Dc::resolve_rgb(COLORREF c) {
   if (top == 2) {
     PaletteObj* p = palette();
     if (!p || p->entries.empty() || p->stock) return c & 0xFFFFFF;
-    const PALETTEENTRY& e = p->entries[nearest_entry(p->entries, c & 0xFFFFFF)];
+    const PALETTEENTRY& e = p->entries[p->nearest(c & 0xFFFFFF)];
     return RGB(e.peRed, e.peGreen, e.peBlue);
   }
   return c & 0xFFFFFF;
@@ -404,7 +412,7 @@ inline std::uint32_t Dc::device_color(COLORREF c) {
   if (surf->kind == PixKind::Sys8 && top == 2) {
     PaletteObj* p = palette();
     if (!p || p->entries.empty()) return 0;
-    return p->system_index(nearest_entry(p->entries, c & 0xFFFFFF));
+    return p->system_index(p->nearest(c & 0xFFFFFF));
   }
   const COLORREF rgb = resolve_rgb(c);
   if (surf->kind == PixKind::Rgb32) return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);

@@ -164,7 +164,7 @@ BOOL AnimatePalette(HPALETTE pal, UINT start, UINT n, const PALETTEENTRY* entrie
   if (start >= p->entries.size()) return FALSE;
   n = std::min<UINT>(n, static_cast<UINT>(p->entries.size()) - start);
   SysPalette& sp = syspal();
-  bool touched = false;
+  bool touched = false, recoloured = false;
   {
     std::lock_guard g(sp.lock);
     const bool device = screen_is_palette();
@@ -172,6 +172,7 @@ BOOL AnimatePalette(HPALETTE pal, UINT start, UINT n, const PALETTEENTRY* entrie
       PALETTEENTRY& e = p->entries[start + k];
       if (!(e.peFlags & PC_RESERVED)) continue;
       const PALETTEENTRY& ne = entries[k];
+      recoloured = recoloured || !same_rgb(e, ne);
       e.peRed = ne.peRed;
       e.peGreen = ne.peGreen;
       e.peBlue = ne.peBlue;
@@ -185,6 +186,7 @@ BOOL AnimatePalette(HPALETTE pal, UINT start, UINT n, const PALETTEENTRY* entrie
     }
     if (touched) ++sp.serial;
   }
+  if (recoloured) p->entries_changed();
   if (touched) screen_touched();
   return TRUE;
 }
@@ -193,7 +195,9 @@ UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT n, const PALETTEENTRY* ent
   auto* p = find<PaletteObj>(pal, OBJ_PAL);
   if (!p || !entries || p->stock || start >= p->entries.size()) return 0;
   n = std::min<UINT>(n, static_cast<UINT>(p->entries.size()) - start);
+  const bool recoloured = !std::equal(entries, entries + n, p->entries.begin() + start, same_rgb);
   std::copy(entries, entries + n, p->entries.begin() + start);
+  if (recoloured) p->entries_changed();
   return n;
 }
 
@@ -210,7 +214,9 @@ UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT n, LPPALETTEENTRY out) {
 BOOL ResizePalette(HPALETTE pal, UINT n) {
   auto* p = find<PaletteObj>(pal, OBJ_PAL);
   if (!p || p->stock || n == 0 || n > 1024) return FALSE;
+  const bool resized = n != p->entries.size();
   p->entries.resize(n, PALETTEENTRY{0, 0, 0, 0});
+  if (resized) p->entries_changed();
   if (p->map.size() > n) p->map.resize(n);
   if (p->map.size() < n) p->realized = false;
   return TRUE;
@@ -263,7 +269,7 @@ UINT GetNearestPaletteIndex(HPALETTE pal, COLORREF c) {
     UINT i = c & 0xFFFF;
     return i < p->entries.size() ? i : 0;
   }
-  return static_cast<UINT>(nearest_entry(p->entries, c & 0xFFFFFF));
+  return static_cast<UINT>(p->nearest(c & 0xFFFFFF));
 }
 
 COLORREF GetNearestColor(HDC h, COLORREF c) {

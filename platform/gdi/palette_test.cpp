@@ -2,6 +2,10 @@
 // look-ups at both depths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "gdi/gdi_test_util.h"
@@ -330,6 +334,184 @@ TEST_P(PaletteBoth, PaletteIndexFollowsTheSelectedPalette) {
   EXPECT_EQ(GetPixel(scr, 3, 0), RGB(255, 0, 0));
   EXPECT_TRUE(DeleteObject(a));
   EXPECT_TRUE(DeleteObject(b));
+  DeleteDC(scr);
+}
+
+
+namespace {
+
+// The entry an exhaustive search picks: squared distance, the lowest index on ties.
+UINT plain_nearest(const std::vector<PALETTEENTRY>& es, COLORREF c) {
+  UINT best = 0;
+  int bestd = 1 << 30;
+  for (std::size_t i = 0; i < es.size(); ++i) {
+    const int dr = GetRValue(c) - es[i].peRed, dg = GetGValue(c) - es[i].peGreen, db = GetBValue(c) - es[i].peBlue;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestd) bestd = d, best = static_cast<UINT>(i);
+  }
+  return best;
+}
+
+std::vector<PALETTEENTRY> entries_of(HPALETTE p) {
+  std::vector<PALETTEENTRY> es(GetPaletteEntries(p, 0, 0, nullptr));
+  GetPaletteEntries(p, 0, static_cast<UINT>(es.size()), es.data());
+  return es;
+}
+
+struct Lcg {
+  std::uint32_t seed;
+  BYTE next() { return static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16); }
+};
+
+HPALETTE palette_of(const std::vector<PALETTEENTRY>& es) {
+  std::vector<BYTE> buf(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * es.size());
+  auto* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(es.size());
+  std::copy(es.begin(), es.end(), lp->palPalEntry);
+  return CreatePalette(lp);
+}
+
+// Colours anywhere, and colours close to entries and halfway between them, where
+// answers change and ties fall.
+std::vector<COLORREF> probe_colours(const std::vector<PALETTEENTRY>& es, Lcg& rnd) {
+  std::vector<COLORREF> cs;
+  for (int k = 0; k < 4000; ++k) cs.push_back(RGB(rnd.next(), rnd.next(), rnd.next()));
+  for (int k = 0; k < 4000; ++k) {
+    const PALETTEENTRY& a = es[rnd.next() % es.size()];
+    const PALETTEENTRY& b = es[rnd.next() % es.size()];
+    auto near = [&](BYTE v) { return static_cast<BYTE>(std::clamp(v + rnd.next() % 9 - 4, 0, 255)); };
+    cs.push_back(k % 2 ? RGB(near(a.peRed), near(a.peGreen), near(a.peBlue))
+                       : RGB((a.peRed + b.peRed) / 2, (a.peGreen + b.peGreen) / 2, (a.peBlue + b.peBlue) / 2));
+  }
+  return cs;
+}
+
+}  // namespace
+
+TEST(Palettes, NearestPaletteIndexIsTheExactSearchThroughEveryChange) {
+  // Scattered colours with duplicates, a full-size palette, a lattice (many exact ties),
+  // a tight cluster and a single entry; each checked again after SetPaletteEntries,
+  // AnimatePalette and ResizePalette change its colours.
+  use_screen("32x32x32");
+  Lcg rnd{2024};
+  auto scattered = [&](int n) {
+    std::vector<PALETTEENTRY> es(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+      es[i] = i % 7 == 6 ? es[i - 1] : PALETTEENTRY{rnd.next(), rnd.next(), rnd.next(), PC_RESERVED};
+    return es;
+  };
+  std::vector<PALETTEENTRY> lattice, cluster;
+  for (int r = 0; r < 10; ++r)
+    for (int g = 0; g < 10; ++g)
+      for (int b = 0; b < 10; ++b)
+        lattice.push_back({static_cast<BYTE>(r * 28), static_cast<BYTE>(g * 28), static_cast<BYTE>(b * 28), PC_RESERVED});
+  for (int i = 0; i < 300; ++i)
+    cluster.push_back({static_cast<BYTE>(120 + rnd.next() % 6), static_cast<BYTE>(60 + rnd.next() % 6),
+                       static_cast<BYTE>(200 + rnd.next() % 6), PC_RESERVED});
+  const std::vector<std::vector<PALETTEENTRY>> palettes = {
+      scattered(236), scattered(1024), lattice, cluster, {{9, 99, 199, PC_RESERVED}}};
+  for (std::size_t which = 0; which < palettes.size(); ++which) {
+    HPALETTE p = palette_of(palettes[which]);
+    ASSERT_NE(p, nullptr);
+    auto check = [&](const char* stage) {
+      const std::vector<PALETTEENTRY> es = entries_of(p);
+      for (COLORREF c : probe_colours(es, rnd))
+        ASSERT_EQ(GetNearestPaletteIndex(p, c), plain_nearest(es, c))
+            << "palette " << which << ", " << stage << ", colour " << std::hex << c;
+    };
+    check("as created");
+    std::vector<PALETTEENTRY> es = entries_of(p);
+    const UINT n = static_cast<UINT>(es.size());
+    for (UINT i = 0; i < n; i += 3) es[i] = PALETTEENTRY{rnd.next(), rnd.next(), rnd.next(), PC_RESERVED};
+    SetPaletteEntries(p, 0, n, es.data());
+    check("after SetPaletteEntries");
+    std::rotate(es.begin(), es.begin() + n / 2, es.end());
+    AnimatePalette(p, 0, n, es.data());
+    check("after AnimatePalette");
+    ASSERT_TRUE(ResizePalette(p, n / 2 + 1));
+    check("after shrinking");
+    ASSERT_TRUE(ResizePalette(p, std::min(n + 5, 1024u)));  // new entries are black
+    check("after growing");
+    DeleteObject(p);
+  }
+}
+
+TEST(Palettes, NearestPaletteIndexKeepsPalettesApart) {
+  // More palettes than a thread keeps tables for, looked up in turn, then deleted and
+  // replaced by others (which may take the same memory): each answer is its own
+  // palette's.
+  use_screen("32x32x32");
+  Lcg rnd{77};
+  for (int round = 0; round < 2; ++round) {
+    std::vector<HPALETTE> ps;
+    std::vector<std::vector<PALETTEENTRY>> ess;
+    for (int k = 0; k < 7; ++k) {
+      std::vector<PALETTEENTRY> es(20 + 30 * static_cast<std::size_t>(k));
+      for (auto& e : es) e = PALETTEENTRY{rnd.next(), rnd.next(), rnd.next(), 0};
+      ps.push_back(palette_of(es));
+      ess.push_back(es);
+    }
+    // Runs of look-ups long enough for each palette to get its table, in an order
+    // that keeps taking tables from other palettes.
+    for (int i = 0; i < 6000; ++i) {
+      const std::size_t k = (static_cast<std::size_t>(i / 40) * 5) % ps.size();
+      const COLORREF c = RGB(rnd.next(), rnd.next(), rnd.next());
+      ASSERT_EQ(GetNearestPaletteIndex(ps[k], c), plain_nearest(ess[k], c)) << "palette " << k << " round " << round;
+    }
+    for (HPALETTE p : ps) DeleteObject(p);
+  }
+}
+
+TEST(Palettes, NearestPaletteIndexFromSeveralThreadsAtOnce) {
+  // Threads looking up one palette at the same time each get the exact answers.
+  use_screen("32x32x32");
+  Lcg rnd{31};
+  std::vector<PALETTEENTRY> es(236);
+  for (auto& e : es) e = PALETTEENTRY{rnd.next(), rnd.next(), rnd.next(), 0};
+  HPALETTE p = palette_of(es);
+  std::vector<COLORREF> cs(20000);
+  for (auto& c : cs) c = RGB(rnd.next(), rnd.next(), rnd.next());
+  std::vector<UINT> want(cs.size());
+  for (std::size_t i = 0; i < cs.size(); ++i) want[i] = plain_nearest(es, cs[i]);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t)
+    threads.emplace_back([&, t] {
+      for (std::size_t i = 0; i < cs.size(); ++i) {
+        const std::size_t k = (i + static_cast<std::size_t>(t) * 7001) % cs.size();
+        if (GetNearestPaletteIndex(p, cs[k]) != want[k]) ++wrong;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+  DeleteObject(p);
+}
+
+TEST_P(PaletteBoth, PaletteRgbColoursTakeTheNearestEntryOfTheSelectedPalette) {
+  // PALETTERGB through a selected palette lands on the colour of its nearest entry,
+  // also after the entries are animated.
+  HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  Lcg rnd{5};
+  std::vector<PALETTEENTRY> es(200);
+  for (auto& e : es) e = PALETTEENTRY{rnd.next(), rnd.next(), rnd.next(), PC_RESERVED};
+  HPALETTE p = palette_of(es);
+  HPALETTE old = SelectPalette(scr, p, FALSE);
+  RealizePalette(scr);
+  auto check = [&](const char* stage) {
+    for (int k = 0; k < 2000; ++k) {
+      const COLORREF c = RGB(rnd.next(), rnd.next(), rnd.next());
+      const PALETTEENTRY& e = es[plain_nearest(es, c)];
+      SetPixel(scr, k % 32, 0, c | 0x02000000u);
+      ASSERT_EQ(GetPixel(scr, k % 32, 0), RGB(e.peRed, e.peGreen, e.peBlue)) << stage << " colour " << std::hex << c;
+    }
+  };
+  check("realized");
+  std::reverse(es.begin(), es.end());
+  AnimatePalette(p, 0, static_cast<UINT>(es.size()), es.data());
+  check("animated");
+  SelectPalette(scr, old, FALSE);
+  DeleteObject(p);
   DeleteDC(scr);
 }
 
