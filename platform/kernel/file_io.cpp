@@ -192,6 +192,16 @@ FILETIME filetime(const struct timespec& ts) {
   return FILETIME{static_cast<DWORD>(t & 0xFFFFFFFFu), static_cast<DWORD>(static_cast<std::uint64_t>(t) >> 32)};
 }
 
+long long time_ns(const struct timespec& ts) {
+  return static_cast<long long>(ts.tv_sec) * 1000000000ll + ts.tv_nsec;
+}
+
+bool settled(long long mtime_ns) {
+  struct timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return time_ns(now) - mtime_ns > 2000000000ll;
+}
+
 DWORD attributes(const fs::path& host, const struct stat& st, bool link) {
   DWORD a = 0;
   if (S_ISDIR(st.st_mode)) {

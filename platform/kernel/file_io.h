@@ -47,6 +47,14 @@ class HostLock {
 // FILETIME (100 ns since 1601) of a host time.
 FILETIME filetime(const struct timespec& ts);
 
+// Nanoseconds since 1970 of a host time.
+long long time_ns(const struct timespec& ts);
+
+// True when an entry last modified at `mtime_ns` is old enough (2 s, well above any file
+// system's timestamp granularity) that any later change gives it a new modification
+// time: only then may a cache checked by that stamp be trusted.
+bool settled(long long mtime_ns);
+
 // Windows attributes of a host entry: `st` from stat (followed), `link` when the entry
 // itself is a symbolic link. A leading "." in the name means hidden; nothing is a
 // system file; a file without the owner's write permission is read-only.

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "kernel/file_io.h"
 #include "kernel/state.h"
 #include "win_error.h"
 
@@ -164,18 +167,106 @@ std::optional<WinPath> parse_locked(State& s, std::string_view in) {
   return w;
 }
 
+// Folder listings kept for case-insensitive look-ups: per folder, the first name in
+// byte order of each upper-cased name. A listing is used only while the folder's stat
+// (device, inode, modification and change times) is the one it was made under, and is
+// kept only for a settled folder, whose next change is sure to give it a new stamp.
+struct DirStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  long long mtime_ns = 0, ctime_ns = 0;
+  bool operator==(const DirStamp&) const = default;
+};
+
+struct Listing {
+  DirStamp stamp;
+  std::unordered_map<std::string, std::string> names;  // upper-cased -> first in byte order
+  std::uint64_t used = 0;
+};
+
+constexpr size_t kMaxListings = 64;    // folders kept
+constexpr size_t kMaxNames = 4096;     // larger folders are listed at each look-up
+
+struct Listings {
+  std::mutex m;
+  std::unordered_map<std::string, Listing> dirs;  // by host path
+  std::uint64_t clock = 0;
+};
+
+Listings& listings() {
+  static Listings* l = new Listings;  // never destroyed: used until process exit
+  return *l;
+}
+
+const bool listings_registered = (on_reset([] {
+                                    std::lock_guard g(listings().m);
+                                    listings().dirs.clear();
+                                  }),
+                                  true);
+
+std::string upper_name(std::string_view n) {
+  std::string u(n);
+  for (char& c : u) c = upper(c);
+  return u;
+}
+
+bool dir_stamp(const fs::path& dir, DirStamp& s) {
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  s = {st.st_dev, st.st_ino, files::time_ns(st.st_mtim), files::time_ns(st.st_ctim)};
+  return true;
+}
+
 // The entry of `dir` whose name equals `name` without regard to case; among several,
 // the first in byte order. Empty when there is none.
 std::string find_entry(const fs::path& dir, const std::string& name) {
+  DirStamp before;
+  if (!dir_stamp(dir, before)) return {};
+  std::string key = upper_name(name);
+  Listings& l = listings();
+  {
+    std::lock_guard g(l.m);
+    auto it = l.dirs.find(dir.string());
+    if (it != l.dirs.end()) {
+      if (it->second.stamp == before) {
+        it->second.used = ++l.clock;
+        auto hit = it->second.names.find(key);
+        return hit == it->second.names.end() ? std::string() : hit->second;
+      }
+      l.dirs.erase(it);
+    }
+  }
+  // Settled before listing: a change from here on gives the folder a new stamp.
+  bool keep = files::settled(before.mtime_ns);
   DIR* d = ::opendir(dir.c_str());
   if (!d) return {};
   std::string best;
+  std::unordered_map<std::string, std::string> names;
   while (dirent* e = ::readdir(d)) {
     std::string_view n(e->d_name);
     if (n == "." || n == "..") continue;
     if (iequal(n, name) && (best.empty() || n < std::string_view(best))) best = std::string(n);
+    if (!keep) continue;
+    if (names.size() >= kMaxNames) {
+      keep = false;
+      names.clear();
+      continue;
+    }
+    auto [it, added] = names.try_emplace(upper_name(n), n);
+    if (!added && n < std::string_view(it->second)) it->second = std::string(n);
   }
   ::closedir(d);
+  DirStamp after;
+  if (keep && dir_stamp(dir, after) && after == before) {
+    std::lock_guard g(l.m);
+    if (l.dirs.size() >= kMaxListings) {
+      auto oldest = l.dirs.begin();
+      for (auto it = l.dirs.begin(); it != l.dirs.end(); ++it)
+        if (it->second.used < oldest->second.used) oldest = it;
+      l.dirs.erase(oldest);
+    }
+    l.dirs[dir.string()] = Listing{before, std::move(names), ++l.clock};
+  }
   return best;
 }
 

@@ -2,8 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "kernel/eventlog.h"
 #include "testing/core/fixture.h"
@@ -67,6 +76,137 @@ TEST_F(Paths, LookupIgnoresCaseAndPrefersTheFirstNameInByteOrder) {
   std::ofstream(sys / "README.txt") << "upper";
   std::ofstream(sys / "ReadMe.txt") << "mixed";
   EXPECT_EQ(host("C:\\WINDOWS\\SYSTEM\\readme.TXT").filename(), "README.txt");
+}
+
+// Sets a folder's modification time far in the past, a different time at each call, so
+// the folder counts as settled and listings of it may be kept.
+void age(const fs::path& dir) {
+  static long step = 0;
+  struct timespec t[2] = {{0, UTIME_OMIT}, {1000000000 + ++step, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), t, 0), 0) << dir;
+}
+
+void touch(const fs::path& f) {
+  int fd = ::open(f.c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0) << f;
+  ::close(fd);
+}
+
+TEST_F(Paths, LookupSeesEveryChangeToASettledFolder) {
+  fs::path win = root() / "C" / "WINDOWS";
+  fs::path d = win / "Kept";
+  fs::create_directories(d);
+  touch(d / "control.ini");
+  auto age_all = [&] {
+    age(win);
+    for (const auto& e : fs::recursive_directory_iterator(win))
+      if (e.is_directory()) age(e.path());
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* query;
+    std::string expect;  // relative to the WINDOWS folder
+  } steps[] = {
+      {"first look", [] {}, "KEPT\\CONTROL.INI", "Kept/control.ini"},
+      {"case variant created", [&] { touch(d / "Control.INI"); }, "kept\\control.ini",
+       "Kept/Control.INI"},
+      {"renamed to another case",
+       [&] { ASSERT_EQ(::rename((d / "Control.INI").c_str(), (d / "CONTROL.INI").c_str()), 0); },
+       "kept\\Control.ini", "Kept/CONTROL.INI"},
+      {"deleted", [&] { ASSERT_EQ(::unlink((d / "CONTROL.INI").c_str()), 0); },
+       "kept\\Control.ini", "Kept/control.ini"},
+      {"last one deleted", [&] { ASSERT_EQ(::unlink((d / "control.ini").c_str()), 0); },
+       "kept\\Control.ini", "Kept/Control.ini"},
+      {"created by another process",
+       [&] {
+         fs::path f = d / "CONTROL.ini";
+         pid_t pid = ::fork();
+         if (pid == 0) {
+           int fd = ::open(f.c_str(), O_CREAT | O_WRONLY, 0644);
+           ::_exit(fd >= 0 ? 0 : 1);
+         }
+         int status = 0;
+         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+         ASSERT_EQ(status, 0);
+       },
+       "kept\\control.INI", "Kept/CONTROL.ini"},
+      {"after a reset", [] { plat::reset_all(); }, "kept\\control.INI", "Kept/CONTROL.ini"},
+      {"folder replaced by one of another case",
+       [&] {
+         fs::rename(d, win / "old");
+         fs::create_directories(win / "KEPT");
+         touch(win / "KEPT" / "Control.ini");
+       },
+       "kept\\control.ini", "KEPT/Control.ini"},
+      {"subfolder added", [&] { fs::create_directories(win / "KEPT" / "Sub"); },
+       "kept\\SUB\\x.txt", "KEPT/Sub/x.txt"},
+  };
+  for (const auto& s : steps) {
+    s.change();
+    // Right after the change, and again once the folders are settled (the first look-up
+    // lists them, the next may use what was kept) before the next step changes them.
+    for (int i = 0; i < 4; ++i) {
+      if (i == 2) age_all();
+      EXPECT_EQ(host(std::string("C:\\WINDOWS\\") + s.query), win / s.expect) << s.what << " #" << i;
+    }
+  }
+  // Changes in quick succession (most within one tick of the file system's clock, so
+  // the folder's times do not move between them): each is seen.
+  fs::path q = win / "Quick";
+  fs::create_directories(q);
+  for (int round = 0; round < 10; ++round) {
+    touch(q / "x.txt");
+    EXPECT_EQ(host("C:\\WINDOWS\\quick\\X.TXT"), q / "x.txt") << round;
+    touch(q / "X.txt");
+    EXPECT_EQ(host("C:\\WINDOWS\\quick\\X.TXT"), q / "X.txt") << round;
+    ASSERT_EQ(::unlink((q / "X.txt").c_str()), 0);
+    EXPECT_EQ(host("C:\\WINDOWS\\quick\\X.TXT"), q / "x.txt") << round;
+    ASSERT_EQ(::unlink((q / "x.txt").c_str()), 0);
+    EXPECT_EQ(host("C:\\WINDOWS\\quick\\X.TXT"), q / "X.TXT") << round;
+  }
+}
+
+TEST_F(Paths, LookupsFromManyThreadsAndManyFoldersAgreeWithTheFolders) {
+  fs::path win = root() / "C" / "WINDOWS";
+  // More folders than any cache keeps: each is found under its own name.
+  for (int i = 0; i < 300; ++i) {
+    fs::path d = win / ("Dir" + std::to_string(i));
+    fs::create_directories(d);
+    touch(d / ("File" + std::to_string(i) + ".TXT"));
+    age(d);
+  }
+  age(win);
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 300; ++i) {
+      std::string n = std::to_string(i);
+      ASSERT_EQ(host("C:\\WINDOWS\\dir" + n + "\\file" + n + ".txt"),
+                win / ("Dir" + n) / ("File" + n + ".TXT"));
+    }
+  // One thread flips a name between two spellings while others look it up: each answer
+  // is one of the two (or the name as asked, when a listing met the rename midway), and
+  // the answer after each rename is right.
+  fs::path d = win / "Dir0";
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back([&] {
+      while (!done) {
+        fs::path got = host("C:\\WINDOWS\\DIR0\\file0.txt");
+        if (got != d / "File0.TXT" && got != d / "file0.TXT" && got != d / "file0.txt") ++wrong;
+      }
+    });
+  for (int i = 0; i < 200; ++i) {
+    const char* from = i % 2 ? "file0.TXT" : "File0.TXT";
+    const char* to = i % 2 ? "File0.TXT" : "file0.TXT";
+    ASSERT_EQ(::rename((d / from).c_str(), (d / to).c_str()), 0);
+    EXPECT_EQ(host("C:\\WINDOWS\\dir0\\FILE0.txt"), d / to) << i;
+    age(d);
+  }
+  done = true;
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Paths, CurrentDirectoryAndFixedFolders) {

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -146,7 +145,7 @@ bool stamp_of(const fs::path& host, Stamp& s) {
   s.dev = st.st_dev;
   s.ino = st.st_ino;
   s.size = st.st_size;
-  s.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+  s.mtime_ns = plat::files::time_ns(st.st_mtim);
   return true;
 }
 
@@ -168,11 +167,8 @@ std::shared_ptr<Profile> load(const fs::path& host) {
   // A file changed in place within the file system's timestamp granularity could
   // change again without a new stamp: such a recent file is read again next time
   // (our own writes always make a new file, and are trusted when written).
-  struct timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  long long now_ns = static_cast<long long>(now.tv_sec) * 1000000000ll + now.tv_nsec;
   Stamp after;
-  bool settled = exists ? stamp_of(host, after) && after == st && now_ns - st.mtime_ns > 2000000000ll
+  bool settled = exists ? stamp_of(host, after) && after == st && plat::files::settled(st.mtime_ns)
                         : !stamp_of(host, after);
   if (collecting || settled) {
     CachedFile& f = files[host.string()];
