@@ -218,13 +218,15 @@ bool dir_stamp(const fs::path& dir, DirStamp& s) {
 }
 
 // The entry of `dir` whose name equals `name` without regard to case; among several,
-// the first in byte order. Empty when there is none.
-std::string find_entry(const fs::path& dir, const std::string& name) {
+// the first in byte order. Empty when there is none. Only folders of the root's drives
+// are kept (`may_keep`): the host's pseudo file systems (such as /proc) do not change a
+// folder's times when its entries change.
+std::string find_entry(const fs::path& dir, const std::string& name, bool may_keep) {
   DirStamp before;
-  if (!dir_stamp(dir, before)) return {};
-  std::string key = upper_name(name);
   Listings& l = listings();
-  {
+  if (may_keep) {
+    if (!dir_stamp(dir, before)) return {};
+    std::string key = upper_name(name);
     std::lock_guard g(l.m);
     auto it = l.dirs.find(dir.string());
     if (it != l.dirs.end()) {
@@ -237,7 +239,7 @@ std::string find_entry(const fs::path& dir, const std::string& name) {
     }
   }
   // Settled before listing: a change from here on gives the folder a new stamp.
-  bool keep = files::settled(before.mtime_ns);
+  bool keep = may_keep && files::settled(before.mtime_ns);
   DIR* d = ::opendir(dir.c_str());
   if (!d) return {};
   std::string best;
@@ -310,7 +312,7 @@ std::optional<fs::path> to_host(std::string_view win_path) {
   bool missing = false;
   for (const auto& comp : w.parts) {
     if (!missing) {
-      std::string hit = find_entry(out, comp);
+      std::string hit = find_entry(out, comp, w.drive != 'Z');
       if (!hit.empty()) {
         out /= hit;
         continue;

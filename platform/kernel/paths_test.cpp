@@ -176,6 +176,17 @@ TEST_F(Paths, LookupsFromManyThreadsAndManyFoldersAgreeWithTheFolders) {
     touch(d / ("File" + std::to_string(i) + ".TXT"));
     age(d);
   }
+  // And a folder larger than any listing kept.
+  fs::path big = win / "Big";
+  fs::create_directories(big);
+  for (int i = 0; i < 5000; ++i) touch(big / ("n" + std::to_string(i)));
+  age(big);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(host("C:\\WINDOWS\\big\\N4999"), big / "n4999");
+    EXPECT_EQ(host("C:\\WINDOWS\\big\\N5000"), big / "N5000");
+  }
+  touch(big / "N0");
+  EXPECT_EQ(host("C:\\WINDOWS\\big\\n0"), big / "N0");
   age(win);
   for (int round = 0; round < 2; ++round)
     for (int i = 0; i < 300; ++i) {
