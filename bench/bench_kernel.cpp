@@ -1,4 +1,5 @@
-// Kernel services: a profile read and a registry read, the calls programs make most.
+// Kernel services: a profile read, a registry read and a path look-up, the calls programs
+// make most.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
