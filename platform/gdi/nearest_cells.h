@@ -52,10 +52,15 @@ class NearestCells {
 
   Fill fill(std::uint32_t cell);
 
+  // A candidate list: where its candidates are.
+  struct List {
+    std::uint32_t first, count;
+  };
+  List list(std::uint32_t n) const { return lists_[n]; }
+
   // The id of the nearest colour among a list's candidates; rank(id) orders ties.
   template <class Rank>
-  std::uint16_t search(std::uint32_t list, int r, int g, int b, Rank rank) const {
-    const List& l = lists_[list];
+  std::uint16_t search(List l, int r, int g, int b, Rank rank) const {
     const Cand* k = cands_.data() + l.first;
     const Cand* const end = k + l.count;
     std::uint16_t best = id(*k);
@@ -67,7 +72,7 @@ class NearestCells {
     return best;
   }
   std::uint16_t search_fixed(std::uint32_t list, int r, int g, int b) const {
-    return search(list, r, g, b, [](std::uint16_t i) { return i; });
+    return search(lists_[list], r, g, b, [](std::uint16_t i) { return i; });
   }
 
   // The ids answering all 512 colours of a cell, in local() order, from one of its
@@ -82,10 +87,6 @@ class NearestCells {
     std::uint32_t key;  // smallest squared distance to the cell << kIdBits | id
     std::uint8_t r, g, b, unused;
   };
-  struct List {
-    std::uint32_t first, count;
-  };
-
   static std::uint16_t id(const Cand& c) { return static_cast<std::uint16_t>(c.key & kIdMask); }
   static int near(const Cand& c) { return static_cast<int>(c.key >> kIdBits); }
   static int dist(const Cand& c, int r, int g, int b) {

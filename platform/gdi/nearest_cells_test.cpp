@@ -132,7 +132,7 @@ TEST(NearestCells, RanksGivenAtSearchMayChangeAfterTheCellsAreWorkedOut) {
             const std::uint32_t colour = colour_in(cell, k);
             const std::uint16_t got =
                 f.one ? static_cast<std::uint16_t>(f.value)
-                      : t.search(f.value, colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16, by_rank);
+                      : t.search(t.list(f.value), colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16, by_rank);
             ASSERT_EQ(got, plain_nearest(c.rgb, colour, by_rank))
                 << c.name << " store " << store << " turn " << turn << " colour " << std::hex << colour;
           }

@@ -58,21 +58,22 @@ class NearestTable {
     const std::uint32_t at = NearestCells::cell_of(rgb);
     Cell& c = cells_[at];
     if (c.gen != gen_) [[unlikely]] fill(c, at);
-    if (!(c.value & kList)) return first_[c.value];
-    const std::uint16_t id = table_.search(c.value & ~kList, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb),
-                                           [this](std::uint16_t i) { return first_[i]; });
+    if (c.count == 0) return first_[c.colour];
+    const std::uint16_t id = table_.search(NearestCells::List{c.first, c.count}, GetRValue(rgb), GetGValue(rgb),
+                                           GetBValue(rgb), [this](std::uint16_t i) { return first_[i]; });
     return first_[id];
   }
 
  private:
   static constexpr std::uint16_t kNone = 0xFFFF;
-  static constexpr std::uint32_t kList = 0x80000000u;
   static constexpr std::size_t kIdSlots = 4096;  // colour -> id hash, twice the most colours
   static constexpr std::uint32_t kWarmUp = 8;
 
   struct Cell {
     std::uint32_t gen = 0;    // the start-over the cell was worked out for
-    std::uint32_t value = 0;  // a colour's id, or kList with a candidate list
+    std::uint32_t first = 0;  // the first candidate
+    std::uint16_t count = 0;  // candidates (at most the colours); 0: the colour alone
+    std::uint16_t colour = 0;
   };
 
   static std::size_t slot_of(std::uint32_t rgb) { return (rgb * 0x9E3779B1u) >> 20; }  // 12 bits
@@ -118,7 +119,12 @@ class NearestTable {
 
   [[gnu::noinline]] void fill(Cell& cell, std::uint32_t at) {
     const NearestCells::Fill f = table_.fill(at);
-    cell = Cell{gen_, f.one ? f.value : kList | f.value};
+    if (f.one) {
+      cell = Cell{gen_, 0, 0, static_cast<std::uint16_t>(f.value)};
+    } else {
+      const NearestCells::List l = table_.list(f.value);
+      cell = Cell{gen_, l.first, static_cast<std::uint16_t>(l.count), 0};
+    }
   }
 
   struct Slot {
