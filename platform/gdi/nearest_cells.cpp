@@ -13,20 +13,56 @@ void NearestCells::assign(const std::uint32_t* rgb, std::size_t n, bool fixed_ra
     colours_.push_back(Cand{static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(rgb[i]),
                             static_cast<std::uint8_t>(rgb[i] >> 8), static_cast<std::uint8_t>(rgb[i] >> 16), 0});
   cands_ = colours_;
+  rows_.resize(3 * 32 * 2 * row_size());
+  channels_.assign(3 * row_size(), 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    channels_[i] = colours_[i].r;
+    channels_[row_size() + i] = colours_[i].g;
+    channels_[2 * row_size() + i] = colours_[i].b;
+  }
+  std::fill(std::begin(row_ready_), std::end(row_ready_), false);
   lists_.assign(1, List{0, static_cast<std::uint32_t>(n)});
+}
+
+const std::uint16_t* NearestCells::row(int channel, int c) {
+  const std::size_t n = colours_.size(), padded = row_size();
+  std::uint16_t* near = rows_.data() + static_cast<std::size_t>(channel * 32 + c) * 2 * padded;
+  if (row_ready_[channel * 32 + c]) return near;
+  row_ready_[channel * 32 + c] = true;
+  std::uint16_t* far = near + padded;
+  const std::uint8_t* v = channels_.data() + static_cast<std::size_t>(channel) * padded;
+  const int lo = c * 8, hi = lo + 7;
+  for (std::size_t at = 0; at < padded; at += kBlock)
+    for (std::size_t i = at; i < at + kBlock; ++i) {
+      const int dn = std::max(0, std::max(lo - v[i], v[i] - hi)), df = std::max(v[i] - lo, hi - v[i]);
+      near[i] = static_cast<std::uint16_t>(dn * dn);
+      far[i] = static_cast<std::uint16_t>(df * df);
+    }
+  std::fill(near + n, near + padded, 0xFFFF);
+  std::fill(far + n, far + padded, 0xFFFF);
+  return near;
 }
 
 int NearestCells::one_answer(const Cand* begin, const Cand* end, const int (&lo)[3]) const {
   int found = -1;
   for (int c = 0; c < 8; ++c) {
     const int r = lo[0] + (c & 4 ? 7 : 0), g = lo[1] + (c & 2 ? 7 : 0), b = lo[2] + (c & 1 ? 7 : 0);
-    int bestd = INT_MAX, second = INT_MAX, best = -1;
-    for (const Cand* k = begin; k < end && near(*k) <= (fixed_ranks_ ? bestd : second); ++k) {
-      const int d = dist(*k, r, g, b), i = id(*k);
-      if (d < bestd || (d == bestd && i < best)) second = bestd, bestd = d, best = i;
-      else second = std::min(second, d);
+    int bestd = INT_MAX, best = -1;
+    if (fixed_ranks_) {
+      for (const Cand* k = begin; k < end && near(*k) <= bestd; ++k) {
+        const int d = dist(*k, r, g, b), i = id(*k);
+        if (d < bestd || (d == bestd && i < best)) bestd = d, best = i;
+      }
+    } else {
+      int second = INT_MAX;
+      for (const Cand* k = begin; k < end && near(*k) <= second; ++k) {
+        const int d = dist(*k, r, g, b);
+        if (d < bestd) second = bestd, bestd = d, best = id(*k);
+        else second = std::min(second, d);
+      }
+      if (second == bestd) return -1;
     }
-    if ((!fixed_ranks_ && second == bestd) || (found >= 0 && best != found)) return -1;
+    if (found >= 0 && best != found) return -1;
     found = best;
   }
   return found;
@@ -35,32 +71,38 @@ int NearestCells::one_answer(const Cand* begin, const Cand* end, const int (&lo)
 NearestCells::Fill NearestCells::fill(std::uint32_t cell) {
   const int lo[3] = {static_cast<int>(cell >> 10) * 8, static_cast<int>((cell >> 5) & 31) * 8,
                      static_cast<int>(cell & 31) * 8};
+  const std::size_t n = colours_.size(), padded = row_size();
+  const std::uint16_t* rn = row(0, lo[0] / 8);
+  const std::uint16_t* gn = row(1, lo[1] / 8);
+  const std::uint16_t* bn = row(2, lo[2] / 8);
+  const std::uint16_t *rf = rn + padded, *gf = gn + padded, *bf = bn + padded;
+  // Blocks of kBlock, so that the loop runs in vector lanes; the padding is never
+  // farthest.
   int nears[kMaxColours];
-  int limit = INT_MAX;
-  for (std::size_t i = 0; i < colours_.size(); ++i) {
-    const int v[3] = {colours_[i].r, colours_[i].g, colours_[i].b};
-    int n = 0, f = 0;
-    for (int ch = 0; ch < 3; ++ch) {
-      const int l = lo[ch], h = l + 7;
-      const int dn = v[ch] < l ? l - v[ch] : v[ch] > h ? v[ch] - h : 0;
-      const int df = std::max(v[ch] - l, h - v[ch]);
-      n += dn * dn;
-      f += df * df;
+  int limits[kBlock];
+  std::fill(std::begin(limits), std::end(limits), INT_MAX);
+  for (std::size_t at = 0; at < padded; at += kBlock)
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      const std::size_t i = at + j;
+      nears[i] = rn[i] + gn[i] + bn[i];
+      limits[j] = std::min(limits[j], rf[i] + gf[i] + bf[i]);
     }
-    nears[i] = n;
-    limit = std::min(limit, f);
+  const int limit = *std::min_element(std::begin(limits), std::end(limits));
+  // Ordered by smallest distance, then id: the key is both.
+  std::uint32_t keys[kMaxColours];
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    keys[count] = static_cast<std::uint32_t>(nears[i]) << kIdBits | static_cast<std::uint32_t>(i);
+    count += nears[i] <= limit;
   }
+  std::sort(keys, keys + count);
   const std::size_t first = cands_.size();
-  for (std::size_t i = 0; i < colours_.size(); ++i)
-    if (nears[i] <= limit) {
-      Cand c = colours_[i];
-      c.key |= static_cast<std::uint32_t>(nears[i]) << kIdBits;
-      cands_.push_back(c);
-    }
-  const auto from = cands_.begin() + static_cast<std::ptrdiff_t>(first);
-  std::sort(from, cands_.end(), [](const Cand& a, const Cand& b) { return a.key < b.key; });
+  for (std::size_t k = 0; k < count; ++k) {
+    Cand c = colours_[keys[k] & kIdMask];
+    c.key = keys[k];
+    cands_.push_back(c);
+  }
   const int one = one_answer(cands_.data() + first, cands_.data() + cands_.size(), lo);
-  const std::size_t count = cands_.size() - first;
   if (one >= 0 || cands_.size() > max_cands_) {
     cands_.resize(first);
     return one >= 0 ? Fill{true, static_cast<std::uint32_t>(one)} : Fill{false, kEveryColour};

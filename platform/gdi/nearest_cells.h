@@ -93,6 +93,12 @@ class NearestCells {
     const int dr = r - c.r, dg = g - c.g, db = b - c.b;
     return dr * dr + dg * dg + db * db;
   }
+  // The squared distances along one channel from each colour to the c-th 8-wide span:
+  // row_size() smallest, then as many largest (past the colours: 0xFFFF); worked out
+  // on first use after assign.
+  const std::uint16_t* row(int channel, int c);
+  static constexpr std::size_t kBlock = 16;
+  std::size_t row_size() const { return (colours_.size() + kBlock - 1) / kBlock * kBlock; }
   // The id answering every corner of the cell whose candidates these are, or -1.
   int one_answer(const Cand* begin, const Cand* end, const int (&lo)[3]) const;
 
@@ -101,6 +107,9 @@ class NearestCells {
   std::vector<Cand> colours_;  // by id, smallest distance 0
   std::vector<Cand> cands_;
   std::vector<List> lists_;
+  std::vector<std::uint8_t> channels_;  // red, green, blue of each colour, row_size() each
+  std::vector<std::uint16_t> rows_;
+  bool row_ready_[3 * 32] = {};
 };
 
 }  // namespace plat::gdi
