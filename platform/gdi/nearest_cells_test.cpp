@@ -80,65 +80,66 @@ std::uint32_t colour_in(std::uint32_t cell, std::uint32_t k) {
                 static_cast<int>((cell & 31) * 8 + (k & 7)));
 }
 
-TEST(NearestCells, FixedRanksAnswerTheLowestIdInEveryCellSearchedOrSpread) {
-  std::mt19937 rng(5);
-  // Also with a store that fills up after a few cells: later cells search every colour.
-  for (bool small : {false, true}) {
-    for (const Colours& c : colour_sets(rng, false)) {
+// Runs a check over tables of every colour set, each also with a store that fills up
+// after a few cells (later cells search every colour).
+template <class Check>
+void for_each_table(std::mt19937& rng, bool fixed_ranks, Check check) {
+  for (bool small : {false, true})
+    for (const Colours& c : colour_sets(rng, !fixed_ranks)) {
       const std::size_t store = small ? c.rgb.size() + 40 : std::size_t{1} << 20;
       NearestCells t(store);
-      t.assign(c.rgb.data(), c.rgb.size(), true);
-      const auto by_id = [](int i) { return i; };
-      for (std::uint32_t cell : cells_to_check(c, rng)) {
-        const NearestCells::Fill f = t.fill(cell);
-        std::uint16_t spread[512];
-        if (!f.one) t.spread(cell, f.value, spread);
-        for (std::uint32_t k = 0; k < 512; ++k) {
-          const std::uint32_t colour = colour_in(cell, k);
-          const std::uint16_t want = plain_nearest(c.rgb, colour, by_id);
-          ASSERT_EQ(NearestCells::local(colour), k);
-          const std::uint16_t got =
-              f.one ? static_cast<std::uint16_t>(f.value)
-                    : t.search_fixed(f.value, colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16);
-          ASSERT_EQ(got, want) << c.name << " store " << store << " colour " << std::hex << colour;
-          if (!f.one) {
-            ASSERT_EQ(spread[k], want) << c.name << " spread, colour " << std::hex << colour;
-          }
+      t.assign(c.rgb.data(), c.rgb.size(), fixed_ranks);
+      check(c, t, store);
+    }
+}
+
+TEST(NearestCells, FixedRanksAnswerTheLowestIdInEveryCellSearchedOrSpread) {
+  std::mt19937 rng(5);
+  for_each_table(rng, true, [&](const Colours& c, NearestCells& t, std::size_t store) {
+    const auto by_id = [](int i) { return i; };
+    for (std::uint32_t cell : cells_to_check(c, rng)) {
+      const NearestCells::Fill f = t.fill(cell);
+      std::uint16_t spread[512];
+      if (!f.one) t.spread(cell, f.value, spread);
+      for (std::uint32_t k = 0; k < 512; ++k) {
+        const std::uint32_t colour = colour_in(cell, k);
+        const std::uint16_t want = plain_nearest(c.rgb, colour, by_id);
+        ASSERT_EQ(NearestCells::local(colour), k);
+        const std::uint16_t got = f.one ? static_cast<std::uint16_t>(f.value)
+                                        : t.search_fixed(f.value, colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16);
+        ASSERT_EQ(got, want) << c.name << " store " << store << " colour " << std::hex << colour;
+        if (!f.one) {
+          ASSERT_EQ(spread[k], want) << c.name << " spread, colour " << std::hex << colour;
         }
       }
     }
-  }
+  });
 }
 
 TEST(NearestCells, RanksGivenAtSearchMayChangeAfterTheCellsAreWorkedOut) {
   // Distinct colours whose tie order changes (a palette rotated) after its cells were
   // worked out: every answer is still the plain search's under the new order.
   std::mt19937 rng(6);
-  for (bool small : {false, true}) {
-    for (const Colours& c : colour_sets(rng, true)) {
-      const std::size_t store = small ? c.rgb.size() + 40 : std::size_t{1} << 20;
-      NearestCells t(store);
-      t.assign(c.rgb.data(), c.rgb.size(), false);
-      std::vector<int> rank(c.rgb.size());
-      for (std::size_t i = 0; i < rank.size(); ++i) rank[i] = static_cast<int>(i);
-      std::vector<std::pair<std::uint32_t, NearestCells::Fill>> filled;
-      for (std::uint32_t cell : cells_to_check(c, rng)) filled.emplace_back(cell, t.fill(cell));
-      for (int turn = 0; turn < 3; ++turn) {
-        if (turn == 1) std::reverse(rank.begin(), rank.end());
-        if (turn == 2) std::shuffle(rank.begin(), rank.end(), rng);
-        const auto by_rank = [&](int i) { return rank[static_cast<std::size_t>(i)]; };
-        for (const auto& [cell, f] : filled)
-          for (std::uint32_t k = 0; k < 512; ++k) {
-            const std::uint32_t colour = colour_in(cell, k);
-            const std::uint16_t got =
-                f.one ? static_cast<std::uint16_t>(f.value)
-                      : t.search(t.list(f.value), colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16, by_rank);
-            ASSERT_EQ(got, plain_nearest(c.rgb, colour, by_rank))
-                << c.name << " store " << store << " turn " << turn << " colour " << std::hex << colour;
-          }
-      }
+  for_each_table(rng, false, [&](const Colours& c, NearestCells& t, std::size_t store) {
+    std::vector<int> rank(c.rgb.size());
+    for (std::size_t i = 0; i < rank.size(); ++i) rank[i] = static_cast<int>(i);
+    std::vector<std::pair<std::uint32_t, NearestCells::Fill>> filled;
+    for (std::uint32_t cell : cells_to_check(c, rng)) filled.emplace_back(cell, t.fill(cell));
+    for (int turn = 0; turn < 3; ++turn) {
+      if (turn == 1) std::reverse(rank.begin(), rank.end());
+      if (turn == 2) std::shuffle(rank.begin(), rank.end(), rng);
+      const auto by_rank = [&](int i) { return rank[static_cast<std::size_t>(i)]; };
+      for (const auto& [cell, f] : filled)
+        for (std::uint32_t k = 0; k < 512; ++k) {
+          const std::uint32_t colour = colour_in(cell, k);
+          const std::uint16_t got =
+              f.one ? static_cast<std::uint16_t>(f.value)
+                    : t.search(t.list(f.value), colour & 0xFF, (colour >> 8) & 0xFF, colour >> 16, by_rank);
+          ASSERT_EQ(got, plain_nearest(c.rgb, colour, by_rank))
+              << c.name << " store " << store << " turn " << turn << " colour " << std::hex << colour;
+        }
     }
-  }
+  });
 }
 
 }  // namespace
