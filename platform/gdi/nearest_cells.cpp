@@ -32,12 +32,20 @@ const std::uint16_t* NearestCells::row(int channel, int c) {
   std::uint16_t* far = near + padded;
   const std::uint8_t* v = channels_.data() + static_cast<std::size_t>(channel) * padded;
   const int lo = c * 8, hi = lo + 7;
-  for (std::size_t at = 0; at < padded; at += kBlock)
-    for (std::size_t i = at; i < at + kBlock; ++i) {
-      const int dn = std::max(0, std::max(lo - v[i], v[i] - hi)), df = std::max(v[i] - lo, hi - v[i]);
-      near[i] = static_cast<std::uint16_t>(dn * dn);
-      far[i] = static_cast<std::uint16_t>(df * df);
+  // In blocks through local copies, which nothing else aliases: the loop runs in
+  // vector lanes.
+  for (std::size_t at = 0; at < padded; at += kBlock) {
+    int block[kBlock];
+    std::uint16_t nb[kBlock], fb[kBlock];
+    std::copy(v + at, v + at + kBlock, block);
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      const int dn = std::max(0, std::max(lo - block[j], block[j] - hi)), df = std::max(block[j] - lo, hi - block[j]);
+      nb[j] = static_cast<std::uint16_t>(dn * dn);
+      fb[j] = static_cast<std::uint16_t>(df * df);
     }
+    std::copy(std::begin(nb), std::end(nb), near + at);
+    std::copy(std::begin(fb), std::end(fb), far + at);
+  }
   std::fill(near + n, near + padded, 0xFFFF);
   std::fill(far + n, far + padded, 0xFFFF);
   return near;
