@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gdi/gdi_core.h"
+#include "gdi/nearest_cells.h"
 #include "kernel/state.h"
 
 namespace plat::gdi {
@@ -205,19 +206,11 @@ void reset_system_palette() {
 
 namespace {
 
-// Nearest system colours through cells of the colour cube. Each 8 x 8 x 8 cell is
-// filled on first use after the palette changes, with the entries that can be
-// nearest to some colour inside it: an entry whose smallest distance to the cell
-// exceeds another entry's largest distance never wins there. Where one entry is
-// nearest to all eight corners of the cell it is nearest to every colour inside (for
-// each other entry, which of the two is nearer is decided by a linear function of the
-// colour, and the cell is the corners' hull), and the cell keeps that one answer.
-// Otherwise a look-up searches the cell's candidates, kept in order of their smallest
-// distance to the cell so that the search stops at the first one farther than the
-// best so far; a cell searched kSpreadAfter times keeps the answers of all its 512
-// colours instead (building them costs about as much as that many searches, so a
-// palette that changes often pays little for cells used a few times). Every answer
-// is that of a search of all 256 (squared distance, lowest index on ties).
+// Nearest system colours through the cells of NearestCells, with the entry numbers as
+// ids (the lowest index wins a tie). A cell searched kSpreadAfter times keeps the
+// answers of all its 512 colours instead (building them costs about as much as that
+// many searches, so a palette that changes often pays little for cells used a few
+// times).
 //
 // A look-up in a cell with answers is one load of the cell's word and one of a byte,
 // with no branch on the kind of cell: a one-answer cell points at that answer in an
@@ -233,11 +226,11 @@ class InverseTable {
 
   std::uint8_t nearest(const SysPalette& p, COLORREF rgb) {
     if (serial_ != p.serial) [[unlikely]] return rebuild_and_find(p, rgb);
-    const std::uint32_t cell = ((rgb & 0xF8) << 7) | ((rgb & 0xF800) >> 6) | ((rgb & 0xF80000) >> 19);
+    const std::uint32_t cell = NearestCells::cell_of(rgb);
     const std::uint32_t q = cells_[cell];
     if (q >= kSearched) [[unlikely]] return search_cell(cell, rgb);
     const std::uint32_t spread = static_cast<std::uint32_t>(static_cast<std::int32_t>(q) >> 31);
-    return answers_[(q & ~kSpread) + (local(rgb) & spread)];
+    return answers_[(q & ~kSpread) + (NearestCells::local(rgb) & spread)];
   }
 
  private:
@@ -245,19 +238,7 @@ class InverseTable {
   // pointing into the identity table) or, with kSpread, 512 in the order of local();
   // kSearched with the number of its candidate list; kUnknown.
   static constexpr std::uint32_t kSpread = 0x80000000u, kSearched = 0xC0000000u, kUnknown = 0xFFFFFFFFu;
-  static constexpr int kSpreadAfter = 32;
-
-  // A colour's place in its cell: the low bits of red, green and blue.
-  static std::uint32_t local(COLORREF rgb) { return ((rgb & 7) << 6) | ((rgb >> 5) & 0x38) | ((rgb >> 16) & 7); }
-
-  struct Cand {
-    std::uint32_t near;  // smallest squared distance from the entry to the cell
-    std::uint8_t r, g, b, idx;
-  };
-  struct List {
-    std::uint32_t first, count;  // in cands_
-    std::uint32_t searches;
-  };
+  static constexpr std::uint32_t kSpreadAfter = 32;
 
   [[gnu::noinline, gnu::cold]] std::uint8_t rebuild_and_find(const SysPalette& p, COLORREF rgb) {
     rebuild(p);
@@ -266,135 +247,38 @@ class InverseTable {
 
   [[gnu::noinline]] std::uint8_t search_cell(std::uint32_t cell, COLORREF rgb) {
     if (cells_[cell] == kUnknown) {
-      fill(cell);
-      if (cells_[cell] < kSearched) return answers_[cells_[cell]];
+      const NearestCells::Fill f = table_.fill(cell);
+      if (f.one) return static_cast<std::uint8_t>(cells_[cell] = f.value);
+      cells_[cell] = kSearched | f.value;
+      searches_.resize(table_.lists());
     }
-    List& l = lists_[cells_[cell] & ~kSearched];
-    if (++l.searches >= kSpreadAfter) {
-      spread_cell(cell, l);
-      return answers_[(cells_[cell] & ~kSpread) + local(rgb)];
+    const std::uint32_t list = cells_[cell] & ~kSearched;
+    if (++searches_[list] >= kSpreadAfter) {
+      std::uint16_t answers[512];
+      table_.spread(cell, list, answers);
+      const auto at = answers_.size();
+      answers_.insert(answers_.end(), std::begin(answers), std::end(answers));
+      cells_[cell] = kSpread | static_cast<std::uint32_t>(at);
+      return answers_[at + NearestCells::local(rgb)];
     }
-    return search(l, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-  }
-
-  std::uint8_t search(const List& l, int r, int g, int b) const {
-    const Cand* k = cands_.data() + l.first;
-    const Cand* const end = k + l.count;
-    int best = k->idx;
-    int bestd = dist(*k, r, g, b);
-    for (++k; k < end && static_cast<int>(k->near) <= bestd; ++k) {
-      const int d = dist(*k, r, g, b);
-      if (d < bestd || (d == bestd && k->idx < best)) bestd = d, best = k->idx;
-    }
-    return static_cast<std::uint8_t>(best);
-  }
-  static int dist(const Cand& c, int r, int g, int b) {
-    const int dr = r - c.r, dg = g - c.g, db = b - c.b;
-    return dr * dr + dg * dg + db * db;
+    return static_cast<std::uint8_t>(table_.search_fixed(list, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
   }
 
   void rebuild(const SysPalette& p) {
     serial_ = p.serial;
     std::fill(std::begin(cells_), std::end(cells_), kUnknown);
     answers_.resize(256);
-    cands_.clear();
-    lists_.clear();
-    for (int i = 0; i < 256; ++i) {
-      rgb_[i][0] = p.e[i].peRed;
-      rgb_[i][1] = p.e[i].peGreen;
-      rgb_[i][2] = p.e[i].peBlue;
-    }
-    for (int ch = 0; ch < 3; ++ch)
-      for (int c = 0; c < 32; ++c)
-        for (int i = 0; i < 256; ++i) {
-          const int v = rgb_[i][ch], lo = c * 8, hi = c * 8 + 7;
-          const int near = v < lo ? lo - v : v > hi ? v - hi : 0;
-          const int far = std::max(v - lo, hi - v);
-          lo_[ch][c][i] = static_cast<std::uint16_t>(near * near);
-          hi_[ch][c][i] = static_cast<std::uint16_t>(far * far);
-        }
-  }
-
-  // The cell's candidates; one answer when one entry is nearest to all its corners.
-  [[gnu::noinline]] void fill(std::uint32_t cell) {
-    const int cr = static_cast<int>(cell >> 10), cg = static_cast<int>((cell >> 5) & 31), cb = static_cast<int>(cell & 31);
-    std::int32_t near[256];
-    std::int32_t limit = 1 << 30;
-    for (int i = 0; i < 256; ++i) {
-      near[i] = lo_[0][cr][i] + lo_[1][cg][i] + lo_[2][cb][i];
-      limit = std::min<std::int32_t>(limit, hi_[0][cr][i] + hi_[1][cg][i] + hi_[2][cb][i]);
-    }
-    // Ordered by smallest distance, then index: the key is both.
-    std::uint32_t keys[256];
-    int n = 0;
-    for (int i = 0; i < 256; ++i) {
-      keys[n] = static_cast<std::uint32_t>(near[i]) << 8 | static_cast<std::uint32_t>(i);
-      n += near[i] <= limit;
-    }
-    std::sort(keys, keys + n);
-    const auto first = static_cast<std::uint32_t>(cands_.size());
-    for (int k = 0; k < n; ++k) {
-      const int i = static_cast<int>(keys[k] & 0xFF);
-      cands_.push_back(Cand{keys[k] >> 8, rgb_[i][0], rgb_[i][1], rgb_[i][2], static_cast<std::uint8_t>(i)});
-    }
-    const List l{first, static_cast<std::uint32_t>(n), 0};
-    const std::uint8_t answer = search(l, cr * 8, cg * 8, cb * 8);
-    bool one = true;
-    for (int k = 1; k < 8 && one; ++k)
-      one = search(l, cr * 8 + (k & 4 ? 7 : 0), cg * 8 + (k & 2 ? 7 : 0), cb * 8 + (k & 1 ? 7 : 0)) == answer;
-    if (one) {
-      cands_.resize(first);
-      cells_[cell] = answer;
-      return;
-    }
-    cells_[cell] = kSearched | static_cast<std::uint32_t>(lists_.size());
-    lists_.push_back(l);
-  }
-
-  // The answers of all 512 colours of a cell, candidate by candidate in index order
-  // (a strict comparison keeps the lowest index), over rows of 8 blues.
-  [[gnu::noinline]] void spread_cell(std::uint32_t cell, const List& l) {
-    const int r0 = static_cast<int>(cell >> 10) * 8, g0 = static_cast<int>((cell >> 5) & 31) * 8,
-              b0 = static_cast<int>(cell & 31) * 8;
-    std::uint8_t order[256];
-    for (std::uint32_t k = 0; k < l.count; ++k) order[k] = cands_[l.first + k].idx;
-    std::sort(order, order + l.count);
-    std::int32_t bestd[512], best[512];
-    std::fill(std::begin(bestd), std::end(bestd), 1 << 30);
-    std::fill(std::begin(best), std::end(best), 0);
-    for (std::uint32_t k = 0; k < l.count; ++k) {
-      const int i = order[k];
-      std::int32_t dr[8], dg[8], db[8];
-      for (int j = 0; j < 8; ++j) {
-        dr[j] = (r0 + j - rgb_[i][0]) * (r0 + j - rgb_[i][0]);
-        dg[j] = (g0 + j - rgb_[i][1]) * (g0 + j - rgb_[i][1]);
-        db[j] = (b0 + j - rgb_[i][2]) * (b0 + j - rgb_[i][2]);
-      }
-      for (int rg = 0; rg < 64; ++rg) {
-        const std::int32_t base = dr[rg >> 3] + dg[rg & 7];
-        std::int32_t* bd = bestd + rg * 8;
-        std::int32_t* bi = best + rg * 8;
-        for (int j = 0; j < 8; ++j) {
-          const std::int32_t d = base + db[j];
-          const bool nearer = d < bd[j];
-          bd[j] = nearer ? d : bd[j];
-          bi[j] = nearer ? i : bi[j];
-        }
-      }
-    }
-    const auto at = answers_.size();
-    answers_.resize(at + 512);
-    for (int k = 0; k < 512; ++k) answers_[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(best[k]);
-    cells_[cell] = kSpread | static_cast<std::uint32_t>(at);
+    searches_.clear();
+    std::uint32_t rgb[256];
+    for (int i = 0; i < 256; ++i) rgb[i] = RGB(p.e[i].peRed, p.e[i].peGreen, p.e[i].peBlue);
+    table_.assign(rgb, 256, true);
   }
 
   std::uint64_t serial_ = 0;
-  std::uint32_t cells_[32768];
+  std::uint32_t cells_[NearestCells::kCells];
   std::vector<std::uint8_t> answers_;  // the identity table, then 512 a spread cell
-  std::vector<Cand> cands_;
-  std::vector<List> lists_;
-  std::uint8_t rgb_[256][3] = {};
-  std::uint16_t lo_[3][32][256] = {}, hi_[3][32][256] = {};
+  std::vector<std::uint32_t> searches_;  // by candidate list
+  NearestCells table_;
 };
 
 }  // namespace
