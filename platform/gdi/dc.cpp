@@ -96,7 +96,7 @@ void Dc::refresh_pixel_view() {
             (static_cast<std::uintptr_t>(pv.ox) << (pv.rgb32 ? 2 : 0));
 }
 
-std::size_t nearest_entry(const std::vector<PALETTEENTRY>& es, COLORREF c) {
+std::size_t nearest_entry(std::span<const PALETTEENTRY> es, COLORREF c) {
   auto dist2 = [](COLORREF a, const PALETTEENTRY& e) {
     int r = GetRValue(a) - e.peRed, g = GetGValue(a) - e.peGreen, b = GetBValue(a) - e.peBlue;
     return r * r + g * g + b * b;

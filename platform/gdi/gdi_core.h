@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -363,8 +364,8 @@ struct Dc : GdiObject {
   PaletteObj* palette();
 };
 
-// The entry of a logical palette nearest to an RGB colour (lowest index wins ties).
-std::size_t nearest_entry(const std::vector<PALETTEENTRY>& es, COLORREF c);
+// The entry of a palette nearest to an RGB colour by a plain search (lowest index wins ties).
+std::size_t nearest_entry(std::span<const PALETTEENTRY> es, COLORREF c);
 
 inline PaletteObj* Dc::palette() {
   // A selected palette cannot be deleted, so the object stays while its handle does.

@@ -300,20 +300,8 @@ struct InverseOwner {
   }
 };
 
-// The exact nearest entry by a plain search: the lowest index wins a tie, as in the table.
-std::uint8_t nearest_by_search(const SysPalette& p, COLORREF rgb) {
-  const int r = GetRValue(rgb), g = GetGValue(rgb), b = GetBValue(rgb);
-  int best = 0, bestd = 1 << 30;
-  for (int i = 0; i < 256 && bestd; ++i) {
-    const int dr = r - p.e[i].peRed, dg = g - p.e[i].peGreen, db = b - p.e[i].peBlue;
-    const int d = dr * dr + dg * dg + db * db;
-    if (d < bestd) bestd = d, best = i;
-  }
-  return static_cast<std::uint8_t>(best);
-}
-
 [[gnu::noinline, gnu::cold]] std::uint8_t make_inverse_table(const SysPalette& p, COLORREF rgb) {
-  if (t_inverse_gone) return nearest_by_search(p, rgb);
+  if (t_inverse_gone) return static_cast<std::uint8_t>(nearest_entry(p.e, rgb));
   [[gnu::tls_model("initial-exec")]] thread_local InverseOwner owner;
   owner.table = std::make_unique<InverseTable>();
   t_inverse = owner.table.get();
