@@ -71,6 +71,7 @@ void Dc::refresh_pixel_view() {
   pv.single = eff.rects().size() <= 1;
   pv.is_screen = s.is_screen;
   pv.pal = &syspal();
+  pv.last_rgb = CLR_INVALID;
   pv.ox = static_cast<long long>(origin.x) + st.view_org.x - st.win_org.x;
   pv.oy = static_cast<long long>(origin.y) + st.view_org.y - st.win_org.y;
   const RECT b = eff.bounds();
@@ -81,16 +82,18 @@ void Dc::refresh_pixel_view() {
   auto fits = [](long long v) { return v >= INT_MIN && v <= INT_MAX; };
   pv.quick = pv.fast && pv.single && fits(pv.lx) && fits(pv.ly) && fits(pv.lx + static_cast<long long>(pv.bw)) &&
              fits(pv.ly + static_cast<long long>(pv.bh));
-  auto pair = [](long long lo, long long hi) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) | (static_cast<std::uint64_t>(hi) << 32);
-  };
-  pv.box_xy = pv.quick ? pair(pv.lx, pv.ly) : 0;
-  pv.box_wh = pv.quick ? pair(static_cast<long long>(pv.bw), static_cast<long long>(pv.bh)) : 0;
-  // Modulo 2^32: a quick view's points land on the surface, where x + ox fits in int.
-  pv.tile_org = pair(pv.ox, pv.oy);
-  pv.kind = (pv.rgb32 ? Dc::PixelView::kRgb32 : 0) | (pv.is_screen ? Dc::PixelView::kScreen : 0) |
-            (static_cast<std::uint32_t>(screen_tiles.shift_x.load(std::memory_order_relaxed)) << 8) |
-            (static_cast<std::uint32_t>(screen_tiles.shift_y.load(std::memory_order_relaxed)) << 16);
+  // Modulo 2^32: a quick view's points and boxes fit in int.
+  pv.left = pv.quick ? static_cast<std::uint32_t>(pv.lx) : 0;
+  pv.top = pv.quick ? static_cast<std::uint32_t>(pv.ly) : 0;
+  pv.width = pv.quick ? static_cast<std::uint32_t>(pv.bw) : 0;
+  pv.height = pv.quick ? static_cast<std::uint32_t>(pv.bh) : 0;
+  // On the surface x + ox fits in int, so these sums are the screen position.
+  pv.tile_x = static_cast<std::uint32_t>(pv.ox);
+  pv.tile_y = static_cast<std::uint32_t>(pv.oy);
+  pv.kind = static_cast<std::uint8_t>((pv.rgb32 ? Dc::PixelView::kRgb32 : 0) |
+                                      (pv.is_screen ? Dc::PixelView::kScreen : 0));
+  pv.shift_x = static_cast<std::uint8_t>(screen_tiles.shift_x.load(std::memory_order_relaxed));
+  pv.shift_y = static_cast<std::uint8_t>(screen_tiles.shift_y.load(std::memory_order_relaxed));
   pv.stride = s.stride;
   pv.base = reinterpret_cast<std::uintptr_t>(s.bits) + static_cast<std::uintptr_t>(pv.oy * s.stride) +
             (static_cast<std::uintptr_t>(pv.ox) << (pv.rgb32 ? 2 : 0));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/nearest_cells.h"
 #include "gdi/region.h"
 #include "win_gdi.h"
 
@@ -43,7 +44,9 @@ enum class PixKind : std::uint8_t {
 
 // Bumped whenever any surface's geometry or any DC's area changes, so a pixel view
 // checks one counter: a view made before the bump is refreshed first.
-constinit inline std::atomic<std::uint32_t> view_epoch{0};
+// The GDI library's own, as the screen's change marks below: hidden, so its code
+// reaches them without an indirection (other modules that tried would not link).
+[[gnu::visibility("hidden")]] extern std::atomic<std::uint32_t> view_epoch;
 
 struct Surface {
   int w = 0, h = 0, bpp = 32;
@@ -91,6 +94,11 @@ struct SysPalette {
   std::uint64_t serial = 1;
   HPALETTE foreground = nullptr;
   SpinLock lock;
+  // After a change of the entries: look-up tables and pixel views made before are stale.
+  void changed() {
+    ++serial;
+    view_epoch.fetch_add(1, std::memory_order_release);
+  }
 };
 SysPalette* make_system_palette();
 inline SysPalette& syspal() {
@@ -102,12 +110,33 @@ const PALETTEENTRY* static_colors();
 // The nearest system palette index of an RGB colour (squared distance, lowest wins),
 // through a per-thread inverse table rebuilt when the system palette changes.
 std::uint8_t nearest_system_search(const SysPalette& p, COLORREF rgb);
+// What the calling thread's table (surface.cpp) answers without a search, in a form the
+// single-pixel path reads inline: for the system palette of `serial` (0: no table), a
+// word per NearestCells cell, an offset into `answers` (bit 31: 512 answers, in the
+// cell's local() order; kNoAnswer and above: none yet).
+struct NearestSystemAnswers {
+  static constexpr std::uint32_t kSpread = 0x80000000u, kNoAnswer = 0xC0000000u;
+  std::uint64_t serial = 0;
+  const std::uint32_t* cells = nullptr;
+  const std::uint8_t* answers = nullptr;
+  // The answer for an RGB colour (0x00BBGGRR) of a cell that has one.
+  bool find(std::uint32_t rgb, std::uint8_t& out) const {
+    const std::uint32_t q = cells[NearestCells::cell_of(rgb)];
+    if (q >= kNoAnswer) return false;
+    // A one-answer cell points into the identity table at the start of `answers`.
+    const std::uint32_t spread = static_cast<std::uint32_t>(static_cast<std::int32_t>(q) >> 31);
+    out = answers[(q & ~kSpread) + (NearestCells::local(rgb) & spread)];
+    return true;
+  }
+};
+[[gnu::visibility("hidden"), gnu::tls_model("initial-exec")]] extern constinit thread_local NearestSystemAnswers
+    t_nearest_system;
 inline std::uint8_t nearest_system(COLORREF rgb) { return nearest_system_search(syspal(), rgb & 0xFFFFFF); }
 void reset_system_palette();
 // The system palette of a fresh palette device (also what true colour reports).
 void default_system_entries(PALETTEENTRY* e);
 // Set when the screen's pixels or palette change; the back end presents and clears it.
-constinit inline std::atomic<bool> screen_dirty{true};
+[[gnu::visibility("hidden")]] extern std::atomic<bool> screen_dirty;
 // Tells the screen-change hook (set_screen_change_hook) that the screen changed.
 void screen_change_notify();
 // Where the screen changed since the back end last took it: the screen cut into a grid
@@ -118,7 +147,7 @@ struct ScreenTiles {
   std::atomic<std::uint64_t> rows[kGrid]{};
   std::atomic<int> shift_x{5}, shift_y{5};
 };
-constinit inline ScreenTiles screen_tiles;
+[[gnu::visibility("hidden")]] extern ScreenTiles screen_tiles;
 // Marks the tiles under [l, r) x [t, b) (screen pixels; clamped). A word already
 // holding the bits is only read, so its cache line stays shared.
 inline void screen_tiles_mark(long long l, long long t, long long r, long long b) {
@@ -275,24 +304,24 @@ struct Dc : GdiObject {
   // draws, so single pixels take no lock while the surface geometry and the DC's area
   // stay as they were copied. Only the drawing thread reads or writes it.
   struct alignas(64) PixelView {
-    // What the fast paths read, together in one cache line, values read together
-    // packed into one word: a single pixel costs few loads.
-    static constexpr std::uint32_t kRgb32 = 1, kScreen = 2;
-    std::uint32_t epoch = 0;   // view_epoch when made
-    std::uint32_t kind = 0;    // kRgb32, kScreen, the screen's tile shifts at bits 8 and 16
-    std::uint64_t box_xy = 0;  // quick views: the clip box's left and top (low, high half)
-    std::uint64_t box_wh = 0;  // and its width and height; 0 when not quick
-    std::uint64_t tile_org = 0;  // ox and oy modulo 2^32 (low, high half), for the tiles
+    // What the fast paths read, together at the start, each its own field so a test
+    // takes its operand straight from memory: a single pixel costs few instructions.
+    static constexpr std::uint8_t kRgb32 = 1, kScreen = 2;
+    std::uint32_t epoch = 0;      // view_epoch when made
+    std::uint8_t kind = 0;        // kRgb32, kScreen
+    std::uint8_t shift_x = 0, shift_y = 0;  // the screen's tile shifts
+    std::uint32_t left = 0, top = 0;       // quick views: the clip box's left and top
+    std::uint32_t width = 0, height = 0;   // and its size; 0 when not quick
     std::uintptr_t base = 0;     // the address of logical (0, 0), as a number
     std::ptrdiff_t stride = 0;
+    std::uint32_t tile_x = 0, tile_y = 0;  // ox and oy modulo 2^32, for the tiles
     const SysPalette* pal = nullptr;  // the system palette (never moves)
-    // The last plain RGB colour written to an 8-bit target, its system index, the
-    // colour of that entry and the system palette serial it was found in: programs
-    // often set many pixels of one colour.
+    // The last plain RGB colour written to an 8-bit target, and its system index (top
+    // byte) with the colour of that entry: programs often set many pixels of one
+    // colour. A change of the system palette makes the view stale, and a refresh
+    // forgets the colour.
     COLORREF last_rgb = CLR_INVALID;
-    COLORREF last_result = 0;
-    std::uint64_t last_serial = 0;
-    std::uint8_t last_index = 0;
+    std::uint32_t last_set = 0;
 
     bool quick = false;      // fast, the clip is one rectangle and its box fits in int
     bool rgb32 = false;      // 32-bit RGB (else 8-bit system indices)
@@ -309,9 +338,7 @@ struct Dc : GdiObject {
     }
     // The same for a quick view; false everywhere for a view that is not quick.
     bool quick_holds(int x, int y) const {
-      const std::uint64_t xy = box_xy, wh = box_wh;
-      return static_cast<std::uint32_t>(x) - static_cast<std::uint32_t>(xy) < static_cast<std::uint32_t>(wh) &&
-             static_cast<std::uint32_t>(y) - static_cast<std::uint32_t>(xy >> 32) < static_cast<std::uint32_t>(wh >> 32);
+      return static_cast<std::uint32_t>(x) - left < width && static_cast<std::uint32_t>(y) - top < height;
     }
     std::uint8_t* at(int x, int y) const {
       return reinterpret_cast<std::uint8_t*>(base + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y) * stride) +
@@ -333,7 +360,7 @@ struct Dc : GdiObject {
   void invalidate_view() {
     pv.surface = nullptr;
     pv.fast = pv.quick = false;
-    pv.box_wh = 0;
+    pv.width = pv.height = 0;
   }
   // Another thread moved the DC's area (call with the surface locked).
   void area_changed() {

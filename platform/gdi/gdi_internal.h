@@ -95,6 +95,8 @@ struct ScreenDamage {
   std::uint64_t bits[64] = {};
 };
 void take_screen_damage(ScreenDamage& out);
+// Marks screen pixels changed by another module (the window manager's desktop repaint).
+void screen_area_changed(const RECT& r);
 // Copies rectangles of the screen as 0x00RRGGBB pixels into `out`, a picture of
 // out_w x out_h pixels, each to its own position; false (nothing copied) when the
 // screen is not of that size.

@@ -42,7 +42,9 @@ class NearestCells {
   static std::uint32_t cell_of(std::uint32_t rgb) {
     return ((rgb & 0xF8) << 7) | ((rgb & 0xF800) >> 6) | ((rgb & 0xF80000) >> 19);
   }
-  static std::uint32_t local(std::uint32_t rgb) { return ((rgb & 7) << 6) | ((rgb >> 5) & 0x38) | ((rgb >> 16) & 7); }
+  // One multiply gathers the three low-bit fields: red lands at bits 22-24, green at
+  // 19-21, blue at 16-18, and no other copy reaches those bits.
+  static std::uint32_t local(std::uint32_t rgb) { return (((rgb & 0x070707) * 0x400801u) >> 16) & 0x1FF; }
 
   // Starts over with colours (0x00BBGGRR; a colour's id is its place, at most
   // kMaxColours); every earlier list is gone.

@@ -9,7 +9,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <utility>
 
 #include "win_types.h"
 
@@ -24,8 +23,10 @@ constexpr std::size_t kChunks = 1024;  // kChunk * kChunks = 2^22 slots
 constexpr std::uintptr_t kTag = std::uintptr_t{0x6D} << 40;
 constexpr std::uintptr_t kDcBit = std::uintptr_t{1} << 23;
 constexpr std::uintptr_t kIndexMask = (std::uintptr_t{1} << 22) - 1;
+// Set in a slot's handle once its object is removed.
+constexpr std::uintptr_t kGone = std::uintptr_t{1} << 22;
 // The bits that must be zero besides the index and the generation.
-constexpr std::uintptr_t kCheck = (std::uintptr_t{0xFF} << 40) | (std::uintptr_t{1} << 22);
+constexpr std::uintptr_t kCheck = (std::uintptr_t{0xFF} << 40) | kGone;
 
 struct Slot {
   // The handle of the object in the slot. A removed object leaves its handle with
@@ -37,18 +38,14 @@ struct Slot {
 
 // The first chunk is a fixed array, so the slot of a handle among the first 4096 is
 // found without reading a chunk pointer: one load fewer before the object. A chunk of
-// empty slots is where every other chunk pointer starts, so a look-up reads a slot of
-// any well-formed index without testing the pointer first.
-constinit inline Slot first_chunk[kChunk]{};
-constinit inline Slot empty_chunk[kChunk]{};
-
-template <std::size_t... I>
-constexpr std::array<std::atomic<Slot*>, kChunks> initial_chunks(std::index_sequence<I...>) {
-  return {{first_chunk, ((void)I, empty_chunk)...}};
-}
-// The chunk pointers are constant-initialized, so a look-up needs no guard.
-constinit inline std::array<std::atomic<Slot*>, kChunks> chunks =
-    initial_chunks(std::make_index_sequence<kChunks - 1>{});
+// empty slots is where every other chunk pointer starts (constant-initialized, so a
+// look-up needs no guard), so a look-up reads a slot of any well-formed index without
+// testing the pointer first. The table is the GDI library's own (defined in
+// objects.cpp): hidden, its code reaches it without an indirection, and other modules
+// that tried would not link.
+[[gnu::visibility("hidden")]] extern Slot first_chunk[kChunk];
+[[gnu::visibility("hidden")]] extern Slot empty_chunk[kChunk];
+[[gnu::visibility("hidden")]] extern std::array<std::atomic<Slot*>, kChunks> chunks;
 
 inline Slot* slot_of(std::uint32_t index) {
   if (index < kChunk) return &first_chunk[index];
@@ -72,12 +69,14 @@ inline GdiObject* lookup(HGDIOBJ h) {
   return s->obj.load(std::memory_order_acquire);
 }
 
-// The same for a handle that must name a device context.
+// The same for a handle that must name a device context. Any index reads a slot (the
+// unused ones are empty), and a value equal to a slot's handle is a live handle, no
+// handle (0, without the DC bit) or a removed one (bit 22, whose object is null once
+// removed): the tag needs no test.
 inline GdiObject* lookup_dc(HGDIOBJ h) {
   const auto v = reinterpret_cast<std::uintptr_t>(h);
-  if ((v & (kCheck | kDcBit)) != (kTag | kDcBit)) return nullptr;
-  Slot* s = slot_of(static_cast<std::uint32_t>(v & kIndexMask));
-  if (s->handle.load(std::memory_order_acquire) != v) return nullptr;
+  const Slot* s = slot_of(static_cast<std::uint32_t>(v & kIndexMask));
+  if (s->handle.load(std::memory_order_acquire) != v || !(v & kDcBit)) return nullptr;
   return s->obj.load(std::memory_order_acquire);
 }
 

@@ -1,11 +1,23 @@
 // The GDI object table, stock objects, SelectObject, DeleteObject and GetObject.
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "gdi/gdi_core.h"
 
 namespace plat::gdi {
+
+namespace table_detail {
+constinit Slot first_chunk[kChunk]{};
+constinit Slot empty_chunk[kChunk]{};
+
+template <std::size_t... I>
+constexpr std::array<std::atomic<Slot*>, kChunks> initial_chunks(std::index_sequence<I...>) {
+  return {{first_chunk, ((void)I, empty_chunk)...}};
+}
+constinit std::array<std::atomic<Slot*>, kChunks> chunks = initial_chunks(std::make_index_sequence<kChunks - 1>{});
+}  // namespace table_detail
 
 using namespace table_detail;
 
@@ -62,7 +74,7 @@ bool remove_object(HGDIOBJ h) {
     std::lock_guard g(t.m);
     Slot* s = slot_of(index);
     if (s->handle.load(std::memory_order_relaxed) != v) return false;
-    s->handle.store(v | (std::uintptr_t{1} << 22), std::memory_order_release);
+    s->handle.store(v | kGone, std::memory_order_release);
     o = s->obj.exchange(nullptr, std::memory_order_acq_rel);
     t.free_list.push_back(index);
     --t.live;

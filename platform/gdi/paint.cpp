@@ -273,10 +273,16 @@ namespace {
 
 #define PIXEL_INLINE [[gnu::always_inline]] inline
 
-// The DC when its pixel view is current; only a quick view holds points
-// (quick_holds), so the caller's test of the point also tests that.
+// The DC when it is among the first objects of the table (nearly always) and its pixel
+// view is current; only a quick view holds points (quick_holds), so the caller's test
+// of the point also tests that. Any other DC takes the general path.
 PIXEL_INLINE Dc* quick_dc(HDC h) {
-  Dc* dc = find_dc(h);
+  using namespace table_detail;
+  const auto v = reinterpret_cast<std::uintptr_t>(h);
+  // A handle of a later slot differs from this slot's in its index bits.
+  const Slot& s = first_chunk[v % kChunk];
+  if (s.handle.load(std::memory_order_acquire) != v || !(v & kDcBit)) return nullptr;
+  Dc* dc = static_cast<Dc*>(s.obj.load(std::memory_order_acquire));
   if (dc && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
   return nullptr;
 }
@@ -315,26 +321,36 @@ PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
   return entry_rgb(v.pal->e[raw & 0xFF]);
 }
 
-// Whether a screen pixel at logical (x, y) inside a quick view needs no mark: its
-// tile is marked and the screen flagged already. `kind` and `org` are the view's.
-PIXEL_INLINE bool view_mark_done(std::uint32_t kind, std::uint64_t org, int x, int y) {
-  // On the screen, so X >> tile_sx and Y >> tile_sy are on the grid.
-  const std::uint32_t X = static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(org);
-  const std::uint32_t Y = static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(org >> 32);
-  const std::uint64_t bit = std::uint64_t{1} << (X >> ((kind >> 8) & 31));
-  return (screen_tiles.rows[Y >> ((kind >> 16) & 31)].load(std::memory_order_relaxed) & bit) &&
-         screen_dirty.load(std::memory_order_relaxed);
+// The screen position of logical (x, y) inside a quick view.
+struct ScreenPoint {
+  std::uint32_t x, y;
+};
+PIXEL_INLINE ScreenPoint view_screen_point(const Dc::PixelView& v, int x, int y) {
+  return {static_cast<std::uint32_t>(x) + v.tile_x, static_cast<std::uint32_t>(y) + v.tile_y};
+}
+
+// Whether a screen pixel at `p` (inside a quick view) needs no mark: its tile is marked
+// and the screen flagged already. `sx` and `sy` are the view's tile shifts.
+PIXEL_INLINE bool view_mark_done(ScreenPoint p, unsigned sx, unsigned sy) {
+  // On the screen, so the tile column and row are on the grid. Both read, one branch.
+  const std::uint64_t row = screen_tiles.rows[p.y >> sy].load(std::memory_order_relaxed);
+  const std::uint64_t flagged = screen_dirty.load(std::memory_order_relaxed);
+  return (row >> (p.x >> sx)) & flagged;
+}
+
+// Remembers plain RGB colour `c` and its system index `i` for the next call; the
+// view's last_set.
+PIXEL_INLINE std::uint32_t remember_colour(Dc::PixelView& v, COLORREF c, std::uint8_t i) {
+  const std::uint32_t set = (std::uint32_t{i} << 24) | entry_rgb(v.pal->e[i]);
+  v.last_set = set;
+  v.last_rgb = c;
+  return set;
 }
 
 // The nearest system index of a plain RGB colour, remembered for the next call.
 PIXEL_INLINE std::uint8_t view_new_index(Dc* dc, COLORREF c) {
-  Dc::PixelView& v = dc->pv;
-  // The serial first: a palette change during the search leaves the answer stale.
-  v.last_serial = v.pal->serial;
-  const std::uint8_t i = nearest_system_search(*v.pal, c & 0xFFFFFF);
-  v.last_result = entry_rgb(v.pal->e[i]);
-  v.last_index = i;
-  v.last_rgb = c;
+  const std::uint8_t i = nearest_system_search(*dc->pv.pal, c & 0xFFFFFF);
+  remember_colour(dc->pv, c, i);
   return i;
 }
 
@@ -347,7 +363,7 @@ std::uint32_t view_raw(Dc* dc, COLORREF c) {
   if (top == 1) return dc->palette_index_raw(v.rgb32 ? PixKind::Rgb32 : PixKind::Sys8, c);
   if (top == 2) return dc->device_color(c);
   if (v.rgb32) return swap_rb(c);
-  if (c == v.last_rgb && v.pal->serial == v.last_serial) return v.last_index;
+  if (c == v.last_rgb) return v.last_set >> 24;
   return view_new_index(dc, c);
 }
 
@@ -438,56 +454,74 @@ PIXEL_INLINE COLORREF set_result(COLORREF rgb) {
 }
 
 // Marks a screen pixel written by the fast path; each caller's last step.
-[[gnu::noinline]] COLORREF mark_pixel(std::uint64_t org, int x, int y, COLORREF result) {
-  screen_touched_pixel(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(org),
-                       static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(org >> 32));
+[[gnu::noinline]] COLORREF mark_pixel(std::uint32_t x, std::uint32_t y, COLORREF result) {
+  screen_touched_pixel(x, y);
   return result;
 }
 
-// A new plain RGB colour on a quick palette view, at a point inside its clip: looks
-// the colour up, then writes and marks the pixel. Each caller's last step.
+// Writes index `i` for colour `c` at a point inside a quick palette view's clip,
+// remembers the colour for the next call and marks the pixel. Each caller's last step.
 template <bool kRgb>
-[[gnu::noinline]] COLORREF set_new_color(Dc* dc, int x, int y, COLORREF c) {
-  const Dc::PixelView& v = dc->pv;
-  *v.at(x, y) = view_new_index(dc, c);
-  const COLORREF result = set_result<kRgb>(v.last_result);
-  if ((v.kind & Dc::PixelView::kScreen) && !view_mark_done(v.kind, v.tile_org, x, y))
-    return mark_pixel(v.tile_org, x, y, result);
-  return result;
+PIXEL_INLINE COLORREF set_new_index(Dc::PixelView& v, int x, int y, COLORREF c, std::uint8_t i) {
+  *v.at(x, y) = i;
+  const COLORREF rgb = remember_colour(v, c, i) & 0xFFFFFF;
+  if (v.kind & Dc::PixelView::kScreen) {
+    const ScreenPoint p = view_screen_point(v, x, y);
+    if (!view_mark_done(p, v.shift_x, v.shift_y)) [[unlikely]] return mark_pixel(p.x, p.y, set_result<kRgb>(rgb));
+  }
+  return set_result<kRgb>(rgb);
+}
+
+// SetPixel's or SetPixelV's answer from the general path, a tail call of the fast path.
+template <bool kRgb>
+[[gnu::noinline]] COLORREF set_pixel_slow(HDC h, int x, int y, COLORREF c) {
+  const std::uint32_t r = set_pixel_other(h, x, y, c, kRgb);
+  if (kRgb) return r;
+  return r != CLR_INVALID ? TRUE : FALSE;
+}
+
+// A new plain RGB colour whose cell has no answer yet: searched.
+template <bool kRgb>
+[[gnu::noinline]] COLORREF set_searched_color(Dc* dc, int x, int y, COLORREF c) {
+  return set_new_index<kRgb>(dc->pv, x, y, c, nearest_system_search(*dc->pv.pal, c & 0xFFFFFF));
 }
 
 // SetPixel (kRgb) and SetPixelV. The fast path: a current quick view, a point inside
-// its clip and a plain RGB colour (on a palette target, the one of the last call).
-// Everything else goes to set_pixel_other, a new colour on a palette target to
-// set_new_color, a screen tile still to mark to mark_pixel. What the view holds is
-// read before the pixel is written, since a byte store could change any of it for
-// all the compiler knows.
+// its clip and a plain RGB colour (on a palette target, the one of the last call or
+// one the thread's nearest-colour table answers without a search). Everything else
+// goes to set_pixel_slow, a colour to search for to set_searched_color, a screen tile
+// still to mark to mark_pixel.
 template <bool kRgb>
 PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
   Dc* dc = quick_dc(h);
-  if (dc && dc->pv.quick_holds(x, y) && (c >> 24) == 0) [[likely]] {
+  if (dc && dc->pv.quick_holds(x, y) && c <= 0xFFFFFF) [[likely]] {
     const Dc::PixelView& v = dc->pv;
-    const std::uint32_t kind = v.kind;
-    const std::uint64_t org = v.tile_org;
     const std::uintptr_t row = v.base + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y) * v.stride);
     COLORREF result;
-    if (kind & Dc::PixelView::kRgb32) {
+    if (v.kind & Dc::PixelView::kRgb32) {
       const std::uint32_t raw = swap_rb(c);
       std::memcpy(reinterpret_cast<std::uint8_t*>(row + (static_cast<std::uintptr_t>(x) << 2)), &raw, 4);
       result = set_result<kRgb>(c);
     } else {
-      if (c != v.last_rgb || v.pal->serial != v.last_serial) return set_new_color<kRgb>(dc, x, y, c);
-      const std::uint8_t raw = v.last_index;
-      result = set_result<kRgb>(v.last_result);
+      std::uint32_t set = v.last_set;
+      if (c != v.last_rgb) [[unlikely]] {
+        const NearestSystemAnswers& t = t_nearest_system;
+        std::uint8_t i;
+        if (t.serial != v.pal->serial || !t.find(c, i)) [[unlikely]] return set_searched_color<kRgb>(dc, x, y, c);
+        set = remember_colour(dc->pv, c, i);
+      }
+      const std::uint8_t raw = static_cast<std::uint8_t>(set >> 24);
+      result = set_result<kRgb>(set & 0xFFFFFF);
       *reinterpret_cast<std::uint8_t*>(row + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(x))) = raw;
     }
     // Written first, then marked: a present that takes the tile in between sees the pixel.
-    if ((kind & Dc::PixelView::kScreen) && !view_mark_done(kind, org, x, y)) return mark_pixel(org, x, y, result);
+    if (v.kind & Dc::PixelView::kScreen) {
+      const ScreenPoint p = view_screen_point(v, x, y);
+      if (!view_mark_done(p, v.shift_x, v.shift_y)) [[unlikely]] return mark_pixel(p.x, p.y, result);
+    }
     return result;
   }
-  const std::uint32_t r = set_pixel_other(h, x, y, c, kRgb);
-  if (kRgb) return r;
-  return r != CLR_INVALID ? TRUE : FALSE;
+  return set_pixel_slow<kRgb>(h, x, y, c);
 }
 
 }  // namespace

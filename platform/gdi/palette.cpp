@@ -150,7 +150,7 @@ UINT RealizePalette(HDC h) {
     }
     p->map = std::move(map);
     p->realized = true;
-    if (sys_changed || changed) ++sp.serial;
+    if (sys_changed || changed) sp.changed();
     p->map_serial = sp.serial;
   }
   if (sys_changed) screen_touched();
@@ -184,7 +184,7 @@ BOOL AnimatePalette(HPALETTE pal, UINT start, UINT n, const PALETTEENTRY* entrie
         }
       }
     }
-    if (touched) ++sp.serial;
+    if (touched) sp.changed();
   }
   if (recoloured) p->entries_changed();
   if (touched) screen_touched();
@@ -251,7 +251,7 @@ UINT SetSystemPaletteUse(HDC h, UINT use) {
     old = sp.use;
     sp.use = use;
     apply_static_use(sp);
-    ++sp.serial;
+    sp.changed();
   }
   screen_touched();
   return old;

@@ -281,11 +281,14 @@ TEST(Palettes, NearestColourIsTheExactSearchForEverySystemPalette) {
                                     : PALETTEENTRY{static_cast<BYTE>(next()), static_cast<BYTE>(next()),
                                                    static_cast<BYTE>(next()), PC_RESERVED};
   HPALETTE pal = CreatePalette(lp);
-  auto check = [&](const char* stage) {
+  // Each stage starts with the colour the last one ended with (the DC remembers its
+  // last colour), and a second thread draws on the same DC after the first.
+  COLORREF last = RGB(1, 2, 3);
+  auto draw = [&](const char* stage, int n, bool fresh) {
     PALETTEENTRY e[256];
     ASSERT_EQ(GetSystemPaletteEntries(scr, 0, 256, e), 256u);
-    for (int k = 0; k < 3000; ++k) {
-      const COLORREF c = RGB(next() & 255, next() & 255, next() & 255);
+    for (int k = 0; k < n; ++k) {
+      const COLORREF c = k == 0 && !fresh ? last : RGB(next() & 255, next() & 255, next() & 255);
       int best = 0, bestd = 1 << 30;
       for (int i = 0; i < 256; ++i) {
         const int dr = GetRValue(c) - e[i].peRed, dg = GetGValue(c) - e[i].peGreen, db = GetBValue(c) - e[i].peBlue;
@@ -294,7 +297,12 @@ TEST(Palettes, NearestColourIsTheExactSearchForEverySystemPalette) {
       SetPixel(scr, k % 64, 0, c);
       ASSERT_EQ(GetPixel(scr, k % 64, 0), RGB(e[best].peRed, e[best].peGreen, e[best].peBlue))
           << stage << " colour " << std::hex << c;
+      last = c;
     }
+  };
+  auto check = [&](const char* stage) {
+    draw(stage, 3000, false);
+    std::thread([&] { draw(stage, 500, true); }).join();
   };
   check("default");
   HPALETTE old = SelectPalette(scr, pal, FALSE);

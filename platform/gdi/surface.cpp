@@ -11,6 +11,10 @@
 
 namespace plat::gdi {
 
+constinit std::atomic<std::uint32_t> view_epoch{0};
+constinit std::atomic<bool> screen_dirty{true};
+constinit ScreenTiles screen_tiles;
+
 // ---- Surfaces ------------------------------------------------------------------------------
 bool Surface::allocate(int nw, int nh, int nbpp) {
   if (nw <= 0 || nh <= 0 || nw > 65536 || nh > 65536) return false;
@@ -201,7 +205,7 @@ void reset_system_palette() {
   for (int i = 0; i < 256; ++i) p.owner[i] = (i < 10 || i >= 246) ? 1 : 0;
   p.use = SYSPAL_STATIC;
   p.foreground = nullptr;
-  ++p.serial;
+  p.changed();
 }
 
 namespace {
@@ -224,20 +228,22 @@ class InverseTable {
     std::fill(std::begin(cells_), std::end(cells_), kUnknown);
   }
 
+  // The thread's table publishes its answers in t_nearest_system.
+  ~InverseTable() { t_nearest_system = {}; }
+
   std::uint8_t nearest(const SysPalette& p, COLORREF rgb) {
     if (serial_ != p.serial) [[unlikely]] return rebuild_and_find(p, rgb);
-    const std::uint32_t cell = NearestCells::cell_of(rgb);
-    const std::uint32_t q = cells_[cell];
-    if (q >= kSearched) [[unlikely]] return search_cell(cell, rgb);
-    const std::uint32_t spread = static_cast<std::uint32_t>(static_cast<std::int32_t>(q) >> 31);
-    return answers_[(q & ~kSpread) + (NearestCells::local(rgb) & spread)];
+    std::uint8_t i;
+    if (t_nearest_system.find(rgb, i)) [[likely]] return i;
+    return search_cell(NearestCells::cell_of(rgb), rgb);
   }
 
  private:
-  // A cell word: the offset of its answers in answers_, one (an entry number,
-  // pointing into the identity table) or, with kSpread, 512 in the order of local();
-  // kSearched with the number of its candidate list; kUnknown.
-  static constexpr std::uint32_t kSpread = 0x80000000u, kSearched = 0xC0000000u, kUnknown = 0xFFFFFFFFu;
+  // A cell word (see NearestSystemAnswers): the offset of its answers in answers_, one
+  // (an entry number, pointing into the identity table) or, with kSpread, 512 in the
+  // order of local(); kSearched with the number of its candidate list; kUnknown.
+  static constexpr std::uint32_t kSpread = NearestSystemAnswers::kSpread, kSearched = NearestSystemAnswers::kNoAnswer,
+                                 kUnknown = 0xFFFFFFFFu;
   static constexpr std::uint32_t kSpreadAfter = 32;
 
   [[gnu::noinline, gnu::cold]] std::uint8_t rebuild_and_find(const SysPalette& p, COLORREF rgb) {
@@ -259,6 +265,7 @@ class InverseTable {
       const auto at = answers_.size();
       answers_.insert(answers_.end(), std::begin(answers), std::end(answers));
       cells_[cell] = kSpread | static_cast<std::uint32_t>(at);
+      t_nearest_system.answers = answers_.data();
       return answers_[at + NearestCells::local(rgb)];
     }
     return static_cast<std::uint8_t>(table_.search_fixed(list, GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
@@ -272,6 +279,7 @@ class InverseTable {
     std::uint32_t rgb[256];
     for (int i = 0; i < 256; ++i) rgb[i] = RGB(p.e[i].peRed, p.e[i].peGreen, p.e[i].peBlue);
     table_.assign(rgb, 256, true);
+    t_nearest_system = {serial_, cells_, answers_.data()};
   }
 
   std::uint64_t serial_ = 0;
@@ -282,6 +290,8 @@ class InverseTable {
 };
 
 }  // namespace
+
+constinit thread_local NearestSystemAnswers t_nearest_system;
 
 namespace {
 // Initial-exec: this library is loaded with the program, and the default model would
@@ -447,6 +457,8 @@ std::uint64_t screen_generation() {
   if (screen_dirty.exchange(false, std::memory_order_acq_rel)) s.generation.fetch_add(1);
   return s.generation.load();
 }
+
+void screen_area_changed(const RECT& r) { screen_touched(r); }
 
 void take_screen_damage(ScreenDamage& out) {
   ScreenInfo si = screen_info();

@@ -248,7 +248,7 @@ void repaint_desktop(const Region& area) {
                     static_cast<size_t>((r.right - r.left) * bytes));
     });
   }
-  gdi::screen_touched(area.bounds());
+  gdi::screen_area_changed(area.bounds());
 }
 
 // ---- Frames -----------------------------------------------------------------------------------
