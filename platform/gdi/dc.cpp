@@ -1,4 +1,5 @@
 // Device contexts: creation, state, origins, clipping, capabilities, SelectObject.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -59,9 +60,45 @@ void Dc::update_clip() {
   eff_valid = true;
 }
 
+namespace {
+// Every live DC, for pixel_views_stale(). Its lock is taken last (under surface and
+// palette locks), never the other way round.
+struct LiveDcs {
+  std::mutex m;
+  std::vector<Dc*> dcs;
+};
+LiveDcs& live_dcs() {
+  static LiveDcs* l = new LiveDcs;  // never destroyed: DCs may end during exit
+  return *l;
+}
+}  // namespace
+
+Dc::Dc() {
+  LiveDcs& l = live_dcs();
+  std::lock_guard g(l.m);
+  l.dcs.push_back(this);
+}
+
+Dc::~Dc() {
+  LiveDcs& l = live_dcs();
+  std::lock_guard g(l.m);
+  auto it = std::find(l.dcs.begin(), l.dcs.end(), this);
+  if (it != l.dcs.end()) {
+    *it = l.dcs.back();
+    l.dcs.pop_back();
+  }
+}
+
+void pixel_views_stale() {
+  view_epoch.fetch_add(1, std::memory_order_seq_cst);
+  LiveDcs& l = live_dcs();
+  std::lock_guard g(l.m);
+  for (Dc* dc : l.dcs) dc->pv.width.store(0, std::memory_order_seq_cst);
+}
+
 void Dc::refresh_pixel_view() {
   // Read first: a change after this point leaves the view stale, never wrongly current.
-  const std::uint32_t epoch = view_epoch.load(std::memory_order_acquire);
+  const std::uint32_t epoch = view_epoch.load(std::memory_order_seq_cst);
   update_clip();
   const Surface& s = *surf;
   pv.surface = &s;
@@ -85,18 +122,20 @@ void Dc::refresh_pixel_view() {
   // Modulo 2^32: a quick view's points and boxes fit in int.
   pv.left = pv.quick ? static_cast<std::uint32_t>(pv.lx) : 0;
   pv.top = pv.quick ? static_cast<std::uint32_t>(pv.ly) : 0;
-  pv.width = pv.quick ? static_cast<std::uint32_t>(pv.bw) : 0;
   pv.height = pv.quick ? static_cast<std::uint32_t>(pv.bh) : 0;
   // On the surface x + ox fits in int, so these sums are the screen position.
   pv.tile_x = static_cast<std::uint32_t>(pv.ox);
   pv.tile_y = static_cast<std::uint32_t>(pv.oy);
   pv.kind = static_cast<std::uint8_t>((pv.rgb32 ? Dc::PixelView::kRgb32 : 0) |
                                       (pv.is_screen ? Dc::PixelView::kScreen : 0));
-  pv.shift_x = static_cast<std::uint8_t>(screen_tiles.shift_x.load(std::memory_order_relaxed));
-  pv.shift_y = static_cast<std::uint8_t>(screen_tiles.shift_y.load(std::memory_order_relaxed));
+  pv.tile_shift = static_cast<std::uint8_t>(screen_tiles.shift_x.load(std::memory_order_relaxed));
   pv.stride = s.stride;
   pv.base = reinterpret_cast<std::uintptr_t>(s.bits) + static_cast<std::uintptr_t>(pv.oy * s.stride) +
             (static_cast<std::uintptr_t>(pv.ox) << (pv.rgb32 ? 2 : 0));
+  // The box last: a view made stale while it was made (pixel_views_stale bumps the
+  // epoch, then empties the box) stays stale.
+  pv.width.store(pv.quick ? static_cast<std::uint32_t>(pv.bw) : 0, std::memory_order_seq_cst);
+  if (view_epoch.load(std::memory_order_seq_cst) != epoch) pv.width.store(0, std::memory_order_relaxed);
 }
 
 std::size_t nearest_entry(std::span<const PALETTEENTRY> es, COLORREF c) {

@@ -42,11 +42,14 @@ enum class PixKind : std::uint8_t {
   Mask32,   // 32 bits with other channel masks
 };
 
-// Bumped whenever any surface's geometry or any DC's area changes, so a pixel view
-// checks one counter: a view made before the bump is refreshed first.
+// Bumped whenever any surface's geometry, any DC's area or the system palette changes,
+// so a pixel view checks one counter: a view made before the bump is refreshed first.
 // The GDI library's own, as the screen's change marks below: hidden, so its code
 // reaches them without an indirection (other modules that tried would not link).
 [[gnu::visibility("hidden")]] extern std::atomic<std::uint32_t> view_epoch;
+// Bumps view_epoch and empties every DC's pixel view box, so the single-pixel fast
+// path, which checks the box alone, takes the general path and refreshes the view.
+void pixel_views_stale();
 
 struct Surface {
   int w = 0, h = 0, bpp = 32;
@@ -66,7 +69,7 @@ struct Surface {
   // Call after changing w, h, bits or stride.
   void geometry_changed() {
     geometry.fetch_add(1, std::memory_order_release);
-    view_epoch.fetch_add(1, std::memory_order_release);
+    pixel_views_stale();
   }
   std::uint64_t table_serial = 1; // changes with the colour table
 
@@ -97,7 +100,7 @@ struct SysPalette {
   // After a change of the entries: look-up tables and pixel views made before are stale.
   void changed() {
     ++serial;
-    view_epoch.fetch_add(1, std::memory_order_release);
+    pixel_views_stale();
   }
 };
 SysPalette* make_system_palette();
@@ -281,6 +284,12 @@ struct DcState {
 };
 
 struct Dc : GdiObject {
+  // Every DC is listed while it lives, so pixel_views_stale() reaches its view.
+  Dc();
+  ~Dc() override;
+  Dc(const Dc&) = delete;
+  Dc& operator=(const Dc&) = delete;
+
   bool memory = false;
   bool info_only = false;
   bool screen_area = false;        // a window DC: origin + visible region
@@ -302,16 +311,20 @@ struct Dc : GdiObject {
 
   // What SetPixel and GetPixel need, copied under the surface lock by the thread that
   // draws, so single pixels take no lock while the surface geometry and the DC's area
-  // stay as they were copied. Only the drawing thread reads or writes it.
+  // stay as they were copied. Only the drawing thread reads or writes it, but for
+  // `width`, which any thread empties when the view goes stale.
   struct alignas(64) PixelView {
     // What the fast paths read, together at the start, each its own field so a test
     // takes its operand straight from memory: a single pixel costs few instructions.
     static constexpr std::uint8_t kRgb32 = 1, kScreen = 2;
     std::uint32_t epoch = 0;      // view_epoch when made
     std::uint8_t kind = 0;        // kRgb32, kScreen
-    std::uint8_t shift_x = 0, shift_y = 0;  // the screen's tile shifts
+    std::uint8_t tile_shift = 0;  // the screen's tile shift (square tiles)
     std::uint32_t left = 0, top = 0;       // quick views: the clip box's left and top
-    std::uint32_t width = 0, height = 0;   // and its size; 0 when not quick
+    // And its size; width 0 when not quick or stale (the general path compares the
+    // epoch too). Relaxed loads and stores are plain moves.
+    std::atomic<std::uint32_t> width{0};
+    std::uint32_t height = 0;
     std::uintptr_t base = 0;     // the address of logical (0, 0), as a number
     std::ptrdiff_t stride = 0;
     std::uint32_t tile_x = 0, tile_y = 0;  // ox and oy modulo 2^32, for the tiles
@@ -338,7 +351,8 @@ struct Dc : GdiObject {
     }
     // The same for a quick view; false everywhere for a view that is not quick.
     bool quick_holds(int x, int y) const {
-      return static_cast<std::uint32_t>(x) - left < width && static_cast<std::uint32_t>(y) - top < height;
+      return static_cast<std::uint32_t>(x) - left < width.load(std::memory_order_relaxed) &&
+             static_cast<std::uint32_t>(y) - top < height;
     }
     std::uint8_t* at(int x, int y) const {
       return reinterpret_cast<std::uint8_t*>(base + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y) * stride) +
@@ -360,13 +374,15 @@ struct Dc : GdiObject {
   void invalidate_view() {
     pv.surface = nullptr;
     pv.fast = pv.quick = false;
-    pv.width = pv.height = 0;
+    pv.width.store(0, std::memory_order_relaxed);
+    pv.height = 0;
   }
   // Another thread moved the DC's area (call with the surface locked).
   void area_changed() {
     eff_valid = false;
     area_serial.fetch_add(1, std::memory_order_release);
-    view_epoch.fetch_add(1, std::memory_order_release);
+    view_epoch.fetch_add(1, std::memory_order_seq_cst);
+    pv.width.store(0, std::memory_order_seq_cst);
   }
   // Recomputes the effective clip when needed; call with the surface locked.
   void update_clip();

@@ -273,18 +273,16 @@ namespace {
 
 #define PIXEL_INLINE [[gnu::always_inline]] inline
 
-// The DC when it is among the first objects of the table (nearly always) and its pixel
-// view is current; only a quick view holds points (quick_holds), so the caller's test
-// of the point also tests that. Any other DC takes the general path.
+// The DC when it is among the first objects of the table (nearly always). Only a quick,
+// current view holds points (quick_holds: a stale view's box is empty), so the
+// caller's test of the point also tests that. Any other DC takes the general path.
 PIXEL_INLINE Dc* quick_dc(HDC h) {
   using namespace table_detail;
   const auto v = reinterpret_cast<std::uintptr_t>(h);
   // A handle of a later slot differs from this slot's in its index bits.
   const Slot& s = first_chunk[v % kChunk];
   if (s.handle.load(std::memory_order_acquire) != v || !(v & kDcBit)) return nullptr;
-  Dc* dc = static_cast<Dc*>(s.obj.load(std::memory_order_acquire));
-  if (dc && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) return dc;
-  return nullptr;
+  return static_cast<Dc*>(s.obj.load(std::memory_order_acquire));
 }
 
 // Refreshes the pixel view of a DC that can draw; true when the view covers its format.
@@ -330,12 +328,12 @@ PIXEL_INLINE ScreenPoint view_screen_point(const Dc::PixelView& v, int x, int y)
 }
 
 // Whether a screen pixel at `p` (inside a quick view) needs no mark: its tile is marked
-// and the screen flagged already. `sx` and `sy` are the view's tile shifts.
-PIXEL_INLINE bool view_mark_done(ScreenPoint p, unsigned sx, unsigned sy) {
+// and the screen flagged already. `shift` is the view's tile shift.
+PIXEL_INLINE bool view_mark_done(ScreenPoint p, unsigned shift) {
   // On the screen, so the tile column and row are on the grid. Both read, one branch.
-  const std::uint64_t row = screen_tiles.rows[p.y >> sy].load(std::memory_order_relaxed);
+  const std::uint64_t row = screen_tiles.rows[p.y >> shift].load(std::memory_order_relaxed);
   const std::uint64_t flagged = screen_dirty.load(std::memory_order_relaxed);
-  return (row >> (p.x >> sx)) & flagged;
+  return (row >> (p.x >> shift)) & flagged;
 }
 
 // Remembers plain RGB colour `c` and its system index `i` for the next call; the
@@ -467,7 +465,7 @@ PIXEL_INLINE COLORREF set_new_index(Dc::PixelView& v, int x, int y, COLORREF c, 
   const COLORREF rgb = remember_colour(v, c, i) & 0xFFFFFF;
   if (v.kind & Dc::PixelView::kScreen) {
     const ScreenPoint p = view_screen_point(v, x, y);
-    if (!view_mark_done(p, v.shift_x, v.shift_y)) [[unlikely]] return mark_pixel(p.x, p.y, set_result<kRgb>(rgb));
+    if (!view_mark_done(p, v.tile_shift)) [[unlikely]] return mark_pixel(p.x, p.y, set_result<kRgb>(rgb));
   }
   return set_result<kRgb>(rgb);
 }
@@ -484,6 +482,17 @@ template <bool kRgb>
 template <bool kRgb>
 [[gnu::noinline]] COLORREF set_searched_color(Dc* dc, int x, int y, COLORREF c) {
   return set_new_index<kRgb>(dc->pv, x, y, c, nearest_system_search(*dc->pv.pal, c & 0xFFFFFF));
+}
+
+// A new plain RGB colour on a quick palette view, at a point inside its clip: looked
+// up in the thread's answers, else searched. Each caller's last step.
+template <bool kRgb>
+[[gnu::noinline]] COLORREF set_new_color(Dc* dc, int x, int y, COLORREF c) {
+  Dc::PixelView& v = dc->pv;
+  const NearestSystemAnswers& t = t_nearest_system;
+  std::uint8_t i;
+  if (t.serial != v.pal->serial || !t.find(c, i)) [[unlikely]] return set_searched_color<kRgb>(dc, x, y, c);
+  return set_new_index<kRgb>(v, x, y, c, i);
 }
 
 // SetPixel (kRgb) and SetPixelV. The fast path: a current quick view, a point inside
@@ -517,7 +526,7 @@ PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
     // Written first, then marked: a present that takes the tile in between sees the pixel.
     if (v.kind & Dc::PixelView::kScreen) {
       const ScreenPoint p = view_screen_point(v, x, y);
-      if (!view_mark_done(p, v.shift_x, v.shift_y)) [[unlikely]] return mark_pixel(p.x, p.y, result);
+      if (!view_mark_done(p, v.tile_shift)) [[unlikely]] return mark_pixel(p.x, p.y, result);
     }
     return result;
   }

@@ -384,8 +384,10 @@ bool configure(Screen& s, int w, int h, int bpp) {
     while (((n - 1) >> sh) >= ScreenTiles::kGrid) ++sh;
     return sh;
   };
-  screen_tiles.shift_x.store(shift_for(w), std::memory_order_relaxed);
-  screen_tiles.shift_y.store(shift_for(h), std::memory_order_relaxed);
+  // Square tiles: a single pixel's mark takes one shift for both coordinates.
+  const int shift = std::max(shift_for(w), shift_for(h));
+  screen_tiles.shift_x.store(shift, std::memory_order_relaxed);
+  screen_tiles.shift_y.store(shift, std::memory_order_relaxed);
   for (auto& row : screen_tiles.rows) row.store(~std::uint64_t{0}, std::memory_order_release);
   screen_dirty.store(true, std::memory_order_relaxed);
   return true;
