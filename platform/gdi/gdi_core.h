@@ -354,10 +354,13 @@ struct Dc : GdiObject {
       return static_cast<std::uint32_t>(x) - left < width.load(std::memory_order_relaxed) &&
              static_cast<std::uint32_t>(y) - top < height;
     }
-    std::uint8_t* at(int x, int y) const {
-      return reinterpret_cast<std::uint8_t*>(base + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y) * stride) +
-                                             (static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(x)) << (rgb32 ? 2 : 0)));
-    }
+    // The address of logical (x, y): on an 8-bit target, on a 32-bit one, on this one.
+    // Worked out as numbers: the address of logical (0, 0) may lie outside the pixels.
+    std::uint8_t* at8(int x, int y) const { return reinterpret_cast<std::uint8_t*>(row(y) + to_addr(x)); }
+    std::uint8_t* at32(int x, int y) const { return reinterpret_cast<std::uint8_t*>(row(y) + (to_addr(x) << 2)); }
+    std::uint8_t* at(int x, int y) const { return rgb32 ? at32(x, y) : at8(x, y); }
+    std::uintptr_t row(int y) const { return base + to_addr(y) * static_cast<std::uintptr_t>(stride); }
+    static std::uintptr_t to_addr(int v) { return static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(v)); }
   } pv;
 
   // The object of the selected palette, found once per selection.

@@ -380,13 +380,12 @@ std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
 
 // The colour of logical (x, y), inside the view's clip.
 PIXEL_INLINE COLORREF view_read(const Dc::PixelView& v, int x, int y) {
-  const std::uint8_t* p = v.at(x, y);
   if (v.rgb32) {
     std::uint32_t raw;
-    std::memcpy(&raw, p, 4);
+    std::memcpy(&raw, v.at32(x, y), 4);
     return swap_rb(raw);
   }
-  return view_rgb(v, *p);
+  return view_rgb(v, *v.at8(x, y));
 }
 
 COLORREF view_get(const Dc* dc, int x, int y) {
@@ -461,7 +460,7 @@ PIXEL_INLINE COLORREF set_result(COLORREF rgb) {
 // remembers the colour for the next call and marks the pixel. Each caller's last step.
 template <bool kRgb>
 PIXEL_INLINE COLORREF set_new_index(Dc::PixelView& v, int x, int y, COLORREF c, std::uint8_t i) {
-  *v.at(x, y) = i;
+  *v.at8(x, y) = i;
   const COLORREF rgb = remember_colour(v, c, i) & 0xFFFFFF;
   if (v.kind & Dc::PixelView::kScreen) {
     const ScreenPoint p = view_screen_point(v, x, y);
@@ -494,11 +493,10 @@ PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
   Dc* dc = quick_dc(h);
   if (dc && dc->pv.quick_holds(x, y) && c <= 0xFFFFFF) [[likely]] {
     const Dc::PixelView& v = dc->pv;
-    const std::uintptr_t row = v.base + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y) * v.stride);
     COLORREF result;
     if (v.kind & Dc::PixelView::kRgb32) {
       const std::uint32_t raw = swap_rb(c);
-      std::memcpy(reinterpret_cast<std::uint8_t*>(row + (static_cast<std::uintptr_t>(x) << 2)), &raw, 4);
+      std::memcpy(v.at32(x, y), &raw, 4);
       result = set_result<kRgb>(c);
     } else {
       std::uint32_t set = v.last_set;
@@ -510,7 +508,7 @@ PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
       }
       const std::uint8_t raw = static_cast<std::uint8_t>(set >> 24);
       result = set_result<kRgb>(set & 0xFFFFFF);
-      *reinterpret_cast<std::uint8_t*>(row + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(x))) = raw;
+      *v.at8(x, y) = raw;
     }
     // Written first, then marked: a present that takes the tile in between sees the pixel.
     if (v.kind & Dc::PixelView::kScreen) {
