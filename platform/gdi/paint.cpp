@@ -483,6 +483,17 @@ template <bool kRgb>
   return set_new_index<kRgb>(dc->pv, x, y, c, nearest_system_search(*dc->pv.pal, c & 0xFFFFFF));
 }
 
+// A new plain RGB colour on a quick palette view, at a point inside its clip: looked
+// up in the thread's answers, else searched. Each caller's last step.
+template <bool kRgb>
+[[gnu::noinline]] COLORREF set_new_color(Dc* dc, int x, int y, COLORREF c) {
+  Dc::PixelView& v = dc->pv;
+  const NearestSystemAnswers& t = t_nearest_system;
+  std::uint8_t i;
+  if (t.serial != v.pal->serial || !t.find(c, i)) [[unlikely]] return set_searched_color<kRgb>(dc, x, y, c);
+  return set_new_index<kRgb>(v, x, y, c, i);
+}
+
 // SetPixel (kRgb) and SetPixelV. The fast path: a current quick view, a point inside
 // its clip and a plain RGB colour (on a palette target, the one of the last call or
 // one the thread's nearest-colour table answers without a search). Everything else
@@ -499,13 +510,8 @@ PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
       std::memcpy(v.at32(x, y), &raw, 4);
       result = set_result<kRgb>(c);
     } else {
-      std::uint32_t set = v.last_set;
-      if (c != v.last_rgb) [[unlikely]] {
-        const NearestSystemAnswers& t = t_nearest_system;
-        std::uint8_t i;
-        if (t.serial != v.pal->serial || !t.find(c, i)) [[unlikely]] return set_searched_color<kRgb>(dc, x, y, c);
-        set = remember_colour(dc->pv, c, i);
-      }
+      if (c != v.last_rgb) [[unlikely]] return set_new_color<kRgb>(dc, x, y, c);
+      const std::uint32_t set = v.last_set;
       const std::uint8_t raw = static_cast<std::uint8_t>(set >> 24);
       result = set_result<kRgb>(set & 0xFFFFFF);
       *v.at8(x, y) = raw;
