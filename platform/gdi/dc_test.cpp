@@ -41,6 +41,9 @@ TEST(Screen, GenerationMovesOnlyOnChangeAndSnapshotMatchesPixels) {
   SetPixel(dc, 3, 2, RGB(255, 0, 0));
   auto g1 = plat::gdi::screen_generation();
   EXPECT_GT(g1, g0);
+  // Again in the same tile, its mark not yet taken: the pixel's quick path too.
+  SetPixel(dc, 4, 2, RGB(255, 0, 0));
+  EXPECT_GT(plat::gdi::screen_generation(), g1);
   std::vector<std::uint32_t> px;
   plat::gdi::screen_rgb(px);
   ASSERT_EQ(px.size(), 16u * 8u);

@@ -143,16 +143,23 @@ void default_system_entries(PALETTEENTRY* e);
 // Tells the screen-change hook (set_screen_change_hook) that the screen changed.
 void screen_change_notify();
 // Where the screen changed since the back end last took it: the screen cut into a grid
-// of at most 64 x 64 tiles (power-of-two sides, so a mark takes shifts, no division),
-// one bit a tile, one word a tile row.
+// of at most 63 x 64 square tiles (power-of-two sides, so a mark takes shifts, no
+// division), one bit a tile, one word a tile row. Bit 63 of a row, kFlagged, says that
+// screen_dirty was set after the row was marked and has not been cleared since (the
+// row is marked first, the flag set after; screen_generation clears the rows' bits
+// first, the flag after): a single pixel whose row has both bits needs no mark, and
+// reads one word to know it.
 struct ScreenTiles {
-  static constexpr int kGrid = 64;
+  static constexpr int kGrid = 64;  // rows
+  static constexpr int kCols = 63;
+  static constexpr std::uint64_t kFlagged = std::uint64_t{1} << 63;
   std::atomic<std::uint64_t> rows[kGrid]{};
   std::atomic<int> shift_x{5}, shift_y{5};
 };
 [[gnu::visibility("hidden")]] extern ScreenTiles screen_tiles;
-// Marks the tiles under [l, r) x [t, b) (screen pixels; clamped). A word already
-// holding the bits is only read, so its cache line stays shared.
+// Marks the tiles under [l, r) x [t, b) (screen pixels; clamped) and their rows'
+// kFlagged bits. A word already holding the bits is only read, so its cache line stays
+// shared.
 inline void screen_tiles_mark(long long l, long long t, long long r, long long b) {
   constexpr long long kMax = 1LL << 30;
   l = l < 0 ? 0 : l;
@@ -162,11 +169,11 @@ inline void screen_tiles_mark(long long l, long long t, long long r, long long b
   if (l >= r || t >= b) return;
   const int sx = screen_tiles.shift_x.load(std::memory_order_relaxed);
   const int sy = screen_tiles.shift_y.load(std::memory_order_relaxed);
-  constexpr long long kLast = ScreenTiles::kGrid - 1;
-  const long long c0 = std::min(l >> sx, kLast), c1 = std::min((r - 1) >> sx, kLast);
-  const long long y0 = std::min(t >> sy, kLast), y1 = std::min((b - 1) >> sy, kLast);
-  const std::uint64_t bits = (c1 == kLast ? ~std::uint64_t{0} : (std::uint64_t{2} << c1) - 1) &
-                             ~((std::uint64_t{1} << c0) - 1);
+  constexpr long long kLastCol = ScreenTiles::kCols - 1, kLastRow = ScreenTiles::kGrid - 1;
+  const long long c0 = std::min(l >> sx, kLastCol), c1 = std::min((r - 1) >> sx, kLastCol);
+  const long long y0 = std::min(t >> sy, kLastRow), y1 = std::min((b - 1) >> sy, kLastRow);
+  const std::uint64_t bits =
+      (((std::uint64_t{2} << c1) - 1) & ~((std::uint64_t{1} << c0) - 1)) | ScreenTiles::kFlagged;
   for (long long y = y0; y <= y1; ++y) {
     std::atomic<std::uint64_t>& w = screen_tiles.rows[y];
     if ((w.load(std::memory_order_relaxed) & bits) != bits) w.fetch_or(bits, std::memory_order_release);
@@ -190,15 +197,14 @@ inline void screen_touched(long long l, long long t, long long r, long long b) {
   screen_flag_changed();
 }
 inline void screen_touched(const RECT& r) { screen_touched(r.left, r.top, r.right, r.bottom); }
-// Marks one pixel (on the screen, x and y not negative) as changed: the single-pixel
-// path, a load and a test when its tile is marked already.
+// Marks one pixel (on the screen, x and y not negative) as changed: a load and a test
+// when its tile is marked and its row flagged already.
 inline void screen_touched_pixel(long long x, long long y) {
-  constexpr long long kLast = ScreenTiles::kGrid - 1;
-  const long long c = std::min(x >> screen_tiles.shift_x.load(std::memory_order_relaxed), kLast);
-  const long long r = std::min(y >> screen_tiles.shift_y.load(std::memory_order_relaxed), kLast);
-  const std::uint64_t bit = std::uint64_t{1} << c;
+  const long long c = std::min<long long>(x >> screen_tiles.shift_x.load(std::memory_order_relaxed), ScreenTiles::kCols - 1);
+  const long long r = std::min<long long>(y >> screen_tiles.shift_y.load(std::memory_order_relaxed), ScreenTiles::kGrid - 1);
+  const std::uint64_t bits = (std::uint64_t{1} << c) | ScreenTiles::kFlagged;
   std::atomic<std::uint64_t>& w = screen_tiles.rows[r];
-  if (!(w.load(std::memory_order_relaxed) & bit)) w.fetch_or(bit, std::memory_order_release);
+  if ((w.load(std::memory_order_relaxed) & bits) != bits) w.fetch_or(bits, std::memory_order_release);
   screen_flag_changed();
 }
 // Marks the part of `r` inside `within` (a clip box) as changed.

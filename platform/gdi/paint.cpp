@@ -328,12 +328,11 @@ PIXEL_INLINE ScreenPoint view_screen_point(const Dc::PixelView& v, int x, int y)
 }
 
 // Whether a screen pixel at `p` (inside a quick view) needs no mark: its tile is marked
-// and the screen flagged already. `shift` is the view's tile shift.
+// and its row flagged (see ScreenTiles). `shift` is the view's tile shift.
 PIXEL_INLINE bool view_mark_done(ScreenPoint p, unsigned shift) {
-  // On the screen, so the tile column and row are on the grid. Both read, one branch.
+  // On the screen, so the tile column and row are on the grid.
   const std::uint64_t row = screen_tiles.rows[p.y >> shift].load(std::memory_order_relaxed);
-  const std::uint64_t flagged = screen_dirty.load(std::memory_order_relaxed);
-  return (row >> (p.x >> shift)) & flagged;
+  return (row >> (p.x >> shift)) & (row >> 63);
 }
 
 // Remembers plain RGB colour `c` and its system index `i` for the next call; the

@@ -379,13 +379,13 @@ bool configure(Screen& s, int w, int h, int bpp) {
   s.reported_bpp = bpp;
   paint_desktop(f);
   // Tiles of at most a 64 x 64 grid over the new size, all of them changed.
-  auto shift_for = [](int n) {
+  auto shift_for = [](int n, int tiles) {
     int sh = 0;
-    while (((n - 1) >> sh) >= ScreenTiles::kGrid) ++sh;
+    while (((n - 1) >> sh) >= tiles) ++sh;
     return sh;
   };
   // Square tiles: a single pixel's mark takes one shift for both coordinates.
-  const int shift = std::max(shift_for(w), shift_for(h));
+  const int shift = std::max(shift_for(w, ScreenTiles::kCols), shift_for(h, ScreenTiles::kGrid));
   screen_tiles.shift_x.store(shift, std::memory_order_relaxed);
   screen_tiles.shift_y.store(shift, std::memory_order_relaxed);
   for (auto& row : screen_tiles.rows) row.store(~std::uint64_t{0}, std::memory_order_release);
@@ -456,6 +456,10 @@ bool set_screen_mode(int width, int height, int bpp) {
 
 std::uint64_t screen_generation() {
   Screen& s = scr();
+  // The rows' flags first: a row flagged from here on was marked after this call.
+  for (auto& row : screen_tiles.rows)
+    if (row.load(std::memory_order_relaxed) & ScreenTiles::kFlagged)
+      row.fetch_and(~ScreenTiles::kFlagged, std::memory_order_acq_rel);
   if (screen_dirty.exchange(false, std::memory_order_acq_rel)) s.generation.fetch_add(1);
   return s.generation.load();
 }
@@ -466,7 +470,7 @@ void take_screen_damage(ScreenDamage& out) {
   ScreenInfo si = screen_info();
   out.tile_w = 1 << screen_tiles.shift_x.load(std::memory_order_relaxed);
   out.tile_h = 1 << screen_tiles.shift_y.load(std::memory_order_relaxed);
-  out.cols = std::min(ScreenTiles::kGrid, (si.width + out.tile_w - 1) / out.tile_w);
+  out.cols = std::min(ScreenTiles::kCols, (si.width + out.tile_w - 1) / out.tile_w);
   out.rows = std::min(ScreenTiles::kGrid, (si.height + out.tile_h - 1) / out.tile_h);
   const std::uint64_t in_screen = out.cols >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << out.cols) - 1;
   for (int r = 0; r < ScreenTiles::kGrid; ++r) {
