@@ -494,10 +494,9 @@ template <bool kRgb>
 }
 
 // SetPixel (kRgb) and SetPixelV. The fast path: a current quick view, a point inside
-// its clip and a plain RGB colour (on a palette target, the one of the last call or
-// one the thread's nearest-colour table answers without a search). Everything else
-// goes to set_pixel_slow, a colour to search for to set_searched_color, a screen tile
-// still to mark to mark_pixel.
+// its clip and a plain RGB colour (on a palette target, the one of the last call).
+// Everything else goes to set_pixel_slow, a new colour on a palette target to
+// set_new_color, a screen tile still to mark to mark_pixel.
 template <bool kRgb>
 PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
   Dc* dc = quick_dc(h);
