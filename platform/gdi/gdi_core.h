@@ -145,10 +145,10 @@ void screen_change_notify();
 // Where the screen changed since the back end last took it: the screen cut into a grid
 // of at most 63 x 64 square tiles (power-of-two sides, so a mark takes shifts, no
 // division), one bit a tile, one word a tile row. Bit 63 of a row, kFlagged, says that
-// screen_dirty was set after the row was marked and has not been cleared since (the
-// row is marked first, the flag set after; screen_generation clears the rows' bits
-// first, the flag after): a single pixel whose row has both bits needs no mark, and
-// reads one word to know it.
+// screen_dirty was set after the row was marked and has not been cleared since (a mark
+// sets the row's bits first, screen_dirty after; screen_generation clears the rows'
+// kFlagged bits first, screen_dirty after): a single pixel whose tile bit and row flag
+// are both set needs no mark, and reads one word to know it.
 struct ScreenTiles {
   static constexpr int kGrid = 64;  // rows
   static constexpr int kCols = 63;

@@ -455,17 +455,23 @@ PIXEL_INLINE COLORREF set_result(COLORREF rgb) {
   return result;
 }
 
+// The last step of a pixel written through a quick view: on the screen its tile is
+// marked unless it is already. Written first, then marked: a present that takes the
+// tile in between sees the pixel.
+PIXEL_INLINE COLORREF mark_written(const Dc::PixelView& v, int x, int y, COLORREF result) {
+  if (v.kind & Dc::PixelView::kScreen) {
+    const ScreenPoint p = view_screen_point(v, x, y);
+    if (!view_mark_done(p, v.tile_shift)) [[unlikely]] return mark_pixel(p.x, p.y, result);
+  }
+  return result;
+}
+
 // Writes index `i` for colour `c` at a point inside a quick palette view's clip,
 // remembers the colour for the next call and marks the pixel. Each caller's last step.
 template <bool kRgb>
 PIXEL_INLINE COLORREF set_new_index(Dc::PixelView& v, int x, int y, COLORREF c, std::uint8_t i) {
   *v.at8(x, y) = i;
-  const COLORREF rgb = remember_colour(v, c, i) & 0xFFFFFF;
-  if (v.kind & Dc::PixelView::kScreen) {
-    const ScreenPoint p = view_screen_point(v, x, y);
-    if (!view_mark_done(p, v.tile_shift)) [[unlikely]] return mark_pixel(p.x, p.y, set_result<kRgb>(rgb));
-  }
-  return set_result<kRgb>(rgb);
+  return mark_written(v, x, y, set_result<kRgb>(remember_colour(v, c, i) & 0xFFFFFF));
 }
 
 // SetPixel's or SetPixelV's answer from the general path, a tail call of the fast path.
@@ -514,12 +520,7 @@ PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
       result = set_result<kRgb>(set & 0xFFFFFF);
       *v.at8(x, y) = raw;
     }
-    // Written first, then marked: a present that takes the tile in between sees the pixel.
-    if (v.kind & Dc::PixelView::kScreen) {
-      const ScreenPoint p = view_screen_point(v, x, y);
-      if (!view_mark_done(p, v.tile_shift)) [[unlikely]] return mark_pixel(p.x, p.y, result);
-    }
-    return result;
+    return mark_written(v, x, y, result);
   }
   return set_pixel_slow<kRgb>(h, x, y, c);
 }

@@ -472,7 +472,8 @@ void take_screen_damage(ScreenDamage& out) {
   out.tile_h = 1 << screen_tiles.shift_y.load(std::memory_order_relaxed);
   out.cols = std::min(ScreenTiles::kCols, (si.width + out.tile_w - 1) / out.tile_w);
   out.rows = std::min(ScreenTiles::kGrid, (si.height + out.tile_h - 1) / out.tile_h);
-  const std::uint64_t in_screen = out.cols >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << out.cols) - 1;
+  // At most 63 columns: the row flag (bit 63) never reaches the back end.
+  const std::uint64_t in_screen = (std::uint64_t{1} << out.cols) - 1;
   for (int r = 0; r < ScreenTiles::kGrid; ++r) {
     std::uint64_t bits = screen_tiles.rows[r].load(std::memory_order_relaxed);
     if (bits) bits = screen_tiles.rows[r].exchange(0, std::memory_order_acquire);
