@@ -332,7 +332,8 @@ PIXEL_INLINE ScreenPoint view_screen_point(const Dc::PixelView& v, int x, int y)
 PIXEL_INLINE bool view_mark_done(ScreenPoint p, unsigned shift) {
   // On the screen, so the tile column and row are on the grid.
   const std::uint64_t row = screen_tiles.rows[p.y >> shift].load(std::memory_order_relaxed);
-  return (row >> (p.x >> shift)) & (row >> 63);
+  if (static_cast<std::int64_t>(row) >= 0) [[unlikely]] return false;
+  return (row >> (p.x >> shift)) & 1;
 }
 
 // Remembers plain RGB colour `c` and its system index `i` for the next call; the
@@ -457,11 +458,13 @@ PIXEL_INLINE COLORREF set_result(COLORREF rgb) {
 
 // The last step of a pixel written through a quick view: on the screen its tile is
 // marked unless it is already. Written first, then marked: a present that takes the
-// tile in between sees the pixel.
+// tile in between sees the pixel. A screen pixel whose tile needs no mark runs straight
+// through to its return, taking no branch.
 PIXEL_INLINE COLORREF mark_written(const Dc::PixelView& v, int x, int y, COLORREF result) {
-  if (v.kind & Dc::PixelView::kScreen) {
+  if (v.kind & Dc::PixelView::kScreen) [[likely]] {
     const ScreenPoint p = view_screen_point(v, x, y);
-    if (!view_mark_done(p, v.tile_shift)) [[unlikely]] return mark_pixel(p.x, p.y, result);
+    if (view_mark_done(p, v.tile_shift)) [[likely]] return result;
+    return mark_pixel(p.x, p.y, result);
   }
   return result;
 }
@@ -508,19 +511,15 @@ PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
   Dc* dc = quick_dc(h);
   if (dc && dc->pv.quick_holds(x, y) && c <= 0xFFFFFF) [[likely]] {
     const Dc::PixelView& v = dc->pv;
-    COLORREF result;
     if (v.kind & Dc::PixelView::kRgb32) {
       const std::uint32_t raw = swap_rb(c);
       std::memcpy(v.at32(x, y), &raw, 4);
-      result = set_result<kRgb>(c);
-    } else {
-      if (c != v.last_rgb) [[unlikely]] return set_new_color<kRgb>(dc, x, y, c);
-      const std::uint32_t set = v.last_set;
-      const std::uint8_t raw = static_cast<std::uint8_t>(set >> 24);
-      result = set_result<kRgb>(set & 0xFFFFFF);
-      *v.at8(x, y) = raw;
+      return mark_written(v, x, y, set_result<kRgb>(c));
     }
-    return mark_written(v, x, y, result);
+    if (c != v.last_rgb) [[unlikely]] return set_new_color<kRgb>(dc, x, y, c);
+    const std::uint32_t set = v.last_set;
+    *v.at8(x, y) = static_cast<std::uint8_t>(set >> 24);
+    return mark_written(v, x, y, set_result<kRgb>(set & 0xFFFFFF));
   }
   return set_pixel_slow<kRgb>(h, x, y, c);
 }
