@@ -335,12 +335,11 @@ struct Dc : GdiObject {
     std::ptrdiff_t stride = 0;
     std::uint32_t tile_x = 0, tile_y = 0;  // ox and oy modulo 2^32, for the tiles
     const SysPalette* pal = nullptr;  // the system palette (never moves)
-    // The last plain RGB colour written to an 8-bit target, and its system index (top
-    // byte) with the colour of that entry: programs often set many pixels of one
-    // colour. A change of the system palette makes the view stale, and a refresh
-    // forgets the colour.
+    // The last plain RGB colour written to an 8-bit target, and its system index:
+    // programs often set many pixels of one colour. A change of the system palette
+    // makes the view stale, and a refresh forgets the colour.
     COLORREF last_rgb = CLR_INVALID;
-    std::uint32_t last_set = 0;
+    std::uint32_t last_index = 0;
 
     bool quick = false;      // fast, the clip is one rectangle and its box fits in int
     bool rgb32 = false;      // 32-bit RGB (else 8-bit system indices)

@@ -336,13 +336,10 @@ PIXEL_INLINE bool view_mark_done(ScreenPoint p, unsigned shift) {
   return (row >> (p.x >> shift)) & 1;
 }
 
-// Remembers plain RGB colour `c` and its system index `i` for the next call; the
-// view's last_set.
-PIXEL_INLINE std::uint32_t remember_colour(Dc::PixelView& v, COLORREF c, std::uint8_t i) {
-  const std::uint32_t set = (std::uint32_t{i} << 24) | entry_rgb(v.pal->e[i]);
-  v.last_set = set;
+// Remembers plain RGB colour `c` and its system index `i` for the next call.
+PIXEL_INLINE void remember_colour(Dc::PixelView& v, COLORREF c, std::uint8_t i) {
+  v.last_index = i;
   v.last_rgb = c;
-  return set;
 }
 
 // The nearest system index of a plain RGB colour, remembered for the next call.
@@ -361,7 +358,7 @@ std::uint32_t view_raw(Dc* dc, COLORREF c) {
   if (top == 1) return dc->palette_index_raw(v.rgb32 ? PixKind::Rgb32 : PixKind::Sys8, c);
   if (top == 2) return dc->device_color(c);
   if (v.rgb32) return swap_rb(c);
-  if (c == v.last_rgb) return v.last_set >> 24;
+  if (c == v.last_rgb) return v.last_index;
   return view_new_index(dc, c);
 }
 
@@ -449,6 +446,13 @@ template <bool kRgb>
 PIXEL_INLINE COLORREF set_result(COLORREF rgb) {
   return kRgb ? rgb : static_cast<COLORREF>(TRUE);
 }
+// The same for system index `i` on an 8-bit target: SetPixel reads the entry's colour,
+// SetPixelV needs none (nothing waits for it).
+template <bool kRgb>
+PIXEL_INLINE COLORREF set_index_result(const Dc::PixelView& v, std::uint8_t i) {
+  if constexpr (kRgb) return entry_rgb(v.pal->e[i]);
+  return static_cast<COLORREF>(TRUE);
+}
 
 // Marks a screen pixel written by the fast path; each caller's last step.
 [[gnu::noinline]] COLORREF mark_pixel(std::uint32_t x, std::uint32_t y, COLORREF result) {
@@ -474,7 +478,8 @@ PIXEL_INLINE COLORREF mark_written(const Dc::PixelView& v, int x, int y, COLORRE
 template <bool kRgb>
 PIXEL_INLINE COLORREF set_new_index(Dc::PixelView& v, int x, int y, COLORREF c, std::uint8_t i) {
   *v.at8(x, y) = i;
-  return mark_written(v, x, y, set_result<kRgb>(remember_colour(v, c, i) & 0xFFFFFF));
+  remember_colour(v, c, i);
+  return mark_written(v, x, y, set_index_result<kRgb>(v, i));
 }
 
 // SetPixel's or SetPixelV's answer from the general path, a tail call of the fast path.
@@ -517,9 +522,9 @@ PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
       return mark_written(v, x, y, set_result<kRgb>(c));
     }
     if (c != v.last_rgb) [[unlikely]] return set_new_color<kRgb>(dc, x, y, c);
-    const std::uint32_t set = v.last_set;
-    *v.at8(x, y) = static_cast<std::uint8_t>(set >> 24);
-    return mark_written(v, x, y, set_result<kRgb>(set & 0xFFFFFF));
+    const std::uint8_t i = static_cast<std::uint8_t>(v.last_index);
+    *v.at8(x, y) = i;
+    return mark_written(v, x, y, set_index_result<kRgb>(v, i));
   }
   return set_pixel_slow<kRgb>(h, x, y, c);
 }

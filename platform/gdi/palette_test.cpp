@@ -294,9 +294,11 @@ TEST(Palettes, NearestColourIsTheExactSearchForEverySystemPalette) {
         const int dr = GetRValue(c) - e[i].peRed, dg = GetGValue(c) - e[i].peGreen, db = GetBValue(c) - e[i].peBlue;
         if (dr * dr + dg * dg + db * db < bestd) bestd = dr * dr + dg * dg + db * db, best = i;
       }
-      SetPixel(scr, k % 64, 0, c);
-      ASSERT_EQ(GetPixel(scr, k % 64, 0), RGB(e[best].peRed, e[best].peGreen, e[best].peBlue))
-          << stage << " colour " << std::hex << c;
+      // SetPixel answers the entry's colour, for a new colour and for the remembered one.
+      const COLORREF want = RGB(e[best].peRed, e[best].peGreen, e[best].peBlue);
+      ASSERT_EQ(SetPixel(scr, k % 64, 1, c), want) << stage << " colour " << std::hex << c;
+      ASSERT_EQ(SetPixel(scr, k % 64, 0, c), want) << stage << " colour " << std::hex << c;
+      ASSERT_EQ(GetPixel(scr, k % 64, 0), want) << stage << " colour " << std::hex << c;
       last = c;
     }
   };
