@@ -93,21 +93,21 @@ void pixel_views_stale() {
   view_epoch.fetch_add(1, std::memory_order_seq_cst);
   LiveDcs& l = live_dcs();
   std::lock_guard g(l.m);
-  for (Dc* dc : l.dcs) dc->pv.width.store(0, std::memory_order_seq_cst);
+  for (Dc* dc : l.dcs) dc->pv().width.store(0, std::memory_order_seq_cst);
 }
 
 void Dc::refresh_pixel_view() {
   // Read first: a change after this point leaves the view stale, never wrongly current.
   const std::uint32_t epoch = view_epoch.load(std::memory_order_seq_cst);
+  PixelView& pv = *view_;
   update_clip();
   const Surface& s = *surf;
   pv.surface = &s;
   pv.epoch = epoch;
+  pv.kind = static_cast<std::uint8_t>((s.kind == PixKind::Rgb32 ? PixelView::kRgb32 : 0) |
+                                      (s.is_screen ? PixelView::kScreen : 0));
   pv.fast = (s.bpp == 32 && s.kind == PixKind::Rgb32) || (s.bpp == 8 && s.kind == PixKind::Sys8);
-  pv.rgb32 = s.kind == PixKind::Rgb32;
   pv.single = eff.rects().size() <= 1;
-  pv.is_screen = s.is_screen;
-  pv.pal = &syspal();
   pv.last_rgb = CLR_INVALID;
   pv.ox = static_cast<long long>(origin.x) + st.view_org.x - st.win_org.x;
   pv.oy = static_cast<long long>(origin.y) + st.view_org.y - st.win_org.y;
@@ -126,12 +126,10 @@ void Dc::refresh_pixel_view() {
   // On the surface x + ox fits in int, so these sums are the screen position.
   pv.tile_x = static_cast<std::uint32_t>(pv.ox);
   pv.tile_y = static_cast<std::uint32_t>(pv.oy);
-  pv.kind = static_cast<std::uint8_t>((pv.rgb32 ? Dc::PixelView::kRgb32 : 0) |
-                                      (pv.is_screen ? Dc::PixelView::kScreen : 0));
   pv.tile_shift = static_cast<std::uint8_t>(screen_tiles.shift_x.load(std::memory_order_relaxed));
   pv.stride = s.stride;
   pv.base = reinterpret_cast<std::uintptr_t>(s.bits) + static_cast<std::uintptr_t>(pv.oy * s.stride) +
-            (static_cast<std::uintptr_t>(pv.ox) << (pv.rgb32 ? 2 : 0));
+            (static_cast<std::uintptr_t>(pv.ox) << (pv.rgb32() ? 2 : 0));
   // The box last: a view made stale while it was made (pixel_views_stale bumps the
   // epoch, then empties the box) stays stale.
   pv.width.store(pv.quick ? static_cast<std::uint32_t>(pv.bw) : 0, std::memory_order_seq_cst);

@@ -213,6 +213,24 @@ TEST(Objects, PixelCallsRefuseOtherObjectsAndStaleDcs) {
   DeleteObject(pen);
   DeleteObject(pen2);
 
+  // A DC in the slot of a deleted one starts with a view of its own target: a memory
+  // DC's 1 x 1 bitmap, not the 8 x 8 one the deleted DC drew on (which lives on).
+  HDC probe = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HDC a = CreateCompatibleDC(probe);
+  HBITMAP big = CreateCompatibleBitmap(probe, 8, 8);
+  SelectObject(a, big);
+  ASSERT_NE(SetPixel(a, 5, 5, RGB(0, 0, 0)), CLR_INVALID);
+  EXPECT_TRUE(DeleteDC(a));
+  HDC b = CreateCompatibleDC(probe);
+  ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b) & 0x3FFFFF, reinterpret_cast<std::uintptr_t>(a) & 0x3FFFFF);
+  EXPECT_EQ(SetPixel(b, 5, 5, RGB(255, 255, 255)), CLR_INVALID);
+  EXPECT_EQ(GetPixel(b, 5, 5), CLR_INVALID);
+  SelectObject(b, big);
+  EXPECT_EQ(GetPixel(b, 5, 5), RGB(0, 0, 0));
+  DeleteDC(b);
+  DeleteObject(big);
+  DeleteDC(probe);
+
   // Past the first 4096 slots, slots live in further chunks: the same. The DC takes
   // the slot a pen there has just given up (the low bits of a handle are its slot).
   auto slot = [](HGDIOBJ h) { return reinterpret_cast<std::uintptr_t>(h) & 0x3FFFFF; };

@@ -90,26 +90,61 @@ inline std::ptrdiff_t dib_stride(int w, int bpp) {
 }
 
 // ---- The system palette and the screen ----------------------------------------------------
+// The 20 static colours: 0-9 and 246-255.
+inline constexpr PALETTEENTRY kStaticColours[20] = {
+    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
+    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
+    {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
+    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
+    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
+};
+inline const PALETTEENTRY* static_colors() { return kStaticColours; }
+// The system palette of a fresh palette device (also what true colour reports).
+constexpr void default_system_entries(PALETTEENTRY* e) {
+  for (int i = 0; i < 10; ++i) e[i] = kStaticColours[i];
+  for (int i = 0; i < 10; ++i) e[246 + i] = kStaticColours[10 + i];
+  // The free middle: a 6x6x6 colour cube without the colours the static entries
+  // already hold (so nearest-colour look-ups of those land on the static entries),
+  // then a grey ramp.
+  int k = 10;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) {
+        const PALETTEENTRY c{static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(b * 51), 0};
+        bool dup = false;
+        for (const auto& s : kStaticColours)
+          dup = dup || (s.peRed == c.peRed && s.peGreen == c.peGreen && s.peBlue == c.peBlue);
+        if (!dup) e[k++] = c;
+      }
+  for (int i = 0; k < 246; ++i) {
+    const BYTE v = static_cast<BYTE>(4 + i * 9);
+    e[k++] = PALETTEENTRY{v, v, v, 0};
+  }
+}
+
 struct SysPalette {
-  PALETTEENTRY e[256];
-  std::uint8_t owner[256];  // 0 free, 1 static, 2 taken by a realized palette
+  PALETTEENTRY e[256]{};
+  std::uint8_t owner[256]{};  // 0 free, 1 static, 2 taken by a realized palette
   UINT use = SYSPAL_STATIC;
   std::uint64_t serial = 1;
   HPALETTE foreground = nullptr;
   SpinLock lock;
+  constexpr SysPalette() { set_default(); }
+  // The entries and owners of a fresh palette device.
+  constexpr void set_default() {
+    default_system_entries(e);
+    for (int i = 0; i < 256; ++i) owner[i] = (i < 10 || i >= 246) ? 1 : 0;
+  }
   // After a change of the entries: look-up tables and pixel views made before are stale.
   void changed() {
     ++serial;
     pixel_views_stale();
   }
 };
-SysPalette* make_system_palette();
-inline SysPalette& syspal() {
-  static SysPalette* p = make_system_palette();  // never destroyed
-  return *p;
-}
-// The 20 static colours: 0-9 and 246-255.
-const PALETTEENTRY* static_colors();
+// The system palette, constant-initialized (there before any constructor runs, never
+// destroyed) and the GDI library's own: reached without a guard or an indirection.
+[[gnu::visibility("hidden")]] extern SysPalette system_palette;
+inline SysPalette& syspal() { return system_palette; }
 // The nearest system palette index of an RGB colour (squared distance, lowest wins),
 // through a per-thread inverse table rebuilt when the system palette changes.
 std::uint8_t nearest_system_search(const SysPalette& p, COLORREF rgb);
@@ -136,8 +171,6 @@ struct NearestSystemAnswers {
     t_nearest_system;
 inline std::uint8_t nearest_system(COLORREF rgb) { return nearest_system_search(syspal(), rgb & 0xFFFFFF); }
 void reset_system_palette();
-// The system palette of a fresh palette device (also what true colour reports).
-void default_system_entries(PALETTEENTRY* e);
 // Set when the screen's pixels or palette change; the back end presents and clears it.
 [[gnu::visibility("hidden")]] extern std::atomic<bool> screen_dirty;
 // Tells the screen-change hook (set_screen_change_hook) that the screen changed.
@@ -318,12 +351,15 @@ struct Dc : GdiObject {
   // What SetPixel and GetPixel need, copied under the surface lock by the thread that
   // draws, so single pixels take no lock while the surface geometry and the DC's area
   // stay as they were copied. Only the drawing thread reads or writes it, but for
-  // `width`, which any thread empties when the view goes stale.
+  // `width`, which any thread empties when the view goes stale. The view of a DC among
+  // the first objects of the table lives in first_views, at the DC's slot: a single
+  // pixel finds it from the handle alone. Any other DC keeps its own.
   struct alignas(64) PixelView {
-    // What the fast paths read, together at the start, each its own field so a test
-    // takes its operand straight from memory: a single pixel costs few instructions.
+    // What the fast paths read, one cache line, each its own field so a test takes its
+    // operand straight from memory: a single pixel costs few instructions.
     static constexpr std::uint8_t kRgb32 = 1, kScreen = 2;
-    std::uint32_t epoch = 0;      // view_epoch when made
+    // In first_views: the handle of the DC whose view it is, 0 while the slot holds none.
+    std::atomic<std::uintptr_t> handle{0};
     std::uint8_t kind = 0;        // kRgb32, kScreen
     std::uint8_t tile_shift = 0;  // the screen's tile shift (square tiles)
     std::uint32_t left = 0, top = 0;       // quick views: the clip box's left and top
@@ -334,22 +370,24 @@ struct Dc : GdiObject {
     std::uintptr_t base = 0;     // the address of logical (0, 0), as a number
     std::ptrdiff_t stride = 0;
     std::uint32_t tile_x = 0, tile_y = 0;  // ox and oy modulo 2^32, for the tiles
-    const SysPalette* pal = nullptr;  // the system palette (never moves)
     // The last plain RGB colour written to an 8-bit target, and its system index:
     // programs often set many pixels of one colour. A change of the system palette
     // makes the view stale, and a refresh forgets the colour.
     COLORREF last_rgb = CLR_INVALID;
     std::uint32_t last_index = 0;
 
-    bool quick = false;      // fast, the clip is one rectangle and its box fits in int
-    bool rgb32 = false;      // 32-bit RGB (else 8-bit system indices)
-    bool is_screen = false;
-    bool fast = false;       // current, and the target holds 8-bit system indices or 32-bit RGB
-    bool single = true;      // the clip is the box alone
+    // The rest, for the general path: the second cache line.
     const Surface* surface = nullptr;  // the surface it was made for
     long long ox = 0, oy = 0;               // logical to surface: X = x + ox, Y = y + oy
     long long lx = 0, ly = 0;               // the clip box's top left in logical units
     unsigned long long bw = 0, bh = 0;      // and its size
+    std::uint32_t epoch = 0;  // view_epoch when made
+    bool quick = false;      // fast, the clip is one rectangle and its box fits in int
+    bool fast = false;       // current, and the target holds 8-bit system indices or 32-bit RGB
+    bool single = true;      // the clip is the box alone
+    // 32-bit RGB (else 8-bit system indices); the screen.
+    bool rgb32() const { return kind & kRgb32; }
+    bool is_screen() const { return kind & kScreen; }
     // Logical (x, y) inside the clip box.
     bool holds(int x, int y) const {
       return static_cast<unsigned long long>(x - lx) < bw && static_cast<unsigned long long>(y - ly) < bh;
@@ -363,10 +401,27 @@ struct Dc : GdiObject {
     // Worked out as numbers: the address of logical (0, 0) may lie outside the pixels.
     std::uint8_t* at8(int x, int y) const { return reinterpret_cast<std::uint8_t*>(row(y) + to_addr(x)); }
     std::uint8_t* at32(int x, int y) const { return reinterpret_cast<std::uint8_t*>(row(y) + (to_addr(x) << 2)); }
-    std::uint8_t* at(int x, int y) const { return rgb32 ? at32(x, y) : at8(x, y); }
+    std::uint8_t* at(int x, int y) const { return rgb32() ? at32(x, y) : at8(x, y); }
     std::uintptr_t row(int y) const { return base + to_addr(y) * static_cast<std::uintptr_t>(stride); }
     static std::uintptr_t to_addr(int v) { return static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(v)); }
-  } pv;
+    // Not current: the next single pixel refreshes it.
+    void invalidate() {
+      surface = nullptr;
+      fast = quick = false;
+      width.store(0, std::memory_order_relaxed);
+      height = 0;
+    }
+  };
+  PixelView& pv() { return *view_; }
+  const PixelView& pv() const { return *view_; }
+  // Moves the view to `slot` of first_views for handle `h`; once, before the handle is
+  // published.
+  void attach_view(PixelView& slot, std::uintptr_t h) {
+    slot.invalidate();
+    slot.last_rgb = CLR_INVALID;
+    slot.handle.store(h, std::memory_order_relaxed);
+    view_ = &slot;
+  }
 
   // The object of the selected palette, found once per selection.
   HPALETTE pal_handle = nullptr;
@@ -379,18 +434,13 @@ struct Dc : GdiObject {
     invalidate_view();
   }
   // The window or viewport origin changed: single pixels refresh their view first.
-  void invalidate_view() {
-    pv.surface = nullptr;
-    pv.fast = pv.quick = false;
-    pv.width.store(0, std::memory_order_relaxed);
-    pv.height = 0;
-  }
+  void invalidate_view() { pv().invalidate(); }
   // Another thread moved the DC's area (call with the surface locked).
   void area_changed() {
     eff_valid = false;
     area_serial.fetch_add(1, std::memory_order_release);
     view_epoch.fetch_add(1, std::memory_order_seq_cst);
-    pv.width.store(0, std::memory_order_seq_cst);
+    pv().width.store(0, std::memory_order_seq_cst);
   }
   // Recomputes the effective clip when needed; call with the surface locked.
   void update_clip();
@@ -413,7 +463,14 @@ struct Dc : GdiObject {
   // A COLORREF resolved to plain RGB through the selected palette.
   COLORREF resolve_rgb(COLORREF c);
   PaletteObj* palette();
+
+ private:
+  PixelView own_view_;
+  PixelView* view_ = &own_view_;
 };
+// The pixel views of the DCs in the table's first chunk, by slot (see Dc::PixelView).
+[[gnu::visibility("hidden")]] extern Dc::PixelView first_views[table_detail::kChunk];
+static_assert(sizeof(Dc::PixelView) == 128, "a view is two cache lines, the first the fast paths' own");
 
 // The entry of a palette nearest to an RGB colour by a plain search (lowest index wins ties).
 std::size_t nearest_entry(std::span<const PALETTEENTRY> es, COLORREF c);

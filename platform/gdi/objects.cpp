@@ -21,6 +21,8 @@ constinit std::array<std::atomic<Slot*>, kChunks> chunks = initial_chunks(std::m
 
 using namespace table_detail;
 
+constinit Dc::PixelView first_views[kChunk]{};
+
 namespace {
 // What creating and removing objects share (under `m`); look-ups never touch it.
 struct Table {
@@ -59,6 +61,7 @@ HGDIOBJ add_object(std::unique_ptr<GdiObject> obj) {
   const std::uintptr_t h = kTag | (gen << 24) | (dc ? kDcBit : 0) | index;
   if (obj->stock) ++t.stock;
   ++t.live;
+  if (dc && index < kChunk) static_cast<Dc*>(obj.get())->attach_view(first_views[index], h);
   s->obj.store(obj.release(), std::memory_order_relaxed);
   s->handle.store(h, std::memory_order_release);  // publishes the object
   return reinterpret_cast<HGDIOBJ>(h);
@@ -75,6 +78,11 @@ bool remove_object(HGDIOBJ h) {
     Slot* s = slot_of(index);
     if (s->handle.load(std::memory_order_relaxed) != v) return false;
     s->handle.store(v | kGone, std::memory_order_release);
+    if ((v & kDcBit) && index < kChunk) {
+      // The slot's view no longer answers to the handle; the slot's next DC resets it.
+      first_views[index].handle.store(0, std::memory_order_relaxed);
+      first_views[index].width.store(0, std::memory_order_relaxed);
+    }
     o = s->obj.exchange(nullptr, std::memory_order_acq_rel);
     t.free_list.push_back(index);
     --t.live;

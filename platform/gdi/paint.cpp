@@ -273,29 +273,28 @@ namespace {
 
 #define PIXEL_INLINE [[gnu::always_inline]] inline
 
-// The DC when it is among the first objects of the table (nearly always). Only a quick,
-// current view holds points (quick_holds: a stale view's box is empty), so the
-// caller's test of the point also tests that. Any other DC takes the general path.
-PIXEL_INLINE Dc* quick_dc(HDC h) {
-  using namespace table_detail;
+// The pixel view of a DC among the first objects of the table (nearly always), from
+// the handle alone: the view at its slot answers to it. Only a quick, current view
+// holds points (quick_holds: a stale or unused view's box is empty), so the caller's
+// test of the point also tests that. Any other DC takes the general path.
+PIXEL_INLINE Dc::PixelView* quick_view(HDC h) {
   const auto v = reinterpret_cast<std::uintptr_t>(h);
   // A handle of a later slot differs from this slot's in its index bits.
-  const Slot& s = first_chunk[v % kChunk];
-  if (s.handle.load(std::memory_order_acquire) != v || !(v & kDcBit)) return nullptr;
-  return static_cast<Dc*>(s.obj.load(std::memory_order_acquire));
+  Dc::PixelView& pv = first_views[v % table_detail::kChunk];
+  return pv.handle.load(std::memory_order_acquire) == v ? &pv : nullptr;
 }
 
 // Refreshes the pixel view of a DC that can draw; true when the view covers its format.
 bool refresh_view(Dc* dc) {
   std::lock_guard g(dc->surf->lock);
   dc->refresh_pixel_view();
-  return dc->pv.fast;
+  return dc->pv().fast;
 }
 
 // Whether the view's clip holds logical (x, y): its box, then, for a clip of several
 // rectangles, the region.
 bool view_holds(const Dc* dc, int x, int y) {
-  const Dc::PixelView& v = dc->pv;
+  const Dc::PixelView& v = dc->pv();
   if (!v.holds(x, y)) return false;
   return v.single || dc->eff.contains(static_cast<LONG>(x + v.ox), static_cast<LONG>(y + v.oy));
 }
@@ -315,8 +314,8 @@ PIXEL_INLINE COLORREF entry_rgb(const PALETTEENTRY& e) {
 }
 
 PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
-  if (v.rgb32) return swap_rb(raw);
-  return entry_rgb(v.pal->e[raw & 0xFF]);
+  if (v.rgb32()) return swap_rb(raw);
+  return entry_rgb(syspal().e[raw & 0xFF]);
 }
 
 // The screen position of logical (x, y) inside a quick view.
@@ -344,8 +343,8 @@ PIXEL_INLINE void remember_colour(Dc::PixelView& v, COLORREF c, std::uint8_t i) 
 
 // The nearest system index of a plain RGB colour, remembered for the next call.
 PIXEL_INLINE std::uint8_t view_new_index(Dc* dc, COLORREF c) {
-  const std::uint8_t i = nearest_system_search(*dc->pv.pal, c & 0xFFFFFF);
-  remember_colour(dc->pv, c, i);
+  const std::uint8_t i = nearest_system_search(syspal(), c & 0xFFFFFF);
+  remember_colour(dc->pv(), c, i);
   return i;
 }
 
@@ -353,11 +352,11 @@ PIXEL_INLINE std::uint8_t view_new_index(Dc* dc, COLORREF c) {
 // the selected palette, plain RGB as is or as the nearest system entry (remembered for
 // the next call).
 std::uint32_t view_raw(Dc* dc, COLORREF c) {
-  Dc::PixelView& v = dc->pv;
+  Dc::PixelView& v = dc->pv();
   const DWORD top = c >> 24;
-  if (top == 1) return dc->palette_index_raw(v.rgb32 ? PixKind::Rgb32 : PixKind::Sys8, c);
+  if (top == 1) return dc->palette_index_raw(v.rgb32() ? PixKind::Rgb32 : PixKind::Sys8, c);
   if (top == 2) return dc->device_color(c);
-  if (v.rgb32) return swap_rb(c);
+  if (v.rgb32()) return swap_rb(c);
   if (c == v.last_rgb) return v.last_index;
   return view_new_index(dc, c);
 }
@@ -366,27 +365,27 @@ std::uint32_t view_raw(Dc* dc, COLORREF c) {
 // written, or CLR_INVALID outside the clip.
 std::uint32_t view_set(Dc* dc, int x, int y, COLORREF c) {
   if (!view_holds(dc, x, y)) return CLR_INVALID;
-  const Dc::PixelView& v = dc->pv;
+  const Dc::PixelView& v = dc->pv();
   const std::uint32_t raw = view_raw(dc, c);
   std::uint8_t* p = v.at(x, y);
-  if (v.rgb32) std::memcpy(p, &raw, 4);
+  if (v.rgb32()) std::memcpy(p, &raw, 4);
   else *p = static_cast<std::uint8_t>(raw);
-  if (v.is_screen) screen_touched_pixel(x + v.ox, y + v.oy);
+  if (v.is_screen()) screen_touched_pixel(x + v.ox, y + v.oy);
   return raw;
 }
 
 // The colour of logical (x, y), inside the view's clip.
 PIXEL_INLINE COLORREF view_read(const Dc::PixelView& v, int x, int y) {
-  if (v.rgb32) {
+  if (v.kind & Dc::PixelView::kRgb32) {
     std::uint32_t raw;
     std::memcpy(&raw, v.at32(x, y), 4);
     return swap_rb(raw);
   }
-  return view_rgb(v, *v.at8(x, y));
+  return entry_rgb(syspal().e[*v.at8(x, y)]);
 }
 
 COLORREF view_get(const Dc* dc, int x, int y) {
-  return view_holds(dc, x, y) ? view_read(dc->pv, x, y) : CLR_INVALID;
+  return view_holds(dc, x, y) ? view_read(dc->pv(), x, y) : CLR_INVALID;
 }
 
 // Whether surface point (X, Y) is inside a clip region (any 64-bit position).
@@ -403,7 +402,7 @@ bool clip_has(const Region& r, long long X, long long Y) {
   Dc* dc = drawable_dc(h);
   if (!dc) return CLR_INVALID;
   std::uint32_t v;
-  if ((dc->pv.fast && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) || refresh_view(dc)) {
+  if ((dc->pv().fast && dc->pv().epoch == view_epoch.load(std::memory_order_acquire)) || refresh_view(dc)) {
     v = view_set(dc, x, y, c);
   } else {
     Surface& s = *dc->surf;
@@ -420,13 +419,13 @@ bool clip_has(const Region& r, long long X, long long Y) {
     return s.to_rgb(v);
   }
   if (v == CLR_INVALID || !want_rgb) return v;
-  return view_rgb(dc->pv, v);
+  return view_rgb(dc->pv(), v);
 }
 
 [[gnu::noinline]] COLORREF get_pixel_other(HDC h, int x, int y) {
   Dc* dc = drawable_dc(h);
   if (!dc) return CLR_INVALID;
-  if ((dc->pv.fast && dc->pv.epoch == view_epoch.load(std::memory_order_acquire)) || refresh_view(dc))
+  if ((dc->pv().fast && dc->pv().epoch == view_epoch.load(std::memory_order_acquire)) || refresh_view(dc))
     return view_get(dc, x, y);
   Surface& s = *dc->surf;
   const long long X = dc->dxl(x), Y = dc->dyl(y);
@@ -449,8 +448,8 @@ PIXEL_INLINE COLORREF set_result(COLORREF rgb) {
 // The same for system index `i` on an 8-bit target: SetPixel reads the entry's colour,
 // SetPixelV needs none (nothing waits for it).
 template <bool kRgb>
-PIXEL_INLINE COLORREF set_index_result(const Dc::PixelView& v, std::uint8_t i) {
-  if constexpr (kRgb) return entry_rgb(v.pal->e[i]);
+PIXEL_INLINE COLORREF set_index_result(std::uint8_t i) {
+  if constexpr (kRgb) return entry_rgb(syspal().e[i]);
   return static_cast<COLORREF>(TRUE);
 }
 
@@ -479,7 +478,7 @@ template <bool kRgb>
 PIXEL_INLINE COLORREF set_new_index(Dc::PixelView& v, int x, int y, COLORREF c, std::uint8_t i) {
   *v.at8(x, y) = i;
   remember_colour(v, c, i);
-  return mark_written(v, x, y, set_index_result<kRgb>(v, i));
+  return mark_written(v, x, y, set_index_result<kRgb>(i));
 }
 
 // SetPixel's or SetPixelV's answer from the general path, a tail call of the fast path.
@@ -492,18 +491,17 @@ template <bool kRgb>
 
 // A new plain RGB colour whose cell has no answer yet: searched.
 template <bool kRgb>
-[[gnu::noinline]] COLORREF set_searched_color(Dc* dc, int x, int y, COLORREF c) {
-  return set_new_index<kRgb>(dc->pv, x, y, c, nearest_system_search(*dc->pv.pal, c & 0xFFFFFF));
+[[gnu::noinline]] COLORREF set_searched_color(Dc::PixelView& v, int x, int y, COLORREF c) {
+  return set_new_index<kRgb>(v, x, y, c, nearest_system_search(syspal(), c & 0xFFFFFF));
 }
 
 // A new plain RGB colour on a quick palette view, at a point inside its clip: looked
 // up in the thread's answers, else searched. Each caller's last step.
 template <bool kRgb>
-[[gnu::noinline]] COLORREF set_new_color(Dc* dc, int x, int y, COLORREF c) {
-  Dc::PixelView& v = dc->pv;
+[[gnu::noinline]] COLORREF set_new_color(Dc::PixelView& v, int x, int y, COLORREF c) {
   const NearestSystemAnswers& t = t_nearest_system;
   std::uint8_t i;
-  if (t.serial != v.pal->serial || !t.find(c, i)) [[unlikely]] return set_searched_color<kRgb>(dc, x, y, c);
+  if (t.serial != syspal().serial || !t.find(c, i)) [[unlikely]] return set_searched_color<kRgb>(v, x, y, c);
   return set_new_index<kRgb>(v, x, y, c, i);
 }
 
@@ -513,18 +511,18 @@ template <bool kRgb>
 // set_new_color, a screen tile still to mark to mark_pixel.
 template <bool kRgb>
 PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
-  Dc* dc = quick_dc(h);
-  if (dc && dc->pv.quick_holds(x, y) && c <= 0xFFFFFF) [[likely]] {
-    const Dc::PixelView& v = dc->pv;
+  Dc::PixelView* q = quick_view(h);
+  if (q && q->quick_holds(x, y) && c <= 0xFFFFFF) [[likely]] {
+    Dc::PixelView& v = *q;
     if (v.kind & Dc::PixelView::kRgb32) {
       const std::uint32_t raw = swap_rb(c);
       std::memcpy(v.at32(x, y), &raw, 4);
       return mark_written(v, x, y, set_result<kRgb>(c));
     }
-    if (c != v.last_rgb) [[unlikely]] return set_new_color<kRgb>(dc, x, y, c);
+    if (c != v.last_rgb) [[unlikely]] return set_new_color<kRgb>(v, x, y, c);
     const std::uint8_t i = static_cast<std::uint8_t>(v.last_index);
     *v.at8(x, y) = i;
-    return mark_written(v, x, y, set_index_result<kRgb>(v, i));
+    return mark_written(v, x, y, set_index_result<kRgb>(i));
   }
   return set_pixel_slow<kRgb>(h, x, y, c);
 }
@@ -536,8 +534,8 @@ COLORREF SetPixel(HDC h, int x, int y, COLORREF c) { return set_pixel<true>(h, x
 BOOL SetPixelV(HDC h, int x, int y, COLORREF c) { return static_cast<BOOL>(set_pixel<false>(h, x, y, c)); }
 
 COLORREF GetPixel(HDC h, int x, int y) {
-  if (Dc* dc = quick_dc(h)) {
-    if (dc->pv.quick_holds(x, y)) return view_read(dc->pv, x, y);
+  if (const Dc::PixelView* v = quick_view(h)) {
+    if (v->quick_holds(x, y)) return view_read(*v, x, y);
   }
   return get_pixel_other(h, x, y);
 }

@@ -158,51 +158,12 @@ std::uint32_t Surface::from_rgb(COLORREF c) const {
 }
 
 // ---- The system palette --------------------------------------------------------------------
-namespace {
-const PALETTEENTRY kStatic[20] = {
-    {0, 0, 0, 0},       {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},
-    {0, 0, 128, 0},     {128, 0, 128, 0},   {0, 128, 128, 0},   {192, 192, 192, 0},
-    {192, 220, 192, 0}, {166, 202, 240, 0}, {255, 251, 240, 0}, {160, 160, 164, 0},
-    {128, 128, 128, 0}, {255, 0, 0, 0},     {0, 255, 0, 0},     {255, 255, 0, 0},
-    {0, 0, 255, 0},     {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0},
-};
-}  // namespace
-
-const PALETTEENTRY* static_colors() { return kStatic; }
-
-void default_system_entries(PALETTEENTRY* e) {
-  for (int i = 0; i < 10; ++i) e[i] = kStatic[i];
-  for (int i = 0; i < 10; ++i) e[246 + i] = kStatic[10 + i];
-  // The free middle: a 6x6x6 colour cube without the colours the static entries
-  // already hold (so nearest-colour look-ups of those land on the static entries),
-  // then a grey ramp.
-  int k = 10;
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b) {
-        PALETTEENTRY c{static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(b * 51), 0};
-        bool dup = false;
-        for (const auto& s : kStatic) dup = dup || (s.peRed == c.peRed && s.peGreen == c.peGreen && s.peBlue == c.peBlue);
-        if (!dup) e[k++] = c;
-      }
-  for (int i = 0; k < 246; ++i) {
-    BYTE v = static_cast<BYTE>(4 + i * 9);
-    e[k++] = PALETTEENTRY{v, v, v, 0};
-  }
-}
-
-SysPalette* make_system_palette() {
-  auto* s = new SysPalette;
-  default_system_entries(s->e);
-  for (int i = 0; i < 256; ++i) s->owner[i] = (i < 10 || i >= 246) ? 1 : 0;
-  return s;
-}
+constinit SysPalette system_palette;
 
 void reset_system_palette() {
   SysPalette& p = syspal();
   std::lock_guard g(p.lock);
-  default_system_entries(p.e);
-  for (int i = 0; i < 256; ++i) p.owner[i] = (i < 10 || i >= 246) ? 1 : 0;
+  p.set_default();
   p.use = SYSPAL_STATIC;
   p.foreground = nullptr;
   p.changed();
