@@ -496,13 +496,18 @@ template <bool kRgb>
 }
 
 // A new plain RGB colour on a quick palette view, at a point inside its clip: looked
-// up in the thread's answers, else searched. Each caller's last step.
+// up in the thread's answers, else searched. Each caller's last step. Inline in
+// SetPixelV; SetPixel, which also reads the entry's colour, calls it out of line
+// (set_new_color_rgb): inline, its look-up made SetPixel's other paths slower.
 template <bool kRgb>
-[[gnu::noinline]] COLORREF set_new_color(Dc::PixelView& v, int x, int y, COLORREF c) {
+PIXEL_INLINE COLORREF set_new_color(Dc::PixelView& v, int x, int y, COLORREF c) {
   const NearestSystemAnswers& t = t_nearest_system;
   std::uint8_t i;
   if (t.serial != syspal().serial || !t.find(c, i)) [[unlikely]] return set_searched_color<kRgb>(v, x, y, c);
   return set_new_index<kRgb>(v, x, y, c, i);
+}
+[[gnu::noinline]] COLORREF set_new_color_rgb(Dc::PixelView& v, int x, int y, COLORREF c) {
+  return set_new_color<true>(v, x, y, c);
 }
 
 // SetPixel (kRgb) and SetPixelV. The fast path: a current quick view, a point inside
@@ -519,7 +524,10 @@ PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
       std::memcpy(v.at32(x, y), &raw, 4);
       return mark_written(v, x, y, set_result<kRgb>(c));
     }
-    if (c != v.last_rgb) [[unlikely]] return set_new_color<kRgb>(v, x, y, c);
+    if (c != v.last_rgb) [[unlikely]] {
+      if constexpr (kRgb) return set_new_color_rgb(v, x, y, c);
+      return set_new_color<false>(v, x, y, c);
+    }
     const std::uint8_t i = static_cast<std::uint8_t>(v.last_index);
     *v.at8(x, y) = i;
     return mark_written(v, x, y, set_index_result<kRgb>(i));
