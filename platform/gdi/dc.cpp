@@ -99,7 +99,7 @@ void pixel_views_stale() {
 void Dc::refresh_pixel_view() {
   // Read first: a change after this point leaves the view stale, never wrongly current.
   const std::uint32_t epoch = view_epoch.load(std::memory_order_seq_cst);
-  PixelView& pv = *view_;
+  PixelView& pv = this->pv();
   update_clip();
   const Surface& s = *surf;
   pv.surface = &s;

@@ -412,16 +412,19 @@ struct Dc : GdiObject {
       height = 0;
     }
   };
-  PixelView& pv() { return *view_; }
-  const PixelView& pv() const { return *view_; }
+  PixelView& pv() { return *view_.load(std::memory_order_relaxed); }
+  const PixelView& pv() const { return *view_.load(std::memory_order_relaxed); }
   // Moves the view to `slot` of first_views for handle `h`; once, before the handle is
   // published.
   void attach_view(PixelView& slot, std::uintptr_t h) {
     slot.invalidate();
     slot.last_rgb = CLR_INVALID;
     slot.handle.store(h, std::memory_order_relaxed);
-    view_ = &slot;
+    view_.store(&slot, std::memory_order_relaxed);
   }
+  // Back to its own (empty) view when the DC leaves the table, so nothing it does
+  // until it ends touches the slot's view, which the slot's next DC may have taken.
+  void detach_view() { view_.store(&own_view_, std::memory_order_relaxed); }
 
   // The object of the selected palette, found once per selection.
   HPALETTE pal_handle = nullptr;
@@ -466,7 +469,7 @@ struct Dc : GdiObject {
 
  private:
   PixelView own_view_;
-  PixelView* view_ = &own_view_;
+  std::atomic<PixelView*> view_{&own_view_};
 };
 // The pixel views of the DCs in the table's first chunk, by slot (see Dc::PixelView).
 [[gnu::visibility("hidden")]] extern Dc::PixelView first_views[table_detail::kChunk];

@@ -78,12 +78,13 @@ bool remove_object(HGDIOBJ h) {
     Slot* s = slot_of(index);
     if (s->handle.load(std::memory_order_relaxed) != v) return false;
     s->handle.store(v | kGone, std::memory_order_release);
+    o = s->obj.exchange(nullptr, std::memory_order_acq_rel);
     if ((v & kDcBit) && index < kChunk) {
       // The slot's view no longer answers to the handle; the slot's next DC resets it.
       first_views[index].handle.store(0, std::memory_order_relaxed);
       first_views[index].width.store(0, std::memory_order_relaxed);
+      static_cast<Dc*>(o)->detach_view();
     }
-    o = s->obj.exchange(nullptr, std::memory_order_acq_rel);
     t.free_list.push_back(index);
     --t.live;
     if (o->stock) --t.stock;
