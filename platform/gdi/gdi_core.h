@@ -355,6 +355,8 @@ struct Dc : GdiObject {
   // the first objects of the table lives in first_views, at the DC's slot: a single
   // pixel finds it from the handle alone. Any other DC keeps its own.
   struct alignas(64) PixelView {
+    // All zero until the first refresh, which sets every field but `handle` (so the
+    // table of views takes no room in the library's file): it holds no point before.
     // What the fast paths read, one cache line, each its own field so a test takes its
     // operand straight from memory: a single pixel costs few instructions.
     static constexpr std::uint8_t kRgb32 = 1, kScreen = 2;
@@ -373,7 +375,7 @@ struct Dc : GdiObject {
     // The last plain RGB colour written to an 8-bit target, and its system index:
     // programs often set many pixels of one colour. A change of the system palette
     // makes the view stale, and a refresh forgets the colour.
-    COLORREF last_rgb = CLR_INVALID;
+    COLORREF last_rgb = 0;
     std::uint32_t last_index = 0;
 
     // The rest, for the general path: the second cache line.
@@ -384,7 +386,7 @@ struct Dc : GdiObject {
     std::uint32_t epoch = 0;  // view_epoch when made
     bool quick = false;      // fast, the clip is one rectangle and its box fits in int
     bool fast = false;       // current, and the target holds 8-bit system indices or 32-bit RGB
-    bool single = true;      // the clip is the box alone
+    bool single = false;     // the clip is the box alone
     // 32-bit RGB (else 8-bit system indices); the screen.
     bool rgb32() const { return kind & kRgb32; }
     bool is_screen() const { return kind & kScreen; }
