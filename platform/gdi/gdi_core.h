@@ -353,10 +353,10 @@ struct Dc : GdiObject {
   // stay as they were copied. Only the drawing thread reads or writes it, but for
   // `width`, which any thread empties when the view goes stale. The view of a DC among
   // the first objects of the table lives in first_views, at the DC's slot: a single
-  // pixel finds it from the handle alone. Any other DC keeps its own.
+  // pixel finds it from the handle alone. Any other DC keeps its own. A view is all
+  // zero until its first refresh, which sets every field but `handle` (so that table
+  // takes no room in the library's file); it holds no point before.
   struct alignas(64) PixelView {
-    // All zero until the first refresh, which sets every field but `handle` (so the
-    // table of views takes no room in the library's file): it holds no point before.
     // What the fast paths read, one cache line, each its own field so a test takes its
     // operand straight from memory: a single pixel costs few instructions.
     static constexpr std::uint8_t kRgb32 = 1, kScreen = 2;
