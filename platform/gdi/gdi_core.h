@@ -420,7 +420,6 @@ struct Dc : GdiObject {
   // published.
   void attach_view(PixelView& slot, std::uintptr_t h) {
     slot.invalidate();
-    slot.last_rgb = CLR_INVALID;
     slot.handle.store(h, std::memory_order_relaxed);
     view_.store(&slot, std::memory_order_relaxed);
   }
