@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/programs/runner.h"
 #include "testing/programs/xdisplay.h"
 
 namespace {
@@ -41,6 +42,17 @@ TEST_F(KwssOnDisplay, KeepsRunningOnANudgeAndEndsOnRealInput) {
     expect_input_rule("kwss.exe", {"/s"},
                       {{{"mousemove", "101", "100"}}, {{"mousemove", "102", "101"}}, {ender, true}});
   }
+}
+
+// Xvfb has no display power management: without SAVERS_DPMS the saver cannot start
+// and its settings offer no state, and both say why on stderr.
+TEST_F(KwssOnDisplay, SaysWhyOnADisplayWithoutPowerManagement) {
+  ::unsetenv("SAVERS_DPMS");
+  auto run = plat::testing::run_child("kwss.exe", {"/s"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.output.find("no display power management on this display"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("SAVERS_DPMS"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -107,7 +107,16 @@ unsigned capabilities() {
   if (simulated()) return simulated_capabilities();
   XConn x;
   // The extension offers all three states on a display that is capable.
-  return x.has_dpms() ? kCanStandby | kCanSuspend | kCanOff | kVersion10 : 0;
+  if (x.has_dpms()) return kCanStandby | kCanSuspend | kCanOff | kVersion10;
+  // A program that finds no state refuses to start or greys every state out; the
+  // user learns why once.
+  static std::once_flag said;
+  std::call_once(said, [] {
+    std::fputs("no display power management on this display (the X server offers no DPMS); "
+               "SAVERS_DPMS=standby,suspend,off simulates it\n",
+               stderr);
+  });
+  return 0;
 }
 
 int set_state(int code) {
