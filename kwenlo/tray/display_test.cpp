@@ -122,4 +122,28 @@ TEST_F(TrayOnDisplay, TheIconDocksAndItsMenuEndsTheUtility) {
   EXPECT_NE(log().find("-> 120"), std::string::npos) << log();
 }
 
+// A desktop without a system tray: the icon shows in the stand-in tray, a small window
+// at the screen's bottom right corner, and its clicks work as a docked icon's.
+TEST_F(TrayOnDisplay, WithoutATrayTheIconShowsInTheStandInTray) {
+  Child utility("kwentray.exe", {});
+  auto wins = wait_for_windows(utility.pid());
+  ASSERT_EQ(wins.size(), 1u) << log();
+  const auto icon = wins[0];
+  EXPECT_EQ(icon.width, 24);
+  EXPECT_EQ(icon.height, 24);
+  EXPECT_EQ(icon.x + icon.width + 2, kWidth);
+  EXPECT_EQ(icon.y + icon.height + 2, kHeight);
+  EXPECT_NE(log().find("tray no system tray on the display"), std::string::npos) << log();
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(icon.x + 12), std::to_string(icon.y + 12), "click", "1"}), 0);
+  ASSERT_TRUE(eventually([&] { return wait_for_windows(utility.pid()).size() == 2; }, 10000)) << log();
+  plat::testing::XWindow menu{};
+  for (const auto& w : wait_for_windows(utility.pid()))
+    if (w.width != 24) menu = w;
+  ASSERT_GT(menu.height, 18 * 4) << "the menu's items";
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(menu.x + menu.width / 2),
+                     std::to_string(menu.y + menu.height - 12), "click", "1"}),
+            0);
+  EXPECT_EQ(utility.wait(5000), 0) << log();
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -86,6 +87,8 @@ struct Entry {
   ClickState clicks;
   bool changed = true;
   bool gone = false;
+  bool standin = false;  // shown in the stand-in tray, not docked
+  Window tip_win = 0;    // the stand-in's tip while the pointer rests on the icon
 };
 
 // One connection and one thread serve every icon of the process; the thread lives
@@ -174,6 +177,7 @@ class Tray {
     for (auto it = entries_.begin(); it != entries_.end();) {
       Entry& e = *it;
       if (e.gone) {
+        hide_tip(e);
         if (e.win) XDestroyWindow(dpy_, e.win);
         it = entries_.erase(it);
         continue;
@@ -193,6 +197,7 @@ class Tray {
     if (owner == None) {
       if (!told_no_tray_) plat::event("tray no system tray on the display");
       told_no_tray_ = true;
+      stand_in(e);
       return;
     }
     const int screen = DefaultScreen(dpy_);
@@ -214,6 +219,89 @@ class Tray {
     ev.xclient.data.l[2] = static_cast<long>(e.win);
     XSendEvent(dpy_, owner, False, NoEventMask, &ev);
     plat::event("tray docked " + std::to_string(e.id));
+  }
+
+  // Without a system tray the icon is a small window of its own, kept above the
+  // other windows at the screen's bottom right corner (icons side by side leftwards),
+  // on every desktop and out of the task bar; its clicks work as a docked icon's.
+  void stand_in(Entry& e) {
+    const int screen = DefaultScreen(dpy_);
+    int slot = 0;
+    for (const Entry& x : entries_)
+      if (&x != &e && x.standin && !x.gone) ++slot;
+    const int gap = 2;
+    const int x = DisplayWidth(dpy_, screen) - (slot + 1) * (kIconSide + gap);
+    const int y = DisplayHeight(dpy_, screen) - kIconSide - gap;
+    XSetWindowAttributes a{};
+    a.background_pixel = BlackPixel(dpy_, screen);
+    e.win = XCreateWindow(dpy_, RootWindow(dpy_, screen), x, y, kIconSide, kIconSide, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWBackPixel, &a);
+    XSelectInput(dpy_, e.win,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | EnterWindowMask |
+                     LeaveWindowMask);
+    XSizeHints size{};
+    size.flags = PPosition | USPosition | PMinSize | PMaxSize;
+    size.x = x;
+    size.y = y;
+    size.min_width = size.max_width = kIconSide;
+    size.min_height = size.max_height = kIconSide;
+    XSetWMNormalHints(dpy_, e.win, &size);
+    XClassHint hint{const_cast<char*>("tray"), const_cast<char*>("savers")};
+    XSetClassHint(dpy_, e.win, &hint);
+    set_atoms(e.win, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DOCK"});
+    set_atoms(e.win, "_NET_WM_STATE",
+              {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+               "_NET_WM_STATE_SKIP_PAGER"});
+    const long pid = static_cast<long>(::getpid());
+    XChangeProperty(dpy_, e.win, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XMapRaised(dpy_, e.win);
+    e.standin = true;
+  }
+
+  void set_atoms(Window w, const char* property, std::initializer_list<const char*> names) {
+    std::vector<Atom> atoms;
+    for (const char* n : names) atoms.push_back(XInternAtom(dpy_, n, False));
+    XChangeProperty(dpy_, w, XInternAtom(dpy_, property, False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+  }
+
+  // The stand-in's tip: a line of text above the icon while the pointer rests on it.
+  void show_tip(Entry& e) {
+    hide_tip(e);
+    if (e.tip.empty()) return;
+    const int screen = DefaultScreen(dpy_);
+    XFontStruct* font = XQueryFont(dpy_, XGContextFromGC(DefaultGC(dpy_, screen)));
+    const int width = (font ? XTextWidth(font, e.tip.data(), static_cast<int>(e.tip.size())) : 6 * static_cast<int>(e.tip.size())) + 8;
+    const int ascent = font ? font->ascent : 11, descent = font ? font->descent : 2;
+    if (font) XFreeFontInfo(nullptr, font, 0);
+    const int height = ascent + descent + 4;
+    Window child = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(dpy_, e.win, RootWindow(dpy_, screen), 0, 0, &rx, &ry, &child);
+    const int x = std::clamp(rx + kIconSide - width, 0, std::max(0, DisplayWidth(dpy_, screen) - width));
+    const int y = std::max(0, ry - height - 2);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0xFFFFE1;  // the tip colour of the period's tooltips
+    a.border_pixel = BlackPixel(dpy_, screen);
+    e.tip_win = XCreateWindow(dpy_, RootWindow(dpy_, screen), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), 1, CopyFromParent, InputOutput, CopyFromParent,
+                              CWOverrideRedirect | CWBackPixel | CWBorderPixel, &a);
+    XSelectInput(dpy_, e.tip_win, ExposureMask);
+    XMapRaised(dpy_, e.tip_win);
+    tip_text_.assign(e.tip);
+    tip_ascent_ = ascent;
+  }
+  void hide_tip(Entry& e) {
+    if (e.tip_win) XDestroyWindow(dpy_, e.tip_win);
+    e.tip_win = 0;
+  }
+  void draw_tip(const Entry& e) {
+    const int screen = DefaultScreen(dpy_);
+    XSetForeground(dpy_, DefaultGC(dpy_, screen), BlackPixel(dpy_, screen));
+    XDrawString(dpy_, e.tip_win, DefaultGC(dpy_, screen), 4, 2 + tip_ascent_, tip_text_.data(),
+                static_cast<int>(tip_text_.size()));
   }
 
   void draw(const Entry& e) {
@@ -255,9 +343,19 @@ class Tray {
   void handle_locked(const XEvent& ev, std::vector<UINT>& msgs, HWND& hwnd, UINT& callback, UINT& id) {
     Entry* e = nullptr;
     for (Entry& x : entries_)
-      if (x.win == ev.xany.window && !x.gone) e = &x;
+      if (!x.gone && (x.win == ev.xany.window || (x.tip_win && x.tip_win == ev.xany.window))) e = &x;
     if (!e) return;
+    if (e->tip_win == ev.xany.window) {
+      if (ev.type == Expose && ev.xexpose.count == 0) draw_tip(*e);
+      return;
+    }
     switch (ev.type) {
+      case EnterNotify:
+        if (e->standin) show_tip(*e);
+        break;
+      case LeaveNotify:
+        hide_tip(*e);
+        break;
       case Expose:
         if (ev.xexpose.count == 0) draw(*e);
         break;
@@ -267,6 +365,7 @@ class Tray {
         break;
       case ButtonPress:
       case ButtonRelease: {
+        hide_tip(*e);
         msgs = click_messages(e->clicks, static_cast<int>(ev.xbutton.button), ev.type == ButtonPress,
                               ev.xbutton.time, GetDoubleClickTime());
         hwnd = e->hwnd;
@@ -283,6 +382,8 @@ class Tray {
   std::vector<Entry> entries_;
   bool started_ = false;
   bool told_no_tray_ = false;
+  std::string tip_text_;  // the tip shown (one at a time)
+  int tip_ascent_ = 0;
   Display* dpy_ = nullptr;
   int wake_[2] = {-1, -1};
   Atom selection_ = 0, opcode_ = 0, xembed_info_ = 0;

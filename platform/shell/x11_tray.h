@@ -1,6 +1,7 @@
 // Notification-area icons on an X11 desktop: each icon is a small window docked into
-// the system tray (the freedesktop system-tray protocol over XEmbed); its clicks come
-// back as the icon's callback messages.
+// the system tray (the freedesktop system-tray protocol over XEmbed), or, where the
+// desktop has no tray, shown in a stand-in tray of small windows kept on top at the
+// screen's bottom right corner; its clicks come back as the icon's callback messages.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,7 +20,8 @@ using Pixels = std::vector<std::uint32_t>;
 Pixels icon_pixels(HICON icon);
 
 // Shows, changes or removes the icon (hwnd, id) in the display's tray. Nothing happens
-// when no X display is in use; without a tray the icon is not shown (one event says so).
+// when no X display is in use; without a tray the icon goes into the stand-in tray (one
+// event says there is no tray).
 void show(HWND hwnd, UINT id, UINT callback, HICON icon, const std::string& tip);
 void remove(HWND hwnd, UINT id);
 
