@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "password.h"
 #include "settings.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
 #include "testing/programs/xdisplay.h"
+
+// After the test headers: Xlib's macros (None, Success ...) would clash with theirs.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -127,6 +131,33 @@ TEST_F(MordavinOnDisplay, FollowsSmallMovesAndEndsOnRealInput) {
     expect_input_rule("mordavin.scr", {"/s", "-r", "7"},
                       {{{"mousemove", "119", "119"}}, {{"mousemove", "138", "138"}}, {ender, true}});
   }
+}
+
+// While a saver with a password runs, the keyboard and the pointer are its own: the
+// window manager's Alt+Tab and other clients' grabs fail until the saver has ended.
+TEST_F(MordavinOnDisplay, HoldsTheKeyboardAndPointerWhileItRuns) {
+  plat::testing::set_profile_value(kSettingsFile, kSettingsSection, "password", make_stored_password("secret"));
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window root = DefaultRootWindow(d);
+  // What another client's grabs of the keyboard and the pointer answer (let go at once).
+  auto grabs = [&] {
+    const int keys = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    const int pointer = XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime);
+    XUngrabKeyboard(d, CurrentTime);
+    XUngrabPointer(d, CurrentTime);
+    XSync(d, False);
+    return std::make_pair(keys, pointer);
+  };
+  ASSERT_EQ(grabs(), std::make_pair(GrabSuccess, GrabSuccess));
+  {
+    Child saver("mordavin.scr", {"/s", "-r", "7"});
+    ASSERT_EQ(wait_for_windows(saver.pid()).size(), 1u);
+    EXPECT_TRUE(eventually([&] { return grabs() == std::make_pair(AlreadyGrabbed, AlreadyGrabbed); }, 10000));
+    saver.kill();
+  }
+  EXPECT_TRUE(eventually([&] { return grabs() == std::make_pair(GrabSuccess, GrabSuccess); }, 10000));
+  XCloseDisplay(d);
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ bool pointer_before_backend(int* x, int* y);
 // show it and SAVERS_SCREEN chose none; asked once, by the first screen measure.
 void screen_before_backend();
 
+// True while the program keeps the keyboard and pointer to itself: a screen saver
+// runs (SPI_SETSCREENSAVERRUNNING) or one of its windows holds a hot key. The SDL back
+// end then grabs both for its full-screen window and keeps it on top.
+bool input_held();
+// True while a live window holds a hot key (RegisterHotKey).
+bool hotkeys_held();
+
 // Feeds one input event as the real keyboard and mouse would.
 void inject(const backend::InputEvent& e);
 

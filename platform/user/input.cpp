@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "gdi/gdi_internal.h"
 #include "kernel/clock.h"
@@ -39,6 +40,14 @@ struct InputState {
   bool shown_on_host = true;
   UINT dbl_time = 500;
   bool swapped = false;
+  // Hot keys: a key with these modifiers (MOD_ALT ...) goes to its window as WM_HOTKEY.
+  struct HotKey {
+    HWND hwnd;
+    int id;
+    UINT mods;
+    UINT vk;
+  };
+  std::vector<HotKey> hotkeys;
 };
 
 InputState& S() {
@@ -272,6 +281,17 @@ void key_event(int vk, bool down, int scan, bool ext) {
     // Without a focus window the active window gets the keys as system keys.
     target = s.active && IsWindow(s.active) ? s.active : nullptr;
     sys = true;
+  }
+  if (down) {
+    const UINT mods = (alt ? MOD_ALT : 0) | (ctrl ? MOD_CONTROL : 0) |
+                      ((s.async[VK_SHIFT] & 0x80) ? MOD_SHIFT : 0) |
+                      (((s.async[VK_LWIN] | s.async[VK_RWIN]) & 0x80) ? MOD_WIN : 0);
+    for (const auto& hk : s.hotkeys)
+      if (hk.vk == static_cast<UINT>(vk) && hk.mods == mods && IsWindow(hk.hwnd)) {
+        PostMessage(hk.hwnd, WM_HOTKEY, static_cast<WPARAM>(hk.id),
+                    static_cast<LPARAM>(mods | (static_cast<UINT>(vk) << 16)));
+        return;
+      }
   }
   if (!target) return;
   LPARAM lp = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | (ext ? (1 << 24) : 0);
@@ -775,16 +795,36 @@ BOOL SwapMouseButton(BOOL swap) {
   return old ? TRUE : FALSE;
 }
 
-BOOL RegisterHotKey(HWND, int id, UINT mods, UINT vk) {
+BOOL RegisterHotKey(HWND hwnd, int id, UINT mods, UINT vk) {
+  constexpr DWORD kAlreadyRegistered = 1409;  // ERROR_HOTKEY_ALREADY_REGISTERED
+  auto& keys = S().hotkeys;
+  for (const auto& hk : keys)
+    if ((hk.hwnd == hwnd && hk.id == id) || (hk.mods == (mods & 0xF) && hk.vk == vk && IsWindow(hk.hwnd))) {
+      SetLastError(kAlreadyRegistered);
+      return FALSE;
+    }
+  keys.push_back({hwnd, id, mods & 0xF, vk});
   plat::event("hotkey register " + std::to_string(id) + " mods " + std::to_string(mods) + " vk " +
               std::to_string(vk));
   return TRUE;
 }
 
-BOOL UnregisterHotKey(HWND, int id) {
+BOOL UnregisterHotKey(HWND hwnd, int id) {
+  auto& keys = S().hotkeys;
+  std::erase_if(keys, [&](const auto& hk) { return hk.hwnd == hwnd && hk.id == id; });
   plat::event("hotkey unregister " + std::to_string(id));
   return TRUE;
 }
+
+namespace plat::user {
+
+bool hotkeys_held() {
+  for (const auto& hk : S().hotkeys)
+    if (IsWindow(hk.hwnd)) return true;
+  return false;
+}
+
+}  // namespace plat::user
 
 BOOL ClipCursor(const RECT*) { return TRUE; }
 

@@ -1,6 +1,7 @@
 // Mouse routing, double clicks, capture, the cursor, and saved screen bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,66 @@ TEST_F(Input, CaptureGetsEverything) {
   ReleaseCapture();
   EXPECT_EQ(hits.back().msg, static_cast<UINT>(WM_CAPTURECHANGED));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// A registered hot key goes to its window as WM_HOTKEY in place of the key's messages;
+// other keys, and the same key once unregistered, arrive as keys.
+TEST_F(Input, HotKeysGoToTheirWindowInPlaceOfTheKeys) {
+  struct Seen {
+    UINT msg;
+    WPARAM wp;
+    LPARAM lp;
+  };
+  static std::vector<Seen> seen;
+  seen.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_HOTKEY || m == WM_KEYDOWN || m == WM_SYSKEYDOWN) seen.push_back({m, wp, lp});
+    return DefWindowProc(h, m, wp, lp);
+  };
+  wc.lpszClassName = "Keys";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND w = CreateWindowEx(0, "Keys", "k", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                          nullptr);
+  SetFocus(w);
+  EXPECT_FALSE(plat::user::hotkeys_held());
+  ASSERT_TRUE(RegisterHotKey(w, 0xA009, MOD_ALT, VK_TAB));
+  EXPECT_FALSE(RegisterHotKey(w, 0xA00A, MOD_ALT, VK_TAB)) << "a hot key has one owner";
+  EXPECT_TRUE(plat::user::hotkeys_held());
+  auto key = [&](int vk, bool down) {
+    plat::backend::InputEvent e;
+    e.kind = down ? plat::backend::InputEvent::KeyDown : plat::backend::InputEvent::KeyUp;
+    e.vk = vk;
+    plat::user::inject(e);
+  };
+  key(VK_MENU, true);
+  key(VK_TAB, true);
+  key(VK_TAB, false);
+  key(VK_MENU, false);
+  key(VK_TAB, true);
+  key(VK_TAB, false);
+  pump();
+  // Alt's own key down, the hot key (posted, so it may come first), then Tab alone.
+  auto count = [&](UINT msg, WPARAM wp) {
+    return std::count_if(seen.begin(), seen.end(), [&](const Seen& x) { return x.msg == msg && x.wp == wp; });
+  };
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(count(WM_SYSKEYDOWN, VK_MENU), 1);
+  EXPECT_EQ(count(WM_HOTKEY, 0xA009), 1);
+  EXPECT_EQ(count(WM_KEYDOWN, VK_TAB), 1);
+  for (const Seen& x : seen)
+    if (x.msg == WM_HOTKEY) EXPECT_EQ(x.lp, static_cast<LPARAM>(MOD_ALT | (VK_TAB << 16)));
+  ASSERT_TRUE(UnregisterHotKey(w, 0xA009));
+  EXPECT_FALSE(plat::user::hotkeys_held());
+  seen.clear();
+  key(VK_MENU, true);
+  key(VK_TAB, true);
+  key(VK_TAB, false);
+  key(VK_MENU, false);
+  pump();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(count(WM_SYSKEYDOWN, VK_TAB), 1);
+  DestroyWindow(w);
 }
 
 TEST_F(Input, ShowCursorKeepsTheExactCount) {

@@ -95,6 +95,19 @@ int GetSystemMetrics(int i) {
   return 0;
 }
 
+namespace plat::user {
+
+bool input_held() {
+  {
+    Sys& s = SY();
+    std::lock_guard g(s.m);
+    if (s.saver_running) return true;
+  }
+  return hotkeys_held();
+}
+
+}  // namespace plat::user
+
 BOOL SystemParametersInfo(UINT action, UINT ui, PVOID pv, UINT win_ini) {
   Sys& s = SY();
   auto put_bool = [&](bool v) {

@@ -17,7 +17,9 @@
 #include "backend/backend.h"
 #include "backend/damage.h"
 #include "backend/sdl/sdl_keys.h"
+#include "backend/sdl/x11_hold.h"
 #include "gdi/gdi_internal.h"
+#include "user/host.h"
 
 namespace plat::backend {
 
@@ -90,6 +92,7 @@ class SdlBackend final : public Backend {
   }
 
   void present() override {
+    hold_input(form_ == Form::FullScreen && user::input_held());
     std::uint64_t gen = gdi::screen_generation();
     if (gen == shown_generation_ && !dirty_ && !settling_) return;
     Uint32 now = SDL_GetTicks();
@@ -245,6 +248,23 @@ class SdlBackend final : public Backend {
     }
   }
 
+  // While a saver runs full screen the keyboard and pointer are its own and its window
+  // stays on top; a grab another client holds is asked for again now and then.
+  void hold_input(bool want) {
+    const Uint32 now = SDL_GetTicks();
+    if (want == held_ && (!want || grabbed_ || now - last_grab_try_ < 250)) return;
+    if (want) {
+      if (!held_) SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+      grabbed_ = x11_hold_input(window_, true);
+      last_grab_try_ = now;
+    } else {
+      x11_hold_input(window_, false);
+      SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
+      grabbed_ = false;
+    }
+    held_ = want;
+  }
+
   // Puts the window in the form the program's windows ask for. With no visible
   // window the form stays as it was (nothing shows yet, or the run is ending).
   void arrange(const Shown& s) {
@@ -396,6 +416,8 @@ class SdlBackend final : public Backend {
 
   bool inited_ = false;
   bool windowed_ = false;
+  bool held_ = false, grabbed_ = false;  // input held for a running saver; both grabs taken
+  Uint32 last_grab_try_ = 0;
   SDL_DisplayMode desk_{};
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's surface last drawn into
