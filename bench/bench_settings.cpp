@@ -1,7 +1,8 @@
 // Settings writes in a row: 2000 registry values into a hive that holds 2000 others, and
 // 200 profile keys, each beside one whole-file write of the same bytes (a temporary
 // file flushed to disk and renamed: the least a durable write of that file costs). The
-// root is a folder under TMPDIR, so run with TMPDIR on a disk to see disk costs.
+// root is a folder under TMPDIR, so run with TMPDIR on a disk to see disk costs. And one
+// dialog's batch of writes into a large profile file (300,000 lines; one 50 MB line).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -78,6 +79,36 @@ void BM_ProfileFileWrittenOnce(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size() * state.iterations()));
 }
 BENCHMARK(BM_ProfileFileWrittenOnce)->Unit(benchmark::kMillisecond);
+
+// One dialog's OK on a large profile file: 30 writes in a row and the flush.
+void write_batch(int round) {
+  for (int i = 0; i < 30; ++i) {
+    std::string k = "key" + std::to_string(i), v = "value " + std::to_string(round);
+    WritePrivateProfileString("Nevastra", k.c_str(), v.c_str(), "big.ini");
+  }
+  WritePrivateProfileString(nullptr, nullptr, nullptr, "big.ini");
+}
+
+// A 3 MB file of 300,000 lines.
+void BM_ProfileBatchInA300000LineFile(benchmark::State& state) {
+  plat::testing::ScopedRoot root;
+  std::string text = "[Nevastra]\r\n";
+  for (int i = 0; i < 300000; ++i) text += "k" + std::to_string(i) + "=v\r\n";
+  plat::testing::write_win_file("C:\\WINDOWS\\big.ini", text);
+  int round = 0;
+  for (auto _ : state) write_batch(++round);
+}
+BENCHMARK(BM_ProfileBatchInA300000LineFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A file holding one 50 MB line.
+void BM_ProfileBatchBesideA50MBLine(benchmark::State& state) {
+  plat::testing::ScopedRoot root;
+  std::string text = "[Nevastra]\r\nlong=" + std::string(50 << 20, 'x') + "\r\n";
+  plat::testing::write_win_file("C:\\WINDOWS\\big.ini", text);
+  int round = 0;
+  for (auto _ : state) write_batch(++round);
+}
+BENCHMARK(BM_ProfileBatchBesideA50MBLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -204,11 +204,7 @@ const bool listings_registered = (on_reset([] {
                                   }),
                                   true);
 
-std::string upper_name(std::string_view n) {
-  std::string u(n);
-  for (char& c : u) c = upper(c);
-  return u;
-}
+std::string upper_name(std::string_view n) { return plat::str::upper(n); }
 
 bool dir_stamp(const fs::path& dir, DirStamp& s) {
   struct stat st{};

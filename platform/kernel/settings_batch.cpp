@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kernel/signals.h"
+
 namespace plat::settings {
 
 std::atomic<bool> g_batch_open{false};
@@ -10,6 +12,7 @@ std::atomic<bool> g_batch_open{false};
 void batch_opened() {
   static std::once_flag at_exit;
   std::call_once(at_exit, [] { std::atexit([] { flush_all(); }); });
+  plat::signals::flush_before_termination();
   g_batch_open.store(true, std::memory_order_relaxed);
 }
 
