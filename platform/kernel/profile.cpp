@@ -456,6 +456,10 @@ DWORD flush_file(const std::string& key) {
   const fs::path host = key;
   std::vector<Change> batch;
   std::string win;
+  // The cached file with exactly the batch applied, and the stamp it was read or
+  // written under. Holding it makes a later write copy it instead of changing it.
+  std::shared_ptr<Profile> known;
+  Stamp known_stamp;
   {
     std::lock_guard g(cache().m);
     auto it = cache().files.find(key);
@@ -466,18 +470,28 @@ DWORD flush_file(const std::string& key) {
     }
     batch = it->second.waiting;
     win = it->second.win;
+    if (it->second.trusted) {
+      known = it->second.profile;
+      known_stamp = it->second.stamp;
+    }
     it->second.writing = true;
   }
   DWORD err = 0;
   Stamp now;
-  auto fresh = std::make_shared<Profile>();
+  std::shared_ptr<Profile> fresh;
   {
     FolderLock lock(host.parent_path());
-    DWORD read_err = 0;
-    auto text = plat::files::read_whole(host, &read_err);
-    if (text) fresh = parse(*text);
-    else if (read_err != ERROR_FILE_NOT_FOUND) err = read_err;  // never replaced by a part of it
-    for (const Change& c : batch) apply(*fresh, c);
+    Stamp current;
+    if (known && stamp_of(host, current) && current == known_stamp && !plat::files::read_access(host)) {
+      fresh = known;  // nobody replaced the file: no need to read it again
+    } else {
+      fresh = std::make_shared<Profile>();
+      DWORD read_err = 0;
+      auto text = plat::files::read_whole(host, &read_err);
+      if (text) fresh = parse(*text);
+      else if (read_err != ERROR_FILE_NOT_FOUND) err = read_err;  // never replaced by a part of it
+      for (const Change& c : batch) apply(*fresh, c);
+    }
     if (!err) err = plat::files::write_whole(host, serialize(*fresh));
     if (!err) stamp_of(host, now);
   }
@@ -490,8 +504,11 @@ DWORD flush_file(const std::string& key) {
     return err;
   }
   f.waiting.erase(f.waiting.begin(), f.waiting.begin() + static_cast<long>(batch.size()));
-  for (const Change& c : f.waiting) apply(*fresh, c);
-  f.profile = fresh;
+  // The cached copy already holds the writes made meanwhile; a file read again gets them.
+  if (fresh != known) {
+    for (const Change& c : f.waiting) apply(*fresh, c);
+    f.profile = fresh;
+  }
   f.stamp = now;
   f.trusted = true;
   // Writes made while the file was written wait for the next flush point.

@@ -138,6 +138,27 @@ TEST_F(Profile, WritesInsertReplaceAndDelete) {
   EXPECT_EQ(get("S", "text"), "?");
 }
 
+TEST_F(Profile, RepeatedKeysAndSectionsActAsTheFirstAndGoTogether) {
+  write_win("C:\\WINDOWS\\test.ini", "[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\nx=1\r\n[a]\r\nk=3\r\nj=4\r\n");
+  EXPECT_EQ(get("A", "k"), "1");
+  EXPECT_EQ(get("a", "j"), "?");  // only the first section of a name is read
+  ASSERT_TRUE(WritePrivateProfileString("A", "k", nullptr, "test.ini"));
+  EXPECT_EQ(get("A", "k"), "2");  // the next entry of that key now counts
+  ASSERT_TRUE(WritePrivateProfileString("A", "K", "9", "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("A", "new", "5", "test.ini"));
+  flush();
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"),
+            "[A]\r\nK=9\r\nnew=5\r\n\r\n[B]\r\nx=1\r\n[a]\r\nk=3\r\nj=4\r\n");
+  // Deleting a section deletes every section of that name; a new one goes at the end.
+  ASSERT_TRUE(WritePrivateProfileString("a", nullptr, nullptr, "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("A", "again", "1", "test.ini"));
+  std::vector<char> buf(256);
+  GetPrivateProfileString(nullptr, nullptr, "", buf.data(), 256, "test.ini");
+  EXPECT_EQ(names(buf.data()), (std::vector<std::string>{"B", "A"}));
+  flush();
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), "[B]\r\nx=1\r\n\r\n[A]\r\nagain=1\r\n");
+}
+
 TEST_F(Profile, FileNamesResolveAsWindowsDoes) {
   ASSERT_TRUE(WriteProfileString("Desktop", "Wallpaper", "a.bmp"));
   EXPECT_EQ(profile("C:\\WINDOWS\\WIN.INI", "desktop", "wallpaper"), "a.bmp");
