@@ -55,12 +55,14 @@ void BM_RegistryHiveWrittenOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_RegistryHiveWrittenOnce)->Unit(benchmark::kMillisecond);
 
-void write_keys(int round) {
-  for (int i = 0; i < 200; ++i) {
+// `count` keys written in a row into one section, then the file flushed.
+void write_keys(int round, int count = 200, const char* section = "Screen Saver.Mordavin",
+                const char* file = "control.ini") {
+  for (int i = 0; i < count; ++i) {
     std::string k = "key" + std::to_string(i), v = "value " + std::to_string(round);
-    WritePrivateProfileString("Screen Saver.Mordavin", k.c_str(), v.c_str(), "control.ini");
+    WritePrivateProfileString(section, k.c_str(), v.c_str(), file);
   }
-  WritePrivateProfileString(nullptr, nullptr, nullptr, "control.ini");
+  WritePrivateProfileString(nullptr, nullptr, nullptr, file);
 }
 
 void BM_Profile200Keys(benchmark::State& state) {
@@ -80,33 +82,25 @@ void BM_ProfileFileWrittenOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileFileWrittenOnce)->Unit(benchmark::kMillisecond);
 
-// One dialog's OK on a large profile file: 30 writes in a row and the flush.
-void write_batch(int round) {
-  for (int i = 0; i < 30; ++i) {
-    std::string k = "key" + std::to_string(i), v = "value " + std::to_string(round);
-    WritePrivateProfileString("Nevastra", k.c_str(), v.c_str(), "big.ini");
-  }
-  WritePrivateProfileString(nullptr, nullptr, nullptr, "big.ini");
+// One dialog's OK on a large profile file (`text`): 30 writes in a row and the flush.
+void batch_into(benchmark::State& state, const std::string& text) {
+  plat::testing::ScopedRoot root;
+  plat::testing::write_win_file("C:\\WINDOWS\\big.ini", text);
+  int round = 0;
+  for (auto _ : state) write_keys(++round, 30, "Nevastra", "big.ini");
 }
 
 // A 3 MB file of 300,000 lines.
 void BM_ProfileBatchInA300000LineFile(benchmark::State& state) {
-  plat::testing::ScopedRoot root;
   std::string text = "[Nevastra]\r\n";
   for (int i = 0; i < 300000; ++i) text += "k" + std::to_string(i) + "=v\r\n";
-  plat::testing::write_win_file("C:\\WINDOWS\\big.ini", text);
-  int round = 0;
-  for (auto _ : state) write_batch(++round);
+  batch_into(state, text);
 }
 BENCHMARK(BM_ProfileBatchInA300000LineFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A file holding one 50 MB line.
 void BM_ProfileBatchBesideA50MBLine(benchmark::State& state) {
-  plat::testing::ScopedRoot root;
-  std::string text = "[Nevastra]\r\nlong=" + std::string(50 << 20, 'x') + "\r\n";
-  plat::testing::write_win_file("C:\\WINDOWS\\big.ini", text);
-  int round = 0;
-  for (auto _ : state) write_batch(++round);
+  batch_into(state, "[Nevastra]\r\nlong=" + std::string(50 << 20, 'x') + "\r\n");
 }
 BENCHMARK(BM_ProfileBatchBesideA50MBLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
