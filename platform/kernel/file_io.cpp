@@ -194,6 +194,8 @@ HostLock::~HostLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+FolderLock::FolderLock(const fs::path& folder) : HostLock(folder, O_RDONLY | O_DIRECTORY) {}
+
 FILETIME filetime(const struct timespec& ts) {
   std::int64_t t = static_cast<std::int64_t>(ts.tv_sec) * 10000000ll + ts.tv_nsec / 100 +
                    116444736000000000ll;

@@ -49,6 +49,12 @@ class HostLock {
   int fd_ = -1;
 };
 
+// The exclusive lock of a host folder: held while a file in it is created or replaced,
+// so that a name is looked up and made by one process at a time.
+struct FolderLock : HostLock {
+  explicit FolderLock(const std::filesystem::path& folder);
+};
+
 // FILETIME (100 ns since 1601) of a host time.
 FILETIME filetime(const struct timespec& ts);
 

@@ -368,10 +368,7 @@ bool apply(Profile& p, const Change& c) {
                                         : delete_section(p, c.section);
 }
 
-// The exclusive lock of a profile file's folder against other processes' writes.
-struct FolderLock : plat::files::HostLock {
-  explicit FolderLock(const fs::path& folder) : HostLock(folder, O_RDONLY | O_DIRECTORY) {}
-};
+using plat::files::FolderLock;
 
 void report_failure(const std::string& win, DWORD err) {
   plat::event("profile write failed: " + win + " error " + std::to_string(err));

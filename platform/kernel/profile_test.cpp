@@ -520,33 +520,16 @@ TEST_F(Profile, ProcessesCreatingOneFileUnderNamesOfDifferentCaseMakeOneFile) {
   for (int round = 0; round < kRounds; ++round) {
     const std::string base = "C:\\Case" + std::to_string(round);
     const std::string spellings[] = {base + ".ini", base.substr(0, 3) + "CASE" + std::to_string(round) + ".INI"};
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    std::vector<pid_t> kids;
-    for (int p = 0; p < 2; ++p) {
-      pid_t pid = ::fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        ::close(go[1]);
-        char b;
-        if (::read(go[0], &b, 1) != 0) ::_exit(3);  // both start together, at the pipe's close
-        int bad = 0;
-        for (int i = 0; i < kWrites; ++i) {
-          std::string k = "p" + std::to_string(p) + "k" + std::to_string(i);
-          bad |= !WritePrivateProfileString("S", k.c_str(), "1", spellings[p].c_str());
-        }
-        bad |= !WritePrivateProfileString(nullptr, nullptr, nullptr, spellings[p].c_str());
-        ::_exit(bad);
+    auto statuses = plat::testing::run_children_together(2, [&](int p) {
+      int bad = 0;
+      for (int i = 0; i < kWrites; ++i) {
+        std::string k = "p" + std::to_string(p) + "k" + std::to_string(i);
+        bad |= !WritePrivateProfileString("S", k.c_str(), "1", spellings[p].c_str());
       }
-      kids.push_back(pid);
-    }
-    ::close(go[0]);
-    ::close(go[1]);
-    for (pid_t pid : kids) {
-      int status = 0;
-      ::waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+      bad |= !WritePrivateProfileString(nullptr, nullptr, nullptr, spellings[p].c_str());
+      return bad;
+    });
+    for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(root() / "C"))
       files += plat::paths::iequal(e.path().filename().string(), "case" + std::to_string(round) + ".ini");

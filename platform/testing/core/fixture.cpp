@@ -117,6 +117,39 @@ std::optional<int> run_child(const std::function<int()>& body, bool unprivileged
   return status;
 }
 
+std::vector<int> run_children_together(int n, const std::function<int(int)>& body) {
+  int go[2];
+  if (::pipe(go) != 0) throw std::runtime_error("cannot make a pipe");
+  std::vector<pid_t> kids;
+  for (int i = 0; i < n; ++i) {
+    pid_t pid = ::fork();
+    if (pid < 0) break;
+    if (pid == 0) {
+      ::close(go[1]);
+      char b;
+      // Every child waits for the pipe's close, which all of them see at once.
+      if (::read(go[0], &b, 1) != 0) ::_exit(125);
+      int code = 125;
+      try {
+        code = body(i);
+      } catch (...) {
+      }
+      ::_exit(code);
+    }
+    kids.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  std::vector<int> statuses;
+  for (pid_t pid : kids) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    statuses.push_back(status);
+  }
+  return statuses;
+}
+
 fs::path host_path(std::string_view win_path) {
   auto h = plat::paths::to_host(win_path);
   return h ? *h : fs::path();

@@ -59,6 +59,10 @@ std::vector<std::string> event_lines();
 // to it as to a user; nullopt when that cannot be done (the caller skips).
 std::optional<int> run_child(const std::function<int()>& body, bool unprivileged = false);
 
+// Runs `body(i)` for i = 0 .. n-1 in n forked child processes that start together (as
+// near as the host allows), and returns their wait statuses.
+std::vector<int> run_children_together(int n, const std::function<int(int)>& body);
+
 // Settings as the programs stored them (profile files and the registry); defined in
 // fixture_values.cpp. A bare profile name lies in the Windows folder, as for
 // GetPrivateProfileString.
