@@ -12,6 +12,7 @@
 
 #include "kernel/file_io.h"
 #include "kernel/paths.h"
+#include "testing/core/children.h"
 #include "testing/core/fixture.h"
 
 namespace fs = std::filesystem;

@@ -204,7 +204,11 @@ const bool listings_registered = (on_reset([] {
                                   }),
                                   true);
 
-std::string upper_name(std::string_view n) { return plat::str::upper(n); }
+std::string upper_name(std::string_view n) {
+  std::string u(n);
+  for (char& c : u) c = upper(c);
+  return u;
+}
 
 bool dir_stamp(const fs::path& dir, DirStamp& s) {
   struct stat st{};

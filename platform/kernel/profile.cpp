@@ -1,10 +1,12 @@
-// Profile files. The file is kept as its raw lines, so rewriting it keeps comments,
-// unknown lines and every good entry as they were; only the lines a write concerns
-// change. Parsed files are cached by host path and file identity (inode, size,
-// modification time), so a write by another process is seen at the next read. The
-// first write after a flush point is written at once; the writes that follow it are
-// collected and written together at the next flush point (kernel/settings_batch.h),
-// applied again to the file when another process replaced it meanwhile.
+// Profile files. The file is kept as its raw lines, grouped by section, so rewriting it
+// keeps comments, unknown lines and every good entry as they were; only the lines a
+// write concerns change, and a write costs its section, not the file. Parsed files are
+// cached by host path and file identity (inode, size, modification time), so a write
+// by another process is seen at the next read. The first write after a flush point is
+// written at once; the writes that follow it are collected and written together at the
+// next flush point (kernel/settings_batch.h), applied again to the file when another
+// process replaced it meanwhile. A file that exists but cannot be read, or is
+// read-only, is never written over: the write fails and an event names the file.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -95,7 +97,13 @@ bool entry_of(std::string_view raw, std::string_view& key, std::string_view& val
   return !key.empty();
 }
 
-using plat::str::upper;
+// The key of a name for look-ups without regard to case.
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
+}
 
 std::shared_ptr<Profile> parse(std::string_view text) {
   auto p = std::make_shared<Profile>();

@@ -21,6 +21,7 @@
 #include "kernel/file_io.h"
 #include "kernel/paths.h"
 #include "win_file.h"
+#include "testing/core/children.h"
 #include "testing/core/fixture.h"
 
 namespace {
@@ -440,12 +441,6 @@ TEST_F(Profile, AProcessKilledInTheMiddleOfABatchLeavesOneWholeVersion) {
 }
 
 
-// The uid that run_child's unprivileged children run as.
-uid_t child_uid() {
-  if (::geteuid() != 0) return ::geteuid();
-  const struct passwd* pw = ::getpwnam("nobody");
-  return pw ? pw->pw_uid : ::geteuid();
-}
 
 bool exited_with(std::optional<int> status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
@@ -457,7 +452,7 @@ TEST_F(Profile, AFileThatCannotBeReadIsNeverWrittenOver) {
   write_win("C:\\WINDOWS\\owned.ini", kept);
   const auto locked = host("C:\\WINDOWS\\locked.ini"), owned = host("C:\\WINDOWS\\owned.ini");
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-  ASSERT_EQ(::chown(owned.c_str(), child_uid(), static_cast<gid_t>(-1)), 0);
+  ASSERT_EQ(::chown(owned.c_str(), plat::testing::child_uid(), static_cast<gid_t>(-1)), 0);
   auto status = plat::testing::run_child(
       [] {
         // Never readable: reads give the defaults, writes fail and open no batch.

@@ -17,7 +17,7 @@ namespace plat::settings {
 extern std::atomic<bool> g_batch_open;
 
 // A file began collecting changes; the next flush point writes them. Also makes sure
-// the process writes them when it ends, or when SIGTERM or SIGHUP ends it.
+// the process writes them when it ends.
 void batch_opened();
 
 // Writes every collected change now and ends every batch.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/core/children.h"
 #include "testing/core/fixture.h"
 #include "win_error.h"
 #include "win_profile.h"

@@ -7,12 +7,6 @@ namespace {
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 }  // namespace
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = upper(c);
-  return u;
-}
-
 bool iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -4,8 +4,10 @@
 // lose each other's writes: the first change after a flush point at once, the ones
 // that follow it together at the next flush point (kernel/settings_batch.h). Changes
 // waiting to be written are kept as a list and applied again to a file that another
-// process replaced meanwhile. Open keys remember their path, not a node, so a key that
-// another process deleted reports ERROR_KEY_DELETED.
+// process replaced meanwhile. A hive file that exists but cannot be read, or is
+// read-only, is never written over: the change fails and an event names the file.
+// Open keys remember their path, not a node, so a key that another process deleted
+// reports ERROR_KEY_DELETED.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

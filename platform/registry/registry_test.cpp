@@ -18,6 +18,7 @@
 
 #include "kernel/file_io.h"
 #include "registry/hive.h"
+#include "testing/core/children.h"
 #include "testing/core/fixture.h"
 
 namespace {
@@ -564,12 +565,6 @@ TEST_F(Registry, AProcessKilledInTheMiddleOfABatchLeavesOneWholeVersion) {
 }
 
 
-// The uid that run_child's unprivileged children run as.
-uid_t child_uid() {
-  if (::geteuid() != 0) return ::geteuid();
-  const struct passwd* pw = ::getpwnam("nobody");
-  return pw ? pw->pw_uid : ::geteuid();
-}
 
 TEST_F(Registry, AHiveThatCannotBeReadIsNeverWrittenOver) {
   HKEY k = create(HKEY_CURRENT_USER, "Software\\Kept");
@@ -579,7 +574,7 @@ TEST_F(Registry, AHiveThatCannotBeReadIsNeverWrittenOver) {
   const auto hive = root() / "HKEY_CURRENT_USER.txt";
   const std::string kept = *read_host(hive);
   for (bool read_first : {false, true}) {
-    ASSERT_EQ(::chown(hive.c_str(), read_first ? child_uid() : 0, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chown(hive.c_str(), read_first ? plat::testing::child_uid() : 0, static_cast<gid_t>(-1)), 0);
     ASSERT_EQ(::chmod(hive.c_str(), read_first ? 0600 : 0), 0);
     auto status = plat::testing::run_child(
         [&] {

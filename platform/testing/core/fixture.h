@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,16 +51,6 @@ std::optional<std::string> read_host_file(const std::filesystem::path& host);
 void write_win_file(std::string_view win_path, std::string_view content);
 // The lines of the event log so far (without line ends).
 std::vector<std::string> event_lines();
-
-// Runs `body` in a forked child process and returns its wait status (exit code or
-// signal). With `unprivileged`, a child of root first makes the root's folders and the
-// event log open to everyone and becomes the user "nobody", so permission bits apply
-// to it as to a user; nullopt when that cannot be done (the caller skips).
-std::optional<int> run_child(const std::function<int()>& body, bool unprivileged = false);
-
-// Runs `body(i)` for i = 0 .. n-1 in n forked child processes that start together (as
-// near as the host allows), and returns their wait statuses.
-std::vector<int> run_children_together(int n, const std::function<int(int)>& body);
 
 // Settings as the programs stored them (profile files and the registry); defined in
 // fixture_values.cpp. A bare profile name lies in the Windows folder, as for
