@@ -1,7 +1,8 @@
 // Settings writes in a row: 2000 registry values into a hive that holds 2000 others, and
 // 200 profile keys, each beside one whole-file write of the same bytes (a temporary
 // file flushed to disk and renamed: the least a durable write of that file costs). The
-// root is a folder under TMPDIR, so run with TMPDIR on a disk to see disk costs.
+// root is a folder under TMPDIR, so run with TMPDIR on a disk to see disk costs. And one
+// dialog's batch of writes into a large profile file (300,000 lines; one 50 MB line).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -54,12 +55,14 @@ void BM_RegistryHiveWrittenOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_RegistryHiveWrittenOnce)->Unit(benchmark::kMillisecond);
 
-void write_keys(int round) {
-  for (int i = 0; i < 200; ++i) {
+// `count` keys written in a row into one section, then the file flushed.
+void write_keys(int round, int count = 200, const char* section = "Screen Saver.Mordavin",
+                const char* file = "control.ini") {
+  for (int i = 0; i < count; ++i) {
     std::string k = "key" + std::to_string(i), v = "value " + std::to_string(round);
-    WritePrivateProfileString("Screen Saver.Mordavin", k.c_str(), v.c_str(), "control.ini");
+    WritePrivateProfileString(section, k.c_str(), v.c_str(), file);
   }
-  WritePrivateProfileString(nullptr, nullptr, nullptr, "control.ini");
+  WritePrivateProfileString(nullptr, nullptr, nullptr, file);
 }
 
 void BM_Profile200Keys(benchmark::State& state) {
@@ -78,6 +81,28 @@ void BM_ProfileFileWrittenOnce(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size() * state.iterations()));
 }
 BENCHMARK(BM_ProfileFileWrittenOnce)->Unit(benchmark::kMillisecond);
+
+// One dialog's OK on a large profile file (`text`): 30 writes in a row and the flush.
+void batch_into(benchmark::State& state, const std::string& text) {
+  plat::testing::ScopedRoot root;
+  plat::testing::write_win_file("C:\\WINDOWS\\big.ini", text);
+  int round = 0;
+  for (auto _ : state) write_keys(++round, 30, "Nevastra", "big.ini");
+}
+
+// A 3 MB file of 300,000 lines.
+void BM_ProfileBatchInA300000LineFile(benchmark::State& state) {
+  std::string text = "[Nevastra]\r\n";
+  for (int i = 0; i < 300000; ++i) text += "k" + std::to_string(i) + "=v\r\n";
+  batch_into(state, text);
+}
+BENCHMARK(BM_ProfileBatchInA300000LineFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A file holding one 50 MB line.
+void BM_ProfileBatchBesideA50MBLine(benchmark::State& state) {
+  batch_into(state, "[Nevastra]\r\nlong=" + std::string(50 << 20, 'x') + "\r\n");
+}
+BENCHMARK(BM_ProfileBatchBesideA50MBLine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

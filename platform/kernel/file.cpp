@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "kernel/file_io.h"
 #include "kernel/handles.h"
@@ -183,6 +184,14 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD
                   DWORD flags, HANDLE) {
   auto host = host_of(name);
   if (!host) return INVALID_HANDLE_VALUE;
+  struct stat st{};
+  if ((disposition != CREATE_NEW && disposition != CREATE_ALWAYS && disposition != OPEN_ALWAYS) ||
+      ::lstat(host->c_str(), &st) == 0)
+    return open_file(*host, access, disposition, flags);
+  // A new file: its name is looked up again under the folder's lock, so two processes
+  // creating one file under names that differ in case make one file.
+  plat::files::FolderLock lock(host->parent_path());
+  if (auto again = plat::paths::to_host(name)) host = again;
   return open_file(*host, access, disposition, flags);
 }
 
@@ -634,6 +643,13 @@ FILE* plat_fopen(const char* win_path, const char* mode) {
     default: SetLastError(ERROR_INVALID_PARAMETER); errno = EINVAL; return nullptr;
   }
   if (std::strchr(mode, 'x')) oflags |= O_EXCL;
+  // A new file: looked up again under the folder's lock (as CreateFile does).
+  std::optional<plat::files::FolderLock> lock;
+  struct stat seen{};
+  if (mode[0] != 'r' && ::lstat(host->c_str(), &seen) != 0) {
+    lock.emplace(host->parent_path());
+    if (auto again = plat::paths::to_host(win_path)) host = again;
+  }
   bool writes = mode[0] != 'r' || plus;
   struct stat st{};
   bool exists = ::stat(host->c_str(), &st) == 0;

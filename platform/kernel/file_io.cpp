@@ -84,7 +84,9 @@ DWORD error_from_errno(int err) {
     case EEXIST: return ERROR_FILE_EXISTS;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+    case EFBIG:  // beyond the process's file-size limit: reported as a full disk
+      return ERROR_DISK_FULL;
     case EMFILE:
     case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
     case ENAMETOOLONG: return ERROR_INVALID_NAME;
@@ -122,6 +124,13 @@ std::optional<std::string> read_whole(const fs::path& host, DWORD* error) {
   return out;
 }
 
+DWORD read_access(const fs::path& host) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? 0 : error_from_errno(errno);
+  ::close(fd);
+  return 0;
+}
+
 DWORD write_whole(const fs::path& target, std::string_view data, unsigned mode) {
   fs::path host = target;
   struct stat old{};
@@ -134,7 +143,7 @@ DWORD write_whole(const fs::path& target, std::string_view data, unsigned mode) 
     host = real;
   }
   if (::lstat(host.c_str(), &old) == 0) {
-    if (S_ISDIR(old.st_mode)) return ERROR_ACCESS_DENIED;
+    if (S_ISDIR(old.st_mode) || !(old.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
     mode = old.st_mode & 07777;
   }
   static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -184,6 +193,8 @@ HostLock::HostLock(const fs::path& host, int open_flags) {
 HostLock::~HostLock() {
   if (fd_ >= 0) ::close(fd_);
 }
+
+FolderLock::FolderLock(const fs::path& folder) : HostLock(folder, O_RDONLY | O_DIRECTORY) {}
 
 FILETIME filetime(const struct timespec& ts) {
   std::int64_t t = static_cast<std::int64_t>(ts.tv_sec) * 10000000ll + ts.tv_nsec / 100 +

@@ -20,13 +20,18 @@ DWORD error_from_errno(int err);
 // Reads a whole host file; nullopt (and the Windows error in *error) when it cannot.
 std::optional<std::string> read_whole(const std::filesystem::path& host, DWORD* error = nullptr);
 
+// 0 when `host` is missing or can be opened for reading, else the Windows error of
+// opening it: a settings file that exists but cannot be read is never written over.
+DWORD read_access(const std::filesystem::path& host);
+
 // Writes `data` as the new content of `host`: a temporary file in the same folder
 // (".<name>.<16 hex digits>.tmp", locked while in use), flushed to disk, then renamed
 // over the old one, keeping the old file's permissions (new files get `mode`); the
 // folder is flushed too. After a successful write, temporary files of `host` that no
 // running write holds (left by a killed process) are removed. A symbolic link at
-// `host` is written through to its file, except in TEMP (refused). Returns 0 or a
-// Windows error code.
+// `host` is written through to its file, except in TEMP (refused). A read-only file
+// (no owner write permission, as GetFileAttributes reports it) is not replaced:
+// ERROR_ACCESS_DENIED. Returns 0 or a Windows error code.
 DWORD write_whole(const std::filesystem::path& host, std::string_view data,
                   unsigned mode = 0644);
 
@@ -42,6 +47,12 @@ class HostLock {
 
  private:
   int fd_ = -1;
+};
+
+// The exclusive lock of a host folder: held while a file in it is created or replaced,
+// so that a name is looked up and made by one process at a time.
+struct FolderLock : HostLock {
+  explicit FolderLock(const std::filesystem::path& folder);
 };
 
 // FILETIME (100 ns since 1601) of a host time.

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "kernel/file_io.h"
+#include "kernel/paths.h"
+#include "testing/core/children.h"
 #include "testing/core/fixture.h"
 
 namespace fs = std::filesystem;
@@ -207,6 +211,30 @@ TEST_F(Files, StdioUsesTheSameMapping) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(plat_fopen("C:\\NoDir\\x.txt", "w"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(Files, ProcessesCreatingOneFileUnderNamesOfDifferentCaseMakeOneFile) {
+  for (int round = 0; round < 10; ++round) {
+    const std::string n = std::to_string(round);
+    const std::string spellings[] = {"C:\\Made" + n + ".dat", "C:\\MADE" + n + ".DAT"};
+    auto statuses = plat::testing::run_children_together(2, [&](int p) {
+      if (p == 0) {
+        HANDLE h = CreateFile(spellings[0].c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return 1;
+        CloseHandle(h);
+        return 0;
+      }
+      FILE* f = plat_fopen(spellings[1].c_str(), "a");
+      if (!f) return 1;
+      std::fclose(f);
+      return 0;
+    });
+    for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(root() / "C"))
+      files += plat::paths::iequal(e.path().filename().string(), "made" + n + ".dat");
+    EXPECT_EQ(files, 1) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// Profile files. The file is kept as its raw lines, so rewriting it keeps comments,
-// unknown lines and every good entry as they were; only the lines a write concerns
-// change. Parsed files are cached by host path and file identity (inode, size,
-// modification time), so a write by another process is seen at the next read. The
-// first write after a flush point is written at once; the writes that follow it are
-// collected and written together at the next flush point (kernel/settings_batch.h),
-// applied again to the file when another process replaced it meanwhile.
+// Profile files. The file is kept as its raw lines, grouped by section, so rewriting it
+// keeps comments, unknown lines and every good entry as they were; only the lines a
+// write concerns change, and a write costs its section, not the file. Parsed files are
+// cached by host path and file identity (inode, size, modification time), so a write
+// by another process is seen at the next read. The first write after a flush point is
+// written at once; the writes that follow it are collected and written together at the
+// next flush point (kernel/settings_batch.h), applied again to the file when another
+// process replaced it meanwhile. A file that exists but cannot be read, or is
+// read-only, is never written over: the write fails and an event names the file.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/eventlog.h"
@@ -29,22 +32,29 @@ using plat::paths::iequal;
 
 namespace {
 
-struct Entry {
-  std::string key;
-  std::string value;  // trimmed, quotes kept
-  size_t line;
+// A file is kept as its sections, each with its lines, so one write touches only its
+// section: no write costs more than the lines of that section, and a batch of writes
+// costs one parse and one serialization of the file whatever its size.
+struct Line {
+  std::string text;   // without its line end
+  bool gone = false;  // deleted: no longer written or read
 };
 
+// Upper-cased names (keys and section names compare without regard to case) to the
+// indices of the lines or sections that hold them, in file order: the first one counts.
+using NameIndex = std::unordered_map<std::string, std::vector<size_t>>;
+
 struct Section {
-  std::string name;
-  size_t header;  // line index of "[name]"
-  size_t end;     // one past its last line
-  std::vector<Entry> entries;
+  std::string name;         // trimmed
+  bool has_header = true;   // false for the lines before the first header
+  bool gone = false;        // deleted with its lines
+  std::vector<Line> lines;  // the header line first
+  NameIndex keys;           // entries
 };
 
 struct Profile {
-  std::vector<std::string> lines;  // without line ends
-  std::vector<Section> sections;
+  std::vector<Section> sections;  // the first holds the lines before the first header
+  NameIndex names;
 };
 
 struct Stamp {
@@ -62,50 +72,77 @@ std::string_view trim(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-void index(Profile& p) {
-  p.sections.clear();
-  for (size_t i = 0; i < p.lines.size(); ++i) {
-    const std::string& raw = p.lines[i];
-    // A line with a NUL byte is junk: kept as it is, never read.
-    if (raw.find('\0') != std::string::npos) continue;
-    std::string_view t = trim(raw);
-    if (t.empty() || t[0] == ';') continue;
-    if (t[0] == '[') {
-      if (!p.sections.empty()) p.sections.back().end = i;
-      size_t close = t.find(']');
-      std::string_view name = t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1);
-      p.sections.push_back({std::string(trim(name)), i, p.lines.size(), {}});
-      continue;
-    }
-    if (p.sections.empty()) continue;  // entries before the first section are ignored
-    size_t eq = t.find('=');
-    if (eq == std::string_view::npos) continue;
-    std::string_view key = trim(t.substr(0, eq));
-    if (key.empty()) continue;
-    p.sections.back().entries.push_back({std::string(key), std::string(trim(t.substr(eq + 1))), i});
-  }
+// A line with a NUL byte is junk: kept as it is, never read.
+bool junk(std::string_view raw) { return raw.find('\0') != std::string_view::npos; }
+
+// The name of a section header line; false for any other line.
+bool header_name(std::string_view raw, std::string_view& name) {
+  if (junk(raw)) return false;
+  std::string_view t = trim(raw);
+  if (t.empty() || t[0] != '[') return false;
+  size_t close = t.find(']');
+  name = trim(t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1));
+  return true;
+}
+
+// The key and the value (trimmed, quotes kept) of an entry line; false for any other line.
+bool entry_of(std::string_view raw, std::string_view& key, std::string_view& value) {
+  if (junk(raw)) return false;
+  std::string_view t = trim(raw);
+  if (t.empty() || t[0] == ';' || t[0] == '[') return false;
+  size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return false;
+  key = trim(t.substr(0, eq));
+  value = trim(t.substr(eq + 1));
+  return !key.empty();
+}
+
+// The key of a name for look-ups without regard to case.
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
 }
 
 std::shared_ptr<Profile> parse(std::string_view text) {
   auto p = std::make_shared<Profile>();
+  p->sections.push_back({{}, false, false, {}, {}});
   size_t i = 0;
   while (i < text.size()) {
     size_t j = text.find('\n', i);
     size_t end = j == std::string_view::npos ? text.size() : j;
     std::string_view line = text.substr(i, end - i);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    p->lines.emplace_back(line);
     i = j == std::string_view::npos ? text.size() : j + 1;
+    std::string_view name, key, value;
+    if (header_name(line, name)) {
+      p->names[upper(name)].push_back(p->sections.size());
+      p->sections.push_back({std::string(name), true, false, {}, {}});
+    } else if (p->sections.size() > 1 && entry_of(line, key, value)) {
+      // Entries before the first section are ignored.
+      Section& s = p->sections.back();
+      s.keys[upper(key)].push_back(s.lines.size());
+    }
+    p->sections.back().lines.push_back({std::string(line)});
   }
-  index(*p);
   return p;
 }
 
 std::string serialize(const Profile& p) {
+  size_t size = 0;
+  for (const auto& s : p.sections)
+    if (!s.gone)
+      for (const auto& l : s.lines) size += l.text.size() + 2;
   std::string out;
-  for (const auto& l : p.lines) {
-    out += l;
-    out += "\r\n";
+  out.reserve(size);
+  for (const auto& s : p.sections) {
+    if (s.gone) continue;
+    for (const auto& l : s.lines) {
+      if (l.gone) continue;
+      out += l.text;
+      out += "\r\n";
+    }
   }
   return out;
 }
@@ -149,9 +186,10 @@ bool stamp_of(const fs::path& host, Stamp& s) {
   return true;
 }
 
-// The parsed file (empty when missing) with the changes not yet written. Call with
-// cache().m held.
-std::shared_ptr<Profile> load(const fs::path& host) {
+// The parsed file (empty when missing) with the changes not yet written. A file that
+// exists but cannot be read reads as empty, is not kept, and sets *read_error. Call
+// with cache().m held.
+std::shared_ptr<Profile> load(const fs::path& host, DWORD* read_error = nullptr) {
   auto& files = cache().files;
   auto it = files.find(host.string());
   if (it != files.end() && it->second.writing) return it->second.profile;
@@ -160,10 +198,19 @@ std::shared_ptr<Profile> load(const fs::path& host) {
   if (it != files.end() && it->second.trusted && it->second.stamp == st) return it->second.profile;
   bool collecting = it != files.end() && it->second.collecting;
   std::shared_ptr<Profile> p = std::make_shared<Profile>();
-  if (exists)
-    if (auto text = plat::files::read_whole(host)) p = parse(*text);
+  DWORD err = 0;
+  if (exists) {
+    if (auto text = plat::files::read_whole(host, &err)) p = parse(*text);
+    else if (err == ERROR_FILE_NOT_FOUND) err = 0;  // gone meanwhile: as missing
+  }
+  if (read_error) *read_error = err;
   if (collecting)
     for (const Change& c : it->second.waiting) apply(*p, c);
+  if (err) {
+    // Read again next time; the collected changes stay with the cache entry.
+    if (it != files.end()) it->second.trusted = false;
+    return p;
+  }
   // A file changed in place within the file system's timestamp granularity could
   // change again without a new stamp: such a recent file is read again next time
   // (our own writes always make a new file, and are trusted when written).
@@ -189,18 +236,31 @@ std::string win_name(LPCSTR file) {
 }
 
 // Names are looked up as the file keeps them: without blanks at either end.
-const Section* find_section(const Profile& p, std::string_view name) {
-  name = trim(name);
-  for (const auto& s : p.sections)
-    if (iequal(s.name, name)) return &s;
-  return nullptr;
+Section* find_section(Profile& p, std::string_view name) {
+  auto it = p.names.find(upper(trim(name)));
+  return it == p.names.end() ? nullptr : &p.sections[it->second.front()];
 }
 
-const Entry* find_entry(const Section& s, std::string_view key) {
-  key = trim(key);
-  for (const auto& e : s.entries)
-    if (iequal(e.key, key)) return &e;
-  return nullptr;
+// The line of a section's entry for `key`, or none.
+const std::string* find_line(const Section& s, std::string_view key) {
+  auto it = s.keys.find(upper(trim(key)));
+  return it == s.keys.end() ? nullptr : &s.lines[it->second.front()].text;
+}
+
+// The value of a section's entry for `key` (trimmed, quotes kept); false when none.
+bool find_value(const Section& s, std::string_view key, std::string_view& value) {
+  const std::string* line = find_line(s, key);
+  std::string_view k;
+  return line && entry_of(*line, k, value);
+}
+
+// Calls `f(key, value)` for each entry of a section, in file order.
+template <class F>
+void for_each_entry(const Section& s, F f) {
+  for (size_t i = s.has_header ? 1 : 0; i < s.lines.size(); ++i) {
+    std::string_view key, value;
+    if (!s.lines[i].gone && entry_of(s.lines[i].text, key, value)) f(key, value);
+  }
 }
 
 std::string unquote(std::string_view v) {
@@ -251,65 +311,108 @@ bool unreadable_key(std::string_view key) {
   return key.empty() || key[0] == ';' || key[0] == '[' || key.find('=') != std::string_view::npos;
 }
 
+bool blank(const Line& l) { return l.gone || trim(l.text).empty(); }
+
 bool set_value(Profile& p, const std::string& section, const std::string& key,
                const std::string& value) {
   std::string line = key + "=" + value;
-  if (const Section* s = find_section(p, section)) {
-    if (const Entry* e = find_entry(*s, key)) {
-      if (p.lines[e->line] == line) return false;
-      p.lines[e->line] = line;
+  if (Section* s = find_section(p, section)) {
+    std::string k = upper(key);
+    auto it = s->keys.find(k);
+    if (it != s->keys.end()) {
+      std::string& text = s->lines[it->second.front()].text;
+      if (text == line) return false;
+      text = std::move(line);
       return true;
     }
-    // After the section's last non-blank line.
-    size_t at = s->header + 1;
-    for (size_t i = s->header + 1; i < s->end; ++i)
-      if (!trim(p.lines[i]).empty()) at = i + 1;
-    p.lines.insert(p.lines.begin() + static_cast<long>(at), line);
+    // After the section's last non-blank line: only blank and deleted lines, never an
+    // entry, follow it.
+    size_t at = s->lines.size();
+    while (at > 1 && blank(s->lines[at - 1])) --at;
+    s->lines.insert(s->lines.begin() + static_cast<long>(at), Line{std::move(line)});
+    s->keys[k].push_back(at);
     return true;
   }
-  if (!p.lines.empty() && !trim(p.lines.back()).empty()) p.lines.emplace_back();
-  p.lines.push_back("[" + section + "]");
-  p.lines.push_back(line);
+  // A new section at the end, after a blank line.
+  for (size_t i = p.sections.size(); i-- > 0;) {
+    Section& last = p.sections[i];
+    if (last.gone) continue;
+    size_t n = last.lines.size();
+    while (n > 0 && last.lines[n - 1].gone) --n;
+    if (n == 0 && !last.has_header) continue;
+    if (n > 0 && !blank(last.lines[n - 1])) last.lines.push_back({});
+    break;
+  }
+  p.names[upper(section)].push_back(p.sections.size());
+  Section fresh{section, true, false, {{"[" + section + "]"}, {std::move(line)}}, {}};
+  fresh.keys[upper(key)].push_back(1);
+  p.sections.push_back(std::move(fresh));
   return true;
 }
 
 bool delete_key(Profile& p, const std::string& section, const std::string& key) {
-  const Section* s = find_section(p, section);
+  Section* s = find_section(p, section);
   if (!s) return false;
-  const Entry* e = find_entry(*s, key);
-  if (!e) return false;
-  p.lines.erase(p.lines.begin() + static_cast<long>(e->line));
+  auto it = s->keys.find(upper(key));
+  if (it == s->keys.end()) return false;
+  s->lines[it->second.front()].gone = true;
+  it->second.erase(it->second.begin());  // a later entry of that key now counts
+  if (it->second.empty()) s->keys.erase(it);
   return true;
 }
 
+// Every section of that name goes, with its lines.
 bool delete_section(Profile& p, const std::string& section) {
-  bool changed = false;
-  // Every section of that name, from the last, so the indices stay valid.
-  for (size_t k = p.sections.size(); k-- > 0;) {
-    const Section& s = p.sections[k];
-    if (!iequal(s.name, section)) continue;
-    p.lines.erase(p.lines.begin() + static_cast<long>(s.header),
-                  p.lines.begin() + static_cast<long>(s.end));
-    changed = true;
-  }
-  return changed;
+  auto it = p.names.find(upper(section));
+  if (it == p.names.end()) return false;
+  for (size_t i : it->second) p.sections[i].gone = true;
+  p.names.erase(it);
+  return true;
 }
 
 bool apply(Profile& p, const Change& c) {
-  bool changed = c.kind == Change::kSet         ? set_value(p, c.section, c.key, c.value)
-                 : c.kind == Change::kDeleteKey ? delete_key(p, c.section, c.key)
-                                                : delete_section(p, c.section);
-  if (changed) index(p);
-  return changed;
+  return c.kind == Change::kSet         ? set_value(p, c.section, c.key, c.value)
+         : c.kind == Change::kDeleteKey ? delete_key(p, c.section, c.key)
+                                        : delete_section(p, c.section);
 }
 
-// The exclusive lock of a profile file's folder against other processes' writes.
-struct FolderLock : plat::files::HostLock {
-  explicit FolderLock(const fs::path& folder) : HostLock(folder, O_RDONLY | O_DIRECTORY) {}
-};
+using plat::files::FolderLock;
 
 void report_failure(const std::string& win, DWORD err) {
   plat::event("profile write failed: " + win + " error " + std::to_string(err));
+}
+
+// The first write after a flush point: a read-modify-write of the file, under the
+// folder lock and cache().m. A file that exists but cannot be read is left as it is.
+BOOL write_first(const fs::path& host, const std::string& win, const Change& change) {
+  DWORD err = 0;
+  auto current = load(host, &err);
+  // A cached copy does not say whether the file can still be read.
+  if (!err) err = plat::files::read_access(host);
+  if (err) {
+    report_failure(win, err);
+    SetLastError(err);
+    return FALSE;
+  }
+  // Changed in place unless a reader still holds it (the cache and `current` do).
+  auto it = cache().files.find(host.string());
+  bool cached = it != cache().files.end() && it->second.profile == current;
+  if (current.use_count() > (cached ? 2 : 1)) current = std::make_shared<Profile>(*current);
+  if (!apply(*current, change)) return TRUE;
+  if (DWORD werr = plat::files::write_whole(host, serialize(*current))) {
+    // The file is as it was: read again next time.
+    cache().files.erase(host.string());
+    report_failure(win, werr);
+    SetLastError(werr);
+    return FALSE;
+  }
+  CachedFile& f = cache().files[host.string()];
+  f.trusted = stamp_of(host, f.stamp);
+  f.profile = std::move(current);
+  f.win = win;
+  f.collecting = true;
+  plat::settings::batch_opened();
+  return TRUE;
 }
 
 // One write to a profile file. The first one after a flush point is a locked
@@ -329,31 +432,22 @@ BOOL modify(LPCSTR file, Change change) {
   }
   std::lock_guard g(cache().m);
   auto it = cache().files.find(host->string());
-  if (it != cache().files.end() && it->second.collecting) {
-    auto p = load(*host);
-    CachedFile& f = cache().files[host->string()];
-    // A reader may still hold the cached copy (the cache and `p` hold it too).
-    if (p.use_count() > 2) p = std::make_shared<Profile>(*p);
-    if (!apply(*p, change)) return TRUE;
-    f.profile = p;
-    f.waiting.push_back(std::move(change));
-    plat::settings::batch_opened();
-    return TRUE;
+  if (it == cache().files.end() || !it->second.collecting) {
+    // Other processes: an exclusive lock on the folder while reading and replacing.
+    // The name is looked up again under it, so two processes creating one file under
+    // names that differ in case make one file.
+    FolderLock lock(host->parent_path());
+    if (auto again = plat::paths::to_host(win)) host = again;
+    it = cache().files.find(host->string());
+    if (it == cache().files.end() || !it->second.collecting) return write_first(*host, win, change);
   }
-  // Other processes: an exclusive lock on the folder while reading and replacing.
-  FolderLock lock(host->parent_path());
-  Profile copy = *load(*host);
-  if (!apply(copy, change)) return TRUE;
-  if (DWORD err = plat::files::write_whole(*host, serialize(copy))) {
-    report_failure(win, err);
-    SetLastError(err);
-    return FALSE;
-  }
+  auto p = load(*host);
   CachedFile& f = cache().files[host->string()];
-  f.trusted = stamp_of(*host, f.stamp);
-  f.profile = std::make_shared<Profile>(std::move(copy));
-  f.win = win;
-  f.collecting = true;
+  // A reader may still hold the cached copy (the cache and `p` hold it too).
+  if (p.use_count() > 2) p = std::make_shared<Profile>(*p);
+  if (!apply(*p, change)) return TRUE;
+  f.profile = p;
+  f.waiting.push_back(std::move(change));
   plat::settings::batch_opened();
   return TRUE;
 }
@@ -367,6 +461,10 @@ DWORD flush_file(const std::string& key) {
   const fs::path host = key;
   std::vector<Change> batch;
   std::string win;
+  // The cached file with exactly the batch applied, and the stamp it was read or
+  // written under. Holding it makes a later write copy it instead of changing it.
+  std::shared_ptr<Profile> known;
+  Stamp known_stamp;
   {
     std::lock_guard g(cache().m);
     auto it = cache().files.find(key);
@@ -377,18 +475,28 @@ DWORD flush_file(const std::string& key) {
     }
     batch = it->second.waiting;
     win = it->second.win;
+    if (it->second.trusted) {
+      known = it->second.profile;
+      known_stamp = it->second.stamp;
+    }
     it->second.writing = true;
   }
   DWORD err = 0;
   Stamp now;
-  auto fresh = std::make_shared<Profile>();
+  std::shared_ptr<Profile> fresh;
   {
     FolderLock lock(host.parent_path());
-    DWORD read_err = 0;
-    auto text = plat::files::read_whole(host, &read_err);
-    if (text) fresh = parse(*text);
-    else if (read_err != ERROR_FILE_NOT_FOUND) err = read_err;  // never replaced by a part of it
-    for (const Change& c : batch) apply(*fresh, c);
+    Stamp current;
+    if (known && stamp_of(host, current) && current == known_stamp && !plat::files::read_access(host)) {
+      fresh = known;  // nobody replaced the file: no need to read it again
+    } else {
+      fresh = std::make_shared<Profile>();
+      DWORD read_err = 0;
+      auto text = plat::files::read_whole(host, &read_err);
+      if (text) fresh = parse(*text);
+      else if (read_err != ERROR_FILE_NOT_FOUND) err = read_err;  // never replaced by a part of it
+      for (const Change& c : batch) apply(*fresh, c);
+    }
     if (!err) err = plat::files::write_whole(host, serialize(*fresh));
     if (!err) stamp_of(host, now);
   }
@@ -401,8 +509,11 @@ DWORD flush_file(const std::string& key) {
     return err;
   }
   f.waiting.erase(f.waiting.begin(), f.waiting.begin() + static_cast<long>(batch.size()));
-  for (const Change& c : f.waiting) apply(*fresh, c);
-  f.profile = fresh;
+  // The cached copy already holds the writes made meanwhile; a file read again gets them.
+  if (fresh != known) {
+    for (const Change& c : f.waiting) apply(*fresh, c);
+    f.profile = fresh;
+  }
   f.stamp = now;
   f.trusted = true;
   // Writes made while the file was written wait for the next flush point.
@@ -434,18 +545,18 @@ DWORD GetPrivateProfileString(LPCSTR app, LPCSTR key, LPCSTR def, LPSTR out, DWO
   auto p = read_profile(file);
   if (!app) {
     std::vector<std::string> names;
-    for (const auto& s : p->sections) names.push_back(s.name);
+    for (const auto& s : p->sections)
+      if (s.has_header && !s.gone) names.push_back(s.name);
     return copy_list(names, out, size);
   }
   const Section* s = find_section(*p, app);
   if (!key) {
     std::vector<std::string> names;
-    if (s)
-      for (const auto& e : s->entries) names.push_back(e.key);
+    if (s) for_each_entry(*s, [&](std::string_view k, std::string_view) { names.emplace_back(k); });
     return copy_list(names, out, size);
   }
-  if (s)
-    if (const Entry* e = find_entry(*s, key)) return copy_value(unquote(e->value), out, size);
+  std::string_view value;
+  if (s && find_value(*s, key, value)) return copy_value(unquote(value), out, size);
   // The default loses its trailing blanks, as Windows does.
   std::string_view d = def ? def : "";
   while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
@@ -456,9 +567,9 @@ UINT GetPrivateProfileInt(LPCSTR app, LPCSTR key, INT def, LPCSTR file) {
   if (!app || !key) return static_cast<UINT>(def);
   auto p = read_profile(file);
   const Section* s = find_section(*p, app);
-  const Entry* e = s ? find_entry(*s, key) : nullptr;
-  if (!e) return static_cast<UINT>(def);
-  std::string v = unquote(e->value);
+  std::string_view value;
+  if (!s || !find_value(*s, key, value)) return static_cast<UINT>(def);
+  std::string v = unquote(value);
   if (v.empty()) return static_cast<UINT>(def);
   size_t i = 0;
   while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
@@ -501,7 +612,9 @@ DWORD GetPrivateProfileSection(LPCSTR app, LPSTR out, DWORD size, LPCSTR file) {
   if (app) {
     auto p = read_profile(file);
     if (const Section* s = find_section(*p, app))
-      for (const auto& e : s->entries) lines.push_back(e.key + "=" + e.value);
+      for_each_entry(*s, [&](std::string_view k, std::string_view v) {
+        lines.push_back(std::string(k) + "=" + std::string(v));
+      });
   }
   return copy_list(lines, out, size);
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +19,9 @@
 #include <vector>
 
 #include "kernel/file_io.h"
+#include "kernel/paths.h"
+#include "win_file.h"
+#include "testing/core/children.h"
 #include "testing/core/fixture.h"
 
 namespace {
@@ -132,6 +137,27 @@ TEST_F(Profile, WritesInsertReplaceAndDelete) {
   EXPECT_FALSE(WritePrivateProfileString("S", "text", "line1\r\nline2", "test.ini"));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(get("S", "text"), "?");
+}
+
+TEST_F(Profile, RepeatedKeysAndSectionsActAsTheFirstAndGoTogether) {
+  write_win("C:\\WINDOWS\\test.ini", "[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\nx=1\r\n[a]\r\nk=3\r\nj=4\r\n");
+  EXPECT_EQ(get("A", "k"), "1");
+  EXPECT_EQ(get("a", "j"), "?");  // only the first section of a name is read
+  ASSERT_TRUE(WritePrivateProfileString("A", "k", nullptr, "test.ini"));
+  EXPECT_EQ(get("A", "k"), "2");  // the next entry of that key now counts
+  ASSERT_TRUE(WritePrivateProfileString("A", "K", "9", "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("A", "new", "5", "test.ini"));
+  flush();
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"),
+            "[A]\r\nK=9\r\nnew=5\r\n\r\n[B]\r\nx=1\r\n[a]\r\nk=3\r\nj=4\r\n");
+  // Deleting a section deletes every section of that name; a new one goes at the end.
+  ASSERT_TRUE(WritePrivateProfileString("a", nullptr, nullptr, "test.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("A", "again", "1", "test.ini"));
+  std::vector<char> buf(256);
+  GetPrivateProfileString(nullptr, nullptr, "", buf.data(), 256, "test.ini");
+  EXPECT_EQ(names(buf.data()), (std::vector<std::string>{"B", "A"}));
+  flush();
+  EXPECT_EQ(*read_win("C:\\WINDOWS\\test.ini"), "[B]\r\nx=1\r\n\r\n[A]\r\nagain=1\r\n");
 }
 
 TEST_F(Profile, FileNamesResolveAsWindowsDoes) {
@@ -411,6 +437,101 @@ TEST_F(Profile, AProcessKilledInTheMiddleOfABatchLeavesOneWholeVersion) {
     EXPECT_TRUE(gen == k0 || gen == k0 + 1) << gen << " " << k0;
     vals.erase("gen");
     for (const auto& [k, v] : vals) ASSERT_EQ(v, vals["k0"]) << k << ", round " << round;
+  }
+}
+
+
+
+bool exited_with(std::optional<int> status, int code) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+TEST_F(Profile, AFileThatCannotBeReadIsNeverWrittenOver) {
+  const std::string kept = "[S]\r\nkeep=1\r\n[T]\r\nother=2\r\n";
+  write_win("C:\\WINDOWS\\locked.ini", kept);
+  write_win("C:\\WINDOWS\\owned.ini", kept);
+  const auto locked = host("C:\\WINDOWS\\locked.ini"), owned = host("C:\\WINDOWS\\owned.ini");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  ASSERT_EQ(::chown(owned.c_str(), plat::testing::child_uid(), static_cast<gid_t>(-1)), 0);
+  auto status = plat::testing::run_child(
+      [] {
+        // Never readable: reads give the defaults, writes fail and open no batch.
+        char buf[16];
+        GetPrivateProfileString("S", "keep", "none", buf, sizeof buf, "locked.ini");
+        if (std::strcmp(buf, "none") != 0) return 1;
+        for (const char* k : {"a", "b"}) {
+          if (WritePrivateProfileString("S", k, "v", "locked.ini")) return 2;
+          if (GetLastError() != ERROR_ACCESS_DENIED) return 3;
+        }
+        // Read while it could be, then made unreadable: the copy in memory is not
+        // written over the file either.
+        GetPrivateProfileString("S", "keep", "none", buf, sizeof buf, "owned.ini");
+        if (std::strcmp(buf, "1") != 0) return 4;
+        auto file = plat::paths::to_host("C:\\WINDOWS\\owned.ini");
+        if (::chmod(file->c_str(), 0) != 0) return 5;
+        if (WritePrivateProfileString("S", "a", "v", "owned.ini") || GetLastError() != ERROR_ACCESS_DENIED) return 6;
+        return 0;
+      },
+      true);
+  if (!status) GTEST_SKIP() << "no unprivileged user to run the child as";
+  EXPECT_TRUE(exited_with(status, 0)) << *status;
+  ::chmod(locked.c_str(), 0644);
+  ::chmod(owned.c_str(), 0644);
+  EXPECT_EQ(*read_host(locked), kept);
+  EXPECT_EQ(*read_host(owned), kept);
+  auto ev = events();
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[0], "profile write failed: C:\\WINDOWS\\locked.ini error 5");
+  EXPECT_EQ(ev[2], "profile write failed: C:\\WINDOWS\\owned.ini error 5");
+}
+
+TEST_F(Profile, AReadOnlyFileIsNotChanged) {
+  const std::string kept = "[S]\r\nkeep=1\r\n";
+  write_win("C:\\WINDOWS\\ro.ini", kept);
+  const auto file = host("C:\\WINDOWS\\ro.ini");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  ASSERT_TRUE(GetFileAttributes("C:\\WINDOWS\\ro.ini") & FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "ro.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(WritePrivateProfileString("S", nullptr, nullptr, "ro.ini"));
+  EXPECT_EQ(get("S", "keep", "?", 256, "ro.ini"), "1");
+  // Made read-only while changes were collected: the flush fails and keeps them.
+  write_win("C:\\WINDOWS\\late.ini", kept);
+  ASSERT_TRUE(WritePrivateProfileString("S", "a", "1", "late.ini"));
+  ASSERT_TRUE(WritePrivateProfileString("S", "b", "2", "late.ini"));
+  const auto late = host("C:\\WINDOWS\\late.ini");
+  const std::string written = *read_host(late);
+  ASSERT_EQ(::chmod(late.c_str(), 0444), 0);
+  EXPECT_FALSE(WritePrivateProfileString(nullptr, nullptr, nullptr, "late.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(*read_host(late), written);
+  EXPECT_EQ(get("S", "b", "?", 256, "late.ini"), "2");
+  EXPECT_EQ(*read_host(file), kept);
+  EXPECT_EQ(events().size(), 3u);
+}
+
+TEST_F(Profile, ProcessesCreatingOneFileUnderNamesOfDifferentCaseMakeOneFile) {
+  constexpr int kRounds = 10, kWrites = 5;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string base = "C:\\Case" + std::to_string(round);
+    const std::string spellings[] = {base + ".ini", base.substr(0, 3) + "CASE" + std::to_string(round) + ".INI"};
+    auto statuses = plat::testing::run_children_together(2, [&](int p) {
+      int bad = 0;
+      for (int i = 0; i < kWrites; ++i) {
+        std::string k = "p" + std::to_string(p) + "k" + std::to_string(i);
+        bad |= !WritePrivateProfileString("S", k.c_str(), "1", spellings[p].c_str());
+      }
+      bad |= !WritePrivateProfileString(nullptr, nullptr, nullptr, spellings[p].c_str());
+      return bad;
+    });
+    for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(root() / "C"))
+      files += plat::paths::iequal(e.path().filename().string(), "case" + std::to_string(round) + ".ini");
+    EXPECT_EQ(files, 1) << "round " << round;
+    std::vector<char> buf(4096);
+    GetPrivateProfileString("S", nullptr, "", buf.data(), 4096, spellings[0].c_str());
+    EXPECT_EQ(names(buf.data()).size(), static_cast<size_t>(2 * kWrites)) << "round " << round;
   }
 }
 

@@ -3,13 +3,17 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kernel/signals.h"
+
 namespace plat::settings {
 
 std::atomic<bool> g_batch_open{false};
 
+// Also makes SIGTERM and SIGHUP write the collected changes before the process ends.
 void batch_opened() {
   static std::once_flag at_exit;
   std::call_once(at_exit, [] { std::atexit([] { flush_all(); }); });
+  plat::signals::flush_before_termination();
   g_batch_open.store(true, std::memory_order_relaxed);
 }
 

@@ -134,43 +134,49 @@ bool is_text(const Value& v) {
          v.data.find('\0') == v.data.size() - 1;
 }
 
-// Writes a key and its sub-keys; the root (empty path) gets its "[]" header only
-// when it holds values.
-void format_key(const Key& k, const std::string& path, std::string& out) {
-  if (!path.empty() || !k.values.empty()) {
-    out += '[';
-    out += path;
-    out += "]\n";
-    for (const auto& v : k.values) {
-      quote(out, v.name);
-      out += '=';
-      if (is_text(v)) {
-        quote(out, std::string_view(v.data).substr(0, v.data.size() - 1));
-      } else if (v.type == 4 && v.data.size() == 4) {
-        std::uint32_t n;
-        std::memcpy(&n, v.data.data(), 4);
-        char b[16];
-        std::snprintf(b, sizeof b, "dword:%08x", n);
+void format_values(const Key& k, std::string& out) {
+  for (const auto& v : k.values) {
+    quote(out, v.name);
+    out += '=';
+    if (is_text(v)) {
+      quote(out, std::string_view(v.data).substr(0, v.data.size() - 1));
+    } else if (v.type == 4 && v.data.size() == 4) {
+      std::uint32_t n;
+      std::memcpy(&n, v.data.data(), 4);
+      char b[16];
+      std::snprintf(b, sizeof b, "dword:%08x", n);
+      out += b;
+    } else {
+      out += "hex(" + std::to_string(v.type) + "):";
+      for (size_t i = 0; i < v.data.size(); ++i) {
+        char b[4];
+        std::snprintf(b, sizeof b, i ? ",%02x" : "%02x", static_cast<unsigned char>(v.data[i]));
         out += b;
-      } else {
-        out += "hex(" + std::to_string(v.type) + "):";
-        for (size_t i = 0; i < v.data.size(); ++i) {
-          char b[4];
-          std::snprintf(b, sizeof b, i ? ",%02x" : "%02x", static_cast<unsigned char>(v.data[i]));
-          out += b;
-        }
       }
-      out += '\n';
     }
     out += '\n';
   }
-  for (const auto& [name, sub] : k.subs) format_key(*sub, path.empty() ? name : path + "\\" + name, out);
+  out += '\n';
 }
 
 }  // namespace
 
 bool NameLess::operator()(const std::string& a, const std::string& b) const {
   return plat::paths::icompare(a, b) < 0;
+}
+
+Key::~Key() {
+  // Sub-keys are freed from a list, not by recursion: a path of any depth is freed
+  // without running out of stack.
+  std::vector<std::unique_ptr<Key>> doomed;
+  for (auto& [name, sub] : subs) doomed.push_back(std::move(sub));
+  subs.clear();
+  while (!doomed.empty()) {
+    std::unique_ptr<Key> k = std::move(doomed.back());
+    doomed.pop_back();
+    for (auto& [name, sub] : k->subs) doomed.push_back(std::move(sub));
+    k->subs.clear();
+  }
 }
 
 Key* Key::find(const std::string& name) const {
@@ -211,6 +217,7 @@ bool Key::erase_value(std::string_view name) {
 std::unique_ptr<Key> parse_hive(std::string_view text) {
   auto root = std::make_unique<Key>();
   Key* cur = nullptr;
+  std::vector<std::string_view> names;
   size_t i = 0;
   while (i < text.size()) {
     size_t j = text.find('\n', i);
@@ -229,15 +236,24 @@ std::unique_ptr<Key> parse_hive(std::string_view text) {
       if (close == std::string_view::npos || close == 1) continue;
       std::string_view path = line.substr(1, close - 1);
       if (path.find('\0') != std::string_view::npos) continue;
-      Key* k = root.get();
+      // The names first: a key deeper or with a longer name than the registry allows
+      // is refused, with its values (the rest of the hive is kept).
+      names.clear();
+      bool refused = false;
       size_t a = 0;
-      while (a <= path.size()) {
+      while (a <= path.size() && !refused) {
         size_t b = path.find('\\', a);
         if (b == std::string_view::npos) b = path.size();
-        if (b > a) k = k->create(std::string(path.substr(a, b - a)));
+        if (b > a) {
+          names.push_back(path.substr(a, b - a));
+          refused = b - a > kMaxKeyName || names.size() > kMaxKeyDepth;
+        }
         a = b + 1;
       }
-      if (k != root.get()) cur = k;
+      if (refused || names.empty()) continue;
+      Key* k = root.get();
+      for (std::string_view n : names) k = k->create(std::string(n));
+      cur = k;
       continue;
     }
     if (!cur) continue;  // values before the first key (or under a broken header) are dropped
@@ -249,7 +265,39 @@ std::unique_ptr<Key> parse_hive(std::string_view text) {
 
 std::string format_hive(const Key& root) {
   std::string out = "; savers registry hive, text format 1\n\n";
-  format_key(root, "", out);
+  if (!root.values.empty()) {
+    out += "[]\n";
+    format_values(root, out);
+  }
+  // Depth first without recursion: a stack of keys with the next sub-key to visit and
+  // the length of their path in `path`.
+  struct Frame {
+    const Key* key;
+    decltype(root.subs.begin()) next;
+    size_t path_len;
+  };
+  std::vector<Frame> stack{{&root, root.subs.begin(), 0}};
+  std::string path;
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == f.key->subs.end()) {
+      stack.pop_back();
+      continue;
+    }
+    const auto& [name, sub] = *f.next;
+    ++f.next;
+    path.resize(f.path_len);
+    if (!path.empty()) path += '\\';
+    path += name;
+    // A key without values that has sub-keys is made by their headers.
+    if (!sub->values.empty() || sub->subs.empty()) {
+      out += '[';
+      out += path;
+      out += "]\n";
+      format_values(*sub, out);
+    }
+    stack.push_back({sub.get(), sub->subs.begin(), path.size()});
+  }
   return out;
 }
 

@@ -12,9 +12,14 @@
 //                                         holds values (before every other key)
 //
 // Quoted text escapes \\ \" and bytes below 32 or 127 as \n \r \t or \xHH; other bytes
-// are written as they are. Every key has its own [header] (empty keys too), written
-// depth first with sub-keys in case-insensitive name order and values in creation
-// order. Lines that do not parse are skipped; the rest is kept.
+// are written as they are. A header makes its key and every key on its path, so a key
+// gets its own [header] when it holds values or has no sub-keys (empty keys too), and
+// a path's header is written once, not once per level. Keys are written depth first
+// with sub-keys in case-insensitive name order, values in creation order. Lines that
+// do not parse are skipped; the rest is kept. A header deeper than kMaxKeyDepth names
+// or with a name longer than kMaxKeyName characters is refused with its values, as
+// the registry refuses such keys. Nothing in reading, writing or freeing a hive
+// recurses per level.
 #pragma once
 #include <map>
 #include <memory>
@@ -25,6 +30,10 @@
 #include "win_types.h"
 
 namespace plat::registry {
+
+// The registry's limits: names of keys on a path, characters of a key's name.
+inline constexpr size_t kMaxKeyDepth = 512;
+inline constexpr size_t kMaxKeyName = 255;
 
 struct NameLess {
   bool operator()(const std::string& a, const std::string& b) const;
@@ -37,6 +46,11 @@ struct Value {
 };
 
 struct Key {
+  Key() = default;
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+  ~Key();  // frees sub-keys of any depth without recursion
+
   std::map<std::string, std::unique_ptr<Key>, NameLess> subs;
   std::vector<Value> values;  // creation order
 

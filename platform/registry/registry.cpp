@@ -4,8 +4,10 @@
 // lose each other's writes: the first change after a flush point at once, the ones
 // that follow it together at the next flush point (kernel/settings_batch.h). Changes
 // waiting to be written are kept as a list and applied again to a file that another
-// process replaced meanwhile. Open keys remember their path, not a node, so a key that
-// another process deleted reports ERROR_KEY_DELETED.
+// process replaced meanwhile. A hive file that exists but cannot be read, or is
+// read-only, is never written over: the change fails and an event names the file.
+// Open keys remember their path, not a node, so a key that another process deleted
+// reports ERROR_KEY_DELETED.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -151,19 +153,27 @@ const bool registered = (plat::on_reset([] {
                          true);
 
 // Brings a hive up to date with its file; changes not yet written are applied again
-// to a file that another process replaced. Call with reg().m held.
-Key& refresh(Hive& h) {
+// to a file that another process replaced. A file that exists but cannot be read
+// reads as empty, is read again at the next call, and sets *read_error. Call with
+// reg().m held.
+Key& refresh(Hive& h, DWORD* read_error = nullptr) {
+  if (read_error) *read_error = 0;
   if (h.loaded && h.root && h.writing.load()) return *h.root;
   if (!h.loaded) h.folder = plat::paths::root();
   fs::path p = h.path();
   Stamp st = stamp_of(p);
   if (h.loaded && st == h.stamp && h.root) return *h.root;
   std::string text;
-  if (st.exists)
-    if (auto t = plat::files::read_whole(p)) text = std::move(*t);
+  DWORD err = 0;
+  if (st.exists) {
+    if (auto t = plat::files::read_whole(p, &err)) text = std::move(*t);
+    else if (err == ERROR_FILE_NOT_FOUND) err = 0;  // gone meanwhile: as missing
+  }
+  if (read_error) *read_error = err;
   h.root = plat::registry::parse_hive(text);
   for (const Change& c : h.waiting) apply(*h.root, c);
   h.stamp = st;
+  if (err) h.stamp.size = -1;  // matches no file: read again next time
   h.loaded = true;
   return *h.root;
 }
@@ -240,7 +250,17 @@ template <class F>
 LONG change_hive(Hive& hive, F check) {
   std::optional<FileLock> lock;
   if (!hive.collecting) lock.emplace(hive.loaded ? hive.folder : plat::paths::root());
-  Key& root = refresh(hive);
+  DWORD read_err = 0;
+  Key& root = refresh(hive, &read_err);
+  if (!hive.collecting) {
+    // A file that exists but cannot be read is never replaced by what we know of it
+    // (a hive kept from before may no longer be readable).
+    if (!read_err) read_err = plat::files::read_access(hive.path());
+    if (read_err) {
+      report_failure(hive, read_err);
+      return static_cast<LONG>(read_err);
+    }
+  }
   std::vector<Change> changes;
   LONG rc = check(root, changes);
   bool changed = false;
@@ -281,7 +301,7 @@ std::vector<std::string> split(LPCSTR sub) {
 }
 
 bool valid_name(const std::string& n) {
-  if (n.size() > 255) return false;
+  if (n.size() > plat::registry::kMaxKeyName) return false;
   for (unsigned char c : n)
     if (c < 32) return false;
   return true;
@@ -418,6 +438,8 @@ LONG RegCreateKeyEx(HKEY hKey, LPCSTR sub, DWORD, LPSTR, DWORD, REGSAM, LPSECURI
   OpenKey where;
   Key* key = nullptr;
   if (LONG rc = resolve(hKey, where, key); rc != ERROR_SUCCESS) return rc;
+  // A key deeper than the registry allows could not be read back.
+  if (where.path.size() + path.size() > plat::registry::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
   bool created = false;
   if (!key || !walk(key, path)) {
     LONG rc = modify(hKey, [&](Key& k, const std::vector<std::string>& at, std::vector<Change>& changes) {

@@ -1,6 +1,8 @@
 #include "win_registry.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 
 #include "kernel/file_io.h"
 #include "registry/hive.h"
+#include "testing/core/children.h"
 #include "testing/core/fixture.h"
 
 namespace {
@@ -344,6 +347,78 @@ TEST(RegistryHive, AnyBytesParseAndSettleAfterOneRewrite) {
   }
 }
 
+TEST(RegistryHive, KeysBeyondTheRegistrysLimitsAreRefusedAndTheRestKept) {
+  auto path = [](size_t depth, const std::string& name) {
+    std::string p = "Deep";
+    for (size_t i = 1; i < depth; ++i) p += "\\" + name;
+    return p;
+  };
+  struct Case {
+    size_t depth;
+    std::string name;
+    bool kept;
+  } cases[] = {
+      {512, "a", true},  {513, "a", false}, {20000, "a", false},
+      {2, std::string(255, 'n'), true}, {2, std::string(256, 'n'), false},
+  };
+  for (const auto& c : cases) {
+    std::string text = "[Before]\n\"v\"=dword:00000001\n[" + path(c.depth, c.name) +
+                       "]\n\"deep\"=dword:00000002\n[After]\n\"v\"=dword:00000003\n";
+    auto root = plat::registry::parse_hive(text);
+    EXPECT_TRUE(root->find("Before") && root->find("Before")->find_value("v")) << c.depth;
+    EXPECT_TRUE(root->find("After") && root->find("After")->find_value("v")) << c.depth;
+    EXPECT_EQ(root->find("Deep") != nullptr, c.kept) << c.depth << " " << c.name.size();
+    // What is written back is no larger than what was read.
+    EXPECT_LE(plat::registry::format_hive(*root).size(), text.size() + 64) << c.depth;
+  }
+}
+
+TEST(RegistryHive, AnyDepthInMemoryIsWrittenAndFreedWithoutRecursion) {
+  // Deeper than any stack would allow a call per level; written as one header.
+  constexpr size_t kDepth = 300000;
+  {
+    plat::registry::Key root;
+    plat::registry::Key* k = &root;
+    for (size_t i = 0; i < kDepth; ++i) k = k->create("a");
+    k->set_value("v", 4, std::string(4, '\0'));
+    root.create("b");
+    std::string text = plat::registry::format_hive(root);
+    EXPECT_LT(text.size(), 2 * kDepth + 200);
+    EXPECT_NE(text.find("[b]\n"), std::string::npos);
+  }
+  // A chain of keys each holding a value: one header a key.
+  plat::registry::Key root;
+  plat::registry::Key* k = &root;
+  for (int i = 0; i < 4; ++i) {
+    k = k->create("k");
+    k->set_value("v", 4, std::string(4, '\0'));
+  }
+  std::string text = plat::registry::format_hive(root);
+  EXPECT_NE(text.find("[k]\n"), std::string::npos);
+  EXPECT_NE(text.find("[k\\k\\k\\k]\n"), std::string::npos);
+  EXPECT_EQ(plat::registry::format_hive(*plat::registry::parse_hive(text)), text);
+}
+
+TEST_F(Registry, AHiveWithADeepPathKeepsItsOtherKeysAndItsSize) {
+  std::string deep = "Software";
+  for (int i = 0; i < 20000; ++i) deep += "\\a";
+  const std::string text = "; hive\n\n[Software\\Kept]\n\"v\"=\"1\"\n\n[" + deep + "]\n\n";
+  std::ofstream(root() / "HKEY_CURRENT_USER.txt", std::ios::binary) << text;
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\New");
+  ASSERT_EQ(set_sz(k, "n", "2"), ERROR_SUCCESS);
+  RegCloseKey(k);
+  plat::reset_all();
+  EXPECT_LT(read_host(root() / "HKEY_CURRENT_USER.txt")->size(), text.size());
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Kept", "v"), "1");
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\New", "n"), "2");
+  // Nor can such a key be made.
+  std::string too_deep = "Software";
+  for (int i = 0; i < 512; ++i) too_deep += "\\a";
+  HKEY d = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, too_deep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &d, nullptr),
+            static_cast<LONG>(ERROR_INVALID_PARAMETER));
+}
+
 }  // namespace
 
 namespace {
@@ -487,6 +562,60 @@ TEST_F(Registry, AProcessKilledInTheMiddleOfABatchLeavesOneWholeVersion) {
   for (const auto& e : std::filesystem::directory_iterator(root()))
     temps += e.path().filename().string().rfind(".HKEY_CURRENT_USER.txt.", 0) == 0;
   EXPECT_EQ(temps, 0);
+}
+
+
+
+TEST_F(Registry, AHiveThatCannotBeReadIsNeverWrittenOver) {
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Kept");
+  ASSERT_EQ(set_sz(k, "v", "1"), ERROR_SUCCESS);
+  RegCloseKey(k);
+  plat::reset_all();  // written; the child starts as a new process would
+  const auto hive = root() / "HKEY_CURRENT_USER.txt";
+  const std::string kept = *read_host(hive);
+  for (bool read_first : {false, true}) {
+    ASSERT_EQ(::chown(hive.c_str(), read_first ? plat::testing::child_uid() : 0, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(hive.c_str(), read_first ? 0600 : 0), 0);
+    auto status = plat::testing::run_child(
+        [&] {
+          if (read_first) {
+            // Read while it could be, then made unreadable: the copy in memory is not
+            // written over the file.
+            if (plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Kept", "v") != "1") return 1;
+            if (::chmod(hive.c_str(), 0) != 0) return 2;
+          }
+          HKEY c = nullptr;
+          for (int i = 0; i < 2; ++i) {
+            LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                     &c, nullptr);
+            if (rc != static_cast<LONG>(ERROR_ACCESS_DENIED)) return 3;
+          }
+          return 0;
+        },
+        true);
+    if (!status) GTEST_SKIP() << "no unprivileged user to run the child as";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << " read first " << read_first;
+    ASSERT_EQ(::chmod(hive.c_str(), 0600), 0);
+    EXPECT_EQ(*read_host(hive), kept);
+  }
+  auto ev = events();
+  ASSERT_EQ(ev.size(), 4u);
+  EXPECT_EQ(ev[0], "registry write failed: HKEY_CURRENT_USER.txt error 5");
+}
+
+TEST_F(Registry, AReadOnlyHiveIsNotChanged) {
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Kept");
+  ASSERT_EQ(set_sz(k, "v", "1"), ERROR_SUCCESS);
+  plat::reset_all();
+  const auto hive = root() / "HKEY_CURRENT_USER.txt";
+  const std::string kept = *read_host(hive);
+  ASSERT_EQ(::chmod(hive.c_str(), 0400), 0);
+  k = nullptr;  // the reset closed it
+  EXPECT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Software\\Kept", &k), ERROR_SUCCESS);
+  EXPECT_EQ(set_sz(k, "v", "2"), static_cast<LONG>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(*read_host(hive), kept);
+  EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Kept", "v"), "1");
+  RegCloseKey(k);
 }
 
 }  // namespace
