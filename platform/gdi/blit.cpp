@@ -1,5 +1,6 @@
 // Blits: BitBlt, StretchBlt, the DIB transfers and ScrollDC, with all 256 ternary codes.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -11,6 +12,8 @@ namespace plat::gdi {
 namespace {
 using LL = long long;
 
+std::atomic<bool> g_blit_rows{true};
+
 bool same_table(const Surface& a, const Surface& b) {
   if (a.colors.size() != b.colors.size()) return false;
   for (std::size_t i = 0; i < a.colors.size(); ++i) {
@@ -21,6 +24,8 @@ bool same_table(const Surface& a, const Surface& b) {
   return true;
 }
 }  // namespace
+
+void set_blit_rows(bool on) { g_blit_rows.store(on, std::memory_order_relaxed); }
 
 Converter make_converter(const Surface& src, const Surface& dst, Dc* src_dc, Dc* dst_dc) {
   Converter c;
@@ -88,6 +93,8 @@ bool fast_copy(Dc& dst, RECT drect, Surface& src, int sx, int sy, const Converte
   if (conv.mode != Converter::kIdentity || d.bpp != src.bpp || (d.bpp % 8) != 0) return false;
   const int bytes = d.bpp / 8;
   const bool same = &d == &src;
+  // A 32-bit RGB surface holds 0x00RRGGBB: the top byte a source may carry is cleared.
+  const bool rgb32 = d.kind == PixKind::Rgb32 && d.bpp == 32;
   // Rows in an order that reads each source row before it is overwritten.
   const bool bottom_up = same && sy < drect.top;
   std::vector<RECT> pieces;
@@ -96,15 +103,23 @@ bool fast_copy(Dc& dst, RECT drect, Surface& src, int sx, int sy, const Converte
   // path copies the source first.
   if (same && pieces.size() > 1) return false;
   if (bottom_up) std::reverse(pieces.begin(), pieces.end());
+  auto copy = [&](std::uint8_t* to, const std::uint8_t* from, int n) {
+    if (!rgb32) {
+      std::memmove(to, from, static_cast<std::size_t>(n) * bytes);
+    } else if (same) {
+      std::memmove(to, from, static_cast<std::size_t>(n) * 4);
+      copy_rgb32(to, to, static_cast<std::size_t>(n));
+    } else {
+      copy_rgb32(to, from, static_cast<std::size_t>(n));
+    }
+  };
   for (const RECT& c : pieces) {
     const int ox = sx + (c.left - drect.left), oy = sy + (c.top - drect.top);
-    const std::size_t n = static_cast<std::size_t>(c.right - c.left) * bytes;
+    const int n = c.right - c.left;
     if (bottom_up) {
-      for (LONG y = c.bottom - 1; y >= c.top; --y)
-        std::memmove(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
+      for (LONG y = c.bottom - 1; y >= c.top; --y) copy(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
     } else {
-      for (LONG y = c.top; y < c.bottom; ++y)
-        std::memmove(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
+      for (LONG y = c.top; y < c.bottom; ++y) copy(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
     }
   }
   return true;
@@ -142,7 +157,8 @@ void map_row(const std::uint8_t* srow, std::uint8_t* drow, const int* cols, int 
 // source column of each destination column is found once per call, the source row
 // once per row, and the common formats copy rows in a tight loop.
 void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, const Surface& s, const RECT& sr,
-                  long long sw, long long sh, const Converter& conv, std::uint8_t rop, const Pattern& pat) {
+                  long long sw, long long sh, const Converter& conv, std::uint8_t rop, const Pattern& pat,
+                  bool rows) {
   Surface& d = *dst.surf;
   const long long dw = LL{drect.right} - drect.left, dh = LL{drect.bottom} - drect.top;
   const RECT cb = dst.eff.bounds();
@@ -171,7 +187,7 @@ void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, cons
     const int* col = cols.data() - xa;  // indexed by destination column
     const std::uint32_t smask = s.bpp == 32 && s.kind == PixKind::Rgb32 ? 0xFFFFFFu : 0xFFFFFFFFu;
     const std::uint32_t dmask = d.all_bits();
-    const bool fast_fmt = (s.bpp == 8 || s.bpp == 32) && (d.bpp == 8 || d.bpp == 32) &&
+    const bool fast_fmt = rows && (s.bpp == 8 || s.bpp == 32) && (d.bpp == 8 || d.bpp == 32) &&
                           (conv.mode == Converter::kIdentity || (conv.mode == Converter::kLut && s.bpp == 8 && conv.lut.size() >= 256));
     const Rop3 code(rop);
     const bool uses_p = rop_uses_pattern(rop);
@@ -262,7 +278,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
                   const Converter& conv, std::uint8_t rop, int stretch_mode) {
   using LL = long long;
   const LL dw = LL{drect.right} - drect.left, dh = LL{drect.bottom} - drect.top;
-  const LL sw = LL{srect.right} - srect.left, sh = LL{srect.bottom} - srect.top;
+  LL sw = LL{srect.right} - srect.left, sh = LL{srect.bottom} - srect.top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   Surface& d = *dst.surf;
   const bool uses_p = rop_uses_pattern(rop);
@@ -273,6 +289,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
   }
   LockTwo lock(&d, &src);
   dst.update_clip();
+  const bool rows = g_blit_rows.load(std::memory_order_relaxed);
   // Destination rows/columns that see the source surface at all.
   const bool plain = dw == sw && dh == sh && !mirror_x && !mirror_y;
   if (plain) {
@@ -283,7 +300,9 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
     drect = RECT{static_cast<LONG>(drect.left + (l - srect.left)), static_cast<LONG>(drect.top + (t - srect.top)),
                  static_cast<LONG>(drect.left + (r - srect.left)), static_cast<LONG>(drect.top + (b - srect.top))};
     srect = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
-    if (rop == 0xCC && fast_copy(dst, drect, src, srect.left, srect.top, conv)) {
+    sw = r - l;
+    sh = b - t;
+    if (rop == 0xCC && rows && fast_copy(dst, drect, src, srect.left, srect.top, conv)) {
       if (d.is_screen) screen_touched(drect, dst.eff.bounds());
       return;
     }
@@ -301,9 +320,16 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
       std::copy(src.masks, src.masks + 3, copy.masks);
       copy.mono = src.mono;
       if (copy.allocate(static_cast<int>(r - l), static_cast<int>(b - t), src.bpp)) {
-        for (long long y = t; y < b; ++y)
+        for (long long y = t; y < b; ++y) {
+          if (src.bpp % 8 == 0) {
+            const std::size_t px = static_cast<std::size_t>(src.bpp / 8);
+            std::memcpy(copy.row(static_cast<int>(y - t)), src.row(static_cast<int>(y)) + static_cast<std::size_t>(l) * px,
+                        static_cast<std::size_t>(r - l) * px);
+            continue;
+          }
           for (long long x = l; x < r; ++x)
             copy.put(static_cast<int>(x - l), static_cast<int>(y - t), src.get(static_cast<int>(x), static_cast<int>(y)));
+        }
         sp = &copy;
         sr = RECT{static_cast<LONG>(srect.left - l), static_cast<LONG>(srect.top - t),
                   static_cast<LONG>(srect.right - l), static_cast<LONG>(srect.bottom - t)};
@@ -316,7 +342,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
   const bool combine = (shrink_x || shrink_y) &&
                        (stretch_mode == BLACKONWHITE || stretch_mode == WHITEONBLACK || stretch_mode == HALFTONE);
   if (!combine) {
-    nearest_blit(dst, drect, mirror_x, mirror_y, s, sr, sw, sh, conv, rop, pat);
+    nearest_blit(dst, drect, mirror_x, mirror_y, s, sr, sw, sh, conv, rop, pat, rows);
     if (d.is_screen) screen_touched(drect, dst.eff.bounds());
     return;
   }

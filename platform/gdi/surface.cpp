@@ -90,17 +90,6 @@ int mask_bits(std::uint32_t m) {
   while (m & 1) { m >>= 1; ++n; }
   return n;
 }
-std::uint32_t expand(std::uint32_t v, std::uint32_t m) {
-  if (!m) return 0;
-  int bits = mask_bits(m);
-  std::uint32_t c = (v & m) >> mask_shift(m);
-  if (bits >= 8) return c >> (bits - 8);
-  // Replicate the high bits into the low ones, so full intensity reads 255.
-  std::uint32_t out = c << (8 - bits);
-  out |= out >> bits;
-  if (bits < 4) out |= out >> (2 * bits);
-  return out & 0xFF;
-}
 std::uint32_t compress(std::uint32_t c8, std::uint32_t m) {
   if (!m) return 0;
   int bits = mask_bits(m);
@@ -128,8 +117,7 @@ COLORREF Surface::to_rgb(std::uint32_t v) const {
     }
     case PixKind::Mask16:
     case PixKind::Mask32:
-      return RGB(static_cast<BYTE>(expand(v, masks[0])), static_cast<BYTE>(expand(v, masks[1])),
-                 static_cast<BYTE>(expand(v, masks[2])));
+      return MaskChannels(masks).to_colorref(v);
   }
   return 0;
 }
