@@ -144,18 +144,184 @@ struct FloorStepper {
   }
 };
 
-// Copies the source row through the column map, converting each value.
-template <class S, class D, class Conv>
-void map_row(const std::uint8_t* srow, std::uint8_t* drow, const int* cols, int x0, int x1, std::uint32_t smask,
-             std::uint32_t dmask, Conv conv) {
-  const S* sp = reinterpret_cast<const S*>(srow);
-  D* dp = reinterpret_cast<D*>(drow);
-  for (int x = x0; x < x1; ++x) dp[x] = static_cast<D>(conv(sp[cols[x]] & smask) & dmask);
+// ---- Source rows in the destination's format -------------------------------------------
+// A blit onto an 8- or 32-bit surface maps a source row into the destination's raw
+// values in one loop: out[x] for destination columns [x0, x1) is the value of source
+// column col[x] (or x + off along a plain copy's row), converted as the per-pixel
+// loop converts it. How the source is read and converted is chosen once per blit.
+
+// The raw value of column c of a source row.
+template <int Bpp>
+inline std::uint32_t read_px(const std::uint8_t* row, int c) {
+  if constexpr (Bpp == 1) {
+    return (row[c >> 3] >> (7 - (c & 7))) & 1u;
+  } else if constexpr (Bpp == 4) {
+    return (c & 1) ? (row[c >> 1] & 0x0Fu) : static_cast<std::uint32_t>(row[c >> 1] >> 4);
+  } else if constexpr (Bpp == 8) {
+    return row[c];
+  } else if constexpr (Bpp == 16) {
+    std::uint16_t v;
+    std::memcpy(&v, row + 2 * static_cast<std::ptrdiff_t>(c), 2);
+    return v;
+  } else if constexpr (Bpp == 24) {
+    const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(c);
+    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+  } else {
+    std::uint32_t v;
+    std::memcpy(&v, row + 4 * static_cast<std::ptrdiff_t>(c), 4);
+    return v;
+  }
+}
+
+class RowMap {
+ public:
+  // How a raw source value becomes a destination value.
+  enum Kind : std::uint8_t {
+    kMasked,     // the value itself, masked (same format; 24-bit RGB into 32)
+    kTable,      // a table of every value (sources of 8 bits or fewer)
+    kMasksRgb,   // channel masks into 32-bit RGB
+    kRgbSystem,  // RGB into the nearest system entry
+    kMasksSystem,  // channel masks into the nearest system entry
+    kConverter,  // anything else, through the blit's converter
+  };
+
+  // Unusable (fn_ null) unless the destination holds 8- or 32-bit values.
+  RowMap(const Surface& s, const Surface& d, const Converter& conv) : masks_(s.masks), conv_(&conv) {
+    if ((d.bpp != 8 && d.bpp != 32) || d.mono) return;
+    smask_ = s.bpp == 32 && s.kind == PixKind::Rgb32 ? 0xFFFFFFu : 0xFFFFFFFFu;
+    dmask_ = d.all_bits();
+    Kind k = kConverter;
+    if (conv.mode == Converter::kIdentity && s.bpp == d.bpp) {
+      k = kMasked;
+      mask_ = smask_ & dmask_;
+    } else if (conv.mode == Converter::kLut && s.bpp <= 8) {
+      k = kTable;
+      const std::size_t n = std::size_t{1} << s.bpp;
+      for (std::size_t i = 0; i < n; ++i) table_[i] = (i < conv.lut.size() ? conv.lut[i] : 0) & dmask_;
+    } else if (conv.mode == Converter::kGeneric && s.bpp >= 16) {
+      const bool rgb = s.kind == PixKind::Rgb32 || s.kind == PixKind::Rgb24;
+      const bool with_masks = s.kind == PixKind::Mask16 || s.kind == PixKind::Mask32;
+      if (d.kind == PixKind::Rgb32 && rgb) {
+        k = kMasked;
+        mask_ = 0xFFFFFFu;
+      } else if (d.kind == PixKind::Rgb32 && with_masks) {
+        k = kMasksRgb;
+      } else if (d.kind == PixKind::Sys8 && rgb) {
+        k = kRgbSystem;
+      } else if (d.kind == PixKind::Sys8 && with_masks) {
+        k = kMasksSystem;
+      }
+    }
+    if (d.bpp == 8)
+      fn_ = pick<std::uint8_t>(s.bpp, k);
+    else
+      fn_ = pick<std::uint32_t>(s.bpp, k);
+  }
+  bool usable() const { return fn_ != nullptr; }
+
+  // Columns [x0, x1) of `out` (a row of the destination's format) from source row
+  // `srow`: source column col[x], or x + off where col is null.
+  void operator()(const std::uint8_t* srow, std::uint8_t* out, const int* col, int off, int x0, int x1) const {
+    fn_(*this, srow, out, col, off, x0, x1);
+  }
+
+ private:
+  using Fn = void (*)(const RowMap&, const std::uint8_t*, std::uint8_t*, const int*, int, int, int);
+
+  template <class Out>
+  static Fn pick(int bpp, Kind k) {
+    switch (k) {
+      case kTable:
+        switch (bpp) {
+          case 1: return &row<Out, 1, kTable>;
+          case 4: return &row<Out, 4, kTable>;
+          case 8: return &row<Out, 8, kTable>;
+        }
+        break;
+      case kMasked:
+        switch (bpp) {
+          case 8: return &row<Out, 8, kMasked>;
+          case 24: return &row<Out, 24, kMasked>;
+          case 32: return &row<Out, 32, kMasked>;
+        }
+        break;
+      case kMasksRgb: return bpp == 16 ? &row<Out, 16, kMasksRgb> : &row<Out, 32, kMasksRgb>;
+      case kRgbSystem: return bpp == 24 ? &row<Out, 24, kRgbSystem> : &row<Out, 32, kRgbSystem>;
+      case kMasksSystem: return bpp == 16 ? &row<Out, 16, kMasksSystem> : &row<Out, 32, kMasksSystem>;
+      case kConverter: break;
+    }
+    switch (bpp) {
+      case 1: return &row<Out, 1, kConverter>;
+      case 4: return &row<Out, 4, kConverter>;
+      case 8: return &row<Out, 8, kConverter>;
+      case 16: return &row<Out, 16, kConverter>;
+      case 24: return &row<Out, 24, kConverter>;
+      case 32: return &row<Out, 32, kConverter>;
+    }
+    return nullptr;
+  }
+
+  template <Kind K>
+  std::uint32_t convert(std::uint32_t v) const {
+    if constexpr (K == kMasked) {
+      return v & mask_;
+    } else if constexpr (K == kTable) {
+      return table_[v];
+    } else if constexpr (K == kMasksRgb) {
+      return masks_.to_rgb32(v);
+    } else if constexpr (K == kRgbSystem) {
+      return nearest_system(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
+    } else if constexpr (K == kMasksSystem) {
+      return nearest_system(masks_.to_colorref(v));
+    } else {
+      return (*conv_)(v & smask_) & dmask_;
+    }
+  }
+
+  // Nearest-colour conversions look a run of equal values up once.
+  template <Kind K, class Out, int Bpp, class Col>
+  void loop(const std::uint8_t* srow, Out* out, int x0, int x1, Col col) const {
+    if constexpr (K == kRgbSystem || K == kMasksSystem || K == kConverter) {
+      std::uint32_t last_v = read_px<Bpp>(srow, col(x0));
+      std::uint32_t last = convert<K>(last_v);
+      for (int x = x0; x < x1; ++x) {
+        const std::uint32_t v = read_px<Bpp>(srow, col(x));
+        if (v != last_v) last_v = v, last = convert<K>(v);
+        out[x] = static_cast<Out>(last);
+      }
+    } else {
+      for (int x = x0; x < x1; ++x) out[x] = static_cast<Out>(convert<K>(read_px<Bpp>(srow, col(x))));
+    }
+  }
+
+  template <class Out, int Bpp, Kind K>
+  static void row(const RowMap& m, const std::uint8_t* srow, std::uint8_t* out, const int* col, int off, int x0,
+                  int x1) {
+    Out* o = reinterpret_cast<Out*>(out);
+    if (col)
+      m.loop<K, Out, Bpp>(srow, o, x0, x1, [col](int x) { return col[x]; });
+    else
+      m.loop<K, Out, Bpp>(srow, o, x0, x1, [off](int x) { return x + off; });
+  }
+
+  std::uint32_t smask_ = 0xFFFFFFFFu, dmask_ = 0xFFFFFFFFu, mask_ = 0xFFFFFFFFu;
+  std::uint32_t table_[256] = {};
+  MaskChannels masks_;
+  const Converter* conv_;
+  Fn fn_ = nullptr;
+};
+
+// n destination pixels d = code(p, s, d) with a pattern value per pixel.
+template <class T>
+void rop3_row(T* d, const T* s, const std::uint32_t* p, std::size_t n, const Rop3& code, std::uint32_t mask) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<T>(code(p[i], s[i], d[i]) & mask);
 }
 
 // Nearest-pixel stretching (every mode but the combining ones when shrinking): the
 // source column of each destination column is found once per call, the source row
-// once per row, and the common formats copy rows in a tight loop.
+// once per row. Onto 8- and 32-bit surfaces every row is one loop mapping the source
+// into the destination's format, then the code over the span; only patterns with
+// holes go pixel by pixel (and every blit, when `rows` is false).
 void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, const Surface& s, const RECT& sr,
                   long long sw, long long sh, const Converter& conv, std::uint8_t rop, const Pattern& pat,
                   bool rows) {
@@ -167,109 +333,107 @@ void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, cons
   // cols[x - xa]: the source column of destination column x; the columns that see the
   // source surface are one run, [va, vb).
   std::vector<int> cols(static_cast<std::size_t>(xb - xa));
-  {
-    const long long i0 = xa - drect.left;
-    const long long ii = mirror_x ? dw - 1 - i0 : i0;
-    FloorStepper st(static_cast<__int128>(2 * ii + 1) * sw, 2 * dw, mirror_x ? -2 * sw : 2 * sw);
-    LONG va = xb, vb = xa;
-    for (LONG x = xa; x < xb; ++x, st.next()) {
-      const long long c = sr.left + st.q;
-      if (c >= 0 && c < s.w) {
-        cols[static_cast<std::size_t>(x - xa)] = static_cast<int>(c);
-        va = std::min(va, x);
-        vb = std::max(vb, static_cast<LONG>(x + 1));
-      } else {
-        cols[static_cast<std::size_t>(x - xa)] = -1;
+  const long long i0 = xa - drect.left;
+  const long long ii = mirror_x ? dw - 1 - i0 : i0;
+  FloorStepper st(static_cast<__int128>(2 * ii + 1) * sw, 2 * dw, mirror_x ? -2 * sw : 2 * sw);
+  LONG va = xb, vb = xa;
+  for (LONG x = xa; x < xb; ++x, st.next()) {
+    const long long c = sr.left + st.q;
+    if (c >= 0 && c < s.w) {
+      cols[static_cast<std::size_t>(x - xa)] = static_cast<int>(c);
+      va = std::min(va, x);
+      vb = std::max(vb, static_cast<LONG>(x + 1));
+    } else {
+      cols[static_cast<std::size_t>(x - xa)] = -1;
+    }
+  }
+  if (va >= vb) return;
+  const RECT in{va, drect.top, vb, drect.bottom};
+  const int* col = cols.data() - xa;  // indexed by destination column
+  const std::uint32_t dmask = d.all_bits();
+  const Rop3 code(rop);
+  const bool uses_p = rop_uses_pattern(rop);
+  auto src_row = [&](LONG y) -> long long {
+    long long j = y - drect.top;
+    if (mirror_y) j = dh - 1 - j;
+    return sr.top + static_cast<long long>((static_cast<__int128>(2 * j + 1) * sh) / (2 * dh));
+  };
+  const RowMap map(s, d, conv);
+  const bool solid_p = !uses_p || (pat.w == 1 && pat.h == 1 && pat.skip.empty());
+  const bool row_loops = rows && map.usable() && pat.skip.empty();
+  // A plain copy along the row reads source column x + off.
+  bool contiguous = true;
+  for (LONG x = va + 1; contiguous && x < vb; ++x) contiguous = col[x] == col[x - 1] + 1;
+  const int off = col[va] - va;
+  const int* map_col = contiguous ? nullptr : col;
+  RopTerms terms(code, uses_p ? (pat.px.empty() ? pat.solid : pat.px[0]) : 0);
+  terms.k0 &= dmask, terms.ks &= dmask, terms.kd &= dmask, terms.ksd &= dmask;
+  // The code can read the source in place where it already is in the destination's
+  // format, one pixel per pixel.
+  const bool in_place = contiguous && conv.mode == Converter::kIdentity && s.bpp == d.bpp;
+  const std::size_t dpx = static_cast<std::size_t>(d.bpp / 8);
+  const bool need_row = row_loops && rop != 0xCC && !(solid_p && in_place);
+  std::vector<std::uint8_t> conv_row(need_row ? static_cast<std::size_t>(vb) * dpx : 0);
+  std::vector<std::uint32_t> pat_row(row_loops && !solid_p ? static_cast<std::size_t>(vb) : 0);
+  auto rop_row_of = [&](LONG y, const std::uint8_t* srow, std::uint8_t* drow, LONG x0, LONG x1) {
+    const std::size_t n = static_cast<std::size_t>(x1 - x0);
+    const std::uint8_t* from = srow + static_cast<std::size_t>(x0 + off) * dpx;
+    if (!(solid_p && in_place)) {
+      map(srow, conv_row.data(), map_col, off, x0, x1);
+      from = conv_row.data() + static_cast<std::size_t>(x0) * dpx;
+    }
+    if (solid_p) {
+      rop_row(drow + static_cast<std::size_t>(x0) * dpx, from, n, d.bpp, terms);
+      return;
+    }
+    const int py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
+    const std::uint32_t* prow = pat.px.data() + static_cast<std::size_t>(py) * pat.w;
+    int px = static_cast<int>(((static_cast<long long>(x0) - pat.ox) % pat.w + pat.w) % pat.w);
+    for (LONG x = x0; x < x1; ++x) {
+      pat_row[static_cast<std::size_t>(x)] = prow[px];
+      if (++px == pat.w) px = 0;
+    }
+    if (d.bpp == 8)
+      rop3_row(drow + x0, from, pat_row.data() + x0, n, code, dmask);
+    else
+      rop3_row(reinterpret_cast<std::uint32_t*>(drow) + x0, reinterpret_cast<const std::uint32_t*>(from),
+               pat_row.data() + x0, n, code, dmask);
+  };
+  auto copy_rows = [&](const RECT& c) {
+    for (LONG y = c.top; y < c.bottom; ++y) {
+      const long long sy = src_row(y);
+      if (sy < 0 || sy >= s.h) continue;
+      const std::uint8_t* srow = s.row(static_cast<int>(sy));
+      std::uint8_t* drow = d.row(y);
+      if (row_loops) {
+        if (rop == 0xCC)
+          map(srow, drow, map_col, off, c.left, c.right);
+        else
+          rop_row_of(y, srow, drow, c.left, c.right);
+        continue;
+      }
+      int py = 0;
+      if (uses_p) py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
+      for (LONG x = c.left; x < c.right; ++x) {
+        const std::uint32_t sv = conv(s.get(col[x], static_cast<int>(sy)));
+        std::uint32_t v;
+        if (rop == 0xCC) {
+          v = sv;
+        } else {
+          std::uint32_t p = 0;
+          if (uses_p) {
+            const int px = static_cast<int>(((static_cast<long long>(x) - pat.ox) % pat.w + pat.w) % pat.w);
+            const std::size_t k = static_cast<std::size_t>(py) * pat.w + px;
+            if (!pat.skip.empty() && pat.skip[k]) continue;
+            p = pat.px.empty() ? pat.solid : pat.px[k];
+          }
+          v = code(p, sv, d.get(x, y));
+        }
+        d.put(x, y, v & dmask);
       }
     }
-    if (va >= vb) return;
-    const RECT in{va, drect.top, vb, drect.bottom};
-    const int* col = cols.data() - xa;  // indexed by destination column
-    const std::uint32_t smask = s.bpp == 32 && s.kind == PixKind::Rgb32 ? 0xFFFFFFu : 0xFFFFFFFFu;
-    const std::uint32_t dmask = d.all_bits();
-    const bool fast_fmt = rows && (s.bpp == 8 || s.bpp == 32) && (d.bpp == 8 || d.bpp == 32) &&
-                          (conv.mode == Converter::kIdentity || (conv.mode == Converter::kLut && s.bpp == 8 && conv.lut.size() >= 256));
-    const Rop3 code(rop);
-    const bool uses_p = rop_uses_pattern(rop);
-    auto src_row = [&](LONG y) -> long long {
-      long long j = y - drect.top;
-      if (mirror_y) j = dh - 1 - j;
-      return sr.top + static_cast<long long>((static_cast<__int128>(2 * j + 1) * sh) / (2 * dh));
-    };
-    // Columns [x0, x1) of a source row, in the destination's format, into a row of it
-    // (the common formats only).
-    auto map_src_row = [&](const std::uint8_t* srow, std::uint8_t* to, LONG x0, LONG x1) {
-      const std::uint32_t* lut = conv.mode == Converter::kLut ? conv.lut.data() : nullptr;
-      auto id = [](std::uint32_t v) { return v; };
-      auto table = [lut](std::uint32_t v) { return lut[v]; };
-      if (s.bpp == 8 && d.bpp == 8) {
-        if (lut) map_row<std::uint8_t, std::uint8_t>(srow, to, col, x0, x1, smask, dmask, table);
-        else map_row<std::uint8_t, std::uint8_t>(srow, to, col, x0, x1, smask, dmask, id);
-      } else if (s.bpp == 8) {
-        if (lut) map_row<std::uint8_t, std::uint32_t>(srow, to, col, x0, x1, smask, dmask, table);
-        else map_row<std::uint8_t, std::uint32_t>(srow, to, col, x0, x1, smask, dmask, id);
-      } else if (d.bpp == 8) {
-        map_row<std::uint32_t, std::uint8_t>(srow, to, col, x0, x1, smask, dmask, id);
-      } else {
-        map_row<std::uint32_t, std::uint32_t>(srow, to, col, x0, x1, smask, dmask, id);
-      }
-    };
-    // Other codes with no pattern or a solid one, between the common formats: the
-    // source row in the destination's format (read in place when it already is), then
-    // the code over the whole span at once.
-    const bool solid_p = !uses_p || (pat.w == 1 && pat.h == 1 && pat.skip.empty());
-    const bool rop_rows = rop != 0xCC && fast_fmt && solid_p;
-    RopTerms terms(code, uses_p ? (pat.px.empty() ? pat.solid : pat.px[0]) : 0);
-    terms.k0 &= dmask, terms.ks &= dmask, terms.kd &= dmask, terms.ksd &= dmask;
-    bool in_place = conv.mode == Converter::kIdentity && s.bpp == d.bpp;
-    for (LONG x = va + 1; in_place && x < vb; ++x) in_place = col[x] == col[x - 1] + 1;
-    const std::size_t dpx = static_cast<std::size_t>(d.bpp / 8);
-    std::vector<std::uint8_t> conv_row(rop_rows && !in_place ? static_cast<std::size_t>(vb) * dpx : 0);
-    auto rop_row_of = [&](const std::uint8_t* srow, std::uint8_t* drow, LONG x0, LONG x1) {
-      const std::uint8_t* from = srow + static_cast<std::size_t>(col[x0]) * dpx;
-      if (!in_place) {
-        map_src_row(srow, conv_row.data(), x0, x1);
-        from = conv_row.data() + static_cast<std::size_t>(x0) * dpx;
-      }
-      rop_row(drow + static_cast<std::size_t>(x0) * dpx, from, static_cast<std::size_t>(x1 - x0), d.bpp, terms);
-    };
-    auto copy_rows = [&](const RECT& c) {
-      for (LONG y = c.top; y < c.bottom; ++y) {
-        const long long sy = src_row(y);
-        if (sy < 0 || sy >= s.h) continue;
-        const std::uint8_t* srow = s.row(static_cast<int>(sy));
-        std::uint8_t* drow = d.row(y);
-        if (rop_rows) {
-          rop_row_of(srow, drow, c.left, c.right);
-          continue;
-        }
-        if (rop == 0xCC && fast_fmt) {
-          map_src_row(srow, drow, c.left, c.right);
-          continue;
-        }
-        int py = 0;
-        if (uses_p) py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
-        for (LONG x = c.left; x < c.right; ++x) {
-          const std::uint32_t sv = conv(s.get(col[x], static_cast<int>(sy)));
-          std::uint32_t v;
-          if (rop == 0xCC) {
-            v = sv;
-          } else {
-            std::uint32_t p = 0;
-            if (uses_p) {
-              const int px = static_cast<int>(((static_cast<long long>(x) - pat.ox) % pat.w + pat.w) % pat.w);
-              const std::size_t k = static_cast<std::size_t>(py) * pat.w + px;
-              if (!pat.skip.empty() && pat.skip[k]) continue;
-              p = pat.px.empty() ? pat.solid : pat.px[k];
-            }
-            v = code(p, sv, d.get(x, y));
-          }
-          d.put(x, y, v & dmask);
-        }
-      }
-    };
-    dst.eff.clip_rect(in, copy_rows);
-  }
+  };
+  dst.eff.clip_rect(in, copy_rows);
 }
 
 }  // namespace
