@@ -262,6 +262,13 @@ inline void screen_touched() {
   screen_tiles_mark(0, 0, 1LL << 30, 1LL << 30);
   screen_flag_changed();
 }
+// Set when the system palette changes, so every pixel of a palette screen shows new
+// colours: the back end sends the whole screen once (see ScreenDamage::palette).
+[[gnu::visibility("hidden")]] extern std::atomic<bool> screen_palette_changed;
+inline void screen_palette_touched() {
+  screen_palette_changed.store(true, std::memory_order_release);
+  screen_flag_changed();
+}
 // Marks a rectangle of screen pixels as changed.
 inline void screen_touched(long long l, long long t, long long r, long long b) {
   screen_tiles_mark(l, t, r, b);
