@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #include "gdi/dib.h"
 #include "gdi/raster.h"
@@ -173,6 +174,16 @@ inline std::uint32_t read_px(const std::uint8_t* row, int c) {
   }
 }
 
+// Where destination column x reads: through the column map, or along the row.
+struct Through {
+  const int* col;
+  int operator()(int x) const { return col[x]; }
+};
+struct Along {
+  int off;
+  int operator()(int x) const { return x + off; }
+};
+
 class RowMap {
  public:
   // How a raw source value becomes a destination value.
@@ -186,7 +197,7 @@ class RowMap {
   };
 
   // Unusable (fn_ null) unless the destination holds 8- or 32-bit values.
-  RowMap(const Surface& s, const Surface& d, const Converter& conv) : masks_(s.masks), conv_(&conv) {
+  RowMap(const Surface& s, const Surface& d, const Converter& conv) : conv_(&conv) {
     if ((d.bpp != 8 && d.bpp != 32) || d.mono) return;
     smask_ = s.bpp == 32 && s.kind == PixKind::Rgb32 ? 0xFFFFFFu : 0xFFFFFFFFu;
     dmask_ = d.all_bits();
@@ -211,6 +222,7 @@ class RowMap {
       } else if (d.kind == PixKind::Sys8 && with_masks) {
         k = kMasksSystem;
       }
+      if (with_masks && k != kConverter) make_byte_tables(s);
     }
     if (d.bpp == 8)
       fn_ = pick<std::uint8_t>(s.bpp, k);
@@ -268,11 +280,12 @@ class RowMap {
     } else if constexpr (K == kTable) {
       return table_[v];
     } else if constexpr (K == kMasksRgb) {
-      return masks_.to_rgb32(v);
+      return bytes_rgb(v);
     } else if constexpr (K == kRgbSystem) {
-      return nearest_system(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
+      return nearest_system_inline(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
     } else if constexpr (K == kMasksSystem) {
-      return nearest_system(masks_.to_colorref(v));
+      const std::uint32_t c = bytes_rgb(v);
+      return nearest_system_inline(((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16));
     } else {
       return (*conv_)(v & smask_) & dmask_;
     }
@@ -282,13 +295,52 @@ class RowMap {
   template <Kind K, class Out, int Bpp, class Col>
   void loop(const std::uint8_t* srow, Out* out, int x0, int x1, Col col) const {
     if constexpr (K == kRgbSystem || K == kMasksSystem || K == kConverter) {
-      std::uint32_t last_v = read_px<Bpp>(srow, col(x0));
-      std::uint32_t last = convert<K>(last_v);
-      for (int x = x0; x < x1; ++x) {
-        const std::uint32_t v = read_px<Bpp>(srow, col(x));
-        if (v != last_v) last_v = v, last = convert<K>(v);
-        out[x] = static_cast<Out>(last);
+      // The answers of the blit so far, by a hash of the value: a picture of few
+      // colours looks each up once. Every slot starts with the first value's answer,
+      // so no slot ever holds a wrong one.
+      Slot* const seen = seen_;
+      if (!seen_used_) {
+        const std::uint32_t v0 = read_px<Bpp>(srow, col(x0));
+        const Slot first{v0, convert<K>(v0)};
+        for (int i = 0; i < kSeen; ++i) seen[i] = first;
+        seen_used_ = true;
       }
+      std::uint32_t last_v = seen[0].v, last = seen[0].out;
+      // No branch on whether a pixel repeats the last (in short runs it would guess
+      // wrong at every change): the look-up in `seen` finds it as fast.
+      auto step = [&](int x) {
+        const std::uint32_t v = read_px<Bpp>(srow, col(x));
+        Slot& e = seen[(v * 0x9E3779B1u) >> (32 - kSeenBits)];
+        if (e.v != v) [[unlikely]] e = Slot{v, convert<K>(v)};
+        last_v = v;
+        last = e.out;
+        out[x] = static_cast<Out>(last);
+      };
+      int x = x0;
+      if constexpr (Bpp == 32 && std::is_same_v<Col, Along>) {
+        // Along a row of 32-bit pixels, sixteen at a time while they repeat the last
+        // one (a picture's plain areas), else one by one.
+        using rop_vec::V;
+        const std::uint8_t* from = srow + 4 * static_cast<std::ptrdiff_t>(col.off);
+        const V m = rop_vec::splat(smask_);
+        auto same = [&](const std::uint8_t* p, V sv) {
+          const V diff =
+              ((rop_vec::load(p) ^ sv) | (rop_vec::load(p + 16) ^ sv) | (rop_vec::load(p + 32) ^ sv) |
+               (rop_vec::load(p + 48) ^ sv)) & m;
+          std::uint64_t h[2];
+          std::memcpy(h, &diff, 16);
+          return (h[0] | h[1]) == 0;
+        };
+        for (; x + 16 <= x1; x += 16) {
+          if (same(from + 4 * static_cast<std::ptrdiff_t>(x), rop_vec::splat(last_v))) {
+            const Out o = static_cast<Out>(last);
+            for (int k = 0; k < 16; ++k) out[x + k] = o;
+          } else {
+            for (int k = 0; k < 16; ++k) step(x + k);
+          }
+        }
+      }
+      for (; x < x1; ++x) step(x);
     } else {
       for (int x = x0; x < x1; ++x) out[x] = static_cast<Out>(convert<K>(read_px<Bpp>(srow, col(x))));
     }
@@ -299,14 +351,36 @@ class RowMap {
                   int x1) {
     Out* o = reinterpret_cast<Out*>(out);
     if (col)
-      m.loop<K, Out, Bpp>(srow, o, x0, x1, [col](int x) { return col[x]; });
+      m.loop<K, Out, Bpp>(srow, o, x0, x1, Through{col});
     else
-      m.loop<K, Out, Bpp>(srow, o, x0, x1, [off](int x) { return x + off; });
+      m.loop<K, Out, Bpp>(srow, o, x0, x1, Along{off});
   }
+
+  // A pixel with channel masks as 0x00RRGGBB: a channel's value is made of shifts and
+  // ors of its bits, so the colour is the or of what each byte of the pixel gives.
+  std::uint32_t bytes_rgb(std::uint32_t v) const {
+    std::uint32_t c = by_byte_[0][v & 0xFF] | by_byte_[1][(v >> 8) & 0xFF];
+    if (wide_) c |= by_byte_[2][(v >> 16) & 0xFF] | by_byte_[3][v >> 24];
+    return c;
+  }
+  void make_byte_tables(const Surface& s) {
+    const MaskChannels m(s.masks);
+    wide_ = s.bpp == 32;
+    for (int b = 0; b < (wide_ ? 4 : 2); ++b)
+      for (std::uint32_t i = 0; i < 256; ++i) by_byte_[b][i] = m.to_rgb32(i << (8 * b));
+  }
+
+  struct Slot {
+    std::uint32_t v, out;
+  };
+  static constexpr int kSeenBits = 8, kSeen = 1 << kSeenBits;
+  mutable Slot seen_[kSeen];
+  mutable bool seen_used_ = false;
 
   std::uint32_t smask_ = 0xFFFFFFFFu, dmask_ = 0xFFFFFFFFu, mask_ = 0xFFFFFFFFu;
   std::uint32_t table_[256] = {};
-  MaskChannels masks_;
+  bool wide_ = false;
+  std::uint32_t by_byte_[4][256];
   const Converter* conv_;
   Fn fn_ = nullptr;
 };

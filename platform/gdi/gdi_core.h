@@ -208,6 +208,14 @@ struct NearestSystemAnswers {
 [[gnu::visibility("hidden"), gnu::tls_model("initial-exec")]] extern constinit thread_local NearestSystemAnswers
     t_nearest_system;
 inline std::uint8_t nearest_system(COLORREF rgb) { return nearest_system_search(syspal(), rgb & 0xFFFFFF); }
+// The same for a plain RGB colour, read inline from the thread's answers when they hold
+// it (loops over many pixels).
+inline std::uint8_t nearest_system_inline(COLORREF rgb) {
+  const NearestSystemAnswers& t = t_nearest_system;
+  std::uint8_t i;
+  if (t.serial == syspal().serial && t.find(rgb, i)) [[likely]] return i;
+  return nearest_system_search(syspal(), rgb);
+}
 void reset_system_palette();
 // Set when the screen's pixels or palette change; the back end presents and clears it.
 [[gnu::visibility("hidden")]] extern std::atomic<bool> screen_dirty;
