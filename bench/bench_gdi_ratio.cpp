@@ -513,6 +513,216 @@ void Anchor_TextOut(benchmark::State& st) {
   }
 }
 
+// ---- BitBlt SRCCOPY of a 1920 x 1080 picture from every source format ----------------
+// The picture: runs of 4 to 19 pixels in 64 colours (a saver's cells or bands), held in
+// a DIB section of 1, 4, 8 (colour tables), 16 (555), 24 or 32 bits, a monochrome
+// bitmap or a bitmap of the screen's format. The anchors convert the same bytes into a
+// plain buffer of the screen's depth: a table per index, channel shifts, and for
+// colours onto the palette device the 15-bit inverse table.
+enum class Src { kDib1, kDib4, kDib8, kDib16, kDib24, kDib32, kMono, kDevice };
+int src_bpp(Src k, int screen_bpp) {
+  switch (k) {
+    case Src::kDib1: case Src::kMono: return 1;
+    case Src::kDib4: return 4;
+    case Src::kDib8: return 8;
+    case Src::kDib16: return 16;
+    case Src::kDib24: return 24;
+    case Src::kDib32: return 32;
+    case Src::kDevice: return screen_bpp;
+  }
+  return 32;
+}
+
+struct Picture {
+  int bpp;
+  std::size_t stride;  // bytes a row, rows top-down
+  std::vector<std::uint8_t> bytes;
+  std::vector<RGBQUAD> table;  // indexed pictures
+  Picture(Src k, int screen_bpp) : bpp(src_bpp(k, screen_bpp)) {
+    stride = k == Src::kMono || k == Src::kDevice ? static_cast<std::size_t>((kW * bpp + 15) / 16 * 2)
+                                                  : static_cast<std::size_t>((kW * bpp + 31) / 32 * 4);
+    bytes.assign(stride * kH, 0);
+    std::mt19937 rng(17);
+    std::uint32_t colours[64];
+    for (auto& c : colours) c = static_cast<std::uint32_t>(rng()) & 0xFFFFFF;
+    if (bpp <= 8) {
+      table.resize(std::size_t{1} << bpp);
+      for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::uint32_t c = colours[i % 64];
+        table[i] = RGBQUAD{static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
+      }
+    }
+    const ColorMap& m = color_map();
+    for (int y = 0; y < kH; ++y) {
+      std::uint8_t* row = bytes.data() + stride * static_cast<std::size_t>(y);
+      int left = 0;
+      std::uint32_t idx = 0, c = 0;
+      for (int x = 0; x < kW; ++x, --left) {
+        if (left <= 0) {
+          left = 4 + static_cast<int>(rng() % 16);
+          idx = static_cast<std::uint32_t>(rng() % 64);
+          c = colours[idx];
+        }
+        const COLORREF ref = RGB(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+        switch (bpp) {
+          case 1: if (idx & 1) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7)); break;
+          case 4: row[x >> 1] |= static_cast<std::uint8_t>((idx & 15) << ((x & 1) ? 0 : 4)); break;
+          case 8: row[x] = k == Src::kDevice ? m.index(ref) : static_cast<std::uint8_t>(idx); break;
+          case 16: {
+            const std::uint16_t v = static_cast<std::uint16_t>(((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x1F));
+            std::memcpy(row + 2 * x, &v, 2);
+            break;
+          }
+          case 24: row[3 * x] = static_cast<std::uint8_t>(c); row[3 * x + 1] = static_cast<std::uint8_t>(c >> 8);
+                   row[3 * x + 2] = static_cast<std::uint8_t>(c >> 16); break;
+          default: std::memcpy(row + 4 * x, &c, 4); break;
+        }
+      }
+    }
+  }
+};
+
+void Op_Blt(benchmark::State& st, Src k) {
+  Screen s(bpp_of(st));
+  const Picture pic(k, bpp_of(st));
+  HDC mem = CreateCompatibleDC(s.dc);
+  HBITMAP bmp;
+  if (k == Src::kMono || k == Src::kDevice) {
+    bmp = CreateBitmap(kW, kH, 1, static_cast<UINT>(pic.bpp), pic.bytes.data());
+  } else {
+    std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + pic.table.size() * sizeof(RGBQUAD));
+    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+    bi->bmiHeader = {sizeof(BITMAPINFOHEADER), kW, -kH, 1, static_cast<WORD>(pic.bpp), BI_RGB, 0, 0, 0, 0, 0};
+    if (!pic.table.empty()) std::memcpy(bi->bmiColors, pic.table.data(), pic.table.size() * sizeof(RGBQUAD));
+    void* bits = nullptr;
+    bmp = CreateDIBSection(nullptr, bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::memcpy(bits, pic.bytes.data(), pic.bytes.size());
+  }
+  HGDIOBJ old = SelectObject(mem, bmp);
+  for (auto _ : st) BitBlt(s.dc, 0, 0, kW, kH, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+}
+
+// The plain conversion of one source row into a row of the screen's depth.
+template <class T>
+void plain_row(const Picture& pic, Src k, const std::uint8_t* in, T* out, const T* table) {
+  const ColorMap& m = color_map();
+  auto put_rgb = [&](int x, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    if constexpr (sizeof(T) == 1)
+      out[x] = m.inv15[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
+    else
+      out[x] = (r << 16) | (g << 8) | b;
+  };
+  switch (pic.bpp) {
+    case 1:
+      for (int x = 0; x < kW; ++x) out[x] = table[(in[x >> 3] >> (7 - (x & 7))) & 1];
+      return;
+    case 4:
+      for (int x = 0; x < kW; ++x) out[x] = table[(x & 1) ? (in[x >> 1] & 15) : (in[x >> 1] >> 4)];
+      return;
+    case 8:
+      if (k == Src::kDevice) {
+        std::memcpy(out, in, kW);
+        return;
+      }
+      for (int x = 0; x < kW; ++x) out[x] = table[in[x]];
+      return;
+    case 16:
+      for (int x = 0; x < kW; ++x) {
+        const std::uint32_t v = in[2 * x] | (in[2 * x + 1] << 8);
+        if constexpr (sizeof(T) == 1) {
+          out[x] = m.inv15[v & 0x7FFF];
+        } else {
+          const std::uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+          out[x] = ((r << 3 | r >> 2) << 16) | ((g << 3 | g >> 2) << 8) | (b << 3 | b >> 2);
+        }
+      }
+      return;
+    case 24:
+      for (int x = 0; x < kW; ++x) put_rgb(x, in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+      return;
+    default: {
+      if (k == Src::kDevice) {
+        std::memcpy(out, in, kW * 4);
+        return;
+      }
+      const std::uint32_t* p = reinterpret_cast<const std::uint32_t*>(in);
+      for (int x = 0; x < kW; ++x) put_rgb(x, (p[x] >> 16) & 0xFF, (p[x] >> 8) & 0xFF, p[x] & 0xFF);
+      return;
+    }
+  }
+}
+
+void Anchor_Blt(benchmark::State& st, Src k) {
+  Plain p(bpp_of(st));
+  const Picture pic(k, p.bpp);
+  // The table of an indexed picture in the screen's values (a monochrome bitmap takes
+  // black and white).
+  std::uint8_t t8[256] = {};
+  std::uint32_t t32[256] = {};
+  for (std::size_t i = 0; i < pic.table.size(); ++i) {
+    const RGBQUAD q = k == Src::kMono ? (i ? RGBQUAD{255, 255, 255, 0} : RGBQUAD{0, 0, 0, 0}) : pic.table[i];
+    t8[i] = color_map().index(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+    t32[i] = ColorMap::rgb(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+  }
+  for (auto _ : st) {
+    for (int y = 0; y < kH; ++y) {
+      const std::uint8_t* in = pic.bytes.data() + pic.stride * static_cast<std::size_t>(y);
+      if (p.bpp == 8)
+        plain_row<std::uint8_t>(pic, k, in, p.b8.data() + static_cast<std::size_t>(y) * kW, t8);
+      else
+        plain_row<std::uint32_t>(pic, k, in, p.b32.data() + static_cast<std::size_t>(y) * kW, t32);
+    }
+    p.clobber();
+  }
+}
+
+#define BLT(name, kind)                                               \
+  void Op_Blt##name(benchmark::State& st) { Op_Blt(st, Src::kind); } \
+  void Anchor_Blt##name(benchmark::State& st) { Anchor_Blt(st, Src::kind); }
+BLT(Dib1, kDib1)
+BLT(Dib4, kDib4)
+BLT(Dib8, kDib8)
+BLT(Dib16, kDib16)
+BLT(Dib24, kDib24)
+BLT(Dib32, kDib32)
+BLT(Mono, kMono)
+BLT(Device, kDevice)
+
+// ---- The present of the whole screen as RGB ---------------------------------------------
+// A palette change on the palette device makes every pixel new: the back end takes the
+// whole screen as 0x00RRGGBB (true colour copies its rows). The anchor is a plain
+// table loop over as many bytes, or a copy.
+void Op_Present(benchmark::State& st) {
+  Screen s(bpp_of(st));
+  draw_obstacles(s.dc);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(kW) * kH);
+  const RECT all{0, 0, kW, kH};
+  for (auto _ : st) {
+    plat::gdi::screen_rgb_rects(out.data(), kW, kH, &all, 1);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+void Anchor_Present(benchmark::State& st) {
+  Plain p(bpp_of(st));
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(kW) * kH);
+  std::uint32_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint32_t>(i) * 0x010101u;
+  for (auto _ : st) {
+    if (p.bpp == 8) {
+      const std::uint8_t* in = p.b8.data();
+      for (std::size_t i = 0, n = out.size(); i < n; ++i) out[i] = table[in[i]];
+    } else {
+      std::memcpy(out.data(), p.b32.data(), out.size() * 4);
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
 // ---- The ratio table ---------------------------------------------------------------------
 // Collects every repetition and prints, after the usual report, the median of each
 // operation over the median of its anchor.
@@ -561,6 +771,15 @@ PAIR(SetPixelNewColor);
 PAIR(SetPixel);
 PAIR(GetPixel);
 PAIR(TextOut);
+PAIR(BltDib1);
+PAIR(BltDib4);
+PAIR(BltDib8);
+PAIR(BltDib16);
+PAIR(BltDib24);
+PAIR(BltDib32);
+PAIR(BltMono);
+PAIR(BltDevice);
+PAIR(Present);
 
 }  // namespace
 

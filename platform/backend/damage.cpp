@@ -7,6 +7,17 @@
 
 namespace plat::backend {
 
+bool settle_after(const gdi::ScreenDamage& taken, gdi::ScreenDamage& settle) {
+  settle = taken;
+  bool any = false;
+  for (int r = 0; r < 64; ++r) {
+    settle.bits[r] = taken.drawn[r];
+    any = any || taken.drawn[r] != 0;
+  }
+  settle.palette = false;
+  return any;
+}
+
 void damage_boxes(const gdi::ScreenDamage& d, int width, int height, std::vector<Box>& out, int gap) {
   out.clear();
   struct Run {

@@ -23,6 +23,11 @@ struct Box {
 // in successive rows joined into one rectangle.
 void damage_boxes(const gdi::ScreenDamage& d, int width, int height, std::vector<Box>& out, int gap = 2);
 
+// What a present sends once more at the next one: the tiles drawn on since the one
+// before (a pixel written without the screen's lock just as the picture was taken shows
+// then), never those of a palette change alone. True when there are any.
+bool settle_after(const gdi::ScreenDamage& taken, gdi::ScreenDamage& settle);
+
 // A part of the screen (`src`) shown in a window area (`dst`): 1:1 when the sizes
 // agree, else each window pixel shows the screen pixel under its position (nearest).
 struct View {

@@ -12,6 +12,7 @@ namespace {
 
 using plat::backend::Box;
 using plat::backend::View;
+using plat::backend::settle_after;
 
 TEST(DamageBoxes, TilesBecomeFewRectangles) {
   struct Case {
@@ -56,6 +57,20 @@ TEST(DamageBoxes, AllSixtyFourColumns) {
   d.bits[0] = d.bits[1] = std::uint64_t{1} << 63;
   plat::backend::damage_boxes(d, 2040, 64, got);
   EXPECT_EQ(got, (std::vector<Box>{{2016, 0, 24, 64}}));
+}
+
+TEST(DamageBoxes, APresentSendsDrawnTilesOnceMoreButAPaletteChangeOnlyOnce) {
+  plat::gdi::ScreenDamage taken, settle;
+  taken.cols = taken.rows = 4;
+  for (int r = 0; r < 4; ++r) taken.bits[r] = 0xF;
+  taken.palette = true;
+  EXPECT_FALSE(settle_after(taken, settle));
+  for (std::uint64_t b : settle.bits) EXPECT_EQ(b, 0u);
+  taken.drawn[2] = 0x4;
+  EXPECT_TRUE(settle_after(taken, settle));
+  EXPECT_EQ(settle.bits[2], 0x4u);
+  EXPECT_EQ(settle.bits[1], 0u);
+  EXPECT_FALSE(settle.palette);
 }
 
 TEST(View, FitsTheScreenKeepingItsShape) {

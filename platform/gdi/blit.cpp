@@ -1,7 +1,9 @@
 // Blits: BitBlt, StretchBlt, the DIB transfers and ScrollDC, with all 256 ternary codes.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #include "gdi/dib.h"
 #include "gdi/raster.h"
@@ -10,6 +12,8 @@ namespace plat::gdi {
 
 namespace {
 using LL = long long;
+
+std::atomic<bool> g_blit_rows{true};
 
 bool same_table(const Surface& a, const Surface& b) {
   if (a.colors.size() != b.colors.size()) return false;
@@ -21,6 +25,8 @@ bool same_table(const Surface& a, const Surface& b) {
   return true;
 }
 }  // namespace
+
+void set_blit_rows(bool on) { g_blit_rows.store(on, std::memory_order_relaxed); }
 
 Converter make_converter(const Surface& src, const Surface& dst, Dc* src_dc, Dc* dst_dc) {
   Converter c;
@@ -88,6 +94,8 @@ bool fast_copy(Dc& dst, RECT drect, Surface& src, int sx, int sy, const Converte
   if (conv.mode != Converter::kIdentity || d.bpp != src.bpp || (d.bpp % 8) != 0) return false;
   const int bytes = d.bpp / 8;
   const bool same = &d == &src;
+  // A 32-bit RGB surface holds 0x00RRGGBB: the top byte a source may carry is cleared.
+  const bool rgb32 = d.kind == PixKind::Rgb32 && d.bpp == 32;
   // Rows in an order that reads each source row before it is overwritten.
   const bool bottom_up = same && sy < drect.top;
   std::vector<RECT> pieces;
@@ -96,15 +104,23 @@ bool fast_copy(Dc& dst, RECT drect, Surface& src, int sx, int sy, const Converte
   // path copies the source first.
   if (same && pieces.size() > 1) return false;
   if (bottom_up) std::reverse(pieces.begin(), pieces.end());
+  auto copy = [&](std::uint8_t* to, const std::uint8_t* from, int n) {
+    if (!rgb32) {
+      std::memmove(to, from, static_cast<std::size_t>(n) * bytes);
+    } else if (same) {
+      std::memmove(to, from, static_cast<std::size_t>(n) * 4);
+      copy_rgb32(to, to, static_cast<std::size_t>(n));
+    } else {
+      copy_rgb32(to, from, static_cast<std::size_t>(n));
+    }
+  };
   for (const RECT& c : pieces) {
     const int ox = sx + (c.left - drect.left), oy = sy + (c.top - drect.top);
-    const std::size_t n = static_cast<std::size_t>(c.right - c.left) * bytes;
+    const int n = c.right - c.left;
     if (bottom_up) {
-      for (LONG y = c.bottom - 1; y >= c.top; --y)
-        std::memmove(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
+      for (LONG y = c.bottom - 1; y >= c.top; --y) copy(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
     } else {
-      for (LONG y = c.top; y < c.bottom; ++y)
-        std::memmove(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
+      for (LONG y = c.top; y < c.bottom; ++y) copy(d.row(y) + c.left * bytes, src.row(oy + (y - c.top)) + ox * bytes, n);
     }
   }
   return true;
@@ -129,20 +145,260 @@ struct FloorStepper {
   }
 };
 
-// Copies the source row through the column map, converting each value.
-template <class S, class D, class Conv>
-void map_row(const std::uint8_t* srow, std::uint8_t* drow, const int* cols, int x0, int x1, std::uint32_t smask,
-             std::uint32_t dmask, Conv conv) {
-  const S* sp = reinterpret_cast<const S*>(srow);
-  D* dp = reinterpret_cast<D*>(drow);
-  for (int x = x0; x < x1; ++x) dp[x] = static_cast<D>(conv(sp[cols[x]] & smask) & dmask);
+// ---- Source rows in the destination's format -------------------------------------------
+// A blit onto an 8- or 32-bit surface maps a source row into the destination's raw
+// values in one loop: out[x] for destination columns [x0, x1) is the value of source
+// column col[x] (or x + off along a plain copy's row), converted as the per-pixel
+// loop converts it. How the source is read and converted is chosen once per blit.
+
+// The raw value of column c of a source row.
+template <int Bpp>
+inline std::uint32_t read_px(const std::uint8_t* row, int c) {
+  if constexpr (Bpp == 1) {
+    return (row[c >> 3] >> (7 - (c & 7))) & 1u;
+  } else if constexpr (Bpp == 4) {
+    return (c & 1) ? (row[c >> 1] & 0x0Fu) : static_cast<std::uint32_t>(row[c >> 1] >> 4);
+  } else if constexpr (Bpp == 8) {
+    return row[c];
+  } else if constexpr (Bpp == 16) {
+    std::uint16_t v;
+    std::memcpy(&v, row + 2 * static_cast<std::ptrdiff_t>(c), 2);
+    return v;
+  } else if constexpr (Bpp == 24) {
+    const std::uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(c);
+    return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16);
+  } else {
+    std::uint32_t v;
+    std::memcpy(&v, row + 4 * static_cast<std::ptrdiff_t>(c), 4);
+    return v;
+  }
+}
+
+// Where destination column x reads: through the column map, or along the row.
+struct Through {
+  const int* col;
+  int operator()(int x) const { return col[x]; }
+};
+struct Along {
+  int off;
+  int operator()(int x) const { return x + off; }
+};
+
+class RowMap {
+ public:
+  // How a raw source value becomes a destination value.
+  enum Kind : std::uint8_t {
+    kMasked,     // the value itself, masked (same format; 24-bit RGB into 32)
+    kTable,      // a table of every value (sources of 8 bits or fewer)
+    kMasksRgb,   // channel masks into 32-bit RGB
+    kRgbSystem,  // RGB into the nearest system entry
+    kMasksSystem,  // channel masks into the nearest system entry
+    kConverter,  // anything else, through the blit's converter
+  };
+
+  // Unusable (fn_ null) unless the destination holds 8- or 32-bit values.
+  RowMap(const Surface& s, const Surface& d, const Converter& conv) : conv_(&conv) {
+    if ((d.bpp != 8 && d.bpp != 32) || d.mono) return;
+    smask_ = s.bpp == 32 && s.kind == PixKind::Rgb32 ? 0xFFFFFFu : 0xFFFFFFFFu;
+    dmask_ = d.all_bits();
+    Kind k = kConverter;
+    if (conv.mode == Converter::kIdentity && s.bpp == d.bpp) {
+      k = kMasked;
+      mask_ = smask_ & dmask_;
+    } else if (conv.mode == Converter::kLut && s.bpp <= 8) {
+      k = kTable;
+      const std::size_t n = std::size_t{1} << s.bpp;
+      for (std::size_t i = 0; i < n; ++i) table_[i] = (i < conv.lut.size() ? conv.lut[i] : 0) & dmask_;
+    } else if (conv.mode == Converter::kGeneric && s.bpp >= 16) {
+      const bool rgb = s.kind == PixKind::Rgb32 || s.kind == PixKind::Rgb24;
+      const bool with_masks = s.kind == PixKind::Mask16 || s.kind == PixKind::Mask32;
+      if (d.kind == PixKind::Rgb32 && rgb) {
+        k = kMasked;
+        mask_ = 0xFFFFFFu;
+      } else if (d.kind == PixKind::Rgb32 && with_masks) {
+        k = kMasksRgb;
+      } else if (d.kind == PixKind::Sys8 && rgb) {
+        k = kRgbSystem;
+      } else if (d.kind == PixKind::Sys8 && with_masks) {
+        k = kMasksSystem;
+      }
+      if (with_masks && k != kConverter) make_byte_tables(s);
+    }
+    if (d.bpp == 8)
+      fn_ = pick<std::uint8_t>(s.bpp, k);
+    else
+      fn_ = pick<std::uint32_t>(s.bpp, k);
+  }
+  bool usable() const { return fn_ != nullptr; }
+
+  // Columns [x0, x1) of `out` (a row of the destination's format) from source row
+  // `srow`: source column col[x], or x + off where col is null.
+  void operator()(const std::uint8_t* srow, std::uint8_t* out, const int* col, int off, int x0, int x1) const {
+    fn_(*this, srow, out, col, off, x0, x1);
+  }
+
+ private:
+  using Fn = void (*)(const RowMap&, const std::uint8_t*, std::uint8_t*, const int*, int, int, int);
+
+  template <class Out>
+  static Fn pick(int bpp, Kind k) {
+    switch (k) {
+      case kTable:
+        switch (bpp) {
+          case 1: return &row<Out, 1, kTable>;
+          case 4: return &row<Out, 4, kTable>;
+          case 8: return &row<Out, 8, kTable>;
+        }
+        break;
+      case kMasked:
+        switch (bpp) {
+          case 8: return &row<Out, 8, kMasked>;
+          case 24: return &row<Out, 24, kMasked>;
+          case 32: return &row<Out, 32, kMasked>;
+        }
+        break;
+      case kMasksRgb: return bpp == 16 ? &row<Out, 16, kMasksRgb> : &row<Out, 32, kMasksRgb>;
+      case kRgbSystem: return bpp == 24 ? &row<Out, 24, kRgbSystem> : &row<Out, 32, kRgbSystem>;
+      case kMasksSystem: return bpp == 16 ? &row<Out, 16, kMasksSystem> : &row<Out, 32, kMasksSystem>;
+      case kConverter: break;
+    }
+    switch (bpp) {
+      case 1: return &row<Out, 1, kConverter>;
+      case 4: return &row<Out, 4, kConverter>;
+      case 8: return &row<Out, 8, kConverter>;
+      case 16: return &row<Out, 16, kConverter>;
+      case 24: return &row<Out, 24, kConverter>;
+      case 32: return &row<Out, 32, kConverter>;
+    }
+    return nullptr;
+  }
+
+  template <Kind K>
+  std::uint32_t convert(std::uint32_t v) const {
+    if constexpr (K == kMasked) {
+      return v & mask_;
+    } else if constexpr (K == kTable) {
+      return table_[v];
+    } else if constexpr (K == kMasksRgb) {
+      return bytes_rgb(v);
+    } else if constexpr (K == kRgbSystem) {
+      return nearest_system_inline(((v >> 16) & 0xFF) | (v & 0xFF00) | ((v & 0xFF) << 16));
+    } else if constexpr (K == kMasksSystem) {
+      const std::uint32_t c = bytes_rgb(v);
+      return nearest_system_inline(((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16));
+    } else {
+      return (*conv_)(v & smask_) & dmask_;
+    }
+  }
+
+  // Nearest-colour conversions look a run of equal values up once.
+  template <Kind K, class Out, int Bpp, class Col>
+  void loop(const std::uint8_t* srow, Out* out, int x0, int x1, Col col) const {
+    if constexpr (K == kRgbSystem || K == kMasksSystem || K == kConverter) {
+      // The answers of the blit so far, by a hash of the value: a picture of few
+      // colours looks each up once. Every slot starts with the first value's answer,
+      // so no slot ever holds a wrong one.
+      Slot* const seen = seen_;
+      if (!seen_used_) {
+        const std::uint32_t v0 = read_px<Bpp>(srow, col(x0));
+        const Slot first{v0, convert<K>(v0)};
+        for (int i = 0; i < kSeen; ++i) seen[i] = first;
+        seen_used_ = true;
+      }
+      std::uint32_t last_v = seen[0].v, last = seen[0].out;
+      // No branch on whether a pixel repeats the last (in short runs it would guess
+      // wrong at every change): the look-up in `seen` finds it as fast.
+      auto step = [&](int x) {
+        const std::uint32_t v = read_px<Bpp>(srow, col(x));
+        Slot& e = seen[(v * 0x9E3779B1u) >> (32 - kSeenBits)];
+        if (e.v != v) [[unlikely]] e = Slot{v, convert<K>(v)};
+        last_v = v;
+        last = e.out;
+        out[x] = static_cast<Out>(last);
+      };
+      int x = x0;
+      if constexpr (Bpp == 32 && std::is_same_v<Col, Along>) {
+        // Along a row of 32-bit pixels, sixteen at a time while they repeat the last
+        // one (a picture's plain areas), else one by one.
+        using rop_vec::V;
+        const std::uint8_t* from = srow + 4 * static_cast<std::ptrdiff_t>(col.off);
+        const V m = rop_vec::splat(smask_);
+        auto same = [&](const std::uint8_t* p, V sv) {
+          const V diff =
+              ((rop_vec::load(p) ^ sv) | (rop_vec::load(p + 16) ^ sv) | (rop_vec::load(p + 32) ^ sv) |
+               (rop_vec::load(p + 48) ^ sv)) & m;
+          std::uint64_t h[2];
+          std::memcpy(h, &diff, 16);
+          return (h[0] | h[1]) == 0;
+        };
+        for (; x + 16 <= x1; x += 16) {
+          if (same(from + 4 * static_cast<std::ptrdiff_t>(x), rop_vec::splat(last_v))) {
+            const Out o = static_cast<Out>(last);
+            for (int k = 0; k < 16; ++k) out[x + k] = o;
+          } else {
+            for (int k = 0; k < 16; ++k) step(x + k);
+          }
+        }
+      }
+      for (; x < x1; ++x) step(x);
+    } else {
+      for (int x = x0; x < x1; ++x) out[x] = static_cast<Out>(convert<K>(read_px<Bpp>(srow, col(x))));
+    }
+  }
+
+  template <class Out, int Bpp, Kind K>
+  static void row(const RowMap& m, const std::uint8_t* srow, std::uint8_t* out, const int* col, int off, int x0,
+                  int x1) {
+    Out* o = reinterpret_cast<Out*>(out);
+    if (col)
+      m.loop<K, Out, Bpp>(srow, o, x0, x1, Through{col});
+    else
+      m.loop<K, Out, Bpp>(srow, o, x0, x1, Along{off});
+  }
+
+  // A pixel with channel masks as 0x00RRGGBB: a channel's value is made of shifts and
+  // ors of its bits, so the colour is the or of what each byte of the pixel gives.
+  std::uint32_t bytes_rgb(std::uint32_t v) const {
+    std::uint32_t c = by_byte_[0][v & 0xFF] | by_byte_[1][(v >> 8) & 0xFF];
+    if (wide_) c |= by_byte_[2][(v >> 16) & 0xFF] | by_byte_[3][v >> 24];
+    return c;
+  }
+  void make_byte_tables(const Surface& s) {
+    const MaskChannels m(s.masks);
+    wide_ = s.bpp == 32;
+    for (int b = 0; b < (wide_ ? 4 : 2); ++b)
+      for (std::uint32_t i = 0; i < 256; ++i) by_byte_[b][i] = m.to_rgb32(i << (8 * b));
+  }
+
+  struct Slot {
+    std::uint32_t v, out;
+  };
+  static constexpr int kSeenBits = 8, kSeen = 1 << kSeenBits;
+  mutable Slot seen_[kSeen];
+  mutable bool seen_used_ = false;
+
+  std::uint32_t smask_ = 0xFFFFFFFFu, dmask_ = 0xFFFFFFFFu, mask_ = 0xFFFFFFFFu;
+  std::uint32_t table_[256] = {};
+  bool wide_ = false;
+  std::uint32_t by_byte_[4][256];
+  const Converter* conv_;
+  Fn fn_ = nullptr;
+};
+
+// n destination pixels d = code(p, s, d) with a pattern value per pixel.
+template <class T>
+void rop3_row(T* d, const T* s, const std::uint32_t* p, std::size_t n, const Rop3& code, std::uint32_t mask) {
+  for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<T>(code(p[i], s[i], d[i]) & mask);
 }
 
 // Nearest-pixel stretching (every mode but the combining ones when shrinking): the
 // source column of each destination column is found once per call, the source row
-// once per row, and the common formats copy rows in a tight loop.
+// once per row. Onto 8- and 32-bit surfaces every row is one loop mapping the source
+// into the destination's format, then the code over the span; only patterns with
+// holes go pixel by pixel (and every blit, when `rows` is false).
 void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, const Surface& s, const RECT& sr,
-                  long long sw, long long sh, const Converter& conv, std::uint8_t rop, const Pattern& pat) {
+                  long long sw, long long sh, const Converter& conv, std::uint8_t rop, const Pattern& pat,
+                  bool rows) {
   Surface& d = *dst.surf;
   const long long dw = LL{drect.right} - drect.left, dh = LL{drect.bottom} - drect.top;
   const RECT cb = dst.eff.bounds();
@@ -151,109 +407,107 @@ void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, cons
   // cols[x - xa]: the source column of destination column x; the columns that see the
   // source surface are one run, [va, vb).
   std::vector<int> cols(static_cast<std::size_t>(xb - xa));
-  {
-    const long long i0 = xa - drect.left;
-    const long long ii = mirror_x ? dw - 1 - i0 : i0;
-    FloorStepper st(static_cast<__int128>(2 * ii + 1) * sw, 2 * dw, mirror_x ? -2 * sw : 2 * sw);
-    LONG va = xb, vb = xa;
-    for (LONG x = xa; x < xb; ++x, st.next()) {
-      const long long c = sr.left + st.q;
-      if (c >= 0 && c < s.w) {
-        cols[static_cast<std::size_t>(x - xa)] = static_cast<int>(c);
-        va = std::min(va, x);
-        vb = std::max(vb, static_cast<LONG>(x + 1));
-      } else {
-        cols[static_cast<std::size_t>(x - xa)] = -1;
+  const long long i0 = xa - drect.left;
+  const long long ii = mirror_x ? dw - 1 - i0 : i0;
+  FloorStepper st(static_cast<__int128>(2 * ii + 1) * sw, 2 * dw, mirror_x ? -2 * sw : 2 * sw);
+  LONG va = xb, vb = xa;
+  for (LONG x = xa; x < xb; ++x, st.next()) {
+    const long long c = sr.left + st.q;
+    if (c >= 0 && c < s.w) {
+      cols[static_cast<std::size_t>(x - xa)] = static_cast<int>(c);
+      va = std::min(va, x);
+      vb = std::max(vb, static_cast<LONG>(x + 1));
+    } else {
+      cols[static_cast<std::size_t>(x - xa)] = -1;
+    }
+  }
+  if (va >= vb) return;
+  const RECT in{va, drect.top, vb, drect.bottom};
+  const int* col = cols.data() - xa;  // indexed by destination column
+  const std::uint32_t dmask = d.all_bits();
+  const Rop3 code(rop);
+  const bool uses_p = rop_uses_pattern(rop);
+  auto src_row = [&](LONG y) -> long long {
+    long long j = y - drect.top;
+    if (mirror_y) j = dh - 1 - j;
+    return sr.top + static_cast<long long>((static_cast<__int128>(2 * j + 1) * sh) / (2 * dh));
+  };
+  const RowMap map(s, d, conv);
+  const bool solid_p = !uses_p || (pat.w == 1 && pat.h == 1 && pat.skip.empty());
+  const bool row_loops = rows && map.usable() && pat.skip.empty();
+  // A plain copy along the row reads source column x + off.
+  bool contiguous = true;
+  for (LONG x = va + 1; contiguous && x < vb; ++x) contiguous = col[x] == col[x - 1] + 1;
+  const int off = col[va] - va;
+  const int* map_col = contiguous ? nullptr : col;
+  RopTerms terms(code, uses_p ? (pat.px.empty() ? pat.solid : pat.px[0]) : 0);
+  terms.k0 &= dmask, terms.ks &= dmask, terms.kd &= dmask, terms.ksd &= dmask;
+  // The code can read the source in place where it already is in the destination's
+  // format, one pixel per pixel.
+  const bool in_place = contiguous && conv.mode == Converter::kIdentity && s.bpp == d.bpp;
+  const std::size_t dpx = static_cast<std::size_t>(d.bpp / 8);
+  const bool need_row = row_loops && rop != 0xCC && !(solid_p && in_place);
+  std::vector<std::uint8_t> conv_row(need_row ? static_cast<std::size_t>(vb) * dpx : 0);
+  std::vector<std::uint32_t> pat_row(row_loops && !solid_p ? static_cast<std::size_t>(vb) : 0);
+  auto rop_row_of = [&](LONG y, const std::uint8_t* srow, std::uint8_t* drow, LONG x0, LONG x1) {
+    const std::size_t n = static_cast<std::size_t>(x1 - x0);
+    const std::uint8_t* from = srow + static_cast<std::size_t>(x0 + off) * dpx;
+    if (!(solid_p && in_place)) {
+      map(srow, conv_row.data(), map_col, off, x0, x1);
+      from = conv_row.data() + static_cast<std::size_t>(x0) * dpx;
+    }
+    if (solid_p) {
+      rop_row(drow + static_cast<std::size_t>(x0) * dpx, from, n, d.bpp, terms);
+      return;
+    }
+    const int py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
+    const std::uint32_t* prow = pat.px.data() + static_cast<std::size_t>(py) * pat.w;
+    int px = static_cast<int>(((static_cast<long long>(x0) - pat.ox) % pat.w + pat.w) % pat.w);
+    for (LONG x = x0; x < x1; ++x) {
+      pat_row[static_cast<std::size_t>(x)] = prow[px];
+      if (++px == pat.w) px = 0;
+    }
+    if (d.bpp == 8)
+      rop3_row(drow + x0, from, pat_row.data() + x0, n, code, dmask);
+    else
+      rop3_row(reinterpret_cast<std::uint32_t*>(drow) + x0, reinterpret_cast<const std::uint32_t*>(from),
+               pat_row.data() + x0, n, code, dmask);
+  };
+  auto copy_rows = [&](const RECT& c) {
+    for (LONG y = c.top; y < c.bottom; ++y) {
+      const long long sy = src_row(y);
+      if (sy < 0 || sy >= s.h) continue;
+      const std::uint8_t* srow = s.row(static_cast<int>(sy));
+      std::uint8_t* drow = d.row(y);
+      if (row_loops) {
+        if (rop == 0xCC)
+          map(srow, drow, map_col, off, c.left, c.right);
+        else
+          rop_row_of(y, srow, drow, c.left, c.right);
+        continue;
+      }
+      int py = 0;
+      if (uses_p) py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
+      for (LONG x = c.left; x < c.right; ++x) {
+        const std::uint32_t sv = conv(s.get(col[x], static_cast<int>(sy)));
+        std::uint32_t v;
+        if (rop == 0xCC) {
+          v = sv;
+        } else {
+          std::uint32_t p = 0;
+          if (uses_p) {
+            const int px = static_cast<int>(((static_cast<long long>(x) - pat.ox) % pat.w + pat.w) % pat.w);
+            const std::size_t k = static_cast<std::size_t>(py) * pat.w + px;
+            if (!pat.skip.empty() && pat.skip[k]) continue;
+            p = pat.px.empty() ? pat.solid : pat.px[k];
+          }
+          v = code(p, sv, d.get(x, y));
+        }
+        d.put(x, y, v & dmask);
       }
     }
-    if (va >= vb) return;
-    const RECT in{va, drect.top, vb, drect.bottom};
-    const int* col = cols.data() - xa;  // indexed by destination column
-    const std::uint32_t smask = s.bpp == 32 && s.kind == PixKind::Rgb32 ? 0xFFFFFFu : 0xFFFFFFFFu;
-    const std::uint32_t dmask = d.all_bits();
-    const bool fast_fmt = (s.bpp == 8 || s.bpp == 32) && (d.bpp == 8 || d.bpp == 32) &&
-                          (conv.mode == Converter::kIdentity || (conv.mode == Converter::kLut && s.bpp == 8 && conv.lut.size() >= 256));
-    const Rop3 code(rop);
-    const bool uses_p = rop_uses_pattern(rop);
-    auto src_row = [&](LONG y) -> long long {
-      long long j = y - drect.top;
-      if (mirror_y) j = dh - 1 - j;
-      return sr.top + static_cast<long long>((static_cast<__int128>(2 * j + 1) * sh) / (2 * dh));
-    };
-    // Columns [x0, x1) of a source row, in the destination's format, into a row of it
-    // (the common formats only).
-    auto map_src_row = [&](const std::uint8_t* srow, std::uint8_t* to, LONG x0, LONG x1) {
-      const std::uint32_t* lut = conv.mode == Converter::kLut ? conv.lut.data() : nullptr;
-      auto id = [](std::uint32_t v) { return v; };
-      auto table = [lut](std::uint32_t v) { return lut[v]; };
-      if (s.bpp == 8 && d.bpp == 8) {
-        if (lut) map_row<std::uint8_t, std::uint8_t>(srow, to, col, x0, x1, smask, dmask, table);
-        else map_row<std::uint8_t, std::uint8_t>(srow, to, col, x0, x1, smask, dmask, id);
-      } else if (s.bpp == 8) {
-        if (lut) map_row<std::uint8_t, std::uint32_t>(srow, to, col, x0, x1, smask, dmask, table);
-        else map_row<std::uint8_t, std::uint32_t>(srow, to, col, x0, x1, smask, dmask, id);
-      } else if (d.bpp == 8) {
-        map_row<std::uint32_t, std::uint8_t>(srow, to, col, x0, x1, smask, dmask, id);
-      } else {
-        map_row<std::uint32_t, std::uint32_t>(srow, to, col, x0, x1, smask, dmask, id);
-      }
-    };
-    // Other codes with no pattern or a solid one, between the common formats: the
-    // source row in the destination's format (read in place when it already is), then
-    // the code over the whole span at once.
-    const bool solid_p = !uses_p || (pat.w == 1 && pat.h == 1 && pat.skip.empty());
-    const bool rop_rows = rop != 0xCC && fast_fmt && solid_p;
-    RopTerms terms(code, uses_p ? (pat.px.empty() ? pat.solid : pat.px[0]) : 0);
-    terms.k0 &= dmask, terms.ks &= dmask, terms.kd &= dmask, terms.ksd &= dmask;
-    bool in_place = conv.mode == Converter::kIdentity && s.bpp == d.bpp;
-    for (LONG x = va + 1; in_place && x < vb; ++x) in_place = col[x] == col[x - 1] + 1;
-    const std::size_t dpx = static_cast<std::size_t>(d.bpp / 8);
-    std::vector<std::uint8_t> conv_row(rop_rows && !in_place ? static_cast<std::size_t>(vb) * dpx : 0);
-    auto rop_row_of = [&](const std::uint8_t* srow, std::uint8_t* drow, LONG x0, LONG x1) {
-      const std::uint8_t* from = srow + static_cast<std::size_t>(col[x0]) * dpx;
-      if (!in_place) {
-        map_src_row(srow, conv_row.data(), x0, x1);
-        from = conv_row.data() + static_cast<std::size_t>(x0) * dpx;
-      }
-      rop_row(drow + static_cast<std::size_t>(x0) * dpx, from, static_cast<std::size_t>(x1 - x0), d.bpp, terms);
-    };
-    auto copy_rows = [&](const RECT& c) {
-      for (LONG y = c.top; y < c.bottom; ++y) {
-        const long long sy = src_row(y);
-        if (sy < 0 || sy >= s.h) continue;
-        const std::uint8_t* srow = s.row(static_cast<int>(sy));
-        std::uint8_t* drow = d.row(y);
-        if (rop_rows) {
-          rop_row_of(srow, drow, c.left, c.right);
-          continue;
-        }
-        if (rop == 0xCC && fast_fmt) {
-          map_src_row(srow, drow, c.left, c.right);
-          continue;
-        }
-        int py = 0;
-        if (uses_p) py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
-        for (LONG x = c.left; x < c.right; ++x) {
-          const std::uint32_t sv = conv(s.get(col[x], static_cast<int>(sy)));
-          std::uint32_t v;
-          if (rop == 0xCC) {
-            v = sv;
-          } else {
-            std::uint32_t p = 0;
-            if (uses_p) {
-              const int px = static_cast<int>(((static_cast<long long>(x) - pat.ox) % pat.w + pat.w) % pat.w);
-              const std::size_t k = static_cast<std::size_t>(py) * pat.w + px;
-              if (!pat.skip.empty() && pat.skip[k]) continue;
-              p = pat.px.empty() ? pat.solid : pat.px[k];
-            }
-            v = code(p, sv, d.get(x, y));
-          }
-          d.put(x, y, v & dmask);
-        }
-      }
-    };
-    dst.eff.clip_rect(in, copy_rows);
-  }
+  };
+  dst.eff.clip_rect(in, copy_rows);
 }
 
 }  // namespace
@@ -262,7 +516,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
                   const Converter& conv, std::uint8_t rop, int stretch_mode) {
   using LL = long long;
   const LL dw = LL{drect.right} - drect.left, dh = LL{drect.bottom} - drect.top;
-  const LL sw = LL{srect.right} - srect.left, sh = LL{srect.bottom} - srect.top;
+  LL sw = LL{srect.right} - srect.left, sh = LL{srect.bottom} - srect.top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
   Surface& d = *dst.surf;
   const bool uses_p = rop_uses_pattern(rop);
@@ -273,6 +527,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
   }
   LockTwo lock(&d, &src);
   dst.update_clip();
+  const bool rows = g_blit_rows.load(std::memory_order_relaxed);
   // Destination rows/columns that see the source surface at all.
   const bool plain = dw == sw && dh == sh && !mirror_x && !mirror_y;
   if (plain) {
@@ -283,7 +538,9 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
     drect = RECT{static_cast<LONG>(drect.left + (l - srect.left)), static_cast<LONG>(drect.top + (t - srect.top)),
                  static_cast<LONG>(drect.left + (r - srect.left)), static_cast<LONG>(drect.top + (b - srect.top))};
     srect = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
-    if (rop == 0xCC && fast_copy(dst, drect, src, srect.left, srect.top, conv)) {
+    sw = r - l;
+    sh = b - t;
+    if (rop == 0xCC && rows && fast_copy(dst, drect, src, srect.left, srect.top, conv)) {
       if (d.is_screen) screen_touched(drect, dst.eff.bounds());
       return;
     }
@@ -301,9 +558,16 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
       std::copy(src.masks, src.masks + 3, copy.masks);
       copy.mono = src.mono;
       if (copy.allocate(static_cast<int>(r - l), static_cast<int>(b - t), src.bpp)) {
-        for (long long y = t; y < b; ++y)
+        for (long long y = t; y < b; ++y) {
+          if (src.bpp % 8 == 0) {
+            const std::size_t px = static_cast<std::size_t>(src.bpp / 8);
+            std::memcpy(copy.row(static_cast<int>(y - t)), src.row(static_cast<int>(y)) + static_cast<std::size_t>(l) * px,
+                        static_cast<std::size_t>(r - l) * px);
+            continue;
+          }
           for (long long x = l; x < r; ++x)
             copy.put(static_cast<int>(x - l), static_cast<int>(y - t), src.get(static_cast<int>(x), static_cast<int>(y)));
+        }
         sp = &copy;
         sr = RECT{static_cast<LONG>(srect.left - l), static_cast<LONG>(srect.top - t),
                   static_cast<LONG>(srect.right - l), static_cast<LONG>(srect.bottom - t)};
@@ -316,7 +580,7 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
   const bool combine = (shrink_x || shrink_y) &&
                        (stretch_mode == BLACKONWHITE || stretch_mode == WHITEONBLACK || stretch_mode == HALFTONE);
   if (!combine) {
-    nearest_blit(dst, drect, mirror_x, mirror_y, s, sr, sw, sh, conv, rop, pat);
+    nearest_blit(dst, drect, mirror_x, mirror_y, s, sr, sw, sh, conv, rop, pat, rows);
     if (d.is_screen) screen_touched(drect, dst.eff.bounds());
     return;
   }

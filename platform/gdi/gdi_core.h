@@ -51,6 +51,44 @@ enum class PixKind : std::uint8_t {
 // path, which checks the box alone, takes the general path and refreshes the view.
 void pixel_views_stale();
 
+// The colour of a pixel with channel masks (Mask16, Mask32) as 8-bit channels: a
+// channel of fewer bits repeats its high bits into the low ones, so full intensity
+// reads 255; a wider one keeps its high 8 bits. The masks' shifts are found once.
+struct MaskChannels {
+  struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0, bits = 0;
+  };
+  Channel ch[3];
+  explicit MaskChannels(const std::uint32_t* masks) {
+    for (int i = 0; i < 3; ++i) {
+      std::uint32_t m = masks[i];
+      Channel& c = ch[i];
+      c.mask = m;
+      if (!m) continue;
+      while (!(m & 1)) m >>= 1, ++c.shift;
+      while (m & 1) m >>= 1, ++c.bits;
+    }
+  }
+  static std::uint32_t expand(std::uint32_t v, const Channel& c) {
+    if (!c.mask) return 0;
+    const std::uint32_t x = (v & c.mask) >> c.shift;
+    if (c.bits >= 8) return x >> (c.bits - 8);
+    std::uint32_t out = x << (8 - c.bits);
+    out |= out >> c.bits;
+    if (c.bits < 4) out |= out >> (2 * c.bits);
+    return out & 0xFF;
+  }
+  // 0x00RRGGBB, a 32-bit screen's pixel.
+  std::uint32_t to_rgb32(std::uint32_t v) const {
+    return (expand(v, ch[0]) << 16) | (expand(v, ch[1]) << 8) | expand(v, ch[2]);
+  }
+  // 0x00BBGGRR.
+  std::uint32_t to_colorref(std::uint32_t v) const {
+    return expand(v, ch[0]) | (expand(v, ch[1]) << 8) | (expand(v, ch[2]) << 16);
+  }
+};
+
 struct Surface {
   int w = 0, h = 0, bpp = 32;
   std::ptrdiff_t stride = 0;      // bytes from one row to the next, top-down
@@ -170,6 +208,14 @@ struct NearestSystemAnswers {
 [[gnu::visibility("hidden"), gnu::tls_model("initial-exec")]] extern constinit thread_local NearestSystemAnswers
     t_nearest_system;
 inline std::uint8_t nearest_system(COLORREF rgb) { return nearest_system_search(syspal(), rgb & 0xFFFFFF); }
+// The same for a plain RGB colour, read inline from the thread's answers when they hold
+// it (loops over many pixels).
+inline std::uint8_t nearest_system_inline(COLORREF rgb) {
+  const NearestSystemAnswers& t = t_nearest_system;
+  std::uint8_t i;
+  if (t.serial == syspal().serial && t.find(rgb, i)) [[likely]] return i;
+  return nearest_system_search(syspal(), rgb);
+}
 void reset_system_palette();
 // Set when the screen's pixels or palette change; the back end presents and clears it.
 [[gnu::visibility("hidden")]] extern std::atomic<bool> screen_dirty;
@@ -222,6 +268,13 @@ inline void screen_flag_changed() {
 // Marks the whole screen (its pixels or the palette) as changed.
 inline void screen_touched() {
   screen_tiles_mark(0, 0, 1LL << 30, 1LL << 30);
+  screen_flag_changed();
+}
+// Set when the system palette changes, so every pixel of a palette screen shows new
+// colours: the back end sends the whole screen once (see ScreenDamage::palette).
+[[gnu::visibility("hidden")]] extern std::atomic<bool> screen_palette_changed;
+inline void screen_palette_touched() {
+  screen_palette_changed.store(true, std::memory_order_release);
   screen_flag_changed();
 }
 // Marks a rectangle of screen pixels as changed.
@@ -668,6 +721,24 @@ inline void rop_bytes(std::uint8_t* d, const std::uint8_t* s, std::size_t n, std
     rop_bytes_of(d, s, n, [=](V sv, V dv) { return k0v ^ (ksv & sv) ^ (kdv & dv) ^ (ksdv & sv & dv); });
   }
 }
+// Copies n 32-bit pixels with their top byte cleared (from may equal to).
+inline void copy_rgb32(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  using namespace rop_vec;
+  const V m = splat(0xFFFFFFu);
+  const std::size_t bytes = n * 4;
+  std::size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const V a = load(from + i), b = load(from + i + 16);
+    store(to + i, a & m);
+    store(to + i + 16, b & m);
+  }
+  for (; i < bytes; i += 4) {
+    std::uint32_t v;
+    std::memcpy(&v, from + i, 4);
+    v &= 0xFFFFFFu;
+    std::memcpy(to + i, &v, 4);
+  }
+}
 // n pixels of 8 or 32 bits through terms already masked to the pixel's bits: d = t(d),
 // or with a source row of the same format, d = t(s, d).
 inline void rop_row(std::uint8_t* d, std::size_t n, int bpp, const RopTerms& t) {
@@ -964,5 +1035,8 @@ struct LockTwo {
 // source surface leave their destination pixels alone. Locks both surfaces.
 void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& src, RECT srect,
                   const Converter& conv, std::uint8_t rop, int stretch_mode);
+// Blits run on their row loops wherever the formats allow (the default); false sends
+// every blit through the per-pixel loop, which the tests compare the row loops with.
+void set_blit_rows(bool on);
 
 }  // namespace plat::gdi

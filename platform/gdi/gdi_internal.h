@@ -93,6 +93,10 @@ void screen_rgb(std::vector<std::uint32_t>& out);
 struct ScreenDamage {
   int tile_w = 1, tile_h = 1, cols = 0, rows = 0;
   std::uint64_t bits[64] = {};
+  // The system palette changed (bits holds every tile), and the tiles drawn on, which
+  // are part of bits: a palette change is sent once, drawing may need a second send.
+  bool palette = false;
+  std::uint64_t drawn[64] = {};
 };
 void take_screen_damage(ScreenDamage& out);
 // Marks screen pixels changed by another module (the window manager's desktop repaint).
@@ -101,6 +105,9 @@ void screen_area_changed(const RECT& r);
 // out_w x out_h pixels, each to its own position; false (nothing copied) when the
 // screen is not of that size.
 bool screen_rgb_rects(std::uint32_t* out, int out_w, int out_h, const RECT* rects, std::size_t n);
+// n 8-bit indices as 0x00RRGGBB pixels through a table of 256 (the conversion of a
+// palette screen's rows above).
+void indices_to_rgb(std::uint32_t* out, const std::uint8_t* in, std::size_t n, const std::uint32_t* table);
 // Repaints a rectangle of the screen (screen coordinates) with the desktop picture,
 // e.g. where a window was uncovered and no window paints.
 void draw_desktop(const RECT& screen_rect);

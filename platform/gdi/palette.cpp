@@ -153,7 +153,7 @@ UINT RealizePalette(HDC h) {
     if (sys_changed || changed) sp.changed();
     p->map_serial = sp.serial;
   }
-  if (sys_changed) screen_touched();
+  if (sys_changed) screen_palette_touched();
   if (auto hook = g_realized_hook.load()) hook(dc->st.palette, foreground);
   return changed;
 }
@@ -187,7 +187,7 @@ BOOL AnimatePalette(HPALETTE pal, UINT start, UINT n, const PALETTEENTRY* entrie
     if (touched) sp.changed();
   }
   if (recoloured) p->entries_changed();
-  if (touched) screen_touched();
+  if (touched) screen_palette_touched();
   return TRUE;
 }
 
@@ -253,7 +253,7 @@ UINT SetSystemPaletteUse(HDC h, UINT use) {
     apply_static_use(sp);
     sp.changed();
   }
-  screen_touched();
+  screen_palette_touched();
   return old;
 }
 

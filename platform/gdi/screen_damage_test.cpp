@@ -151,6 +151,39 @@ TEST_P(ScreenDamage, TilesCoverTheScreenAndWholeScreenChangesMarkThemAll) {
   DeleteDC(dc);
 }
 
+TEST_P(ScreenDamage, APaletteChangeSendsEveryTileButOnlyDrawingCountsAsDrawn) {
+  take();
+  HDC dc = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  std::vector<std::uint8_t> lp(sizeof(LOGPALETTE) + 4 * sizeof(PALETTEENTRY));
+  auto* pal = reinterpret_cast<LOGPALETTE*>(lp.data());
+  pal->palVersion = 0x300;
+  pal->palNumEntries = 4;
+  for (int i = 0; i < 4; ++i) pal->palPalEntry[i] = PALETTEENTRY{BYTE(40 * i), 90, 200, PC_RESERVED};
+  HPALETTE hpal = CreatePalette(pal);
+  HPALETTE old = SelectPalette(dc, hpal, FALSE);
+  RealizePalette(dc);
+  take();
+  SetPixel(dc, 300, 200, RGB(1, 2, 3));
+  pal->palPalEntry[2].peRed = 7;
+  ASSERT_TRUE(AnimatePalette(hpal, 2, 1, &pal->palPalEntry[2]));
+  // Only a palette screen shows the change.
+  const bool palette = GetParam() == 8;
+  Damage d = take();
+  EXPECT_EQ(d.d.palette, palette);
+  EXPECT_EQ(d.count(), palette ? d.d.cols * d.d.rows : 1);
+  int drawn = 0;
+  for (int r = 0; r < d.d.rows; ++r) drawn += std::popcount(d.d.drawn[r]);
+  EXPECT_EQ(drawn, 1);
+  EXPECT_EQ((d.d.drawn[200 / d.d.tile_h] >> (300 / d.d.tile_w)) & 1, 1u);
+  // Taken once: the next look finds nothing.
+  d = take();
+  EXPECT_FALSE(d.d.palette);
+  EXPECT_EQ(d.count(), 0);
+  SelectPalette(dc, old, FALSE);
+  DeleteObject(hpal);
+  DeleteDC(dc);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, ScreenDamage, ::testing::Values(8, 32), depth_name);
 
 }  // namespace

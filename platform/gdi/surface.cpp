@@ -14,6 +14,7 @@ namespace plat::gdi {
 constinit std::atomic<std::uint32_t> view_epoch{0};
 constinit std::atomic<bool> screen_dirty{true};
 constinit ScreenTiles screen_tiles;
+constinit std::atomic<bool> screen_palette_changed{false};
 
 // ---- Surfaces ------------------------------------------------------------------------------
 bool Surface::allocate(int nw, int nh, int nbpp) {
@@ -90,17 +91,6 @@ int mask_bits(std::uint32_t m) {
   while (m & 1) { m >>= 1; ++n; }
   return n;
 }
-std::uint32_t expand(std::uint32_t v, std::uint32_t m) {
-  if (!m) return 0;
-  int bits = mask_bits(m);
-  std::uint32_t c = (v & m) >> mask_shift(m);
-  if (bits >= 8) return c >> (bits - 8);
-  // Replicate the high bits into the low ones, so full intensity reads 255.
-  std::uint32_t out = c << (8 - bits);
-  out |= out >> bits;
-  if (bits < 4) out |= out >> (2 * bits);
-  return out & 0xFF;
-}
 std::uint32_t compress(std::uint32_t c8, std::uint32_t m) {
   if (!m) return 0;
   int bits = mask_bits(m);
@@ -128,8 +118,7 @@ COLORREF Surface::to_rgb(std::uint32_t v) const {
     }
     case PixKind::Mask16:
     case PixKind::Mask32:
-      return RGB(static_cast<BYTE>(expand(v, masks[0])), static_cast<BYTE>(expand(v, masks[1])),
-                 static_cast<BYTE>(expand(v, masks[2])));
+      return MaskChannels(masks).to_colorref(v);
   }
   return 0;
 }
@@ -429,6 +418,8 @@ void screen_area_changed(const RECT& r) { screen_touched(r); }
 
 void take_screen_damage(ScreenDamage& out) {
   ScreenInfo si = screen_info();
+  // The flag first: the entries a change wrote before setting it are read after this.
+  out.palette = screen_palette_changed.exchange(false, std::memory_order_acquire);
   out.tile_w = 1 << screen_tiles.shift_x.load(std::memory_order_relaxed);
   out.tile_h = 1 << screen_tiles.shift_y.load(std::memory_order_relaxed);
   out.cols = std::min(ScreenTiles::kCols, (si.width + out.tile_w - 1) / out.tile_w);
@@ -438,33 +429,57 @@ void take_screen_damage(ScreenDamage& out) {
   for (int r = 0; r < ScreenTiles::kGrid; ++r) {
     std::uint64_t bits = screen_tiles.rows[r].load(std::memory_order_relaxed);
     if (bits) bits = screen_tiles.rows[r].exchange(0, std::memory_order_acquire);
-    out.bits[r] = r < out.rows ? bits & in_screen : 0;
+    out.drawn[r] = r < out.rows ? bits & in_screen : 0;
+    out.bits[r] = r < out.rows ? (out.palette ? in_screen : out.drawn[r]) : 0;
   }
 }
+
+void indices_to_rgb(std::uint32_t* out, const std::uint8_t* in, std::size_t n, const std::uint32_t* table) {
+  // Eight indices a load: the loop is bound by the table's loads and the stores.
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v;
+    std::memcpy(&v, in + i, 8);
+    out[i] = table[v & 0xFF];
+    out[i + 1] = table[(v >> 8) & 0xFF];
+    out[i + 2] = table[(v >> 16) & 0xFF];
+    out[i + 3] = table[(v >> 24) & 0xFF];
+    out[i + 4] = table[(v >> 32) & 0xFF];
+    out[i + 5] = table[(v >> 40) & 0xFF];
+    out[i + 6] = table[(v >> 48) & 0xFF];
+    out[i + 7] = table[v >> 56];
+  }
+  for (; i < n; ++i) out[i] = table[in[i]];
+}
+
+namespace {
+// The system palette as 0x00RRGGBB pixels.
+void system_rgb_table(std::uint32_t* table) {
+  const SysPalette& p = syspal();
+  for (int i = 0; i < 256; ++i)
+    table[i] = (static_cast<std::uint32_t>(p.e[i].peRed) << 16) | (p.e[i].peGreen << 8) | p.e[i].peBlue;
+}
+}  // namespace
 
 bool screen_rgb_rects(std::uint32_t* out, int out_w, int out_h, const RECT* rects, std::size_t n) {
   Screen& s = scr();
   Surface& f = *s.surf;
   std::lock_guard g(f.lock);
   if (f.w != out_w || f.h != out_h) return false;
-  std::uint32_t lut[256];
-  if (f.kind == PixKind::Sys8) {
-    SysPalette& p = syspal();
-    for (int i = 0; i < 256; ++i)
-      lut[i] = (static_cast<std::uint32_t>(p.e[i].peRed) << 16) | (p.e[i].peGreen << 8) | p.e[i].peBlue;
-  }
+  std::uint32_t table[256];
+  if (f.kind == PixKind::Sys8) system_rgb_table(table);
   for (std::size_t k = 0; k < n; ++k) {
     const int l = std::max<int>(rects[k].left, 0), r = std::min<int>(rects[k].right, f.w);
     const int t = std::max<int>(rects[k].top, 0), b = std::min<int>(rects[k].bottom, f.h);
     if (l >= r || t >= b) continue;
+    const std::size_t len = static_cast<std::size_t>(r - l);
     for (int y = t; y < b; ++y) {
       std::uint32_t* o = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(out_w) + l;
       const std::uint8_t* row = f.row(y);
-      if (f.kind == PixKind::Sys8) {
-        for (int x = l; x < r; ++x) *o++ = lut[row[x]];
-      } else {
-        std::memcpy(o, row + static_cast<std::size_t>(l) * 4, static_cast<std::size_t>(r - l) * 4);
-      }
+      if (f.kind == PixKind::Sys8)
+        indices_to_rgb(o, row + l, len, table);
+      else
+        std::memcpy(o, row + static_cast<std::size_t>(l) * 4, len * 4);
     }
   }
   return true;
@@ -476,22 +491,13 @@ void screen_rgb(std::vector<std::uint32_t>& out) {
   std::lock_guard g(f.lock);
   out.resize(static_cast<std::size_t>(f.w) * static_cast<std::size_t>(f.h));
   std::uint32_t* o = out.data();
-  if (f.kind == PixKind::Sys8) {
-    std::uint32_t lut[256];
-    {
-      SysPalette& p = syspal();
-      for (int i = 0; i < 256; ++i)
-        lut[i] = (static_cast<std::uint32_t>(p.e[i].peRed) << 16) | (p.e[i].peGreen << 8) | p.e[i].peBlue;
-    }
-    for (int y = 0; y < f.h; ++y) {
-      const std::uint8_t* r = f.row(y);
-      for (int x = 0; x < f.w; ++x) *o++ = lut[r[x]];
-    }
-  } else {
-    for (int y = 0; y < f.h; ++y) {
+  std::uint32_t table[256];
+  if (f.kind == PixKind::Sys8) system_rgb_table(table);
+  for (int y = 0; y < f.h; ++y, o += f.w) {
+    if (f.kind == PixKind::Sys8)
+      indices_to_rgb(o, f.row(y), static_cast<std::size_t>(f.w), table);
+    else
       std::memcpy(o, f.row(y), static_cast<std::size_t>(f.w) * 4);
-      o += f.w;
-    }
   }
 }
 

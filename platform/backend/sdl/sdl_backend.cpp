@@ -125,9 +125,7 @@ class SdlBackend final : public Backend {
       for (int r = 0; r < 64; ++r) both.bits[r] |= settle_.bits[r];
       damage_boxes(both, tex_w_, tex_h_, boxes_);
     }
-    settle_ = damage_;
-    settling_ = false;
-    for (std::uint64_t b : settle_.bits) settling_ = settling_ || b != 0;
+    settling_ = settle_after(damage_, settle_);
     if (!full && !pull(boxes_)) full = true;
     if (full) {
       boxes_.assign(1, Box{0, 0, tex_w_, tex_h_});

@@ -90,9 +90,7 @@ class X11Preview final : public Backend {
       for (int r = 0; r < 64; ++r) both.bits[r] |= settle_.bits[r];
       damage_boxes(both, si.width, si.height, boxes_);
     }
-    settle_ = damage_;
-    settling_ = false;
-    for (std::uint64_t b : settle_.bits) settling_ = settling_ || b != 0;
+    settling_ = settle_after(damage_, settle_);
     if (full || !pull(si.width, si.height)) {
       full = true;
       boxes_.assign(1, Box{0, 0, si.width, si.height});
