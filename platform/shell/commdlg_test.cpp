@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
@@ -27,6 +28,36 @@ int WINAPI choose_colour(HINSTANCE, HINSTANCE, LPSTR, int) {
   colour.result = ChooseColor(&cc);
   colour.error = CommDlgExtendedError();
   colour.colour = cc.rgbResult;
+  return 0;
+}
+
+// The pixels of colour cells, read while the dialog is open.
+std::vector<std::vector<COLORREF>> cells;
+const int kCells[] = {770, 771, 760};  // two black custom cells, the black basic cell
+
+void CALLBACK read_cells(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND dlg = GetActiveWindow();
+  for (int cell : kCells) {
+    HWND w = GetDlgItem(dlg, cell);
+    RECT r{};
+    GetClientRect(w, &r);
+    HDC dc = GetDC(w);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < r.bottom; ++y)
+      for (int x = 0; x < r.right; ++x) px.push_back(GetPixel(dc, x, y));
+    ReleaseDC(w, dc);
+    cells.push_back(px);
+  }
+}
+
+int WINAPI choose_black(HINSTANCE, HINSTANCE, LPSTR, int) {
+  COLORREF custom[16] = {};  // all black
+  CHOOSECOLOR cc{};
+  cc.lStructSize = sizeof cc;
+  cc.lpCustColors = custom;
+  SetTimer(nullptr, 0, 200, read_cells);
+  colour.result = ChooseColor(&cc);
   return 0;
 }
 
@@ -98,6 +129,14 @@ TEST_F(CommonDialogs, ColourFromTheFieldsOrASwatch) {
   plat::testing::run_in_process(choose_colour, {}, "");
   EXPECT_FALSE(colour.result);
   EXPECT_EQ(colour.error, CDERR_STRUCTSIZE);
+}
+
+TEST_F(CommonDialogs, OnlyTheChosenCellIsFramed) {
+  cells.clear();
+  plat::testing::run_in_process(choose_black, {}, "at 100 dlg click 770\nat 300 dlg click 1\n");
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_NE(cells[0], cells[1]);  // the chosen black cell is framed
+  EXPECT_EQ(cells[1], cells[2]);  // the other black cells are not
 }
 
 TEST_F(CommonDialogs, FolderFromTheStartTheListOrTheField) {
