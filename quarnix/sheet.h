@@ -42,6 +42,8 @@ inline constexpr int kIdHelp = 1298;
 inline constexpr int kIdTestAll = 1085;
 // The Palette page's two notes, set in a smaller font to fit above the rows.
 inline constexpr int kPaletteIntro = 1330, kPaletteCtrlNote = 1331;
+// The wizard's folder dialog: the open dialog with only its folder list and drives.
+inline constexpr char kFolderBrowseTemplate[] = "DLGFOLDERBROWSE";
 
 // Program's own file name (its full Windows path).
 std::string OwnFileName();

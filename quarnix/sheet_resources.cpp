@@ -315,6 +315,17 @@ const plat::res::Registrar resources([] {
                     -1, kText, 0, 12, 52, 200, 16},
                    {"BUTTON", "Configure", 1037, kPush, 0, 220, 51, 58, 14}}));
 
+  add_dialog(quarnix::kFolderBrowseTemplate,
+             {DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 162, 134, "Open",
+              {{"STATIC", "&Folders:", -1, kText, 0, 6, 6, 92, 8},
+               {"STATIC", "", 1088, kText | SS_NOPREFIX, 0, 6, 16, 150, 8},
+               {"LISTBOX", "", 1121, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 6, 28, 92, 76},
+               {"STATIC", "Dri&ves:", -1, kText, 0, 6, 106, 92, 8},
+               {"COMBOBOX", "", 1137, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 6, 116, 92, 60},
+               {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 106, 28, 50, 14},
+               {"BUTTON", "Cancel", IDCANCEL, kPush, 0, 106, 46, 50, 14}},
+              "Helv", 8, "", {}});
+
   AddCaptions();
   const std::uint32_t colours[] = {0xFF2040C0, 0xFF20A040, 0xFFC02020, 0xFFC0A020, 0xFF8020C0, 0xFF20A0A0,
                                    0xFF606060};

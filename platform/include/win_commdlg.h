@@ -3,7 +3,13 @@
 // driven by the script's "dlg" actions on its controls (the list 1120, the name field
 // 1152, the filters 1136, Open or Save 1 and Cancel 2). A pattern typed as the name
 // lists the files it matches; with OFN_ALLOWMULTISELECT several names typed in double
-// quotes ("a.txt" "b.txt") are chosen together.
+// quotes ("a.txt" "b.txt") are chosen together. OFN_SHOWHELP adds the Help button 1038,
+// which sends the owner the registered message HELPMSGSTRING. Without OFN_EXPLORER,
+// OFN_ENABLETEMPLATE shows the program's own template (hInstance, lpTemplateName) in
+// place of the dialog, with only the controls it has: there a folder list 1121 takes the
+// folders (entered by a double click, or by OK while one is selected), the drives 1137
+// list c: and z:, the folder is shown in 1088, and without a name field OK takes the name
+// the file buffer started with.
 //
 // The common colour dialog: the 48 basic colours (buttons 720..767), the 16 custom
 // colours shown (768..783), the red, green and blue fields (706, 707, 708, 0..255) and
@@ -16,7 +22,7 @@ using LPOFNHOOKPROC = UINT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 struct OPENFILENAME {
   DWORD lStructSize;
   HWND hwndOwner;
-  HINSTANCE hInstance;
+  HINSTANCE hInstance;       // the module of lpTemplateName
   LPCSTR lpstrFilter;        // pairs of zero-terminated texts, then one more zero
   LPSTR lpstrCustomFilter;   // not kept
   DWORD nMaxCustFilter;
@@ -35,7 +41,7 @@ struct OPENFILENAME {
   LPCSTR lpstrDefExt;        // added to a chosen name that has no extension
   LPARAM lCustData;
   LPOFNHOOKPROC lpfnHook;    // not called
-  LPCSTR lpTemplateName;     // not used
+  LPCSTR lpTemplateName;     // with OFN_ENABLETEMPLATE: the dialog shown instead
 };
 using OPENFILENAMEA = OPENFILENAME;
 using LPOPENFILENAME = OPENFILENAME*;
@@ -44,6 +50,8 @@ inline constexpr DWORD OFN_READONLY = 0x00000001;
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+inline constexpr DWORD OFN_SHOWHELP = 0x00000010;
+inline constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
 inline constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
@@ -52,6 +60,7 @@ inline constexpr DWORD OFN_LONGNAMES = 0x00200000;
 
 inline constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
 inline constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+inline constexpr DWORD CDERR_FINDRESFAILURE = 0x0006;
 inline constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 
 // TRUE with the chosen file in lpstrFile; FALSE on Cancel (CommDlgExtendedError 0) or
@@ -63,6 +72,9 @@ BOOL GetOpenFileName(LPOPENFILENAME ofn);
 // only after "<path> already exists. Do you want to replace it?" is answered Yes.
 BOOL GetSaveFileName(LPOPENFILENAME ofn);
 DWORD CommDlgExtendedError();
+// The registered message of the dialogs' Help buttons.
+#define HELPMSGSTRING "commdlg_help"
+
 
 // ---- Colour dialog ----
 struct CHOOSECOLOR {
