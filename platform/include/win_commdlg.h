@@ -15,6 +15,7 @@
 // colours shown (768..783), the red, green and blue fields (706, 707, 708, 0..255) and
 // the colour they make (709); OK 1 and Cancel 2.
 #pragma once
+#include "win_font.h"
 #include "win_types.h"
 
 using LPOFNHOOKPROC = UINT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
@@ -101,3 +102,53 @@ inline constexpr DWORD CC_ANYCOLOR = 0x00000100;
 // a bad structure (its code).
 BOOL ChooseColor(LPCHOOSECOLOR cc);
 #define ChooseColorA ChooseColor
+
+// ---- Font dialog ----
+// The common font dialog: the installed faces (those EnumFontFamilies reports, the
+// fonts the GDI draws with) in the face box 1136, the styles in 1137, the sizes in points
+// in 1138; with CF_EFFECTS the strikeout 1040 and underline 1041 boxes and the colours
+// 1139; the sample 1092 in its group 1073 shows the choice; OK 1 and Cancel 2. A face or
+// size may be typed into its box. The name labels are 1088 to 1091, the effects group 1072.
+using LPCFHOOKPROC = UINT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+
+struct CHOOSEFONT {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HDC hDC;                   // not used: the screen's fonts are listed
+  LOGFONT* lpLogFont;        // out: the chosen font; in with CF_INITTOLOGFONTSTRUCT
+  INT iPointSize;            // out: the size in tenths of a point
+  DWORD Flags;
+  COLORREF rgbColors;        // in and out with CF_EFFECTS: the text colour
+  LPARAM lCustData;
+  LPCFHOOKPROC lpfnHook;     // not called
+  LPCSTR lpTemplateName;     // not used
+  HINSTANCE hInstance;
+  LPSTR lpszStyle;           // not used
+  WORD nFontType;            // out: SCREEN_FONTTYPE with BOLD_, ITALIC_ or REGULAR_FONTTYPE
+  INT nSizeMin;              // with CF_LIMITSIZE: the sizes allowed, in points
+  INT nSizeMax;
+};
+using CHOOSEFONTA = CHOOSEFONT;
+using LPCHOOSEFONT = CHOOSEFONT*;
+
+inline constexpr DWORD CF_SCREENFONTS = 0x00000001;
+inline constexpr DWORD CF_PRINTERFONTS = 0x00000002;
+inline constexpr DWORD CF_BOTH = 0x00000003;
+inline constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x00000040;
+inline constexpr DWORD CF_EFFECTS = 0x00000100;
+inline constexpr DWORD CF_LIMITSIZE = 0x00002000;
+inline constexpr DWORD CF_FORCEFONTEXIST = 0x00010000;
+
+inline constexpr WORD BOLD_FONTTYPE = 0x0100;
+inline constexpr WORD ITALIC_FONTTYPE = 0x0200;
+inline constexpr WORD REGULAR_FONTTYPE = 0x0400;
+inline constexpr WORD SCREEN_FONTTYPE = 0x2000;
+
+inline constexpr DWORD CFERR_NOFONTS = 0x2001;
+
+// TRUE with the chosen font in *lpLogFont (its height -size x 96 / 72 pixels), the size in
+// iPointSize and, with CF_EFFECTS, the colour in rgbColors; FALSE on Cancel
+// (CommDlgExtendedError 0) or an error: a bad structure or no lpLogFont (its code), no
+// CF_SCREENFONTS or CF_PRINTERFONTS (CFERR_NOFONTS).
+BOOL ChooseFont(LPCHOOSEFONT cf);
+#define ChooseFontA ChooseFont
