@@ -114,6 +114,28 @@ TEST_F(DidudoForms, VoiceThenCancelWritesNothing) {
   EXPECT_FALSE(read_win("C:\\WINDOWS\\CONTROL.INI"));
 }
 
+// A "Font" button opens the system's font dialog on the stored font; what it gives back
+// is saved with the options.
+TEST_F(DidudoForms, FontButtonsUseTheFontDialog) {
+  const std::string script = "at 300 dlg click " + std::to_string(kOpsFontMsg) +
+                             "\nat 400 dlg select 1136 Arial\nat 410 dlg select 1137 Bold\nat 420 dlg set 1138 30\n"
+                             "at 430 dlg check 1040 1\nat 440 dlg select 1139 Blue\nat 500 dlg click 1\n"
+                             "at 600 dlg click " + std::to_string(kOpsFontLogo) + "\nat 700 dlg click 2\n"
+                             "at 900 dlg click " + std::to_string(kOpsSave) + "\nat 1500 expect-exit 0\n";
+  EXPECT_EQ(plat::testing::run_in_process(OptionsMain, {}, script), 0);
+  Options o = ReadOptions();
+  EXPECT_EQ(o.msg_font.name, "Arial");
+  EXPECT_EQ(o.msg_font.size, 30);
+  EXPECT_EQ(o.msg_font.color, 0xFF0000);
+  EXPECT_EQ(o.msg_font.bold, 1);
+  EXPECT_EQ(o.msg_font.italic, 0);
+  EXPECT_EQ(o.msg_font.strike, 1);
+  // Cancel keeps the font as it was.
+  EXPECT_EQ(o.logo_font.name, "MS Sans Serif");
+  EXPECT_EQ(o.logo_font.size, 18);
+  EXPECT_EQ(o.logo_font.color, 255);
+}
+
 TEST_F(DidudoForms, SilentWaveHasItsLength) {
   ASSERT_TRUE(WriteSilentWave("C:\\WINDOWS\\TEMP\\s.wav", 2000));
   auto w = read_win("C:\\WINDOWS\\TEMP\\s.wav");

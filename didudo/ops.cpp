@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frameworks/ole/common_dialog.h"
 #include "prompts.h"
 
 namespace didudo {
@@ -11,11 +12,28 @@ constexpr int kRow = 270;  // twips a line of a group
 
 void centre(forms::Form& f) { f.Move(forms::ScreenWidth() / 2 - f.Width / 2, forms::ScreenHeight() / 2 - f.Height / 2); }
 
+// The system's font dialog, starting from the choice; false when it is cancelled.
 bool pick_font(FontChoice* font) {
-  FontForm f(*font);
-  f.Show(true);
-  if (f.Accepted) *font = f.Font;
-  return f.Accepted;
+  ole::CommonDialog d;
+  d.Flags = CF_SCREENFONTS | CF_EFFECTS;
+  d.CancelError = true;
+  d.FontName = font->name;
+  d.FontSize = font->size;
+  d.FontBold = font->bold, d.FontItalic = font->italic;
+  d.FontStrikethru = font->strike, d.FontUnderline = font->under;
+  d.Color = static_cast<COLORREF>(font->color);
+  try {
+    d.ShowFont();
+  } catch (const forms::RuntimeError& e) {
+    if (e.Number() == ole::CommonDialog::kCancelError) return false;
+    throw;
+  }
+  font->name = d.FontName;
+  font->size = std::clamp(d.FontSize, 6, 96);  // the sizes the settings keep
+  font->color = static_cast<int>(d.Color & 0xFFFFFF);
+  font->bold = d.FontBold, font->italic = d.FontItalic;
+  font->strike = d.FontStrikethru, font->under = d.FontUnderline;
+  return true;
 }
 
 void put16(std::string& s, unsigned v) { s += static_cast<char>(v & 0xFF), s += static_cast<char>((v >> 8) & 0xFF); }
@@ -300,63 +318,6 @@ bool RunOptionsForm() {
   OpsForm f;
   f.Show(true);
   return f.Saved;
-}
-
-// ---- Font form ----------------------------------------------------------------------------
-
-FontForm::FontForm(const FontChoice& font)
-    : forms::Form("FontForm"),
-      lblName(this, "lblName", 100, "Font"),
-      lblSize(this, "lblSize", 101, "Size"),
-      lblColor(this, "lblColor", 102, "Color (RGB number)"),
-      txtName(this, "txtName", 110),
-      txtColor(this, "txtColor", 111),
-      spnSize(this, "spnSize", 120, 6, 96, font.size),
-      chkBold(this, "chkBold", 130, "Bold"),
-      chkItalic(this, "chkItalic", 131, "Italic"),
-      chkStrike(this, "chkStrike", 132, "Strikeout"),
-      chkUnder(this, "chkUnder", 133, "Underline"),
-      cmdOK(this, "cmdOK", 1, "OK"),
-      cmdCancel(this, "cmdCancel", 2, "Cancel"),
-      Font(font) {
-  Caption = "Font";
-  Border = forms::BorderStyle::FixedDialog;
-  Width = 4800, Height = 3600;
-  lblName.Move(150, 150, 1400, 280);
-  txtName.Move(1600, 120, 2900, 320);
-  txtName.SetText(font.name);
-  lblSize.Move(150, 550, 1400, 280);
-  spnSize.Move(1600, 520, 1500, 320);
-  lblColor.Move(150, 950, 1400, 280);
-  txtColor.Move(1600, 920, 1500, 320);
-  txtColor.SetText(std::to_string(font.color));
-  int x = 150;
-  for (auto [box, v] : {std::pair{&chkBold, font.bold}, {&chkItalic, font.italic}, {&chkStrike, font.strike},
-                        {&chkUnder, font.under}}) {
-    box->Move(x, 1400, 1100, 300);
-    box->SetValue(v);
-    x += 1120;
-  }
-  cmdOK.Move(1000, 2000, 1200, 400);
-  cmdOK.Default = true;
-  cmdCancel.Move(2500, 2000, 1200, 400);
-  cmdCancel.Cancel = true;
-  OnLoad = [this] { centre(*this); };
-  cmdOK.OnClick = [this] {
-    if (!txtName.Text().empty()) Font.name = txtName.Text();
-    Font.size = spnSize.Value();
-    try {
-      long c = std::stol(txtColor.Text());
-      if (c >= 0 && c <= 0xFFFFFF) Font.color = static_cast<int>(c);
-    } catch (...) {
-      // A colour that is no number keeps the old one.
-    }
-    Font.bold = chkBold.Value(), Font.italic = chkItalic.Value();
-    Font.strike = chkStrike.Value(), Font.under = chkUnder.Value();
-    Accepted = true;
-    forms::Unload(*this);
-  };
-  cmdCancel.OnClick = [this] { forms::Unload(*this); };
 }
 
 // ---- SetTime and Voice --------------------------------------------------------------------

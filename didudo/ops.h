@@ -74,18 +74,6 @@ class OpsForm : public forms::Form {
 bool RunOptionsForm();
 
 // The font of one family: name, size, colour and styles.
-class FontForm : public forms::Form {
- public:
-  explicit FontForm(const FontChoice& f);
-  forms::Label lblName, lblSize, lblColor;
-  forms::TextBox txtName, txtColor;
-  forms::SpinBox spnSize;
-  forms::CheckBox chkBold, chkItalic, chkStrike, chkUnder;
-  forms::CommandButton cmdOK, cmdCancel;
-  FontChoice Font;
-  bool Accepted = false;
-};
-
 class SetTimeForm : public forms::Form {
  public:
   explicit SetTimeForm(Options& o);

@@ -327,7 +327,7 @@ bool AskFileName(char* file, const char* pattern, bool save) {
   ofn.nMaxFile = 260;
   ofn.lpstrInitialDir = folder;
   ofn.lpstrDefExt = ext.c_str();
-  ofn.Flags = OFN_EXPLORER | (save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT);
+  ofn.Flags = OFN_EXPLORER | OFN_SHOWHELP | (save ? OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT);
   return run_dialog(ofn, save);
 }
 
@@ -361,7 +361,7 @@ bool AskPictureFileName(char* file, int fileSize, const char* start, bool save) 
   ofn.nMaxFile = static_cast<DWORD>(fileSize);
   ofn.lpstrInitialDir = folder;
   ofn.lpstrTitle = save ? "Save Bitmap" : "Open Bitmap";
-  ofn.Flags = OFN_EXPLORER |
+  ofn.Flags = OFN_EXPLORER | OFN_SHOWHELP |
               (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT);
   return run_dialog(ofn, save);
 }

@@ -42,6 +42,8 @@ inline constexpr int kIdHelp = 1298;
 inline constexpr int kIdTestAll = 1085;
 // The Palette page's two notes, set in a smaller font to fit above the rows.
 inline constexpr int kPaletteIntro = 1330, kPaletteCtrlNote = 1331;
+// The wizard's folder dialog: the open dialog with only its folder list and drives.
+inline constexpr char kFolderBrowseTemplate[] = "DLGFOLDERBROWSE";
 
 // Program's own file name (its full Windows path).
 std::string OwnFileName();
@@ -83,7 +85,7 @@ struct DisplayMode;
 std::string FormatDisplayMode(const DisplayMode& mode);
 // 2 to the power of the bits, 4294967295 for 32 bits.
 unsigned long ColourCount(unsigned bits);
-// The Main page's note on the colour depth.
+// The Main page's note on the colour depth (16777216 colours for 24 and 32 bits).
 std::string ColourDepthNote(unsigned bits);
 // Imports a .QZR file as the scheme named after the file (asking before an existing
 // scheme is replaced) and lists it in the owner's scheme box; the scheme's name, or

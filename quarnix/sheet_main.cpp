@@ -134,7 +134,9 @@ bool IsModuleBox(int id) {
 unsigned long ColourCount(unsigned bits) { return bits >= 32 ? 4294967295ul : 1ul << bits; }
 
 std::string ColourDepthNote(unsigned bits) {
-  unsigned long colours = ColourCount(bits);
+  // A 32-bit pixel holds 24 bits of colour, so such a screen shows as many colours as
+  // a 24-bit one.
+  unsigned long colours = ColourCount(bits < 24 ? bits : 24);
   if (colours == 256) return "All screen saver features are fully functional in this video mode.";
   char buf[400];
   std::snprintf(buf, sizeof buf,

@@ -108,34 +108,34 @@ std::vector<DialogItem> MainItems() {
       {"STATIC",
        "Use the controls here to build your own displays using the modules provided.  You may configure the "
        "controls for the individual modules and the palette by selecting the corresponding panel.",
-       -1, kText, 0, 5, 1, 307, 24},
-      {"BUTTON", "Active Modules", -1, kGroup, 0, 5, 26, 150, 78},
+       -1, kText, 0, 5, 1, 307, 19},
+      {"BUTTON", "Active Modules", -1, kGroup, 0, 5, 21, 150, 78},
   };
   const int ids[12] = {1021, 1041, 1060, 1061, 1062, 1082, 1083, 1084, 1099, 1046, 1070, 1048};
   const char* names[12] = {"Bezier", "Cyclic",  "Pattern", "Plasma", "Polygon", "Sphere",
                            "Stain",  "Star",    "Vortex",  "Effect", "Random",  "Slide Show"};
   for (int i = 0; i < 12; ++i)
-    v.push_back({"BUTTON", names[i], ids[i], kCheck, 0, 11 + (i / 6) * 72, 37 + (i % 6) * 11, 66, 10});
+    v.push_back({"BUTTON", names[i], ids[i], kCheck, 0, 11 + (i / 6) * 72, 32 + (i % 6) * 11, 66, 10});
   std::vector<DialogItem> rest = {
-      {"BUTTON", "CPU Usage", -1, kGroup, 0, 160, 26, 90, 48},
-      {"BUTTON", "High", 1065, kRadio | WS_GROUP, 0, 166, 37, 58, 10},
-      {"BUTTON", "Normal", 1067, kRadio, 0, 166, 48, 58, 10},
-      {"BUTTON", "Low", 1066, kRadio, 0, 166, 59, 58, 10},
-      {"BUTTON", "Clear screen at startup", 1036, kCheck | WS_GROUP, 0, 158, 84, 96, 10},
-      {"BUTTON", "Animate", -1, kGroup, 0, 255, 26, 57, 78},
-      {"STATIC", "Fast", -1, kText, 0, 260, 37, 20, 8},
-      {"STATIC", "Slow", -1, kText, 0, 260, 91, 20, 8},
-      {TRACKBAR_CLASS, "", 1301, TBS_VERT | TBS_AUTOTICKS | WS_TABSTOP, 0, 283, 35, 24, 66},
-      {"STATIC", "Seconds to display title:", -1, kText, 0, 5, 110, 88, 8},
-      {TRACKBAR_CLASS, "", 1314, TBS_AUTOTICKS | WS_TABSTOP, 0, 95, 107, 180, 14},
-      {"EDIT", "", 1315, kReadOnly, 0, 280, 108, 30, 12},
-      {"BUTTON", "Saved Displays", -1, kGroup, 0, 5, 123, 307, 28},
-      {"COMBOBOX", "", 1078, CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 0, 11, 134, 86, 90},
-      {"BUTTON", "Save Selection", 1080, kPush, 0, 100, 133, 62, 14},
-      {"BUTTON", "Delete Selection", 1077, kPush, 0, 164, 133, 62, 14},
-      {"BUTTON", "Export", 1047, kPush, 0, 228, 133, 40, 14},
-      {"BUTTON", "Import", 1054, kPush, 0, 270, 133, 40, 14},
-      {"EDIT", "", 1059, kNote, 0, 5, 153, 307, 19},
+      {"BUTTON", "CPU Usage", -1, kGroup, 0, 160, 21, 90, 48},
+      {"BUTTON", "High", 1065, kRadio | WS_GROUP, 0, 166, 32, 58, 10},
+      {"BUTTON", "Normal", 1067, kRadio, 0, 166, 43, 58, 10},
+      {"BUTTON", "Low", 1066, kRadio, 0, 166, 54, 58, 10},
+      {"BUTTON", "Clear screen at startup", 1036, kCheck | WS_GROUP, 0, 158, 79, 96, 10},
+      {"BUTTON", "Animate", -1, kGroup, 0, 255, 21, 57, 78},
+      {"STATIC", "Fast", -1, kText, 0, 260, 32, 20, 8},
+      {"STATIC", "Slow", -1, kText, 0, 260, 86, 20, 8},
+      {TRACKBAR_CLASS, "", 1301, TBS_VERT | TBS_AUTOTICKS | WS_TABSTOP, 0, 283, 30, 24, 66},
+      {"STATIC", "Seconds to display title:", -1, kText, 0, 5, 105, 88, 8},
+      {TRACKBAR_CLASS, "", 1314, TBS_AUTOTICKS | WS_TABSTOP, 0, 95, 102, 180, 14},
+      {"EDIT", "", 1315, kReadOnly, 0, 280, 103, 30, 12},
+      {"BUTTON", "Saved Displays", -1, kGroup, 0, 5, 117, 307, 27},
+      {"COMBOBOX", "", 1078, CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 0, 11, 128, 86, 90},
+      {"BUTTON", "Save Selection", 1080, kPush, 0, 100, 127, 62, 14},
+      {"BUTTON", "Delete Selection", 1077, kPush, 0, 164, 127, 62, 14},
+      {"BUTTON", "Export", 1047, kPush, 0, 228, 127, 40, 14},
+      {"BUTTON", "Import", 1054, kPush, 0, 270, 127, 40, 14},
+      {"EDIT", "", 1059, kNote, 0, 5, 146, 307, 27},
       {"BUTTON", "Preview", 1085, kPush, 0, 205, 174, 55, 14},
       {"BUTTON", "Help", 1298, kPush, 0, 263, 174, 49, 14},
   };
@@ -314,6 +314,17 @@ const plat::res::Registrar resources([] {
                    {"STATIC", "Configure Windows settings like the screen saver \"timeout\" period and password.",
                     -1, kText, 0, 12, 52, 200, 16},
                    {"BUTTON", "Configure", 1037, kPush, 0, 220, 51, 58, 14}}));
+
+  add_dialog(quarnix::kFolderBrowseTemplate,
+             {DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 162, 134, "Open",
+              {{"STATIC", "&Folders:", -1, kText, 0, 6, 6, 92, 8},
+               {"STATIC", "", 1088, kText | SS_NOPREFIX, 0, 6, 16, 150, 8},
+               {"LISTBOX", "", 1121, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 6, 28, 92, 76},
+               {"STATIC", "Dri&ves:", -1, kText, 0, 6, 106, 92, 8},
+               {"COMBOBOX", "", 1137, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 6, 116, 92, 60},
+               {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 106, 28, 50, 14},
+               {"BUTTON", "Cancel", IDCANCEL, kPush, 0, 106, 46, 50, 14}},
+              "Helv", 8, "", {}});
 
   AddCaptions();
   const std::uint32_t colours[] = {0xFF2040C0, 0xFF20A040, 0xFFC02020, 0xFFC0A020, 0xFF8020C0, 0xFF20A0A0,

@@ -9,6 +9,7 @@
 #include "controls.h"
 #include "scrnsave.h"
 #include "module_table.h"
+#include "picture_files.h"
 #include "sheet.h"
 #include "win_commdlg.h"
 
@@ -244,18 +245,10 @@ void TestModule(int index) {
 }
 
 void BrowsePicture(HWND page, EffectModule* m) {
-  char file[kPathSize];
-  std::snprintf(file, sizeof file, "%s", m->Path);
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = page;
-  ofn.lpstrFilter = "Pictures\0*.bmp;*.dib\0All Files\0*.*\0";
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-  if (!GetOpenFileName(&ofn)) return;
-  if (std::strcmp(file, m->Path) != 0) SetChanged();
-  std::snprintf(m->Path, sizeof m->Path, "%s", file);
+  char before[kPathSize];
+  std::snprintf(before, sizeof before, "%s", m->Path);
+  if (!AskPictureFileName(m->Path, static_cast<int>(sizeof m->Path), before, false)) return;
+  if (std::strcmp(before, m->Path) != 0) SetChanged();
   SetDlgItemText(page, 1292, m->Path);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "schemes.h"
+#include "scrnsave.h"
 #include "setup.h"
 #include "sheet.h"
 #include "win_commdlg.h"
@@ -240,11 +241,13 @@ void Browse(HWND page) {
   OPENFILENAME ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = page;
+  ofn.hInstance = hMainInstance;
+  ofn.lpTemplateName = kFolderBrowseTemplate;
   ofn.lpstrFilter = "All Files\0*.*\0";
   ofn.lpstrFile = g_target;
   ofn.nMaxFile = sizeof g_target;
   ofn.lpstrTitle = "Select Destination Directory";
-  ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLETEMPLATE;
   if (GetOpenFileName(&ofn)) {
     if (char* slash = std::strrchr(g_target, '\\')) *slash = 0;
   }

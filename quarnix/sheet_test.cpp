@@ -46,7 +46,8 @@ TEST(SheetHelpers, DisplayModesSortByDepth) {
 TEST(SheetHelpers, ColourNoteAndSoundStatus) {
   EXPECT_EQ(ColourDepthNote(8), "All screen saver features are fully functional in this video mode.");
   EXPECT_NE(ColourDepthNote(16).find("You are running in a 65536 color video mode."), std::string::npos);
-  EXPECT_NE(ColourDepthNote(32).find("4294967295"), std::string::npos);
+  for (unsigned bits : {24u, 32u})
+    EXPECT_NE(ColourDepthNote(bits).find("You are running in a 16777216 color video mode."), std::string::npos) << bits;
   EXPECT_EQ(SoundStatusText(0, false), "Tormeline has not been installed -- sound synchronization is unavaliable!");
   EXPECT_EQ(SoundStatusText(3 << 16, true),
             "You are running version 3.0 of Tormeline.  This version is not fully compatible withversion 3.6 of The "
@@ -56,6 +57,30 @@ TEST(SheetHelpers, ColourNoteAndSoundStatus) {
             "synchronization.");
   EXPECT_EQ(SoundStatusText((3 << 16) | 1, false),
             "Tormeline must be running in order for sound synchronization to function.");
+}
+
+// The Main page's note holds its longest sentence whole: every line it wraps into lies
+// inside the field.
+int note_lines = 0, note_room = 0;
+INT_PTR CALLBACK QuietPage(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+int WINAPI MeasureNote(HINSTANCE inst, HINSTANCE, LPSTR, int) {
+  // The page is a child window, as in the sheet.
+  HWND host = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 700, 500, nullptr, nullptr, inst, nullptr);
+  HWND page = CreateDialog(inst, "DLGMAIN", host, QuietPage);
+  HWND note = GetDlgItem(page, 1059);
+  SetWindowText(note, ColourDepthNote(32).c_str());
+  note_lines = static_cast<int>(SendMessage(note, EM_GETLINECOUNT, 0, 0));
+  RECT r{};
+  SendMessage(note, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  HDC dc = GetDC(note);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(note, WM_GETFONT, 0, 0)));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(note, dc);
+  note_room = (r.bottom - r.top) / tm.tmHeight;
+  DestroyWindow(host);
+  return 0;
 }
 
 TEST(SheetHelpers, SpinsStayInTheirRanges) {
@@ -111,6 +136,12 @@ class SheetTest : public plat::testing::TempRoot {
 };
 
 constexpr char kTabs[] = "12320";  // the sheet's tab control
+
+TEST_F(SheetTest, TheColourNoteShowsWhole) {
+  plat::testing::run_in_process(MeasureNote, {}, "", "quarnix.scr");
+  EXPECT_GT(note_lines, 1);
+  EXPECT_LE(note_lines, note_room);
+}
 
 TEST_F(SheetTest, OkAfterOnlyTheSpeedWritesSpeedButNoScratch) {
   ASSERT_EQ(run("at 100 dlg select 1301 7\nat 200 dlg click 1\n"), 0);

@@ -35,6 +35,7 @@ constexpr COLORREF kBasicColours[48] = {
 struct ColourDialog {
   CHOOSECOLOR* cc = nullptr;
   COLORREF current = 0;
+  int chosen = 0;         // the cell framed as the chosen one, 0 for none
   bool updating = false;  // the fields are being set from a colour
 };
 
@@ -42,6 +43,13 @@ COLORREF swatch(const ColourDialog& d, int id) {
   if (id >= kBasic && id < kBasic + 48) return kBasicColours[id - kBasic];
   if (id >= kCustom && id < kCustom + 16 && d.cc->lpCustColors) return d.cc->lpCustColors[id - kCustom];
   return RGB(255, 255, 255);
+}
+
+// The first cell, basic then custom, that shows the colour; 0 when none does.
+int cell_of(const ColourDialog& d, COLORREF c) {
+  for (int id = kBasic; id < kCustom + 16; ++id)
+    if ((swatch(d, id) & 0xFFFFFF) == (c & 0xFFFFFF)) return id;
+  return 0;
 }
 
 void show_colour(HWND dlg, ColourDialog& d, COLORREF c) {
@@ -67,6 +75,7 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
       d = reinterpret_cast<ColourDialog*>(lp);
       SetWindowLongPtr(dlg, DWLP_USER, lp);
+      d->chosen = cell_of(*d, d->current);
       show_colour(dlg, *d, d->current);
       return TRUE;
     case WM_DRAWITEM: {
@@ -79,7 +88,7 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       DrawEdge(di->hDC, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
       FillRect(di->hDC, &r, b);
       DeleteObject(b);
-      if (id != kCurrent && (c & 0xFFFFFF) == d->current) {
+      if (id == d->chosen) {
         RECT f = di->rcItem;
         InflateRect(&f, -1, -1);
         DrawFocusRect(di->hDC, &f);
@@ -99,13 +108,20 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       }
       if ((id >= kBasic && id < kCustom + 16) && HIWORD(wp) == BN_CLICKED) {
+        if (d->chosen) InvalidateRect(GetDlgItem(dlg, d->chosen), nullptr, FALSE);
+        d->chosen = id;
+        InvalidateRect(GetDlgItem(dlg, id), nullptr, FALSE);
         show_colour(dlg, *d, swatch(*d, id));
-        InvalidateRect(dlg, nullptr, FALSE);
         return TRUE;
       }
       if ((id == kRed || id == kGreen || id == kBlue) && HIWORD(wp) == EN_CHANGE && !d->updating) {
         d->current = RGB(channel(dlg, kRed), channel(dlg, kGreen), channel(dlg, kBlue));
         InvalidateRect(GetDlgItem(dlg, kCurrent), nullptr, TRUE);
+        // A colour typed that the chosen cell does not show leaves no cell chosen.
+        if (d->chosen && (swatch(*d, d->chosen) & 0xFFFFFF) != d->current) {
+          InvalidateRect(GetDlgItem(dlg, d->chosen), nullptr, FALSE);
+          d->chosen = 0;
+        }
         return TRUE;
       }
       break;

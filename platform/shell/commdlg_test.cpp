@@ -1,7 +1,9 @@
 // The colour dialog and the folder browser, driven by scripts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
@@ -27,6 +29,74 @@ int WINAPI choose_colour(HINSTANCE, HINSTANCE, LPSTR, int) {
   colour.result = ChooseColor(&cc);
   colour.error = CommDlgExtendedError();
   colour.colour = cc.rgbResult;
+  return 0;
+}
+
+// The pixels of colour cells, read while the dialog is open.
+std::vector<std::vector<COLORREF>> cells;
+const int kCells[] = {770, 771, 760};  // two black custom cells, the black basic cell
+
+void CALLBACK read_cells(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  HWND dlg = GetActiveWindow();
+  for (int cell : kCells) {
+    HWND w = GetDlgItem(dlg, cell);
+    RECT r{};
+    GetClientRect(w, &r);
+    HDC dc = GetDC(w);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < r.bottom; ++y)
+      for (int x = 0; x < r.right; ++x) px.push_back(GetPixel(dc, x, y));
+    ReleaseDC(w, dc);
+    cells.push_back(px);
+  }
+}
+
+int WINAPI choose_black(HINSTANCE, HINSTANCE, LPSTR, int) {
+  COLORREF custom[16] = {};  // all black
+  CHOOSECOLOR cc{};
+  cc.lStructSize = sizeof cc;
+  cc.lpCustColors = custom;
+  SetTimer(nullptr, 0, 200, read_cells);
+  colour.result = ChooseColor(&cc);
+  return 0;
+}
+
+struct Font {
+  DWORD flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+  LOGFONT start{};
+  COLORREF start_colour = RGB(255, 0, 0);
+  std::vector<std::string> faces;  // as EnumFontFamilies reports them
+  BOOL result = FALSE;
+  DWORD error = 0;
+  LOGFONT got{};
+  int points = 0;
+  COLORREF colour = 0;
+  WORD type = 0;
+};
+Font font;
+
+int CALLBACK face_seen(const LOGFONT* lf, const TEXTMETRIC*, DWORD, LPARAM) {
+  font.faces.push_back(lf->lfFaceName);
+  return 1;
+}
+
+int WINAPI choose_font(HINSTANCE, HINSTANCE, LPSTR, int) {
+  HDC dc = GetDC(nullptr);
+  EnumFontFamilies(dc, nullptr, face_seen, 0);
+  ReleaseDC(nullptr, dc);
+  LOGFONT lf = font.start;
+  CHOOSEFONT cf{};
+  cf.lStructSize = sizeof cf;
+  cf.lpLogFont = &lf;
+  cf.Flags = font.flags;
+  cf.rgbColors = font.start_colour;
+  font.result = ChooseFont(&cf);
+  font.error = CommDlgExtendedError();
+  font.got = lf;
+  font.points = cf.iPointSize;
+  font.colour = cf.rgbColors;
+  font.type = cf.nFontType;
   return 0;
 }
 
@@ -98,6 +168,87 @@ TEST_F(CommonDialogs, ColourFromTheFieldsOrASwatch) {
   plat::testing::run_in_process(choose_colour, {}, "");
   EXPECT_FALSE(colour.result);
   EXPECT_EQ(colour.error, CDERR_STRUCTSIZE);
+}
+
+TEST_F(CommonDialogs, OnlyTheChosenCellIsFramed) {
+  cells.clear();
+  plat::testing::run_in_process(choose_black, {}, "at 100 dlg click 770\nat 300 dlg click 1\n");
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_NE(cells[0], cells[1]);  // the chosen black cell is framed
+  EXPECT_EQ(cells[1], cells[2]);  // the other black cells are not
+}
+
+TEST_F(CommonDialogs, FontFromTheListsAndEffects) {
+  // The dialog starts from the font given and hands it back as it was.
+  font = Font{};
+  std::snprintf(font.start.lfFaceName, LF_FACESIZE, "%s", "Arial");
+  font.start.lfHeight = -16;  // 12 points
+  font.start.lfItalic = TRUE;
+  font.start.lfUnderline = TRUE;
+  plat::testing::run_in_process(choose_font, {}, "at 100 dlg click 1\n");
+  ASSERT_TRUE(font.result);
+  ASSERT_GE(font.faces.size(), 2u);
+  EXPECT_STREQ(font.got.lfFaceName, "Arial");
+  EXPECT_EQ(font.got.lfHeight, -16);
+  EXPECT_EQ(font.got.lfWeight, FW_NORMAL);
+  EXPECT_TRUE(font.got.lfItalic);
+  EXPECT_TRUE(font.got.lfUnderline);
+  EXPECT_FALSE(font.got.lfStrikeOut);
+  EXPECT_EQ(font.points, 120);
+  EXPECT_EQ(font.colour, RGB(255, 0, 0));
+  EXPECT_EQ(font.type, SCREEN_FONTTYPE | REGULAR_FONTTYPE | ITALIC_FONTTYPE);
+
+  // Every control driven through its id: another installed face, style, size, effects
+  // and colour.
+  const std::string face = font.faces.back();
+  font = Font{};
+  plat::testing::run_in_process(choose_font, {},
+                                "at 100 dlg select 1136 \"" + face + "\"\n"
+                                "at 110 dlg select 1137 \"Bold Italic\"\n"
+                                "at 120 dlg set 1138 14\n"
+                                "at 130 dlg check 1040 1\n"
+                                "at 140 dlg check 1041 0\n"
+                                "at 150 dlg select 1139 Blue\n"
+                                "at 200 dlg click 1\n");
+  ASSERT_TRUE(font.result);
+  EXPECT_EQ(font.got.lfFaceName, face);
+  EXPECT_EQ(font.got.lfHeight, -19);  // 14 points at 96 pixels an inch
+  EXPECT_EQ(font.got.lfWeight, FW_BOLD);
+  EXPECT_TRUE(font.got.lfItalic);
+  EXPECT_TRUE(font.got.lfStrikeOut);
+  EXPECT_FALSE(font.got.lfUnderline);
+  EXPECT_EQ(font.points, 140);
+  EXPECT_EQ(font.colour, RGB(0, 0, 255));
+  EXPECT_EQ(font.type, SCREEN_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE);
+}
+
+TEST_F(CommonDialogs, FontRefusesWhatItCannotTake) {
+  // A size that is no number keeps the dialog open (its message answered); Cancel gives
+  // nothing back.
+  font = Font{};
+  std::snprintf(font.start.lfFaceName, LF_FACESIZE, "%s", "Arial");
+  plat::testing::run_in_process(choose_font, {},
+                                "at 100 dlg set 1138 big\nat 200 dlg click 1\nat 250 dlg click 1\n"
+                                "at 300 dlg click 2\n");
+  EXPECT_FALSE(font.result);
+  EXPECT_EQ(font.error, 0u);
+  EXPECT_EQ(font.points, 0);
+  int boxes = 0;
+  for (const auto& e : events()) boxes += e.find("messagebox Font | Size must be a number.") != std::string::npos;
+  EXPECT_EQ(boxes, 1);
+  // Without effects there are no effect controls; without screen fonts no fonts at all.
+  font = Font{};
+  font.flags = CF_SCREENFONTS;
+  plat::testing::run_in_process(choose_font, {}, "at 100 dlg check 1040 1\nat 110 dlg set 1138 10\nat 120 dlg set 1136 Arial\n"
+                                "at 200 dlg click 1\n");
+  EXPECT_TRUE(font.result);
+  EXPECT_FALSE(font.got.lfStrikeOut);
+  EXPECT_EQ(font.colour, RGB(255, 0, 0));
+  font = Font{};
+  font.flags = CF_EFFECTS;
+  plat::testing::run_in_process(choose_font, {}, "");
+  EXPECT_FALSE(font.result);
+  EXPECT_EQ(font.error, CFERR_NOFONTS);
 }
 
 TEST_F(CommonDialogs, FolderFromTheStartTheListOrTheField) {

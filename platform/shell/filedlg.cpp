@@ -1,6 +1,7 @@
 // GetOpenFileName and GetSaveFileName: the layer's own file dialog, in its open and
 // save forms.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -18,8 +19,14 @@ namespace {
 
 constexpr int kFolderText = 1088;  // stc1
 constexpr int kList = 1120;        // lst1
+constexpr int kFolders = 1121;     // lst2: a template's own folder list
 constexpr int kTypes = 1136;       // cmb1
+constexpr int kDrives = 1137;      // cmb2
 constexpr int kName = 1152;        // edt1
+constexpr int kHelp = 1038;        // pshHelp
+
+// The drives there are: C: (the root's) and Z: (the host's "/").
+constexpr const char* kDriveNames[] = {"c:", "z:"};
 
 thread_local DWORD last_error = 0;
 
@@ -30,6 +37,7 @@ struct FileDialog {
   std::vector<std::pair<std::string, std::string>> filters;  // (description, patterns)
   int filter = 0;
   std::string typed;  // a pattern typed into the name field, shown instead of the filter's
+  std::string name;   // the first name, for a template without a name field
   DWORD error = 0;
   bool multi() const { return !save && (ofn->Flags & OFN_ALLOWMULTISELECT); }
   const char* title() const { return ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open"; }
@@ -54,13 +62,21 @@ std::vector<std::pair<std::string, std::string>> parse_filters(LPCSTR f) {
 
 // Entries of one folder: subfolders (kept as "[name]") first, then the files that one
 // of the patterns matches; hidden entries left out.
+// A template with a folder list of its own (1121) gets the subfolders there and only
+// the files in 1120.
 void fill_list(HWND dlg, FileDialog& fd) {
   HWND list = GetDlgItem(dlg, kList);
+  HWND folders = GetDlgItem(dlg, kFolders);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
+  SendMessage(folders, LB_RESETCONTENT, 0, 0);
   SetDlgItemText(dlg, kFolderText, fd.folder.c_str());
+  SendDlgItemMessage(dlg, kDrives, CB_SETCURSEL,
+                     static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(fd.folder[0])) == 'Z' ? 1 : 0), 0);
   auto add = [&](const std::string& text, LPARAM is_folder) {
-    LRESULT i = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (i >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(i), is_folder);
+    HWND to = is_folder && folders ? folders : list;
+    if (!to) return;
+    LRESULT i = SendMessage(to, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (i >= 0) SendMessage(to, LB_SETITEMDATA, static_cast<WPARAM>(i), is_folder);
   };
   if (fd.folder.size() > 3) add("[..]", 1);
   WIN32_FIND_DATA d;
@@ -101,6 +117,18 @@ void enter(HWND dlg, FileDialog& fd, const std::string& folder) {
   fd.folder = folder;
   SetDlgItemText(dlg, kName, "");
   fill_list(dlg, fd);
+}
+
+// The folder of the selected "[name]" or "[..]" entry of a list, or empty.
+std::string selected_folder(HWND dlg, const FileDialog& fd, int id) {
+  HWND list = GetDlgItem(dlg, id);
+  LRESULT sel = list ? SendMessage(list, LB_GETCURSEL, 0, 0) : LB_ERR;
+  if (sel < 0 || SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0) != 1) return "";
+  char item[MAX_PATH + 2] = {};
+  SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(item));
+  std::string name = item;
+  auto full = plat::paths::full_path(join(fd.folder, name.substr(1, name.size() - 2)));
+  return full && is_folder(*full) ? *full : "";
 }
 
 void complain(HWND dlg, const FileDialog& fd, const std::string& text) {
@@ -222,9 +250,15 @@ void finish(HWND dlg, FileDialog& fd, bool ok, const std::string& folder) {
 // Open (or Save): a folder is entered, a typed pattern shows the files it matches, a
 // file (or, where allowed, several) is checked and chosen.
 void open(HWND dlg, FileDialog& fd) {
+  // A folder chosen in a template's folder list is entered first.
+  std::string into = selected_folder(dlg, fd, kFolders);
+  if (!into.empty()) {
+    enter(dlg, fd, into);
+    return;
+  }
   char buf[MAX_PATH * 8] = {};
-  GetDlgItemText(dlg, kName, buf, sizeof buf);
-  std::string name = buf;
+  if (GetDlgItem(dlg, kName)) GetDlgItemText(dlg, kName, buf, sizeof buf);
+  std::string name = GetDlgItem(dlg, kName) ? buf : fd.name;
   name.erase(0, name.find_first_not_of(' '));
   name.erase(name.find_last_not_of(' ') + 1);
   std::vector<std::string> names = typed_names(name);
@@ -291,12 +325,15 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       fd = reinterpret_cast<FileDialog*>(lp);
       SetWindowLongPtr(dlg, DWLP_USER, lp);
       SetWindowText(dlg, fd->title());
+      for (const char* drive : kDriveNames)
+        SendDlgItemMessage(dlg, kDrives, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(drive));
       for (auto& [desc, pats] : fd->filters)
         SendDlgItemMessage(dlg, kTypes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(desc.c_str()));
       SendDlgItemMessage(dlg, kTypes, CB_SETCURSEL, static_cast<WPARAM>(fd->filter), 0);
       std::string first = fd->ofn->lpstrFile;
       first = first.substr(first.find_last_of('\\') + 1);
       if (has_wildcard(first)) fd->typed = first;  // the list shows the files it matches
+      fd->name = first;
       fill_list(dlg, *fd);
       SetDlgItemText(dlg, kName, first.c_str());
       return TRUE;
@@ -309,6 +346,24 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
           return TRUE;
         case IDCANCEL:
           EndDialog(dlg, IDCANCEL);
+          return TRUE;
+        case kHelp:
+          // As documented: the owner hears of it through the registered help message.
+          if (fd->ofn->hwndOwner)
+            SendMessage(fd->ofn->hwndOwner, RegisterWindowMessage(HELPMSGSTRING), 0,
+                        reinterpret_cast<LPARAM>(fd->ofn));
+          return TRUE;
+        case kFolders:
+          if (HIWORD(wp) == LBN_DBLCLK) {
+            std::string into = selected_folder(dlg, *fd, kFolders);
+            if (!into.empty()) enter(dlg, *fd, into);
+          }
+          return TRUE;
+        case kDrives:
+          if (HIWORD(wp) == CBN_SELCHANGE) {
+            LRESULT i = SendDlgItemMessage(dlg, kDrives, CB_GETCURSEL, 0, 0);
+            if (i >= 0 && i < 2) enter(dlg, *fd, i == 0 ? "C:\\" : "Z:\\");
+          }
           return TRUE;
         case kList: {
           HWND list = GetDlgItem(dlg, kList);
@@ -345,9 +400,9 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return FALSE;
 }
 
-plat::res::DialogTemplate dialog_template(bool save) {
+plat::res::DialogTemplate dialog_template(bool save, bool help) {
   const DWORD tab = WS_TABSTOP;
-  return {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 262, 170, save ? "Save As" : "Open",
+  plat::res::DialogTemplate t{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 262, 170, save ? "Save As" : "Open",
           {
               {"STATIC", "Look in:", -1, SS_LEFT, 0, 6, 7, 40, 8},
               {"STATIC", "", kFolderText, SS_LEFT | SS_NOPREFIX, 0, 48, 7, 208, 8},
@@ -360,6 +415,8 @@ plat::res::DialogTemplate dialog_template(bool save) {
               {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | tab, 0, 206, 136, 50, 14},
           },
           "MS Sans Serif", 8, "", {}};
+  if (help) t.items.push_back({"BUTTON", "&Help", kHelp, BS_PUSHBUTTON | tab, 0, 206, 154, 50, 14});
+  return t;
 }
 
 BOOL run_file_dialog(LPOPENFILENAME ofn, bool save) {
@@ -387,8 +444,18 @@ BOOL run_file_dialog(LPOPENFILENAME ofn, bool save) {
   };
   if (!start(folder_of(first)) && !(ofn->lpstrInitialDir && start(ofn->lpstrInitialDir)))
     fd.folder = plat::paths::current_directory();
-  INT_PTR r = plat::dlg::dialog_box(ofn->hInstance, dialog_template(save), ofn->hwndOwner, proc,
-                                    reinterpret_cast<LPARAM>(&fd));
+  // Without OFN_EXPLORER a template of the program's own replaces the dialog: its
+  // controls are the ones shown.
+  const plat::res::DialogTemplate* own = nullptr;
+  if ((ofn->Flags & OFN_ENABLETEMPLATE) && !(ofn->Flags & OFN_EXPLORER)) {
+    own = plat::res::find_dialog(ofn->hInstance, ofn->lpTemplateName);
+    if (!own) {
+      last_error = CDERR_FINDRESFAILURE;
+      return FALSE;
+    }
+  }
+  plat::res::DialogTemplate t = own ? *own : dialog_template(save, (ofn->Flags & OFN_SHOWHELP) != 0);
+  INT_PTR r = plat::dlg::dialog_box(ofn->hInstance, t, ofn->hwndOwner, proc, reinterpret_cast<LPARAM>(&fd));
   last_error = fd.error;
   return r == IDOK;
 }

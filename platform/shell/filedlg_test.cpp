@@ -16,7 +16,10 @@ struct Asked {
   const char* dialog_title = "Choose a sound";
   std::string first;
   std::string raw;           // the whole buffer up to its double zero
+  const char* template_name = nullptr;  // with OFN_ENABLETEMPLATE
   std::string caption, ok;   // of the dialog shown, seen by a timer while it runs
+  std::string controls;      // which of the dialog's controls exist
+  std::string drives;        // the drive list's entries
   BOOL result = FALSE;
   DWORD error = 0;
   std::string file;
@@ -34,7 +37,28 @@ void CALLBACK look(HWND, UINT, UINT_PTR id, DWORD) {
   asked.caption = text;
   GetDlgItemText(dlg, 1, text, sizeof text);
   asked.ok = text;
+  for (int id : {1120, 1121, 1136, 1137, 1152, 1038})
+    if (GetDlgItem(dlg, id)) asked.controls += std::to_string(id) + " ";
+  HWND drives = GetDlgItem(dlg, 1137);
+  for (int i = 0; i < SendMessage(drives, CB_GETCOUNT, 0, 0); ++i) {
+    SendMessage(drives, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    asked.drives += std::string(text) + " ";
+  }
 }
+
+// A program's own open dialog: only the folder list and the drives.
+const plat::res::Registrar folders_only([] {
+  plat::res::add_dialog("FOLDERSONLY",
+                        {DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 162, 134, "Open",
+                         {
+                             {"STATIC", "", 1088, SS_LEFT, 0, 6, 6, 150, 8},
+                             {"LISTBOX", "", 1121, LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 0, 6, 18, 92, 80},
+                             {"COMBOBOX", "", 1137, CBS_DROPDOWNLIST | WS_VSCROLL, 0, 6, 104, 92, 60},
+                             {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON, 0, 106, 18, 50, 14},
+                             {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON, 0, 106, 36, 50, 14},
+                         },
+                         "MS Sans Serif", 8, "", {}});
+});
 
 int WINAPI open_once(HINSTANCE inst, HINSTANCE, LPSTR, int) {
   char file[MAX_PATH] = {};
@@ -51,6 +75,7 @@ int WINAPI open_once(HINSTANCE inst, HINSTANCE, LPSTR, int) {
   o.lpstrInitialDir = "C:\\Sons";
   o.lpstrTitle = asked.dialog_title;
   o.lpstrDefExt = "wav";
+  o.lpTemplateName = asked.template_name;
   o.Flags = asked.flags;
   SetTimer(nullptr, 0, 50, look);
   asked.result = asked.save ? GetSaveFileName(&o) : GetOpenFileName(&o);
@@ -188,6 +213,41 @@ TEST_F(FileDialogTest, APatternAsTheNameListsItsFilesInItsFolder) {
   EXPECT_TRUE(asked.result);
   EXPECT_EQ(asked.file, "C:\\Sons\\notes.txt");
   EXPECT_EQ(boxes(), 0);
+}
+
+TEST_F(FileDialogTest, TheHelpButtonComesWithItsFlag) {
+  run("at 100 dlg click 2\n");
+  EXPECT_EQ(asked.controls, "1120 1136 1152 ");
+  asked = Asked{};
+  asked.flags |= OFN_SHOWHELP;
+  run("at 100 dlg click 2\n");
+  EXPECT_EQ(asked.controls, "1120 1136 1152 1038 ");
+}
+
+TEST_F(FileDialogTest, AProgramsTemplateShowsOnlyItsControls) {
+  asked.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLETEMPLATE;
+  asked.template_name = "FOLDERSONLY";
+  asked.first = "C:\\Sons\\keep";
+  // OK enters the folder chosen in the list; with none chosen it takes the first name
+  // there.
+  run("at 100 dlg select 1121 [Autres]\nat 200 dlg click 1\nat 300 dlg click 1\n");
+  EXPECT_EQ(asked.controls, "1121 1137 ");
+  EXPECT_EQ(asked.drives, "c: z: ");
+  EXPECT_EQ(asked.caption, "Choose a sound");
+  EXPECT_TRUE(asked.result);
+  EXPECT_EQ(asked.file, "C:\\Sons\\Autres\\keep.wav");
+  // The drives list enters a drive's root; "[..]" goes back up.
+  asked.result = FALSE;
+  run("at 100 dlg select 1137 z:\nat 150 dlg select 1137 c:\nat 200 dlg select 1121 [Sons]\n"
+      "at 250 dlg click 1\nat 300 dlg select 1121 [Autres]\nat 350 dlg click 1\n"
+      "at 400 dlg select 1121 [..]\nat 450 dlg click 1\nat 500 dlg click 1\n");
+  EXPECT_TRUE(asked.result);
+  EXPECT_EQ(asked.file, "C:\\Sons\\keep.wav");
+  // A template that is not there is an error.
+  asked.template_name = "NOSUCH";
+  run("");
+  EXPECT_FALSE(asked.result);
+  EXPECT_EQ(asked.error, static_cast<DWORD>(CDERR_FINDRESFAILURE));
 }
 
 }  // namespace

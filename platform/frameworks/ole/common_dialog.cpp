@@ -1,5 +1,6 @@
 #include "common_dialog.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace ole {
@@ -61,6 +62,33 @@ void CommonDialog::ShowColor() {
     return;
   }
   Color = cc.rgbResult;
+}
+
+void CommonDialog::ShowFont() {
+  LOGFONT lf{};
+  FontName.copy(lf.lfFaceName, std::min<size_t>(FontName.size(), LF_FACESIZE - 1));
+  lf.lfHeight = -((FontSize * 96 + 36) / 72);
+  lf.lfWeight = FontBold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = FontItalic;
+  lf.lfStrikeOut = FontStrikethru;
+  lf.lfUnderline = FontUnderline;
+  CHOOSEFONT cf{};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = owner();
+  cf.lpLogFont = &lf;
+  cf.Flags = Flags | CF_INITTOLOGFONTSTRUCT;
+  cf.rgbColors = Color;
+  if (!ChooseFont(&cf)) {
+    if (CancelError) forms::Raise(kCancelError);
+    return;
+  }
+  FontName = lf.lfFaceName;
+  FontSize = cf.iPointSize / 10;
+  FontBold = lf.lfWeight >= FW_BOLD;
+  FontItalic = lf.lfItalic != 0;
+  FontStrikethru = lf.lfStrikeOut != 0;
+  FontUnderline = lf.lfUnderline != 0;
+  if (Flags & CF_EFFECTS) Color = cf.rgbColors;
 }
 
 }  // namespace ole

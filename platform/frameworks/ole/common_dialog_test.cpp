@@ -25,6 +25,8 @@ struct Outcome {
   std::string file;
   COLORREF colour = 0;
   bool colour_dialog = false;
+  bool font_dialog = false;
+  std::string font;  // name, size and styles after ShowFont
 };
 Outcome outcome;
 
@@ -36,13 +38,25 @@ int WINAPI show(HINSTANCE, HINSTANCE, LPSTR, int) {
   d.Filter = "Pictures (*.bmp)|*.bmp";
   d.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   try {
-    if (outcome.colour_dialog) d.ShowColor();
-    else d.ShowOpen();
+    if (outcome.font_dialog) {
+      d.Flags = CF_SCREENFONTS | CF_EFFECTS;
+      d.FontName = "Arial";
+      d.FontSize = 12;
+      d.FontItalic = true;
+      d.ShowFont();
+    } else if (outcome.colour_dialog) {
+      d.ShowColor();
+    } else {
+      d.ShowOpen();
+    }
   } catch (const forms::RuntimeError& e) {
     outcome.error = e.Number();
   }
   outcome.file = d.FileName;
   outcome.colour = d.Color;
+  outcome.font = d.FontName + " " + std::to_string(d.FontSize) + (d.FontBold ? " bold" : "") +
+                 (d.FontItalic ? " italic" : "") + (d.FontStrikethru ? " strikethru" : "") +
+                 (d.FontUnderline ? " underline" : "");
   return 0;
 }
 
@@ -80,6 +94,20 @@ TEST_F(CommonDialogRun, ColourFromTheFields) {
       show, {}, "at 100 dlg set 706 \"10\"\nat 110 dlg set 707 \"20\"\nat 120 dlg set 708 \"30\"\nat 200 dlg click 1\n");
   EXPECT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.colour, RGB(10, 20, 30));
+}
+
+TEST_F(CommonDialogRun, FontStartsFromThePropertiesAndSetsThem) {
+  outcome.font_dialog = true;
+  plat::testing::run_in_process(show, {}, "at 100 dlg click 1\n");
+  EXPECT_EQ(outcome.font, "Arial 12 italic");
+  EXPECT_EQ(outcome.colour, 0x123456u);
+  outcome = Outcome{};
+  outcome.font_dialog = true;
+  plat::testing::run_in_process(show, {},
+                                "at 100 dlg select 1137 Bold\nat 110 dlg set 1138 20\nat 120 dlg check 1041 1\n"
+                                "at 130 dlg select 1139 Navy\nat 200 dlg click 1\n");
+  EXPECT_EQ(outcome.font, "Arial 20 bold underline");
+  EXPECT_EQ(outcome.colour, RGB(0, 0, 128));
 }
 
 }  // namespace
