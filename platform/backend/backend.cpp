@@ -297,7 +297,12 @@ void host_resized(int width, int height) {
   gdi::ScreenInfo si = gdi::screen_info();
   RECT old{};
   GetClientRect(h, &old);
-  if (si.width != width || si.height != height) gdi::set_screen_mode(width, height, si.reported_bpp);
+  if (si.width != width || si.height != height) {
+    gdi::set_screen_mode(width, height, si.reported_bpp);
+    // The desktop the new screen starts with is no drawing of the program's.
+    gdi::ScreenDamage desktop;
+    gdi::take_screen_damage(desktop);
+  }
   SetWindowPos(h, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   // Preview windows that covered the host go on covering it.
   std::vector<HWND> kids;
