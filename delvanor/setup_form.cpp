@@ -113,6 +113,8 @@ SetupForm::SetupForm()
     forms::Unload(*this);
   };
   cmdCancel.OnClick = [this] { forms::Unload(*this); };
+  cmdOK.Default = true;
+  cmdCancel.Cancel = true;
 }
 
 void SetupForm::redraw_image(int i) {

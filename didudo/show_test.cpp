@@ -222,9 +222,9 @@ TEST_F(DidudoRun, VoiceMessagePlaysAtItsInterval) {
 }
 
 TEST_F(DidudoRun, OtherCommandLinesShowNothing) {
-  for (const char* arg : {"/p", "/a", ""}) {
-    auto r = run_child("Didudo.Scr", {arg}, "at 3000 expect-exit 0\n");
-    EXPECT_EQ(r.exit_code, 0) << arg << r.output;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/p", "1234"}, {"/a"}, {""}}) {
+    auto r = run_child("Didudo.Scr", args, "at 3000 expect-exit 0\n");
+    EXPECT_EQ(r.exit_code, 0) << args[0] << r.output;
   }
 }
 

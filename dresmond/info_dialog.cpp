@@ -37,6 +37,7 @@ TForm3::TForm3() {
   Label3.SetBounds(8, 162, 400, 32);
   Button1.SetBounds(161, 204, 90, 26);
   Button1.OnClick = [this] { Close(); };
+  Button1.Default = Button1.Cancel = true;  // Enter and Esc close it
 }
 
 }  // namespace dresmond

@@ -278,6 +278,8 @@ TConfigDlg::TConfigDlg() {
   OnCreate = [this] { FormCreate(); };
   OnClose = [this](TCloseAction& a) { FormClose(a); };
   btnOkay.OnClick = [this] { btnOkayClick(); };
+  btnOkay.Default = true;  // Enter saves, Esc leaves without saving
+  btnCancel.Cancel = true;
   btnCancel.OnClick = [this] { Close(); };
   rbUseINI.OnClick = [this] { rbUseINIClick(&rbUseINI); };
   sbtColor.OnClick = [this] { sbtColorClick(bg_color_); };

@@ -32,6 +32,15 @@ TEST(VozoCommand, LetterAndWindow) {
 
 class VozoRun : public plat::testing::TempRoot {
  protected:
+  // As the program's entry does: "/p" alone looks for the display settings' demo window.
+  void SetUp() override {
+    TempRoot::SetUp();
+    plat::accept_preview_without_window_id();
+  }
+  void TearDown() override {
+    plat::accept_preview_without_window_id(false);
+    TempRoot::TearDown();
+  }
   std::string snap(const char* name) const { return (root() / name).string(); }
   // Live pixels (not the dead colour, black) in the snapshot, outside the logo's corner.
   static long lit(const plat::testing::Picture& p) {

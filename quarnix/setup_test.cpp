@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "setup.h"
 #include "testing/core/fixture.h"
@@ -202,6 +205,39 @@ TEST_F(SetupParts, SloganAndFileTypeAreWrittenSafely) {
   ASSERT_TRUE(cmd.has_value());
   EXPECT_EQ(cmd->front(), '"');
   EXPECT_NE(cmd->find("\" /S \"%1\""), std::string::npos);
+}
+
+// The setup folder outside the root (a folder of the user's, drive Z:), with the
+// program copied there as SETUP.EXE or linked under that name: the wizard installs
+// from it.
+class SetupFromUserFolder : public plat::testing::TempRoot {};
+
+TEST_F(SetupFromUserFolder, CopyOrLinkNamedSetupInstallsFromThere) {
+  const char* bin = std::getenv("SAVERS_BIN");
+  ASSERT_NE(bin, nullptr);
+  const fs::path built = fs::path(bin) / "quarnix.scr";
+  const std::string script = std::string("at 300 dlg set 1100 C:\\Quarnix\n") + "at 400 dlg click " + kNext + "\n" +
+                             "at 600 dlg click " + kNext + "\n" + "at 900 dlg click " + kFinish + "\n" +
+                             "at 20000 expect-exit 0\n";
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "copy");
+    const fs::path folder = fs::temp_directory_path() / ("quarnix-setup-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "Calm.QZR", std::ios::binary) << std::string("\x00\x42\x00\x42", 4);
+    if (link)
+      fs::create_symlink(built, folder / "SETUP.EXE");
+    else
+      fs::copy_file(built, folder / "SETUP.EXE");
+    fs::remove(host("C:\\WINDOWS\\SYSTEM\\QUARNIX.SCR"));
+    auto r = plat::testing::run_child((folder / "SETUP.EXE").string(), {}, script, 60000);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    auto saver = read_win("C:\\WINDOWS\\SYSTEM\\QUARNIX.SCR");
+    ASSERT_TRUE(saver.has_value());
+    EXPECT_EQ(saver->size(), fs::file_size(built));
+    EXPECT_TRUE(fs::exists(host("C:\\Quarnix\\Calm.QZR")));
+    fs::remove_all(folder);
+  }
 }
 
 }  // namespace

@@ -138,7 +138,9 @@ TEST_F(Run, WrongOldPasswordKeepsTheSetupOpen) {
 
 TEST_F(Run, PreviewAndSecondStartsEndAtOnce) {
   EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/p", "1234"}, "", "mordavin.scr"), 0);
-  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/p", "/s"}, "", "mordavin.scr"), 0);
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s", "/p"}, "", "mordavin.scr"), 0);
+  // "/p" without a window id is refused before the program starts.
+  EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/p", "/s"}, "", "mordavin.scr"), 1);
   // Nothing was made: no settings written.
   EXPECT_FALSE(profile(kSettingsFile, kSettingsSection, "hide mouse"));
 }

@@ -18,9 +18,9 @@ std::string with_backslash(std::string dir) {
   return dir;
 }
 
-// The library of that file when the file is there (never a copy found elsewhere).
+// The library of that file, as the loader finds it (a program started from the folder
+// of built programs finds there the library built beside it).
 LoadJpgProc bind_file(const std::string& file) {
-  if (GetFileAttributes(file.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
   HMODULE lib = LoadLibrary(file.c_str());
   if (!lib) return nullptr;
   auto proc = proc_cast<LoadJpgProc>(GetProcAddress(lib, "Load_JPG"));

@@ -6,6 +6,8 @@
 #include <set>
 #include <thread>
 
+#include <unistd.h>
+
 #include "installed_library.h"
 #include "nview_binding.h"
 #include "saver_form.h"
@@ -319,17 +321,39 @@ TEST_F(OvrellixRun, InputEndsItUnlessThePasswordIsRefused) {
 // "/p" does nothing; "/a" asks for the new Windows saver password; a second copy
 // brings the first to the front and ends.
 // The library is bound when the program starts, from its own folder or the system
-// folder: without an installed copy nothing runs, whatever the command line.
-TEST_F(OvrellixRun, MissingLibraryStopsTheProgram) {
+// folder. Started from the folder of built programs it finds the library built beside
+// it; a copy in a folder of the user's or installed in the root without the library
+// stops at once, whatever the command line.
+TEST_F(OvrellixRun, LibraryBesideTheProgramOrInstalled) {
   std::filesystem::remove(host("C:\\WINDOWS\\SYSTEM\\NVIEWLIB.DLL"));
-  for (const char* arg : {"/s", "/c"}) {
-    auto r = plat::testing::run_child("OVRELLIX.SCR", {arg}, "at 300 dlg click 1\nat 2000 expect-exit 1\n");
-    EXPECT_EQ(r.exit_code, 1) << arg << r.output;
-  }
+  auto built = plat::testing::run_child("OVRELLIX.SCR", {"/s"}, "at 300 click left 5 5\nat 2000 expect-exit 0\n");
+  EXPECT_EQ(built.exit_code, 0) << built.output;
+
+  const auto bin = plat::paths::bin_dir();
+  const auto outside = std::filesystem::temp_directory_path() / ("ovrellix-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(outside);
+  std::filesystem::copy_file(bin / "OVRELLIX.SCR", outside / "OVRELLIX.SCR",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(bin / "OVRELLIX.SCR", host("C:\\WINDOWS\\SYSTEM\\OVRELLIX.SCR"));
+  const std::string copies[] = {(outside / "OVRELLIX.SCR").string(),
+                                host("C:\\WINDOWS\\SYSTEM\\OVRELLIX.SCR").string()};
+  for (const auto& program : copies)
+    for (const char* arg : {"/s", "/c"}) {
+      auto r = plat::testing::run_child(program, {arg}, "at 300 dlg click 1\nat 2000 expect-exit 1\n");
+      EXPECT_EQ(r.exit_code, 1) << program << " " << arg << r.output;
+    }
   int said = 0;
   for (const auto& e : events()) said += e.find(ovrelle::kMissingLibraryText) != std::string::npos;
-  EXPECT_EQ(said, 2);
+  EXPECT_EQ(said, 4);
   EXPECT_FALSE(FindWindow("TForm2", nullptr));
+
+  // Beside the copy in the user's folder, the library is found there.
+  std::filesystem::copy_file(bin / "NVIEWLIB.DLL", outside / "NVIEWLIB.DLL",
+                             std::filesystem::copy_options::overwrite_existing);
+  auto beside = plat::testing::run_child(copies[0], {"/s"}, "at 300 click left 5 5\nat 2000 expect-exit 0\n");
+  EXPECT_EQ(beside.exit_code, 0) << beside.output;
+  std::error_code ec;
+  std::filesystem::remove_all(outside, ec);
 }
 
 // "/a" with the handle of a window of another program: the change dialog has no owner

@@ -31,6 +31,8 @@ TForm1::TForm1(TForm3* browse) : browse_(browse) {
   OnCreate = [this] { FormCreate(); };
   Button1.OnClick = [this] { Button1Click(); };
   Button2.OnClick = [this] { Close(); };
+  Button1.Default = true;
+  Button2.Cancel = true;
   Button3.OnClick = [this] {
     if (browse_) browse_->ShowModal();
   };
@@ -92,6 +94,8 @@ TForm3::TForm3() {
   };
   Button1.OnClick = [this] { Button1Click(); };
   Button2.OnClick = [this] { Close(); };
+  Button1.Default = true;
+  Button2.Cancel = true;
 }
 
 void TForm3::changed() { Label1.SetCaption(DirectoryListBox1.Directory()); }

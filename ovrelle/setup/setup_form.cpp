@@ -42,6 +42,7 @@ TForm1::TForm1() {
   Button1.OnClick = [this] { Button1Click(); };
   Button2.OnClick = [this] { Button2Click(); };
   Button3.OnClick = [this] { Close(); };
+  Button3.Cancel = true;
 }
 
 TForm1::Busy::Busy(TForm1* f) : form(f) {

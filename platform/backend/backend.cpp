@@ -16,6 +16,7 @@
 #include "kernel/state.h"
 #include "user/host.h"
 #include "user/wm.h"
+#include "win_main.h"
 
 namespace plat::user {
 bool adopt_foreign_parent(HWND h, const RECT& r);
@@ -184,6 +185,11 @@ std::optional<std::uint64_t> parse_window_id(std::string_view t) {
   return v;
 }
 
+namespace {
+std::atomic<bool> preview_without_id{false};
+bool preview_without_id_accepted() { return preview_without_id.load(); }
+}  // namespace
+
 int open_for_program(int argc, char** argv) {
   using namespace plat::user;
   std::string first = argc > 1 && argv[1] ? argv[1] : "";
@@ -198,10 +204,23 @@ int open_for_program(int argc, char** argv) {
   if (const char* slash = std::strrchr(prog, '/')) prog = slash + 1;
   std::string text = first.size() > 3 ? first.substr(3) : (argc > 2 && argv[2] ? argv[2] : "");
   std::optional<std::uint64_t> id = parse_window_id(text);
-  // Without a window id the program decides what the switch means.
   if (!id) {
-    choose_backend(0);
-    return 0;
+    // The display settings pass "/p <id>"; an upper-case switch, or a program whose
+    // own rules give the switch a meaning without an id, reads it itself.
+    if (first[1] == 'P' || preview_without_id_accepted()) {
+      choose_backend(0);
+      return 0;
+    }
+    if (text.empty())
+      std::fprintf(stderr, "%s: %s needs the id of the window to show the preview in\n", prog,
+                   first.substr(0, 2).c_str());
+    else
+      std::fprintf(stderr, "%s: '%s' is no window id (a number, decimal or hexadecimal after 0x)\n", prog,
+                   text.c_str());
+    Chosen& c = CH();
+    std::lock_guard g(c.m);
+    install(c, nullptr);
+    return 1;
   }
   HWND h = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*id));
   // One of the program's own windows (a preview panel it made itself): drawn as usual.
@@ -278,7 +297,12 @@ void host_resized(int width, int height) {
   gdi::ScreenInfo si = gdi::screen_info();
   RECT old{};
   GetClientRect(h, &old);
-  if (si.width != width || si.height != height) gdi::set_screen_mode(width, height, si.reported_bpp);
+  if (si.width != width || si.height != height) {
+    gdi::set_screen_mode(width, height, si.reported_bpp);
+    // The desktop the new screen starts with is no drawing of the program's.
+    gdi::ScreenDamage desktop;
+    gdi::take_screen_damage(desktop);
+  }
   SetWindowPos(h, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   // Preview windows that covered the host go on covering it.
   std::vector<HWND> kids;
@@ -302,3 +326,5 @@ void host_gone() {
 }
 
 }  // namespace plat::backend
+
+void plat::accept_preview_without_window_id(bool accept) { plat::backend::preview_without_id = accept; }

@@ -76,8 +76,9 @@ std::optional<std::uint64_t> parse_window_id(std::string_view text);
 // in argv[0]): when the first is "/p" or "-p" with a window id ("/p <id>", "/p:<id>")
 // that is not one of the program's own windows, the preview back end draws into that
 // window, with a window standing for it that covers the screen. Returns 0, or an exit
-// code after telling the user on stderr that the window does not exist. Without a
-// readable id the ordinary back end is chosen and the program reads the switch.
+// code after telling the user on stderr that the window does not exist, or that
+// "/p" or "-p" came without a usable id (unless the program accepts that: then, as for
+// every other switch, the ordinary back end is chosen and the program reads it).
 int open_for_program(int argc, char** argv);
 
 // ---- What the back ends ask of the window manager ----------------------------------

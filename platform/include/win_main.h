@@ -22,6 +22,11 @@ using WinMainProc = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
 
 int run_winmain(int argc, char** argv, WinMainProc entry);
 
+// "/p" or "-p" without a window id, or with one that is not a number, stops the program
+// with a message on stderr and exit code 1; a program whose own rules give such a
+// switch a meaning calls this first (before run_winmain) and reads the switch itself.
+void accept_preview_without_window_id(bool accept = true);
+
 // The command line after the program name, as WinMain receives it.
 std::string join_command_line(int argc, char** argv, bool with_program);
 

@@ -94,8 +94,9 @@ std::optional<fs::path> resolve(std::string_view name) {
     std::error_code ec;
     if (mapped && fs::is_regular_file(*mapped, ec)) {
       host = mapped;
-    } else if (mapped) {
-      // A library the program expects in the system folder is one of ours.
+    } else if (mapped && plat::paths::stands_in_system_folder()) {
+      // A program that stands in the system folder finds there the libraries built
+      // beside it.
       auto sys = plat::paths::to_host("C:\\WINDOWS\\SYSTEM");
       if (sys && inside(mapped->parent_path(), *sys) && inside(*sys, mapped->parent_path()))
         host = find_in_dir(bin, file_part(name));
@@ -105,8 +106,10 @@ std::optional<fs::path> resolve(std::string_view name) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return std::nullopt;
   }
-  // Only our own shared objects: the folder of built programs or the root.
-  if (!inside(*host, bin) && !inside(*host, plat::paths::root())) {
+  // Only our own shared objects: the folder of built programs, the root, or the
+  // folder of the user's the program was started from.
+  auto own = plat::paths::own_host_folder();
+  if (!inside(*host, bin) && !inside(*host, plat::paths::root()) && !(own && inside(host->parent_path(), *own) && inside(*own, host->parent_path()))) {
     SetLastError(ERROR_ACCESS_DENIED);
     return std::nullopt;
   }

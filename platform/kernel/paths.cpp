@@ -355,6 +355,57 @@ fs::path bin_dir() {
   return e.empty() ? fs::current_path() : fs::path(e).parent_path();
 }
 
+namespace {
+
+std::mutex launch_m;
+fs::path launch_file;  // guarded by launch_m; empty: started by a bare name
+
+fs::path launched_as() {
+  std::lock_guard g(launch_m);
+  return launch_file;
+}
+
+bool same_folder(const fs::path& a, const fs::path& b) {
+  std::error_code ec1, ec2;
+  fs::path ca = fs::weakly_canonical(a, ec1), cb = fs::weakly_canonical(b, ec2);
+  return !ec1 && !ec2 && ca == cb;
+}
+
+// The folders the build puts programs in, and SAVERS_BIN.
+bool is_build_folder(const fs::path& dir) {
+  if (const char* b = std::getenv("SAVERS_BIN"); b && *b && same_folder(dir, b)) return true;
+#ifdef SAVERS_BUILT_PROGRAMS
+  if (same_folder(dir, SAVERS_BUILT_PROGRAMS)) return true;
+#endif
+  return false;
+}
+
+}  // namespace
+
+void set_launch_file(std::string_view argv0) {
+  fs::path f;
+  if (argv0.find('/') != std::string_view::npos) {
+    std::error_code ec;
+    f = fs::absolute(fs::path(std::string(argv0)), ec).lexically_normal();
+    if (ec) f.clear();
+  }
+  std::lock_guard g(launch_m);
+  launch_file = std::move(f);
+}
+
+std::optional<fs::path> own_host_folder() {
+  fs::path f = launched_as();
+  if (f.empty() || to_windows(f).rfind("Z:", 0) != 0 || is_build_folder(f.parent_path())) return std::nullopt;
+  return f.parent_path();
+}
+
+bool stands_in_system_folder() {
+  if (own_host_folder()) return false;
+  fs::path f = launched_as();
+  if (f.empty()) f = exe_file();
+  return f.empty() || to_windows(f).rfind("Z:", 0) == 0;
+}
+
 bool is_bare_name(std::string_view p) {
   return !p.empty() && p.find_first_of("\\/:") == std::string_view::npos;
 }
@@ -389,13 +440,17 @@ std::string system_directory() { return "C:\\WINDOWS\\SYSTEM"; }
 std::string temp_directory() { return "C:\\WINDOWS\\TEMP"; }
 
 std::string module_path() {
-  std::string e = exe_file();
+  fs::path launch = launched_as();
+  std::string e = launch.empty() ? exe_file() : launch.string();
   // A program started from a folder inside the root (a copy a setup program made, or
-  // a setup folder) knows its own path there.
+  // a setup folder) knows its own path there; one started from a folder of the
+  // user's outside the root, its Z: path there.
   if (!e.empty()) {
     std::string w = to_windows(fs::path(e));
-    if (w.rfind("Z:", 0) != 0) return w;
+    if (w.rfind("Z:", 0) != 0 || own_host_folder()) return w;
   }
+  // Started from the folder of built programs: files kept beside the program go to
+  // the root, never into the build.
   std::string name = e.empty() ? std::string("program.exe") : fs::path(e).filename().string();
   return system_directory() + "\\" + name;
 }

@@ -25,6 +25,16 @@ std::string to_windows(const std::filesystem::path& host);
 // The folder of built programs (SAVERS_BIN, else the running program's own folder).
 std::filesystem::path bin_dir();
 
+// The file the program was started as: argv[0] when it names a folder (a link keeps
+// its own name and folder), made absolute; a bare name leaves it unknown.
+void set_launch_file(std::string_view argv0);
+// The folder the program was started from on the host, when that folder lies outside
+// the root and is not the folder of built programs (a setup folder of the user's).
+std::optional<std::filesystem::path> own_host_folder();
+// True when the program was started from the folder of built programs (or by name):
+// it then stands in the system folder, under its own name.
+bool stands_in_system_folder();
+
 // The absolute Windows form of a path: "/" and "\" unified, doubled separators,
 // "." and ".." folded (".." stops at the drive root), trailing dots and blanks of
 // names dropped, the drive letter upper-cased. nullopt for an unusable path (UNC
@@ -43,7 +53,10 @@ bool set_current_directory(std::string_view win_path);
 std::string windows_directory();  // C:\WINDOWS
 std::string system_directory();   // C:\WINDOWS\SYSTEM
 std::string temp_directory();     // C:\WINDOWS\TEMP
-std::string module_path();        // C:\WINDOWS\SYSTEM\<running program's file name>
+// The program's own path: its path in the root when started from there; its Z: path
+// when started from another folder outside the root; else
+// C:\WINDOWS\SYSTEM\<the name it was started as>.
+std::string module_path();
 
 // The module loader reports the Windows path of a module it loaded (nullopt for one it
 // does not know); GetModuleFileName asks it for every non-null module.

@@ -257,6 +257,35 @@ TEST_F(Paths, CurrentDirectoryAndFixedFolders) {
   EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 25));
 }
 
+// The program goes by the name and folder it was started as: in the root its path
+// there, in a folder of the user's its Z: path, in the folder of built programs (or by a
+// bare name) it stands in the system folder.
+TEST_F(Paths, ModulePathFollowsTheFileTheProgramWasStartedAs) {
+  const char* bin = std::getenv("SAVERS_BIN");
+  ASSERT_NE(bin, nullptr);
+  fs::path outside = fs::temp_directory_path() / ("savers-own-" + std::to_string(::getpid()));
+  struct Case {
+    std::string argv0, module;
+    bool stands_in_system;
+  } cases[] = {
+      {"SETUP.EXE", "C:\\WINDOWS\\SYSTEM\\plat_kernel_tests", true},  // bare: the running file
+      {(root() / "C" / "DISK1" / "SETUP.EXE").string(), "C:\\DISK1\\SETUP.EXE", false},
+      {(outside / "sub" / ".." / "SETUP.EXE").string(), plat::paths::to_windows(outside) + "\\SETUP.EXE", false},
+      {(fs::path(bin) / "SETUP.EXE").string(), "C:\\WINDOWS\\SYSTEM\\SETUP.EXE", true},
+  };
+  char buf[MAX_PATH];
+  for (const auto& c : cases) {
+    plat::paths::set_launch_file(c.argv0);
+    DWORD n = GetModuleFileName(nullptr, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n), c.module) << c.argv0;
+    EXPECT_EQ(plat::paths::stands_in_system_folder(), c.stands_in_system) << c.argv0;
+  }
+  plat::paths::set_launch_file((outside / "SETUP.EXE").string());
+  EXPECT_EQ(plat::paths::own_host_folder(), outside);
+  plat::paths::set_launch_file("");
+  EXPECT_FALSE(plat::paths::own_host_folder());
+}
+
 TEST_F(Paths, EnvironmentPointsIntoTheRootAndIgnoresCase) {
   char buf[64];
   EXPECT_EQ(GetEnvironmentVariable("temp", buf, sizeof buf), 15u);

@@ -280,7 +280,12 @@ std::shared_ptr<ProcessObj> start(const Parsed& p, LPCSTR current_directory) {
   }
   auto obj = std::make_shared<ProcessObj>();
   auto own = own_program(p.program);
-  if (!own) own = installed_copy(p.program);
+  // An installed copy is started under its own path, so it knows where it lies.
+  std::optional<fs::path> copy_path;
+  if (!own) {
+    own = installed_copy(p.program);
+    if (own) copy_path = plat::paths::to_host(p.program);
+  }
   if (!own) {
     if (starts_fail()) {
       plat::event(describe(p) + " -> failed");
@@ -293,7 +298,7 @@ std::shared_ptr<ProcessObj> start(const Parsed& p, LPCSTR current_directory) {
     return obj;
   }
   std::vector<std::string> argv_s;
-  argv_s.push_back(own->filename().string());
+  argv_s.push_back(copy_path ? copy_path->string() : own->filename().string());
   argv_s.insert(argv_s.end(), p.args.begin(), p.args.end());
   std::vector<char*> argv;
   for (auto& a : argv_s) argv.push_back(a.data());

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include "kernel/digest.h"
+#include "kernel/paths.h"
 #include "testing/core/fixture.h"
 #include "win_file.h"
 #include "win_module.h"
@@ -186,6 +188,36 @@ TEST_F(Processes, LibrariesLoadFromTheProgramFolderOnly) {
   EXPECT_NE(GetModuleHandle(nullptr), nullptr);
   EXPECT_EQ(GetModuleHandle("USER.EXE"), plat::user_module());
   EXPECT_EQ(GetModuleHandle("brx.dll"), nullptr);  // unloaded
+}
+
+// A program started from a folder of the user's finds the libraries beside it there,
+// and the system folder's libraries only where they are: the ones built beside the
+// programs stand in the system folder only for a program that does too.
+TEST_F(Processes, LibrariesBesideAProgramStartedFromAFolderOfTheUsers) {
+  fs::path so = sodium_library();
+  ASSERT_FALSE(so.empty());
+  fs::copy_file(so, bin_ / "brx.dll");
+  fs::path own = fs::temp_directory_path() / ("savers-own-lib-" + std::to_string(::getpid()));
+  fs::create_directories(own);
+  fs::copy_file(so, own / "NVIEW.DLL", fs::copy_options::overwrite_existing);
+  plat::paths::set_launch_file((own / "PROG.EXE").string());
+  std::string beside = plat::paths::to_windows(own / "NVIEW.DLL");
+  HMODULE h = LoadLibrary(beside.c_str());
+  EXPECT_NE(h, nullptr) << beside;
+  if (h) FreeLibrary(h);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibrary("C:\\WINDOWS\\SYSTEM\\brx.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+
+  plat::paths::set_launch_file("");  // started by name: the system folder's stand-in
+  h = LoadLibrary("C:\\WINDOWS\\SYSTEM\\brx.dll");
+  EXPECT_NE(h, nullptr);
+  if (h) FreeLibrary(h);
+  SetLastError(0);
+  EXPECT_EQ(LoadLibrary(beside.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  std::error_code ec;
+  fs::remove_all(own, ec);
 }
 
 TEST(Digest, RoundTripAndRefusals) {

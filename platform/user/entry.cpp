@@ -1,13 +1,16 @@
 // The program entry: command line, instance, back end, script; then WinMain.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "backend/backend.h"
 #include "gdi/gdi_internal.h"
+#include "kernel/paths.h"
 #include "kernel/process.h"
 #include "kernel/settings_batch.h"
 #include "user/dialogs/caption_check.h"
@@ -31,8 +34,40 @@ constexpr int kUnexpectedErrorExit = 70;
 
 }  // namespace
 
+namespace {
+
+// A window id after the preview or password switch ("/p 0x2a", "/a:0x2a") in the
+// decimal form the display settings hand over, so every program takes both forms.
+void window_ids_in_decimal(std::vector<std::string>& args) {
+  if (args.size() < 2) return;
+  std::string& sw = args[1];
+  if (sw.size() < 2 || (sw[0] != '/' && sw[0] != '-') || !std::strchr("pPaA", sw[1])) return;
+  std::string* id = nullptr;
+  std::size_t at = 0;
+  if (sw.size() > 3 && sw[2] == ':') {
+    id = &sw;
+    at = 3;
+  } else if (sw.size() == 2 && args.size() > 2) {
+    id = &args[2];
+  }
+  if (!id || id->size() < at + 2 || (*id)[at] != '0' || ((*id)[at + 1] != 'x' && (*id)[at + 1] != 'X')) return;
+  if (auto v = backend::parse_window_id(std::string_view(*id).substr(at)))
+    *id = id->substr(0, at) + std::to_string(*v);
+}
+
+}  // namespace
+
 int run_winmain(int argc, char** argv, WinMainProc entry) {
+  std::vector<std::string> words(argv, argv + argc);
+  window_ids_in_decimal(words);
+  std::vector<char*> ptrs;
+  for (auto& w : words) ptrs.push_back(w.data());
+  ptrs.push_back(nullptr);
+  argv = ptrs.data();
   set_command_line(join_command_line(argc, argv, true));
+  // The program goes by the name and folder it was started as (a link named SETUP.EXE
+  // is SETUP.EXE).
+  paths::set_launch_file(argc > 0 && argv[0] ? argv[0] : "");
   if (const char* path = std::getenv("SAVERS_SCRIPT"); path && *path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

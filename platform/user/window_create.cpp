@@ -305,7 +305,7 @@ bool adopt_foreign_parent(HWND h, const RECT& r) {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "SaversPreviewHost";
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<LONG_PTR>(COLOR_BACKGROUND + 1));
+    wc.hbrBackground = nullptr;  // the host's own window is never painted by us
     register_class(wc);
     cls = find_class("SaversPreviewHost", nullptr, false);
   }

@@ -282,6 +282,7 @@ SetupForm::SetupForm()
     cmdPassword.Move(3300, 2100, 2300, 400);
     cmdAbout.Move(600, 3000, 1500, 400);
     cmdOK.Move(3700, 3000, 1500, 400);
+    cmdOK.Default = cmdOK.Cancel = true;  // the one way out: Enter and Esc take it too
     fraPassword.SetVisible(false);
     cmdCancel.SetVisible(false);
   } else {

@@ -56,7 +56,10 @@ class X11Preview final : public Backend {
     if (x_error() != 0) return -1;
     host_w_ = a.width;
     host_h_ = a.height;
+    host_as_desktop();
     gdi::set_screen_mode(host_w_, host_h_, gdi::screen_info().reported_bpp);
+    // The screen starts as the desktop, which is not the program's to show.
+    gdi::take_screen_damage(damage_);
     return 1;
   }
 
@@ -72,7 +75,9 @@ class X11Preview final : public Backend {
     return true;
   }
 
-  // Sends the changed parts of the screen (all of it after an exposure or a resize).
+  // Sends the changed parts of the screen; after an exposure or a resize, everything
+  // the program drew. The host never gets what the program did not draw (the
+  // desktop under its windows): its own background shows there.
   void present() override {
     if (gone_ || !mapped_) return;
     std::uint64_t gen = gdi::screen_generation();
@@ -81,9 +86,13 @@ class X11Preview final : public Backend {
     if (si.width <= 0 || si.height <= 0) return;
     if (!ensure_image(si.width, si.height)) return;
     gdi::take_screen_damage(damage_);
-    bool full = dirty_;
+    for (int r = 0; r < 64; ++r) drawn_.bits[r] |= damage_.drawn[r];
+    drawn_.tile_w = damage_.tile_w, drawn_.tile_h = damage_.tile_h;
+    drawn_.cols = damage_.cols, drawn_.rows = damage_.rows;
     boxes_.clear();
-    if (!full) {
+    if (dirty_) {
+      damage_boxes(drawn_, si.width, si.height, boxes_);
+    } else {
       // With what changed at the last send: a pixel written without the screen's lock
       // just as that picture was taken shows now.
       gdi::ScreenDamage both = damage_;
@@ -91,10 +100,9 @@ class X11Preview final : public Backend {
       damage_boxes(both, si.width, si.height, boxes_);
     }
     settling_ = settle_after(damage_, settle_);
-    if (full || !pull(si.width, si.height)) {
-      full = true;
-      boxes_.assign(1, Box{0, 0, si.width, si.height});
-      if (!pull(si.width, si.height)) return;
+    if (!pull(si.width, si.height)) {
+      dirty_ = true;  // the screen changed size meanwhile: the next present sends it
+      return;
     }
     for (const Box& b : boxes_) {
       const int w = std::min(b.x + b.w, host_w_) - b.x, h = std::min(b.y + b.h, host_h_) - b.y;
@@ -142,6 +150,10 @@ class X11Preview final : public Backend {
       host_w_ = new_w;
       host_h_ = new_h;
       dirty_ = true;
+      // The screen of the new size starts as the desktop: only what the program
+      // draws from now on is its own.
+      drawn_ = gdi::ScreenDamage{};
+      host_as_desktop();
       host_resized(new_w, new_h);
     }
   }
@@ -160,6 +172,37 @@ class X11Preview final : public Backend {
 
  private:
   using Window = ::Window;
+
+  // What the host shows becomes the desktop under the program's windows, so the parts
+  // of a changed tile the program did not draw send back what the host showed.
+  void host_as_desktop() {
+    if (!mapped_ || host_w_ <= 0 || host_h_ <= 0) return;
+    x_error() = 0;
+    XImage* img = XGetImage(dpy_, win_, 0, 0, static_cast<unsigned>(host_w_), static_cast<unsigned>(host_h_),
+                            AllPlanes, ZPixmap);
+    XSync(dpy_, False);
+    if (!img || x_error() != 0) {
+      if (img) XDestroyImage(img);
+      return;
+    }
+    const int rs = shift_of(img->red_mask), gs = shift_of(img->green_mask), bs = shift_of(img->blue_mask);
+    const int rb = bits_of(img->red_mask), gb = bits_of(img->green_mask), bb = bits_of(img->blue_mask);
+    auto chan = [](unsigned long v, unsigned long mask, int shift, int bits) -> std::uint32_t {
+      if (bits <= 0) return 0;
+      std::uint32_t c = static_cast<std::uint32_t>((v & mask) >> shift);
+      return bits >= 8 ? c >> (bits - 8) : c << (8 - bits);
+    };
+    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(host_w_) * static_cast<std::size_t>(host_h_));
+    for (int y = 0; y < host_h_; ++y)
+      for (int x = 0; x < host_w_; ++x) {
+        unsigned long v = XGetPixel(img, x, y);
+        rgb[static_cast<std::size_t>(y) * host_w_ + x] = chan(v, img->red_mask, rs, rb) << 16 |
+                                                         chan(v, img->green_mask, gs, gb) << 8 |
+                                                         chan(v, img->blue_mask, bs, bb);
+      }
+    XDestroyImage(img);
+    gdi::set_desktop_picture(host_w_, host_h_, std::move(rgb));
+  }
 
   bool ensure_image(int w, int h) {
     if (image_ && image_->width == w && image_->height == h) return true;
@@ -238,6 +281,7 @@ class X11Preview final : public Backend {
   std::uint64_t shown_generation_ = 0;
   std::vector<std::uint32_t> pixels_;  // the screen's pixels as last taken
   gdi::ScreenDamage damage_, settle_;
+  gdi::ScreenDamage drawn_;  // every tile the program drew since the screen's last size change
   bool settling_ = false;  // the last send took changes: one more follows
   std::vector<Box> boxes_;
   std::vector<RECT> rects_;

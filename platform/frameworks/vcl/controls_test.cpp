@@ -164,6 +164,41 @@ TEST_F(VclControls, ModalFormIdleHandlerAndSteadyTimers) {
   vcl::Application().OnIdle = nullptr;
 }
 
+// Enter clicks the focused button, else the Default one; Esc the Cancel one; a disabled
+// or hidden button, or a check box, takes neither.
+TEST_F(VclControls, EnterAndEscClickTheDefaultAndCancelButtons) {
+  vcl::TForm f;
+  vcl::TEdit edit(&f, 10);
+  vcl::TButton ok(&f, 1, "OK"), cancel(&f, 2, "Cancel"), other(&f, 3, "Other");
+  vcl::TCheckBox box(&f, 4, "Box");
+  ok.Default = true;
+  cancel.Cancel = true;
+  box.Default = box.Cancel = true;
+  std::string clicked;
+  ok.OnClick = [&] { clicked += "ok "; };
+  cancel.OnClick = [&] { clicked += "cancel "; };
+  other.OnClick = [&] { clicked += "other "; };
+  box.OnClick = [&] { clicked += "box "; };
+  f.Show();
+  auto press = [&](vcl::TControl& at, WPARAM key) {
+    SetFocus(at.Handle());
+    PostMessage(at.Handle(), WM_KEYDOWN, key, 0);
+    vcl::Application().ProcessMessages();
+  };
+  press(edit, VK_RETURN);
+  press(edit, VK_ESCAPE);
+  press(other, VK_RETURN);
+  press(other, VK_ESCAPE);
+  EXPECT_EQ(clicked, "ok cancel other cancel ");
+  clicked.clear();
+  cancel.SetEnabled(false);
+  ok.SetVisible(false);
+  press(edit, VK_RETURN);
+  press(edit, VK_ESCAPE);
+  press(box, VK_RETURN);
+  EXPECT_EQ(clicked, "");
+}
+
 TEST_F(VclControls, GaugeDeleteKeyAndDde) {
   vcl::TForm f;
   vcl::TGauge g(&f, 1);

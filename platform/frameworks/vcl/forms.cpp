@@ -118,6 +118,8 @@ bool TApplication::HandleMessage() {
     terminated_ = true;
     return false;
   }
+  if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE))
+    if (TForm* f = TForm::of_window(msg.hwnd); f && f->dialog_key(msg.wParam)) return true;
   TranslateMessage(&msg);
   DispatchMessage(&msg);
   return true;
@@ -131,6 +133,8 @@ void TApplication::ProcessMessages() {
       terminated_ = true;
       break;
     }
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE))
+      if (TForm* f = TForm::of_window(msg.hwnd); f && f->dialog_key(msg.wParam)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
@@ -373,6 +377,35 @@ LRESULT CALLBACK TForm::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   TMessage m{msg, wp, lp, 0};
   form->WndProc(m);
   return m.Result;
+}
+
+TForm* TForm::of_window(HWND hwnd) {
+  HWND root = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+  if (!root) root = hwnd;
+  if (!root || GetWindowLongPtr(root, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TForm::window_proc))
+    return nullptr;
+  return reinterpret_cast<TForm*>(GetWindowLongPtr(root, GWLP_USERDATA));
+}
+
+bool TForm::dialog_key(WPARAM key) {
+  auto usable = [](TButton* b) {
+    return b && !dynamic_cast<TCheckBox*>(b) && b->Handle() && IsWindowVisible(b->Handle()) &&
+           IsWindowEnabled(b->Handle());
+  };
+  TButton* pick = nullptr;
+  HWND focus = GetFocus();
+  for (TControl* c : controls_) {
+    auto* b = dynamic_cast<TButton*>(c);
+    if (!usable(b)) continue;
+    if (key == VK_RETURN && b->Handle() == focus) {
+      pick = b;  // the focused button wins over the default one
+      break;
+    }
+    if (!pick && (key == VK_RETURN ? b->Default : b->Cancel)) pick = b;
+  }
+  if (!pick) return false;
+  pick->Click();
+  return true;
 }
 
 // ---- TTimer -------------------------------------------------------------------------------

@@ -380,6 +380,11 @@ class TForm {
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void create_window();
   void paint();
+  // The form a window belongs to (itself or one of its controls), or null.
+  static TForm* of_window(HWND hwnd);
+  // Enter and Esc as the form's buttons take them; true when a button was clicked.
+  bool dialog_key(WPARAM key);
+  friend class TApplication;
 
   HWND hwnd_ = nullptr;
   TCanvas canvas_;
@@ -484,6 +489,10 @@ class TLabel : public TControl {
 class TButton : public TControl {
  public:
   TButton(TForm* owner, int id, const std::string& caption);
+  // Enter on the form clicks the Default button (unless the focus is on another
+  // button, which Enter clicks); Esc clicks the Cancel button.
+  bool Default = false;
+  bool Cancel = false;
   std::function<void()> OnClick;
   void Click() { if (OnClick) OnClick(); }
   bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
