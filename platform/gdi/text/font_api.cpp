@@ -347,9 +347,14 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, LPINT widths) {
       chars.push_back(c);
     if (c == last) break;  // `last` may be UINT_MAX
   }
+  // Each character's own width, rounded (in a string the pen keeps the fractions).
+  std::vector<char32_t> one(1);
   std::vector<int> adv;
-  text::advances(*p.font, chars, adv);
-  std::copy(adv.begin(), adv.end(), widths);
+  for (size_t i = 0; i < chars.size(); ++i) {
+    one[0] = chars[i];
+    text::advances(*p.font, one, adv);
+    widths[i] = adv[0];
+  }
   return TRUE;
 }
 

@@ -321,6 +321,64 @@ TEST_F(EditTest, SelectionAndReplace) {
   EXPECT_EQ(SendMessage(m, EM_LINEINDEX, 2, 0), 10);
 }
 
+// The left- and rightmost columns of the screen holding `ink` inside a window's client area.
+std::pair<int, int> ink_columns(HWND w, COLORREF ink) {
+  RECT rc;
+  GetClientRect(w, &rc);
+  POINT o{0, 0};
+  ClientToScreen(w, &o);
+  HDC dc = GetDC(nullptr);
+  int first = -1, last = -1;
+  for (int x = 0; x < rc.right; ++x)
+    for (int y = 0; y < rc.bottom; ++y)
+      if (GetPixel(dc, o.x + x, o.y + y) == ink) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  ReleaseDC(nullptr, dc);
+  return {first, last};
+}
+
+TEST_F(EditTest, TextScrollsNoFurtherThanItOverflows) {
+  // A single-line edit (and a combo box's edit) whose text is a little too long shows
+  // its end at the right edge when the caret goes to the end, without room after it;
+  // made wide enough, it shows the text from its start again.
+  HWND e = edit(ES_AUTOHSCROLL);
+  RECT rc;
+  GetClientRect(e, &rc);
+  HDC dc = GetDC(e);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  std::string s = "[R] Saved Sound Settings";
+  SIZE sz{};
+  for (GetTextExtentPoint32(dc, s.c_str(), static_cast<int>(s.size()), &sz); sz.cx < rc.right;
+       GetTextExtentPoint32(dc, s.c_str(), static_cast<int>(s.size()), &sz))
+    s += "x";
+  SelectObject(dc, old);
+  ReleaseDC(e, dc);
+  SetWindowText(e, s.c_str());
+  SendMessage(e, EM_SETSEL, 0, -1);
+  UpdateWindow(parent_);
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+  auto [first, last] = ink_columns(e, ink);
+  EXPECT_GE(last, rc.right - 4) << "the end of the text at the right edge";
+  EXPECT_LT(first, 3);
+  MoveWindow(e, 5, 5, 300, 20, TRUE);
+  UpdateWindow(parent_);
+  EXPECT_LE(ink_columns(e, ink).first, 3) << "the start shows again";
+
+  HWND cb = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 5, 40, 120, 80, parent_,
+                           reinterpret_cast<HMENU>(202), nullptr, nullptr);
+  ASSERT_TRUE(cb);
+  HWND ce = GetWindow(cb, GW_CHILD);
+  ASSERT_TRUE(ce);
+  GetClientRect(ce, &rc);
+  SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+  SendMessage(cb, CB_SETCURSEL, 0, 0);
+  UpdateWindow(parent_);
+  EXPECT_GE(ink_columns(ce, ink).second, rc.right - 4);
+}
+
 // ---- Lists, combo boxes, numbers ------------------------------------------------------------
 TEST_F(EditTest, ListAndComboMessages) {
   HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_SORT | LBS_NOTIFY, 5, 30, 100, 60, parent_,

@@ -52,12 +52,14 @@ class Edit final : public Control {
       case WM_SETFONT:
         font_ = reinterpret_cast<HFONT>(wp);
         layout();
+        rescroll();
         if (lp) InvalidateRect(hwnd_, nullptr, TRUE);
         return 0;
       case WM_GETFONT:
         return reinterpret_cast<LRESULT>(font_);
       case WM_SIZE:
         layout();
+        rescroll();
         InvalidateRect(hwnd_, nullptr, TRUE);
         return 0;
       case WM_SETTEXT: {
@@ -434,7 +436,9 @@ class Edit final : public Control {
     bool moved = false;
     if (!multiline() || (style() & ES_AUTOHSCROLL)) {
       if (cx - scroll_x_ > w - 1) {
-        scroll_x_ = cx - w * 3 / 4;
+        // A jump ahead, but never past the point where the line's end meets the right edge.
+        const int line_w = span_width(dc, ln.start, ln.start + ln.len);
+        scroll_x_ = std::max(0, std::min(cx - w * 3 / 4, line_w - w + 1));
         moved = true;
       }
       if (cx < scroll_x_) {
@@ -455,6 +459,13 @@ class Edit final : public Control {
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
     if (moved) InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+
+  // After a change of size or font: the text from its start, as far as the caret allows.
+  void rescroll() {
+    scroll_x_ = 0;
+    ensure_visible();
+    place_caret();
   }
 
   void place_caret() {
