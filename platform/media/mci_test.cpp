@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "media/test_sounds.h"
 #include "testing/core/fixture.h"
 #include "winapi.h"
 
@@ -101,8 +102,7 @@ TEST_F(Mci, APlayWithNotifyEndsOnTheClock) {
 TEST_F(Mci, FileDevicesNeedTheirFile) {
   EXPECT_EQ(mciSendString("open \"C:\\music\\song.mid\" type sequencer alias m", nullptr, 0, nullptr),
             MCIERR_FILE_NOT_FOUND);
-  write_win("C:\\music\\my song.mid", "MThd");
-  setenv("SAVERS_MCI_PLAY_MS", "300", 1);
+  write_win("C:\\music\\my song.mid", plat::media::testing::midi_song(0, 300000, 1));  // 300 ms
   ASSERT_EQ(mciSendString("open \"C:\\music\\my song.mid\" type sequencer alias m", nullptr, 0, nullptr), 0u);
   ASSERT_EQ(mciSendString("play m notify", nullptr, 0, window), 0u);
   EXPECT_EQ(mciSendString("pause m", nullptr, 0, nullptr), 0u);
