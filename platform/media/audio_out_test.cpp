@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/clock.h"
 #include "media/mixer.h"
+#include "media/test_notify.h"
 #include "media/test_sounds.h"
 #include "media/wave.h"
 #include "testing/core/fixture.h"
@@ -19,50 +21,29 @@ namespace {
 using namespace plat::media;
 using namespace plat::media::testing;
 
-std::vector<std::pair<WPARAM, DWORD>> g_notices;  // code, tick
-
-LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == MM_MCINOTIFY) g_notices.push_back({wp, GetTickCount()});
-  if (m == WM_TIMER && wp == 99) PostQuitMessage(0);
-  return DefWindowProc(h, m, wp, lp);
-}
-
 class AudioOut : public plat::testing::TempRoot {
  protected:
   void SetUp() override {
     TempRoot::SetUp();
     out_ = root() / "out.wav";
     ::setenv("SAVERS_AUDIO_OUT", out_.c_str(), 1);
-    g_notices.clear();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = "AudioOutTest";
-    RegisterClass(&wc);
-    window = CreateWindowEx(0, "AudioOutTest", "a", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    notify = std::make_unique<NotifyWindow>();
+    window = notify->hwnd;
   }
   void TearDown() override {
     mciSendString("close all", nullptr, 0, nullptr);
-    DestroyWindow(window);
+    notify.reset();
     for (const char* v : {"SAVERS_AUDIO_OUT", "SAVERS_AUDIO_IN"}) ::unsetenv(v);
     TempRoot::TearDown();
   }
-  // Runs the message loop for `ms` of virtual time.
-  void pump(UINT ms) {
-    SetTimer(window, 99, ms, nullptr);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
-    KillTimer(window, 99);
-  }
+  void pump(UINT ms) { notify->pump(ms); }
   // The output file as it is now: its samples (stereo) and frame count.
   std::vector<std::int16_t> output() {
     mixer_sync();
-    auto bytes = read_host(out_);
-    if (!bytes) return {};
-    auto w = parse_wave(bytes->data(), bytes->size());
-    EXPECT_TRUE(w && w->channels == 2 && w->rate == 44100 && w->bits == 16);
-    if (!w) return {};
-    const auto* p = reinterpret_cast<const std::int16_t*>(w->data);
-    return {p, p + w->size / 2};
+    int channels = 0;
+    auto s = wave_file_samples(out_, &channels);
+    EXPECT_EQ(channels, 2);
+    return s;
   }
   static std::size_t frame_at(std::uint64_t ms) { return static_cast<std::size_t>(ms * 44100 / 1000); }
   // The tone's level in the output between two clock times (ms), left channel.
@@ -72,7 +53,9 @@ class AudioOut : public plat::testing::TempRoot {
     return tone_level(s.data(), 2, frame_at(from), frame_at(to), freq, 44100);
   }
   std::filesystem::path out_;
+  std::unique_ptr<NotifyWindow> notify;
   HWND window = nullptr;
+  std::vector<Notice>& g_notices = NotifyWindow::notices();
 };
 
 TEST_F(AudioOut, TheFileHoldsExactlyTheClocksFramesAndPlaySoundsTone) {
@@ -115,9 +98,9 @@ TEST_F(AudioOut, WaveaudioPlaysEveryEncoding) {
     ASSERT_EQ(mciSendString("play w notify", nullptr, 0, window), 0u);
     pump(length + 300);
     ASSERT_EQ(g_notices.size(), 1u);
-    EXPECT_EQ(g_notices[0].first, MCI_NOTIFY_SUCCESSFUL);
-    EXPECT_GE(g_notices[0].second - start, static_cast<DWORD>(length));
-    EXPECT_LE(g_notices[0].second - start, static_cast<DWORD>(length) + 3);
+    EXPECT_EQ(g_notices[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_GE(g_notices[0].at - start, static_cast<DWORD>(length));
+    EXPECT_LE(g_notices[0].at - start, static_cast<DWORD>(length) + 3);
     const auto s = output();
     EXPECT_GT(level(s, start + 50, start + 550, 440), 6000);
     EXPECT_LT(level(s, start + 50, start + 550, 880), 600);
@@ -175,7 +158,7 @@ TEST_F(AudioOut, PauseSeekAndStatusFollowTheClock) {
   const DWORD resumed = GetTickCount();
   pump(1500);
   ASSERT_EQ(g_notices.size(), 1u);
-  EXPECT_NEAR(static_cast<double>(g_notices[0].second - resumed), 1200, 3);
+  EXPECT_NEAR(static_cast<double>(g_notices[0].at - resumed), 1200, 3);
   EXPECT_EQ(status("position"), "2000");
   EXPECT_EQ(status("mode"), "stopped");
   // Silence while paused.
@@ -220,8 +203,8 @@ TEST_F(AudioOut, SequencerRendersMidiForItsLength) {
     ASSERT_EQ(mciSendString("play m notify", nullptr, 0, window), 0u);
     pump(1500);
     ASSERT_EQ(g_notices.size(), 1u);
-    EXPECT_GE(g_notices[0].second - start, 800u);
-    EXPECT_LE(g_notices[0].second - start, 803u);
+    EXPECT_GE(g_notices[0].at - start, 800u);
+    EXPECT_LE(g_notices[0].at - start, 803u);
     const auto s = output();
     // The note (A, 440 Hz) sounds while the song plays, and nothing after its end.
     EXPECT_GT(level(s, start + 100, start + 700, 440), 300);

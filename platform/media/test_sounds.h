@@ -9,6 +9,9 @@ extern "C" {
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -126,6 +129,18 @@ inline std::string tone_wave(int tag, int channels, int rate, double freq, int m
   av_packet_free(&pkt);
   avcodec_free_context(&ctx);
   return out;
+}
+
+// The samples of a 16-bit WAVE file (the SAVERS_AUDIO_OUT file), interleaved; empty
+// when it is none.
+inline std::vector<std::int16_t> wave_file_samples(const std::filesystem::path& p, int* channels = nullptr) {
+  std::ifstream in(p, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  auto w = parse_wave(bytes.data(), bytes.size());
+  if (!w || w->tag != kWavePcm || w->bits != 16) return {};
+  if (channels) *channels = w->channels;
+  const auto* s = reinterpret_cast<const std::int16_t*>(w->data);
+  return {s, s + w->size / 2};
 }
 
 // The amplitude of `freq` in frames [from, to) of one channel of interleaved samples.

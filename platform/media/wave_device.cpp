@@ -10,45 +10,25 @@
 #include "media/pcm_voice.h"
 #include "media/recorder.h"
 #include "media/wave.h"
+#include "media/voice_media.h"
 #include "media/wave_file.h"
 
 namespace plat::media {
 namespace {
 
-class WaveMedia : public MciMedia {
+class WaveMedia : public VoiceMedia {
  public:
   explicit WaveMedia(std::shared_ptr<const Pcm> pcm) : pcm_(std::move(pcm)) {}
-  ~WaveMedia() override { mixer_remove(voice_); }
 
   std::uint32_t length_ms() override {
-    return recorder_.recording() ? recorded_ms() + recorder_.elapsed_ms() : frames_to_ms(pcm_->frames());
+    return recorder_.recording() ? recorded_ms() + recorder_.elapsed_ms() : VoiceMedia::length_ms();
   }
   MCIERROR play(std::uint32_t from, std::uint32_t to) override {
     end_recording();
-    mixer_remove(voice_);
-    start_ = ms_to_frames(from);
-    voice_ = mixer_add(std::make_shared<PcmVoice>(pcm_, start_, ms_to_frames(to), false), Gain::wave);
-    mixer_mute(voice_, muted_);
-    return 0;
-  }
-  void pause(bool paused) override { mixer_pause(voice_, paused); }
-  void stop() override {
-    at_ = position_frames();
-    mixer_remove(voice_);
-    voice_ = 0;
-  }
-  void seek(std::uint32_t ms) override {
-    stop();
-    at_ = ms_to_frames(ms);
+    return VoiceMedia::play(from, to);
   }
   std::uint32_t position_ms() override {
-    if (recorder_.recording()) return recorded_ms() + recorder_.elapsed_ms();
-    return frames_to_ms(position_frames());
-  }
-  bool playing() override { return voice_ && mixer_active(voice_); }
-  void mute(bool muted) override {
-    muted_ = muted;
-    mixer_mute(voice_, muted);
+    return recorder_.recording() ? recorded_ms() + recorder_.elapsed_ms() : VoiceMedia::position_ms();
   }
 
   MCIERROR command(const std::vector<std::string>& w, std::string* answer) override {
@@ -75,19 +55,20 @@ class WaveMedia : public MciMedia {
   }
 
  private:
-  std::uint64_t position_frames() {
-    if (!voice_) return at_;
-    return std::min(start_ + mixer_frames(voice_), pcm_->frames());
+  std::uint64_t frames() override { return pcm_->frames(); }
+  MCIERROR start_voice(std::uint64_t from, std::uint64_t to, VoiceId* voice) override {
+    *voice = mixer_add(std::make_shared<PcmVoice>(pcm_, from, to, false), Gain::wave);
+    return 0;
   }
   std::uint32_t recorded_ms() const { return frames_to_ms(recorder_.samples().size()); }
 
-  // A finished recording becomes what the device plays.
+  // A finished recording becomes what the device plays, from its end.
   void end_recording() {
     if (!recorder_.recording()) return;
     recorder_.stop();
     const auto& s = recorder_.samples();
     pcm_ = std::make_shared<const Pcm>(resample(s.data(), s.size(), 1, kMixRate));
-    at_ = pcm_->frames();
+    set_position(pcm_->frames());
   }
 
   MCIERROR save(const std::string& file) {
@@ -106,10 +87,6 @@ class WaveMedia : public MciMedia {
   }
 
   std::shared_ptr<const Pcm> pcm_;
-  VoiceId voice_ = 0;
-  std::uint64_t start_ = 0;  // frame the current play started from
-  std::uint64_t at_ = 0;     // position while no play runs
-  bool muted_ = false;
   Recorder recorder_;
 };
 
