@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "media/test_sounds.h"
 #include "test_builders.h"
 
 using namespace brx_test;
@@ -124,8 +125,9 @@ TEST_F(MediaPlayers, DeletingACdPlayerPutsTheVolumeBack) {
 }
 
 TEST_F(MediaPlayers, MidiPlaysStopsByClosingAndRestoresVolume) {
-  write_win("C:\\music\\tune.mid", "MThd");
-  setenv("SAVERS_MCI_PLAY_MS", "400", 1);
+  write_win("C:\\music\\tune.mid", plat::media::testing::midi_song(0, 400000, 1));  // 400 ms of A
+  const auto out = root() / "out.wav";
+  ::setenv("SAVERS_AUDIO_OUT", out.c_str(), 1);
   midiOutSetVolume(nullptr, 0x7777);
   KNHANDLE m = KN_CreateMIDIObject(owner);
   EXPECT_EQ(KN_GetVolumeMIDI(m), 0x7777);
@@ -133,8 +135,15 @@ TEST_F(MediaPlayers, MidiPlaysStopsByClosingAndRestoresVolume) {
   EXPECT_EQ(KN_PlayMIDI(m, "C:\\music\\tune.mid"), 0);
   EXPECT_EQ(KN_PauseMIDI(m), 0);
   EXPECT_EQ(KN_ResumeMIDI(m), 0);
+  const DWORD start = GetTickCount();
   pump(1000);
   EXPECT_EQ(g_notices.size(), 1u);
+  // The song was heard through the sequencer.
+  const auto heard = plat::media::testing::wave_file_samples(out);
+  const std::size_t at = start * 441 / 10;
+  ASSERT_GT(heard.size() / 2, at + 13000);
+  EXPECT_GT(plat::media::testing::tone_level(heard.data(), 2, at + 2000, at + 13000, 440, 44100), 300);
+  ::unsetenv("SAVERS_AUDIO_OUT");
   EXPECT_EQ(KN_StopMIDI(m), 0);
   EXPECT_NE(KN_ResumeMIDI(m), 0);  // closed: only a new play starts it again
   EXPECT_EQ(KN_PlayMIDI(m, "C:\\music\\say \"hi\".mid"), static_cast<int>(MCIERR_FILE_NOT_FOUND));

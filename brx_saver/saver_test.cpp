@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "artwork.h"
+#include "media/test_sounds.h"
 #include "saver.h"
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
@@ -151,7 +152,15 @@ TEST_F(BrxRun, WaveTrackLoopsAndStopsQuietlyAtTheEnd) {
   for (const char* name : {"EntireCD", "CDAudio"})
     RegSetValueEx(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
   RegCloseKey(k);
+  const auto out = root() / "out.wav";
+  ::setenv("SAVERS_AUDIO_OUT", out.c_str(), 1);
   ASSERT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, "at 500 key a\nat 2000 expect-exit 0\n"), 0);
+  ::unsetenv("SAVERS_AUDIO_OUT");
+  // The music was heard: the output holds its samples.
+  const auto heard = plat::media::testing::wave_file_samples(out);
+  int loudest = 0;
+  for (std::int16_t v : heard) loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+  EXPECT_GT(loudest, 1000);
   std::vector<std::string> sounds;
   for (const std::string& e : events())
     if (e.rfind("sound", 0) == 0 || e.rfind("beep", 0) == 0) sounds.push_back(e);

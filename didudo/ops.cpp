@@ -1,6 +1,7 @@
 #include "ops.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "frameworks/ole/common_dialog.h"
 #include "prompts.h"
@@ -399,11 +400,7 @@ VoiceForm::VoiceForm()
   CSCmdBtn5.ToolTipText = "Set time between playing message.";
   Opt = ReadOptions();
   OnLoad = [this] { centre(*this); };
-  Record.OnClick = [this] {
-    RecordStart = GetTickCount();
-    Recording = true;
-    lblState.SetCaption("Recording...");
-  };
+  Record.OnClick = [this] { StartRecording(); };
   Stop.OnClick = [this] { StopRecording(); };
   CSCmdBtn3.OnClick = [this] {
     Recording = Recorded = false;
@@ -439,11 +436,25 @@ VoiceForm::VoiceForm()
   };
 }
 
+void VoiceForm::StartRecording() {
+  StopRecording();
+  Recording = mciSendString("open new type waveaudio alias didudovoice", nullptr, 0, nullptr) == 0;
+  if (Recording && mciSendString("record didudovoice", nullptr, 0, nullptr) != 0) {
+    mciSendString("close didudovoice", nullptr, 0, nullptr);
+    Recording = false;
+  }
+  lblState.SetCaption(Recording ? "Recording..." : "Cannot record");
+}
+
 void VoiceForm::StopRecording() {
   if (!Recording) return;
   Recording = false;
-  DWORD ms = GetTickCount() - RecordStart;
-  Recorded = WriteSilentWave(VoiceWorkFile(), ms);
+  mciSendString("stop didudovoice", nullptr, 0, nullptr);
+  char length[32] = "0";
+  mciSendString("status didudovoice length", length, sizeof length, nullptr);
+  Recorded = mciSendString(("save didudovoice \"" + VoiceWorkFile() + "\"").c_str(), nullptr, 0, nullptr) == 0;
+  mciSendString("close didudovoice", nullptr, 0, nullptr);
+  const long ms = std::atol(length);
   lblState.SetCaption(Recorded ? "Recorded " + std::to_string(ms / 1000) + " s" : "Cannot record");
 }
 

@@ -89,9 +89,10 @@ class VoiceForm : public forms::Form {
   Options Opt;
   forms::Label Label1, lblState;
   forms::CommandButton Record, Stop, CSCmdBtn1, CSCmdBtn2, CSCmdBtn3, CSCmdBtn4, CSCmdBtn5;
-  DWORD RecordStart = 0;
   bool Recording = false, Recorded = false;
-  // Stops a recording and writes it, silent, to CinMsg.Wax.
+  // Records from the microphone through the multimedia device (MMControl1 on
+  // "WaveAudio"); StopRecording saves what came in to CinMsg.Wax.
+  void StartRecording();
   void StopRecording();
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "media/test_sounds.h"
 #include "ops.h"
 #include "screens.h"
 #include "settings.h"
@@ -191,6 +192,10 @@ TEST_F(DidudoRun, PasswordPromptEndsTheShowOnlyWithThePassword) {
 }
 
 TEST_F(DidudoRun, KeysOpenTheMessageOptionsAndVoiceForms) {
+  // A tone stands in for the microphone.
+  const auto mic = host("C:\\mic.wav");
+  write_win("C:\\mic.wav", plat::media::testing::tone_wave(plat::media::kWavePcm, 1, 22050, 523, 5000));
+  ::setenv("SAVERS_AUDIO_IN", mic.c_str(), 1);
   auto r = run_child("Didudo.Scr", {"/s"},
                      "at 1000 key M\nat 1200 dlg set 101 \"Gone fishing\"\nat 1300 dlg click 1\n"
                      "at 2000 key O\nat 2200 dlg check 432 1\nat 2300 dlg click 1\n"
@@ -201,10 +206,15 @@ TEST_F(DidudoRun, KeysOpenTheMessageOptionsAndVoiceForms) {
   EXPECT_EQ(o.message_text, "Gone fishing");
   EXPECT_EQ(o.background, 2);  // Kaleidobox chosen in Ops
   EXPECT_EQ(o.voice_status, 1);
+  ::unsetenv("SAVERS_AUDIO_IN");
   auto wav = read_win("C:\\WINDOWS\\SYSTEM\\CinMsg.Wav");
   ASSERT_TRUE(wav);
-  // About three seconds of 11025 Hz 8-bit samples after the 44-byte header.
-  EXPECT_NEAR(static_cast<double>(wav->size() - 44), 3 * 11025.0, 11025.0 * 0.2);
+  // The three seconds between Record and Stop, recorded: the microphone's tone.
+  auto w = plat::media::parse_wave(wav->data(), wav->size());
+  ASSERT_TRUE(w);
+  EXPECT_NEAR(w->duration_ms(), 3000, 20);
+  const auto* samples = reinterpret_cast<const std::int16_t*>(w->data);
+  EXPECT_GT(plat::media::testing::tone_level(samples, w->channels, 0, w->size / 2 / w->channels, 523, w->rate), 8000);
   EXPECT_FALSE(read_win("C:\\WINDOWS\\SYSTEM\\CinMsg.Wax"));
 }
 

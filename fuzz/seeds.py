@@ -390,3 +390,60 @@ put("single_design_settings", "tindrel.bin", "\x00[Screen Saver.Tindrel]\r\nvers
     "ignore mouse=no\r\nstay on top=yes\r\npassword=38 08 09 11 17 1b\r\n")
 put("single_design_settings", "veruvi.bin", "\x01[Screen Saver.Veruvi]\r\ntrace=yes\r\nhide mouse=Yes\r\n"
     "password=Azz\r\n[Screen Saver.Veruvi]\r\nstay on top=yes\r\n")
+
+# WAVE sounds of every kind the reader takes: PCM 8 and 16 bits, mu-law, A-law, one
+# IMA ADPCM and one MS ADPCM block (with its coefficient table), an odd chunk before
+# the format, and cut or damaged ones.
+def riff_wave(tag, channels, rate, bits, align, data, extra=None, before=b""):
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * align, align, bits)
+    if extra is not None:
+        fmt += struct.pack("<H", len(extra)) + extra
+    body = b"WAVE" + before + b"fmt " + struct.pack("<I", len(fmt)) + fmt + (b"\0" if len(fmt) & 1 else b"")
+    body += b"data" + struct.pack("<I", len(data)) + data + (b"\0" if len(data) & 1 else b"")
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+ramp8 = bytes((i * 7) & 0xFF for i in range(400))
+ramp16 = b"".join(struct.pack("<h", (i * 911) % 30000 - 15000) for i in range(400))
+put("wave_sound", "pcm8.wav", riff_wave(1, 1, 11025, 8, 1, ramp8, before=b"LIST\x03\0\0\0abc\0"))
+put("wave_sound", "pcm16.wav", riff_wave(1, 2, 22050, 16, 4, ramp16))
+put("wave_sound", "mulaw.wav", riff_wave(7, 1, 8000, 8, 1, ramp8, extra=b""))
+put("wave_sound", "alaw.wav", riff_wave(6, 2, 8000, 8, 2, ramp8, extra=b""))
+ima_block = struct.pack("<hBB", 0, 10, 0) + bytes(range(0, 252))
+put("wave_sound", "ima.wav", riff_wave(0x11, 1, 22050, 4, 256, ima_block * 2, extra=struct.pack("<H", 505)))
+ms_coefs = struct.pack("<HH", 500, 7) + struct.pack("<14h", 256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232)
+ms_block = struct.pack("<BhhH", 1, 16, 100, 200) + bytes(range(7, 256))
+put("wave_sound", "msadpcm.wav", riff_wave(2, 1, 22050, 4, 256, ms_block, extra=ms_coefs))
+put("wave_sound", "cut.wav", riff_wave(1, 1, 11025, 8, 1, ramp8)[:60])
+put("wave_sound", "ima_bad_align.wav", riff_wave(0x11, 1, 22050, 4, 3, ima_block, extra=b""))
+
+
+# MIDI songs: format 0 with running status, a tempo change and a system exclusive
+# message; format 1 with a tempo track; SMPTE time; a RIFF MIDI file; a cut track.
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, (n & 0x7F) | 0x80)
+        n >>= 7
+    return bytes(out)
+
+
+def mtrk(events):
+    return b"MTrk" + struct.pack(">I", len(events)) + events
+
+
+def smf(fmt, division, tracks):
+    return b"MThd" + struct.pack(">IHHH", 6, fmt, len(tracks), division) + b"".join(mtrk(t) for t in tracks)
+
+
+end = b"\x00\xFF\x2F\x00"
+tempo = b"\x00\xFF\x51\x03\x07\xA1\x20"
+notes = (b"\x00\xC0\x05\x00\x90\x3C\x64" + vlq(240) + b"\x40\x64" + vlq(240) + b"\x3C\x00\x00\x40\x00"
+         + b"\x00\xB0\x07\x50\x00\xE0\x00\x50\x00\xF0\x03\x7E\x09\xF7" + vlq(480) + b"\xFF\x51\x03\x03\xD0\x90")
+put("midi_song", "format0.mid", smf(0, 480, [tempo + notes + end]))
+put("midi_song", "format1.mid", smf(1, 96, [tempo + end, notes + end, b"\x00\x99\x24\x7F\x30\x89\x24\x00" + end]))
+put("midi_song", "smpte.mid", smf(0, 0xE728, [notes + end]))
+song = smf(0, 480, [tempo + notes + end])
+put("midi_song", "song.rmi", b"RIFF" + struct.pack("<I", 12 + len(song)) + b"RMIDdata" + struct.pack("<I", len(song)) + song)
+put("midi_song", "cut.mid", smf(0, 480, [tempo + notes + end])[:40])

@@ -1,23 +1,31 @@
-// Multimedia: sounds (PlaySound), MCI command strings and the auxiliary and MIDI
-// output volume calls.
+// Multimedia: sounds (PlaySound), MCI command strings and the wave, auxiliary and
+// MIDI output volume calls.
 //
-// Sounds: PlaySound plays WAVE files, memory images and program resources. On the real
-// display they are heard through SDL audio; headless they play silently, each play
-// keeping the sound's true length on the layer's clock (a synchronous play waits for
-// it, SND_NOSTOP sees the sound as still playing). Every play is one event line.
+// Everything plays through one mixer (media/mixer.h) into the sound device and, with
+// SAVERS_AUDIO_OUT, a WAVE file; on the virtual clock the samples follow the clock.
 //
-// The MCI service is a stand-in: every command string is logged as the event
-// "mci <command> -> <result>". Devices:
+// Sounds: PlaySound plays WAVE files, memory images and program resources (PCM, IMA
+// and MS ADPCM, mu-law, A-law), one at a time, each play keeping the sound's true
+// length on the layer's clock (a synchronous play waits for it, SND_NOSTOP sees the
+// sound as still playing). Every play is one event line.
+//
+// MCI: every command string is logged as the event "mci <command> -> <result>".
+// Devices:
+//  - waveaudio (.wav): the file decoded and played; "open new type waveaudio" with
+//    "record", "stop" and "save <file>" records from the microphone (SAVERS_AUDIO_IN
+//    names a WAVE file that stands in for it).
+//  - sequencer (.mid, .rmi): MIDI files of format 0 and 1 rendered by a software
+//    synthesizer with the system's General MIDI sound font.
 //  - cdaudio: a simulated drive. SAVERS_CDAUDIO unset or "none": no drive (open
 //    fails); "0": a drive without a disc; "N" or "N:ms": a disc of N tracks, each
-//    `ms` long (default 180000). Nothing is heard.
-//  - sequencer (.mid, .rmi), waveaudio (.wav), avivideo (.avi): the element file must
-//    exist; a play lasts SAVERS_MCI_PLAY_MS (default 30000) and is silent; videos
-//    show nothing.
+//    `ms` long (default 180000). Nothing is heard; positions are tracks (tmsf).
+//  - avivideo (.avi): until films play, a silent stand-in lasting SAVERS_MCI_PLAY_MS
+//    (default 30000).
 // A play with "notify" posts MM_MCINOTIFY (MCI_NOTIFY_SUCCESSFUL, device id) to the
-// given window when it ends on the clock; stop and close cancel it.
+// given window when it has really ended; stop and close cancel it.
 // Volume: SAVERS_AUXDEVS and SAVERS_MIDIDEVS give the device counts (default 1 each);
-// the auxiliary device has left and right volume, the MIDI device one volume.
+// the auxiliary device (everything heard) has left and right volume, the MIDI device
+// (the sequencer) one volume, the wave device (sounds) left and right.
 #pragma once
 #include "win_types.h"
 
@@ -47,6 +55,7 @@ using MCIERROR = DWORD;
 using MCIDEVICEID = UINT;
 using MMRESULT = UINT;
 SAVERS_DECLARE_HANDLE(HMIDIOUT);
+SAVERS_DECLARE_HANDLE(HWAVEOUT);
 
 inline constexpr UINT MM_MCINOTIFY = 0x3B9;
 inline constexpr WPARAM MCI_NOTIFY_SUCCESSFUL = 0x1;
@@ -60,10 +69,16 @@ inline constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = 261;
 inline constexpr MCIERROR MCIERR_HARDWARE = 262;
 inline constexpr MCIERROR MCIERR_INVALID_DEVICE_NAME = 263;
 inline constexpr MCIERROR MCIERR_DEVICE_OPEN = 265;
+inline constexpr MCIERROR MCIERR_CANNOT_LOAD_DRIVER = 266;
 inline constexpr MCIERROR MCIERR_MISSING_PARAMETER = 273;
 inline constexpr MCIERROR MCIERR_FILE_NOT_FOUND = 275;
 inline constexpr MCIERROR MCIERR_DEVICE_NOT_READY = 276;
 inline constexpr MCIERROR MCIERR_OUTOFRANGE = 282;
+inline constexpr MCIERROR MCIERR_FILE_NOT_SAVED = 286;
+inline constexpr MCIERROR MCIERR_BAD_TIME_FORMAT = 293;
+inline constexpr MCIERROR MCIERR_INVALID_FILE = 296;
+inline constexpr MCIERROR MCIERR_WAVE_INPUTSUNSUITABLE = 328;
+inline constexpr MCIERROR MCIERR_SEQ_NOMIDIPRESENT = 343;
 
 // Sends one command string; a return buffer receives status answers.
 MCIERROR mciSendString(LPCSTR command, LPSTR result, UINT result_size, HWND notify);
@@ -115,5 +130,9 @@ MMRESULT midiOutGetDevCaps(UINT_PTR device, MIDIOUTCAPS* caps, UINT size);
 // A null handle stands for device 0, as a device id passed in its place.
 MMRESULT midiOutGetVolume(HMIDIOUT device, LPDWORD volume);
 MMRESULT midiOutSetVolume(HMIDIOUT device, DWORD volume);
+// The wave output's volume (sounds and films' sound): left in the low word, right in
+// the high word. A null handle stands for device 0.
+MMRESULT waveOutGetVolume(HWAVEOUT device, LPDWORD volume);
+MMRESULT waveOutSetVolume(HWAVEOUT device, DWORD volume);
 #define auxGetDevCapsA auxGetDevCaps
 #define midiOutGetDevCapsA midiOutGetDevCaps

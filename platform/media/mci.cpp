@@ -1,101 +1,94 @@
-// The MCI stand-in: command strings parsed into a small table of open devices, a
-// simulated CD drive, silent sequencer, wave and video devices whose plays end on the
-// clock, and the auxiliary and MIDI output volume calls. Every command is logged.
+// The MCI command strings: parsed into a table of open devices, each device playing
+// the media of its kind (mci_device.h), with time formats, notify and wait handled
+// here for every kind. Every command is logged.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "kernel/clock.h"
 #include "kernel/eventlog.h"
+#include "kernel/file_io.h"
+#include "kernel/paths.h"
 #include "kernel/state.h"
+#include "media/mci_device.h"
+#include "media/mixer.h"
 #include "win_file.h"
 #include "win_media.h"
-#include "win_time.h"
 #include "win_user.h"
 
+namespace plat::media {
 namespace {
 
 constexpr UINT_PTR kTimerBase = 0x4D430000;  // notify timers: base + device id
-constexpr DWORD kDefaultTrackMs = 180000;
-constexpr DWORD kDefaultPlayMs = 30000;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-struct Disc {
-  bool drive = false;
-  int tracks = 0;
-  DWORD track_ms = kDefaultTrackMs;
-};
-
-Disc read_disc() {
-  Disc d;
-  const char* v = std::getenv("SAVERS_CDAUDIO");
-  if (!v || !*v || lower(v) == "none") return d;
-  d.drive = true;
-  char* end = nullptr;
-  long n = std::strtol(v, &end, 10);
-  d.tracks = n > 0 && n < 100 ? static_cast<int>(n) : 0;
-  if (end && *end == ':') {
-    long ms = std::strtol(end + 1, nullptr, 10);
-    if (ms > 0) d.track_ms = static_cast<DWORD>(ms);
-  }
-  return d;
+std::vector<MciKind>& kinds() {
+  static std::vector<MciKind>* k = new std::vector<MciKind>;
+  return *k;
+}
+std::mutex& kinds_lock() {
+  static std::mutex m;
+  return m;
 }
 
-DWORD play_ms() {
-  const char* v = std::getenv("SAVERS_MCI_PLAY_MS");
-  long ms = v ? std::strtol(v, nullptr, 10) : 0;
-  return ms > 0 ? static_cast<DWORD>(ms) : kDefaultPlayMs;
+const MciKind* kind_by_type(const std::string& type) {
+  const MciKind* found = nullptr;
+  for (const MciKind& k : kinds())
+    if (k.type == type && (!found || found->stand_in)) found = &k;
+  return found;
 }
 
-UINT count_from_env(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) return 1;
-  long n = std::strtol(v, nullptr, 10);
-  return n > 0 ? static_cast<UINT>(std::min(n, 16L)) : 0;
+std::string type_of_file(const std::string& path) {
+  const std::string p = lower(path);
+  for (const MciKind& k : kinds())
+    for (const std::string& e : k.extensions)
+      if (p.size() >= e.size() && p.compare(p.size() - e.size(), std::string::npos, e) == 0) return k.type;
+  return {};
 }
+
+enum class TimeFormat { ms, tmsf };
 
 struct Device {
   MCIDEVICEID id = 0;
-  std::string type;   // cdaudio, sequencer, waveaudio, avivideo
+  std::string type;
   std::string alias;  // lower case
-  std::string element;
-  std::string mode = "stopped";
+  std::unique_ptr<MciMedia> media;
+  TimeFormat format = TimeFormat::ms;
+  bool paused = false;
   HWND notify = nullptr;
   UINT_PTR timer = 0;
-  DWORD ends_at = 0;    // tick at which the play ends
-  DWORD remaining = 0;  // of a paused play
+  std::uint32_t play_to = 0;  // where the current play ends
 };
 
 struct Mci {
   std::mutex lock;
-  std::vector<Device> devices;
+  std::vector<std::unique_ptr<Device>> devices;
   MCIDEVICEID next_id = 1;
-  DWORD aux_volume = 0xC000C000;
-  DWORD midi_volume = 0xC000C000;
 };
 
 Mci& mci() {
-  static Mci m;
+  static Mci* m = new Mci;  // never destroyed: devices may close during exit
   static bool hooked = [] {
     plat::on_reset([] {
-      std::lock_guard g(m.lock);
-      m.devices.clear();
-      m.next_id = 1;
-      m.aux_volume = m.midi_volume = 0xC000C000;
+      std::vector<std::unique_ptr<Device>> gone;
+      {
+        std::lock_guard g(m->lock);
+        gone.swap(m->devices);
+        m->next_id = 1;
+      }
     });
     return true;
   }();
   (void)hooked;
-  return m;
+  return *m;
 }
 
 // Words of a command; double quotes group words with spaces.
@@ -134,9 +127,45 @@ std::string after(const std::vector<std::string>& w, const char* key) {
 
 Device* find_device(Mci& m, const std::string& name) {
   const std::string n = lower(name);
-  for (Device& d : m.devices)
-    if (d.alias == n) return &d;
+  for (auto& d : m.devices)
+    if (d->alias == n) return d.get();
   return nullptr;
+}
+
+// A position in the device's time format; false when it is not one.
+bool parse_position(Device& d, const std::string& s, std::uint32_t* ms) {
+  if (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+  if (d.format == TimeFormat::ms) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(s.c_str(), &end, 10);
+    if (*end || v > 0xFFFFFFFFul) return false;
+    *ms = static_cast<std::uint32_t>(v);
+    return true;
+  }
+  // tmsf: track[:mm[:ss[:ff]]], frames of 1/75 s.
+  unsigned v[4] = {0, 0, 0, 0};
+  int n = 0;
+  for (std::size_t i = 0; i < s.size() && n < 4; ++n) {
+    char* end = nullptr;
+    v[n] = static_cast<unsigned>(std::strtoul(s.c_str() + i, &end, 10));
+    i = static_cast<std::size_t>(end - s.c_str());
+    if (i < s.size() && s[i] != ':') return false;
+    ++i;
+  }
+  if (v[0] < 1 || v[0] > 99) return false;
+  *ms = d.media->track_start_ms(static_cast<int>(v[0])) + (v[1] * 60 + v[2]) * 1000 + v[3] * 1000 / 75;
+  if (static_cast<int>(v[0]) > d.media->tracks() + 1) *ms = 0xFFFFFFFFu;  // out of range
+  return true;
+}
+
+std::string format_position(Device& d, std::uint32_t ms) {
+  if (d.format == TimeFormat::ms) return std::to_string(ms);
+  int t = 1;
+  while (t < d.media->tracks() && d.media->track_start_ms(t + 1) <= ms) ++t;
+  const std::uint32_t in = ms - d.media->track_start_ms(t);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02u:%02u:%02u", t, in / 60000, in / 1000 % 60, in % 1000 * 75 / 1000);
+  return buf;
 }
 
 void cancel_notify(Device& d) {
@@ -144,17 +173,34 @@ void cancel_notify(Device& d) {
   d.timer = 0;
 }
 
-void CALLBACK play_ended(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+// Milliseconds until the play may have ended: its remaining length, and one more so
+// the mix has gone past the last frame.
+UINT remaining_ms(Device& d, std::uint32_t to) {
+  const std::uint32_t at = d.media->position_ms();
+  return (to > at ? to - at : 0) + 1;
+}
+
+void CALLBACK play_timer(HWND hwnd, UINT, UINT_PTR id, DWORD);
+
+void arm(Device& d) {
+  if (d.notify) d.timer = SetTimer(d.notify, kTimerBase + d.id, remaining_ms(d, d.play_to), play_timer);
+}
+
+// The notify timer: posts MM_MCINOTIFY once the play has really ended, else waits
+// for what is left of it.
+void CALLBACK play_timer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   KillTimer(hwnd, id);
   Mci& m = mci();
   MCIDEVICEID dev = 0;
   {
     std::lock_guard g(m.lock);
-    for (Device& d : m.devices) {
-      if (d.timer == id && d.notify == hwnd) {
-        d.timer = 0;
-        d.mode = "stopped";
-        dev = d.id;
+    for (auto& d : m.devices) {
+      if (d->timer != id || d->notify != hwnd) continue;
+      d->timer = 0;
+      if (d->media->playing() && !d->paused) {
+        arm(*d);
+      } else if (!d->paused) {
+        dev = d->id;
       }
     }
   }
@@ -164,237 +210,270 @@ void CALLBACK play_ended(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   }
 }
 
-std::string type_of_file(const std::string& path) {
-  const std::string p = lower(path);
-  auto ends = [&](const char* e) {
-    return p.size() >= std::strlen(e) && p.compare(p.size() - std::strlen(e), std::string::npos, e) == 0;
-  };
-  if (ends(".mid") || ends(".rmi")) return "sequencer";
-  if (ends(".wav")) return "waveaudio";
-  if (ends(".avi")) return "avivideo";
-  return {};
-}
-
-// A track position "t" or "t:mm:ss:ff": the track.
-int track_of(const std::string& s) { return std::atoi(s.c_str()); }
-
 MCIERROR do_open(Mci& m, const std::vector<std::string>& w) {
   if (w.size() < 2) return MCIERR_MISSING_PARAMETER;
-  std::string what = w[1];
+  const std::string what = w[1];
   std::string type = lower(after(w, "type"));
   std::string element;
   const std::string name = lower(what);
-  if (name == "cdaudio" || name == "sequencer" || name == "waveaudio" || name == "avivideo") {
-    if (type.empty()) type = name;
-  } else {
+  std::lock_guard kl(kinds_lock());
+  if (kind_by_type(name) && type.empty()) {
+    type = name;
+  } else if (name != "new" || type.empty() || !kind_by_type(type)) {
     element = what;
     if (type.empty()) type = type_of_file(what);
+  } else {
+    element = "new";
   }
-  if (type.empty()) return MCIERR_INVALID_DEVICE_NAME;
-  if (type == "cdaudio" && !read_disc().drive) return MCIERR_INVALID_DEVICE_NAME;
-  if (type != "cdaudio" && type != "sequencer" && type != "waveaudio" && type != "avivideo")
-    return MCIERR_INVALID_DEVICE_NAME;
-  if (!element.empty() && GetFileAttributes(element.c_str()) == INVALID_FILE_ATTRIBUTES)
+  const MciKind* kind = kind_by_type(type);
+  if (!kind) return MCIERR_INVALID_DEVICE_NAME;
+  if (!element.empty() && element != "new" && GetFileAttributes(element.c_str()) == INVALID_FILE_ATTRIBUTES)
     return MCIERR_FILE_NOT_FOUND;
   std::string alias = lower(after(w, "alias"));
   if (alias.empty()) alias = element.empty() ? type : lower(element);
   if (find_device(m, alias)) return MCIERR_DEVICE_OPEN;
-  Device d;
-  d.id = m.next_id++;
-  d.type = type;
-  d.alias = alias;
-  d.element = element;
-  m.devices.push_back(d);
+  MCIERROR err = 0;
+  std::unique_ptr<MciMedia> media = kind->open(element, &err);
+  if (!media) return err ? err : MCIERR_CANNOT_LOAD_DRIVER;
+  auto d = std::make_unique<Device>();
+  d->id = m.next_id++;
+  d->type = type;
+  d->alias = alias;
+  d->media = std::move(media);
+  // A CD's positions are tracks unless set otherwise.
+  if (type == "cdaudio") d->format = TimeFormat::tmsf;
+  m.devices.push_back(std::move(d));
   return 0;
 }
 
+// The play's end, for a following "wait": 0 when nothing waits.
 MCIERROR do_play(Device& d, const std::vector<std::string>& w, HWND notify) {
-  DWORD ms = play_ms();
-  if (d.type == "cdaudio") {
-    const Disc disc = read_disc();
-    if (disc.tracks == 0) return MCIERR_DEVICE_NOT_READY;
-    std::string from = after(w, "from"), to = after(w, "to");
-    int first = from.empty() ? 1 : track_of(from);
-    int last = to.empty() ? disc.tracks + 1 : track_of(to);
-    if (first < 1 || first > disc.tracks || last <= first || last > disc.tracks + 1)
-      return MCIERR_OUTOFRANGE;
-    ms = static_cast<DWORD>(last - first) * disc.track_ms;
-  }
+  if (!d.media->ready()) return MCIERR_DEVICE_NOT_READY;
+  const std::uint32_t length = d.media->length_ms();
+  std::uint32_t from = d.media->position_ms(), to = length;
+  const std::string f = after(w, "from"), t = after(w, "to");
+  if (!f.empty() && !parse_position(d, f, &from)) return MCIERR_OUTOFRANGE;
+  if (!t.empty() && !parse_position(d, t, &to)) return MCIERR_OUTOFRANGE;
+  if (from >= length && f.empty()) from = 0;  // a play at the end starts over
+  if (from > length || to > length || to < from || (!f.empty() && (from == length || (!t.empty() && to == from))))
+    return MCIERR_OUTOFRANGE;
   cancel_notify(d);
-  d.mode = "playing";
-  d.ends_at = GetTickCount() + ms;
+  if (MCIERROR e = d.media->play(from, to)) return e;
+  d.paused = false;
+  d.play_to = to;
   d.notify = has_word(w, "notify") ? notify : nullptr;
-  if (d.notify) d.timer = SetTimer(notify, kTimerBase + d.id, ms, play_ended);
+  arm(d);
   return 0;
+}
+
+std::string mode_of(Device& d) {
+  std::string own;
+  if (d.media->command({"status", d.alias, "mode"}, &own) == 0) return own;
+  if (!d.media->ready()) return "not ready";
+  if (d.media->playing()) return d.paused ? "paused" : "playing";
+  return "stopped";
 }
 
 MCIERROR do_status(Device& d, const std::vector<std::string>& w, std::string* answer) {
   const std::string item = w.size() > 2 ? lower(w[2]) : "";
   if (item == "mode") {
-    *answer = d.mode;
+    *answer = mode_of(d);
     return 0;
   }
-  if (item == "number" && d.type == "cdaudio") {
-    const Disc disc = read_disc();
-    if (disc.tracks == 0) return MCIERR_DEVICE_NOT_READY;
-    *answer = std::to_string(disc.tracks);
+  if (item == "ready") {
+    *answer = d.media->ready() ? "true" : "false";
     return 0;
   }
-  if (item == "media" ) {
-    *answer = d.type != "cdaudio" || read_disc().tracks > 0 ? "true" : "false";
+  if (item == "media") {
+    *answer = d.media->ready() ? "true" : "false";
+    return 0;
+  }
+  if (item == "time") {
+    *answer = d.format == TimeFormat::ms ? "milliseconds" : "tmsf";
+    return 0;
+  }
+  if (MCIERROR e = d.media->command(w, answer); e != MCIERR_UNRECOGNIZED_COMMAND && e != MCIERR_UNRECOGNIZED_KEYWORD)
+    return e;
+  if (!d.media->ready()) return MCIERR_DEVICE_NOT_READY;
+  if (item == "number") {
+    *answer = std::to_string(d.media->tracks());
+    return 0;
+  }
+  if (item == "length") {
+    const std::string track = after(w, "track");
+    if (!track.empty()) {
+      const int t = std::atoi(track.c_str());
+      if (t < 1 || t > d.media->tracks()) return MCIERR_OUTOFRANGE;
+      *answer = std::to_string(d.media->track_start_ms(t + 1) - d.media->track_start_ms(t));
+      return 0;
+    }
+    *answer = d.format == TimeFormat::ms ? std::to_string(d.media->length_ms())
+                                         : format_position(d, d.media->length_ms());
+    return 0;
+  }
+  if (item == "position") {
+    *answer = format_position(d, d.media->position_ms());
+    return 0;
+  }
+  if (item == "current") {  // current track
+    std::string p = format_position(d, d.media->position_ms());
+    *answer = d.format == TimeFormat::ms ? "1" : std::to_string(std::atoi(p.c_str()));
     return 0;
   }
   return MCIERR_UNRECOGNIZED_KEYWORD;
 }
 
-MCIERROR run(const std::string& command, std::string* answer, HWND notify) {
+MCIERROR do_set(Device& d, const std::vector<std::string>& w) {
+  if (has_word(w, "time") && has_word(w, "format")) {
+    const std::string f = lower(after(w, "format"));
+    if (f == "milliseconds" || f == "ms") d.format = TimeFormat::ms;
+    else if (f == "tmsf" && d.type == "cdaudio") d.format = TimeFormat::tmsf;
+    else return MCIERR_BAD_TIME_FORMAT;
+    return 0;
+  }
+  if (has_word(w, "audio")) {
+    if (has_word(w, "off")) d.media->mute(true);
+    else if (has_word(w, "on")) d.media->mute(false);
+    else return MCIERR_MISSING_PARAMETER;
+    return 0;
+  }
+  std::string none;
+  const MCIERROR e = d.media->command(w, &none);
+  return e == MCIERR_UNRECOGNIZED_COMMAND ? 0 : e;  // settings the kind does not have change nothing
+}
+
+struct Outcome {
+  MCIERROR err = 0;
+  std::string wait_for;  // alias of a play to wait for
+};
+
+Outcome run(const std::string& command, std::string* answer, HWND notify) {
   const auto w = split(command);
-  if (w.empty()) return MCIERR_UNRECOGNIZED_COMMAND;
+  if (w.empty()) return {MCIERR_UNRECOGNIZED_COMMAND};
   const std::string verb = lower(w[0]);
   Mci& m = mci();
+  std::vector<std::unique_ptr<Device>> gone;  // closed outside the lock
   std::lock_guard g(m.lock);
-  if (verb == "open") return do_open(m, w);
-  if (w.size() < 2) return MCIERR_MISSING_PARAMETER;
+  if (verb == "open") return {do_open(m, w)};
+  if (w.size() < 2) return {MCIERR_MISSING_PARAMETER};
   if (verb == "close" && lower(w[1]) == "all") {
-    for (Device& d : m.devices) cancel_notify(d);
-    m.devices.clear();
-    return 0;
+    for (auto& d : m.devices) cancel_notify(*d);
+    gone.swap(m.devices);
+    return {};
   }
   Device* d = find_device(m, w[1]);
-  if (!d) return MCIERR_INVALID_DEVICE_NAME;
+  if (!d) return {MCIERR_INVALID_DEVICE_NAME};
   if (verb == "close") {
     cancel_notify(*d);
-    m.devices.erase(m.devices.begin() + (d - m.devices.data()));
-    return 0;
+    auto it = std::find_if(m.devices.begin(), m.devices.end(), [&](auto& p) { return p.get() == d; });
+    gone.push_back(std::move(*it));
+    m.devices.erase(it);
+    return {};
   }
-  if (verb == "play") return do_play(*d, w, notify);
+  if (verb == "play") {
+    const MCIERROR e = do_play(*d, w, notify);
+    return {e, e == 0 && has_word(w, "wait") ? d->alias : std::string()};
+  }
   if (verb == "stop") {
     cancel_notify(*d);
-    d->mode = "stopped";
-    return 0;
+    d->media->stop();
+    d->paused = false;
+    std::string none;
+    d->media->command(w, &none);  // a recording ends too
+    return {};
   }
   if (verb == "pause") {
-    if (d->mode == "playing") {
-      d->mode = "paused";
-      const DWORD now = GetTickCount();
-      d->remaining = static_cast<std::int32_t>(d->ends_at - now) > 0 ? d->ends_at - now : 0;
+    if (d->media->playing() && !d->paused) {
+      d->paused = true;
+      d->media->pause(true);
       if (d->timer && d->notify) KillTimer(d->notify, d->timer);
       d->timer = 0;
     }
-    return 0;
+    return {};
   }
   if (verb == "resume") {
-    if (d->mode == "paused") {
-      d->mode = "playing";
-      d->ends_at = GetTickCount() + d->remaining;
-      if (d->notify) d->timer = SetTimer(d->notify, kTimerBase + d->id, d->remaining, play_ended);
+    if (d->paused) {
+      d->paused = false;
+      d->media->pause(false);
+      arm(*d);
     }
-    return 0;
+    return {};
   }
-  if (verb == "status") return do_status(*d, w, answer);
-  if (verb == "set") {
-    if (d->type == "cdaudio" && has_word(w, "door") && has_word(w, "open")) {
-      cancel_notify(*d);
-      d->mode = "open";
+  if (verb == "seek") {
+    cancel_notify(*d);
+    d->paused = false;
+    std::uint32_t to = 0;
+    if (has_word(w, "end")) to = d->media->length_ms();
+    else if (!has_word(w, "start") && (!parse_position(*d, after(w, "to"), &to) || to > d->media->length_ms()))
+      return {MCIERR_OUTOFRANGE};
+    d->media->seek(to);
+    return {};
+  }
+  if (verb == "status") return {do_status(*d, w, answer)};
+  if (verb == "set") return {do_set(*d, w)};
+  const MCIERROR e = d->media->command(w, answer);
+  if (e == MCIERR_UNRECOGNIZED_COMMAND && (verb == "realize" || verb == "window" || verb == "put" || verb == "where"))
+    return {};  // nothing to show for this kind
+  return {e};
+}
+
+// "play ... wait": returns once the play has ended (or the device went).
+void wait_for_end(const std::string& alias) {
+  Mci& m = mci();
+  for (;;) {
+    UINT ms = 0;
+    {
+      std::lock_guard g(m.lock);
+      Device* d = find_device(m, alias);
+      if (!d || !d->media->playing() || d->paused) return;
+      ms = remaining_ms(*d, d->play_to);
     }
-    return 0;
+    plat::clock::sleep_ms(ms);
   }
-  if (verb == "realize" || verb == "window" || verb == "put" || verb == "seek") return 0;
-  return MCIERR_UNRECOGNIZED_COMMAND;
 }
 
 }  // namespace
 
+bool mci_register(MciKind kind) {
+  std::lock_guard g(kinds_lock());
+  kinds().push_back(std::move(kind));
+  return true;
+}
+
+std::uint32_t frames_to_ms(std::uint64_t frames) {
+  return static_cast<std::uint32_t>(frames * 1000 / kMixRate);
+}
+std::uint64_t ms_to_frames(std::uint32_t ms) { return static_cast<std::uint64_t>(ms) * kMixRate / 1000; }
+
+bool read_element(const std::string& element, std::string* bytes) {
+  auto host = plat::paths::to_host(element);
+  if (!host) return false;
+  auto b = plat::files::read_whole(*host);
+  if (!b) return false;
+  *bytes = std::move(*b);
+  return true;
+}
+
+}  // namespace plat::media
+
 MCIERROR mciSendString(LPCSTR command, LPSTR result, UINT result_size, HWND notify) {
   if (!command) return MCIERR_UNRECOGNIZED_COMMAND;
   std::string answer;
-  const MCIERROR err = run(command, &answer, notify);
-  plat::event(std::string("mci ") + command + " -> " + std::to_string(err));
+  const auto out = plat::media::run(command, &answer, notify);
+  plat::event(std::string("mci ") + command + " -> " + std::to_string(out.err));
   if (result && result_size > 0) {
     const std::size_t n = std::min<std::size_t>(answer.size(), result_size - 1);
     std::memcpy(result, answer.data(), n);
     result[n] = '\0';
   }
-  return err;
+  if (!out.wait_for.empty()) plat::media::wait_for_end(out.wait_for);
+  return out.err;
 }
 
 MCIDEVICEID mciGetDeviceID(LPCSTR device) {
   if (!device) return 0;
-  Mci& m = mci();
+  auto& m = plat::media::mci();
   std::lock_guard g(m.lock);
-  Device* d = find_device(m, device);
+  auto* d = plat::media::find_device(m, device);
   return d ? d->id : 0;
-}
-
-UINT auxGetNumDevs() { return count_from_env("SAVERS_AUXDEVS"); }
-
-MMRESULT auxGetDevCaps(UINT_PTR device, AUXCAPS* caps, UINT size) {
-  if (device >= auxGetNumDevs()) return MMSYSERR_BADDEVICEID;
-  if (!caps || size < sizeof(AUXCAPS)) return MMSYSERR_INVALHANDLE;
-  *caps = AUXCAPS{};
-  std::strcpy(caps->szPname, "CD Audio");
-  caps->dwSupport = AUXCAPS_VOLUME | AUXCAPS_LRVOLUME;
-  return MMSYSERR_NOERROR;
-}
-
-MMRESULT auxGetVolume(UINT device, LPDWORD volume) {
-  if (device >= auxGetNumDevs()) return MMSYSERR_BADDEVICEID;
-  if (!volume) return MMSYSERR_INVALHANDLE;
-  Mci& m = mci();
-  std::lock_guard g(m.lock);
-  *volume = m.aux_volume;
-  return MMSYSERR_NOERROR;
-}
-
-MMRESULT auxSetVolume(UINT device, DWORD volume) {
-  if (device >= auxGetNumDevs()) return MMSYSERR_BADDEVICEID;
-  Mci& m = mci();
-  {
-    std::lock_guard g(m.lock);
-    m.aux_volume = volume;
-  }
-  char line[48];
-  std::snprintf(line, sizeof line, "aux volume %u 0x%08X", device, static_cast<unsigned>(volume));
-  plat::event(line);
-  return MMSYSERR_NOERROR;
-}
-
-UINT midiOutGetNumDevs() { return count_from_env("SAVERS_MIDIDEVS"); }
-
-MMRESULT midiOutGetDevCaps(UINT_PTR device, MIDIOUTCAPS* caps, UINT size) {
-  if (device >= midiOutGetNumDevs()) return MMSYSERR_BADDEVICEID;
-  if (!caps || size < sizeof(MIDIOUTCAPS)) return MMSYSERR_INVALHANDLE;
-  *caps = MIDIOUTCAPS{};
-  std::strcpy(caps->szPname, "MIDI Synthesizer");
-  caps->wVoices = 32;
-  caps->wNotes = 32;
-  caps->wChannelMask = 0xFFFF;
-  caps->dwSupport = MIDICAPS_VOLUME;
-  return MMSYSERR_NOERROR;
-}
-
-static bool midi_device_ok(HMIDIOUT device) {
-  return reinterpret_cast<UINT_PTR>(device) < midiOutGetNumDevs();
-}
-
-MMRESULT midiOutGetVolume(HMIDIOUT device, LPDWORD volume) {
-  if (!midi_device_ok(device)) return MMSYSERR_INVALHANDLE;
-  if (!volume) return MMSYSERR_INVALHANDLE;
-  Mci& m = mci();
-  std::lock_guard g(m.lock);
-  *volume = m.midi_volume;
-  return MMSYSERR_NOERROR;
-}
-
-MMRESULT midiOutSetVolume(HMIDIOUT device, DWORD volume) {
-  if (!midi_device_ok(device)) return MMSYSERR_INVALHANDLE;
-  Mci& m = mci();
-  {
-    std::lock_guard g(m.lock);
-    m.midi_volume = volume;
-  }
-  char line[48];
-  std::snprintf(line, sizeof line, "midi volume 0x%08X", static_cast<unsigned>(volume));
-  plat::event(line);
-  return MMSYSERR_NOERROR;
 }

@@ -1,57 +1,40 @@
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "media/test_notify.h"
+#include "media/test_sounds.h"
 #include "testing/core/fixture.h"
 #include "winapi.h"
 
 namespace {
 
-struct Notice {
-  WPARAM code;
-  LPARAM device;
-  DWORD at;
-};
-std::vector<Notice> g_notices;
-
-LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == MM_MCINOTIFY) g_notices.push_back({wp, lp, GetTickCount()});
-  if (m == WM_TIMER && wp == 99) PostQuitMessage(0);
-  return DefWindowProc(h, m, wp, lp);
-}
+using plat::media::testing::NotifyWindow;
 
 class Mci : public plat::testing::TempRoot {
  protected:
   void SetUp() override {
     TempRoot::SetUp();
-    g_notices.clear();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = "MciTest";
-    RegisterClass(&wc);
-    window = CreateWindowEx(0, "MciTest", "mci", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr);
+    notify = std::make_unique<NotifyWindow>();
+    window = notify->hwnd;
   }
   void TearDown() override {
     mciSendString("close all", nullptr, 0, nullptr);
-    DestroyWindow(window);
+    notify.reset();
     for (const char* v : {"SAVERS_CDAUDIO", "SAVERS_MCI_PLAY_MS", "SAVERS_AUXDEVS", "SAVERS_MIDIDEVS"})
       unsetenv(v);
     TempRoot::TearDown();
   }
-  // Runs the message loop until `ms` of virtual time have passed.
-  void pump(UINT ms) {
-    SetTimer(window, 99, ms, nullptr);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
-    KillTimer(window, 99);
-  }
+  void pump(UINT ms) { notify->pump(ms); }
   bool logged(const std::string& line) {
     for (const auto& l : events())
       if (l == line) return true;
     return false;
   }
+  std::unique_ptr<NotifyWindow> notify;
   HWND window = nullptr;
+  std::vector<plat::media::testing::Notice>& g_notices = NotifyWindow::notices();
 };
 
 TEST_F(Mci, CdDrivePresenceAndTracksComeFromTheEnvironment) {
@@ -101,8 +84,7 @@ TEST_F(Mci, APlayWithNotifyEndsOnTheClock) {
 TEST_F(Mci, FileDevicesNeedTheirFile) {
   EXPECT_EQ(mciSendString("open \"C:\\music\\song.mid\" type sequencer alias m", nullptr, 0, nullptr),
             MCIERR_FILE_NOT_FOUND);
-  write_win("C:\\music\\my song.mid", "MThd");
-  setenv("SAVERS_MCI_PLAY_MS", "300", 1);
+  write_win("C:\\music\\my song.mid", plat::media::testing::midi_song(0, 300000, 1));  // 300 ms
   ASSERT_EQ(mciSendString("open \"C:\\music\\my song.mid\" type sequencer alias m", nullptr, 0, nullptr), 0u);
   ASSERT_EQ(mciSendString("play m notify", nullptr, 0, window), 0u);
   EXPECT_EQ(mciSendString("pause m", nullptr, 0, nullptr), 0u);

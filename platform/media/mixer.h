@@ -1,5 +1,14 @@
 // The one audio path: everything the programs play (PlaySound, the MCI devices, a
 // film's sound) is a voice mixed into the one output at 44.1 kHz, 16-bit stereo.
+//
+// The mix follows the layer's clock: at any clock time t the mixer has produced
+// t x 44100 frames since it started (on the real clock a little more, which the sound
+// device holds in its queue). Every call below first brings the mix up to the clock,
+// so a voice starts, pauses and stops at the frame of the clock time of the call, and
+// a background thread keeps it there between calls. Each mixed frame goes to the sound
+// device (not headless) and to the file SAVERS_AUDIO_OUT names (a 44.1 kHz 16-bit
+// stereo WAVE file, valid at every moment). On the virtual clock a run gives the same
+// samples every time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +23,11 @@ inline constexpr int kMixRate = 44100;  // frames a second; a frame is left and 
 enum class Gain { wave, midi };
 
 // A source of samples. fill() writes up to `frames` interleaved stereo frames and
-// returns how many it wrote; fewer than asked means the voice has ended. Called on
-// the mixer's own thread, never while the voice's owner holds the mixer's lock.
+// returns how many it wrote; fewer than asked means the voice has ended. Called with
+// the mixer's lock held, on whichever thread brings the mix up to the clock: fill()
+// never calls the mixer, and an owner never calls the mixer while holding a lock its
+// fill() takes. What fill() returns must depend only on the frames asked before (not
+// on how they were split into calls), so that the mix is the same on every run.
 class Voice {
  public:
   virtual ~Voice() = default;
@@ -33,5 +45,16 @@ void mixer_pause(VoiceId id, bool paused);
 bool mixer_active(VoiceId id);
 // Frames of the voice mixed so far: its play position.
 std::uint64_t mixer_frames(VoiceId id);
+// A muted voice goes on (its position moves) without being heard.
+void mixer_mute(VoiceId id, bool muted);
+
+// Volumes as the Windows calls give them: 0..0xFFFF for left and right. `gain` sets
+// one kind of voice (waveOutSetVolume, midiOutSetVolume), `master` everything
+// (auxSetVolume).
+void mixer_gain(Gain g, unsigned left, unsigned right);
+void mixer_master(unsigned left, unsigned right);
+
+// Brings the mix (and the SAVERS_AUDIO_OUT file) up to the clock now.
+void mixer_sync();
 
 }  // namespace plat::media

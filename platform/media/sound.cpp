@@ -1,7 +1,5 @@
-// PlaySound: one sound at a time, heard through SDL audio on the real display and
-// silent headless; either way the sound "plays" on the layer's clock for its length.
-#include <SDL.h>
-
+// PlaySound: one sound at a time, a voice of the mixer, playing on the layer's clock
+// for its length.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -15,8 +13,9 @@
 #include "kernel/file_io.h"
 #include "kernel/paths.h"
 #include "kernel/state.h"
+#include "media/decode.h"
+#include "media/pcm_voice.h"
 #include "media/wave.h"
-#include "user/host.h"
 #include "win_crt.h"
 #include "win_error.h"
 #include "win_media.h"
@@ -25,83 +24,15 @@
 namespace plat::media {
 namespace {
 
-// The audio device, opened on the first sound heard: 44.1 kHz 16-bit stereo, every
-// sound converted to it. Its callback feeds the current sound, from its start again
-// when it loops.
-class SdlOutput {
- public:
-  void play(const WaveView& w, bool loop) {
-    if (!open()) return;
-    SDL_AudioCVT cvt;
-    SDL_AudioFormat from = w.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(w.channels), w.rate, have_.format,
-                          have_.channels, have_.freq) < 0)
-      return;
-    cvt.len = static_cast<int>(w.size);
-    std::vector<Uint8> buf(w.size * static_cast<std::size_t>(std::max(cvt.len_mult, 1)));
-    std::memcpy(buf.data(), w.data, w.size);
-    cvt.buf = buf.data();
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return;
-    buf.resize(static_cast<std::size_t>(cvt.needed ? cvt.len_cvt : cvt.len));
-    SDL_LockAudioDevice(dev_);
-    sound_.swap(buf);
-    pos_ = 0;
-    loop_ = loop;
-    SDL_UnlockAudioDevice(dev_);
-    SDL_PauseAudioDevice(dev_, 0);
-  }
-  void stop() {
-    if (!dev_) return;
-    SDL_LockAudioDevice(dev_);
-    sound_.clear();
-    pos_ = 0;
-    SDL_UnlockAudioDevice(dev_);
-  }
-
- private:
-  static void feed(void* self, Uint8* out, int len) {
-    auto* o = static_cast<SdlOutput*>(self);
-    std::size_t at = 0, want = static_cast<std::size_t>(len);
-    while (at < want && o->pos_ < o->sound_.size()) {
-      std::size_t n = std::min(want - at, o->sound_.size() - o->pos_);
-      std::memcpy(out + at, o->sound_.data() + o->pos_, n);
-      at += n;
-      o->pos_ += n;
-      if (o->pos_ == o->sound_.size() && o->loop_) o->pos_ = 0;
-    }
-    std::memset(out + at, o->have_.silence, want - at);
-  }
-
-  bool open() {
-    if (tried_) return dev_ != 0;
-    tried_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      plat::event(std::string("sound device unavailable: ") + SDL_GetError());
-      return false;
-    }
-    SDL_AudioSpec want{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = feed;
-    want.userdata = this;
-    dev_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have_, 0);
-    if (!dev_) plat::event(std::string("sound device unavailable: ") + SDL_GetError());
-    return dev_ != 0;
-  }
-  bool tried_ = false;
-  SDL_AudioDeviceID dev_ = 0;
-  SDL_AudioSpec have_{};
-  std::vector<Uint8> sound_;  // in the device's format; guarded by the device lock
-  std::size_t pos_ = 0;
-  bool loop_ = false;
-};
-
 struct Player {
   std::mutex m;
   std::uint64_t ends_at = 0;  // clock time at which the current sound has played out
-  SdlOutput* out = nullptr;   // the real display's output, made on first use
+  VoiceId voice = 0;          // the sound in the mixer
+  void stop() {
+    mixer_remove(voice);
+    voice = 0;
+    ends_at = 0;
+  }
 };
 Player& player() {
   static Player* p = new Player;  // never destroyed: sounds may be stopped during exit
@@ -110,7 +41,7 @@ Player& player() {
 const bool registered = (plat::on_reset([] {
                            Player& p = player();
                            std::lock_guard g(p.m);
-                           if (p.out) p.out->stop();
+                           p.voice = 0;  // the mixer forgets its voices itself
                            p.ends_at = 0;
                          }),
                          true);
@@ -157,12 +88,10 @@ bool load(LPCSTR sound, HMODULE module, DWORD flags, std::string& owned, const v
 BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags) {
   using namespace plat::media;
   Player& p = player();
-  bool heard = !plat::user::headless();
   std::unique_lock lk(p.m);
   const bool named = !(flags & SND_MEMORY) && !IS_INTRESOURCE(sound);
   if (!sound || (flags & SND_PURGE) || (named && !*sound)) {
-    if (p.out) p.out->stop();
-    p.ends_at = 0;
+    p.stop();
     plat::event("sound stop");
     return TRUE;
   }
@@ -176,18 +105,20 @@ BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags) {
   std::size_t size = 0;
   std::optional<WaveView> wave;
   if (load(sound, module, flags, owned, data, size)) wave = parse_wave(data, size);
-  if (!wave) {
-    plat::event("sound failed " + what);
+  std::optional<Pcm> pcm;
+  std::string why = "not a sound";
+  if (wave) pcm = decode_wave(*wave, &why);
+  if (!pcm) {
+    plat::event("sound failed " + what + (wave ? ": " + why : std::string()));
     if (!(flags & SND_NODEFAULT)) MessageBeep(0);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  std::uint32_t ms = wave->duration_ms();
+  const std::uint32_t ms = pcm->ms;
   const bool loop = flags & SND_LOOP;
-  if (heard) {
-    if (!p.out) p.out = new SdlOutput;
-    p.out->play(*wave, loop);
-  }
+  auto shared = std::make_shared<const Pcm>(std::move(*pcm));
+  mixer_remove(p.voice);
+  p.voice = mixer_add(std::make_shared<PcmVoice>(shared, 0, shared->frames(), loop), Gain::wave);
   // A looping sound plays until it is stopped or replaced.
   p.ends_at = loop ? UINT64_MAX : plat::clock::peek_ms() + ms;
   bool async = (flags & SND_ASYNC) || loop;

@@ -12,10 +12,34 @@ std::uint32_t le32(const std::uint8_t* p) {
 }
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
+// The kinds the decoder takes, with the block sizes their decoders accept.
+bool format_ok(WaveView& w) {
+  if ((w.channels != 1 && w.channels != 2) || w.rate < 1000 || w.rate > 192000) return false;
+  switch (w.tag) {
+    case kWavePcm:
+      if (w.bits != 8 && w.bits != 16) return false;
+      w.block_align = w.channels * w.bits / 8;  // writers of the era did not always fill it in
+      return true;
+    case kWaveAlaw:
+    case kWaveMulaw:
+      if (w.bits != 8) return false;
+      w.block_align = w.channels;
+      return true;
+    case kWaveImaAdpcm:
+      // A header of 4 bytes a channel, then 4 bytes a channel at a time.
+      return w.bits == 4 && w.block_align > 4 * w.channels && w.block_align % (4 * w.channels) == 0 &&
+             w.block_align <= 0x8000;
+    case kWaveMsAdpcm:
+      return w.bits == 4 && w.block_align >= 7 * w.channels && w.block_align <= 0x8000;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::uint32_t WaveView::duration_ms() const {
-  if (channels <= 0 || bits <= 0 || rate <= 0) return 0;
+  if (tag != kWavePcm || channels <= 0 || bits <= 0 || rate <= 0) return 0;
   std::uint64_t frames = size / (static_cast<std::size_t>(channels) * (bits / 8));
   return static_cast<std::uint32_t>((frames * 1000 + static_cast<std::uint64_t>(rate) - 1) / rate);
 }
@@ -41,13 +65,16 @@ std::optional<WaveView> parse_wave(const void* bytes, std::size_t n) {
     if (len > end - at - 8) return std::nullopt;
     if (std::memcmp(c, "fmt ", 4) == 0) {
       if (len < 16) return std::nullopt;
-      int tag = le16(c + 8);
+      w.tag = le16(c + 8);
       w.channels = le16(c + 10);
       w.rate = static_cast<int>(le32(c + 12));
+      w.block_align = le16(c + 20);
       w.bits = le16(c + 22);
-      if (tag != 1 || (w.channels != 1 && w.channels != 2) || (w.bits != 8 && w.bits != 16) ||
-          w.rate < 1000 || w.rate > 192000)
-        return std::nullopt;
+      if (len >= 18) {
+        w.extra_size = std::min<std::size_t>(le16(c + 24), len - 18);
+        w.extra = c + 26;
+      }
+      if (!format_ok(w)) return std::nullopt;
       have_fmt = true;
     } else if (std::memcmp(c, "data", 4) == 0) {
       w.data = c + 8;
@@ -57,8 +84,7 @@ std::optional<WaveView> parse_wave(const void* bytes, std::size_t n) {
     at += 8 + len + (len & 1);  // chunks are padded to even lengths
   }
   if (!have_fmt || !have_data) return std::nullopt;
-  std::size_t frame = static_cast<std::size_t>(w.channels) * (w.bits / 8);
-  w.size -= w.size % frame;
+  w.size -= w.size % static_cast<std::size_t>(w.block_align);
   return w;
 }
 
