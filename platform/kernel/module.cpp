@@ -109,7 +109,8 @@ std::optional<fs::path> resolve(std::string_view name) {
   // Only our own shared objects: the folder of built programs, the root, or the
   // folder of the user's the program was started from.
   auto own = plat::paths::own_host_folder();
-  if (!inside(*host, bin) && !inside(*host, plat::paths::root()) && !(own && inside(host->parent_path(), *own) && inside(*own, host->parent_path()))) {
+  const bool beside_program = own && inside(host->parent_path(), *own) && inside(*own, host->parent_path());
+  if (!inside(*host, bin) && !inside(*host, plat::paths::root()) && !beside_program) {
     SetLastError(ERROR_ACCESS_DENIED);
     return std::nullopt;
   }

@@ -185,21 +185,8 @@ class X11Preview final : public Backend {
       if (img) XDestroyImage(img);
       return;
     }
-    const int rs = shift_of(img->red_mask), gs = shift_of(img->green_mask), bs = shift_of(img->blue_mask);
-    const int rb = bits_of(img->red_mask), gb = bits_of(img->green_mask), bb = bits_of(img->blue_mask);
-    auto chan = [](unsigned long v, unsigned long mask, int shift, int bits) -> std::uint32_t {
-      if (bits <= 0) return 0;
-      std::uint32_t c = static_cast<std::uint32_t>((v & mask) >> shift);
-      return bits >= 8 ? c >> (bits - 8) : c << (8 - bits);
-    };
-    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(host_w_) * static_cast<std::size_t>(host_h_));
-    for (int y = 0; y < host_h_; ++y)
-      for (int x = 0; x < host_w_; ++x) {
-        unsigned long v = XGetPixel(img, x, y);
-        rgb[static_cast<std::size_t>(y) * host_w_ + x] = chan(v, img->red_mask, rs, rb) << 16 |
-                                                         chan(v, img->green_mask, gs, gb) << 8 |
-                                                         chan(v, img->blue_mask, bs, bb);
-      }
+    std::vector<std::uint32_t> rgb;
+    image_rgb(img, host_w_, host_h_, rgb);
     XDestroyImage(img);
     gdi::set_desktop_picture(host_w_, host_h_, std::move(rgb));
   }
