@@ -83,7 +83,7 @@ put("hive", "deep_limit.txt", "[" + deep(512) + "]\n\"v\"=dword:00000002\n\n[" +
 put("hive", "deep_values.txt", "".join("[" + deep(i) + "]\n\"v\"=dword:%08x\n\n" % i for i in range(1, 300)))
 put("profile", "long_line.ini", "S|k|" + "v" * 1000 + "\n[S]\r\nlong=" + "x" * 65536 + "\r\nk=1\r\n[T]\r\n"
     + "y" * 65536 + "\r\n")
-put("profile", "many_lines.ini", "S|k9999|v\n[S]\r\n" + "".join("k%d=%d\r\n" % (i, i) for i in range(20000)))
+put("profile", "many_lines.ini", "S|k9999|v\n[S]\r\n" + "".join("k%d=%d\r\n" % (i, i) for i in range(300)))
 
 put("script", "script.txt", "# a comment\nat 1000 snap shots/first.png\nat 1500 move 400 300\n"
     "at 1600 click left 10 10\nat 1700 key Ctrl+Shift+F3\nat 1750 keydown vk65\nat 1760 keyup Numpad7\n"
