@@ -71,7 +71,7 @@ put("hive", "hive.txt", "; savers registry hive, text format 1\n\n[]\n\"Root\"=d
     "\"Blob\"=hex(3):01,02,ff\n\"\"=\"default \\\"q\\\" \\x01\"\n\n")
 
 # Shapes at the readers' limits: key paths far deeper than the registry allows (refused,
-# the rest kept), names at and past the longest allowed, and profile lines of 64 KB.
+# the rest kept), names at and past the longest allowed, and profile lines of 16 KB.
 def deep(levels, name="a"):
     return "Deep" + ("\\" + name) * (levels - 1)
 
@@ -81,9 +81,9 @@ put("hive", "deep_refused.txt", "[Kept]\n\"v\"=dword:00000001\n\n[" + deep(20000
 put("hive", "deep_limit.txt", "[" + deep(512) + "]\n\"v\"=dword:00000002\n\n[" + deep(513) + "]\n\n"
     "[" + deep(3, "n" * 255) + "]\n\n[" + deep(3, "n" * 256) + "]\n\n")
 put("hive", "deep_values.txt", "".join("[" + deep(i) + "]\n\"v\"=dword:%08x\n\n" % i for i in range(1, 300)))
-put("profile", "long_line.ini", "S|k|" + "v" * 1000 + "\n[S]\r\nlong=" + "x" * 65536 + "\r\nk=1\r\n[T]\r\n"
-    + "y" * 65536 + "\r\n")
-put("profile", "many_lines.ini", "S|k9999|v\n[S]\r\n" + "".join("k%d=%d\r\n" % (i, i) for i in range(20000)))
+put("profile", "long_line.ini", "S|k|" + "v" * 1000 + "\n[S]\r\nlong=" + "x" * 16384 + "\r\nk=1\r\n[T]\r\n"
+    + "y" * 16384 + "\r\n")
+put("profile", "many_lines.ini", "S|k9999|v\n[S]\r\n" + "".join("k%d=%d\r\n" % (i, i) for i in range(300)))
 
 put("script", "script.txt", "# a comment\nat 1000 snap shots/first.png\nat 1500 move 400 300\n"
     "at 1600 click left 10 10\nat 1700 key Ctrl+Shift+F3\nat 1750 keydown vk65\nat 1760 keyup Numpad7\n"

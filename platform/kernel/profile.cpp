@@ -41,8 +41,8 @@ struct Line {
 };
 
 // Upper-cased names (keys and section names compare without regard to case) to the
-// indices of the lines or sections that hold them, in file order: the first one counts.
-using NameIndex = std::unordered_map<std::string, std::vector<size_t>>;
+// index of the first line or section that holds them: the first one counts.
+using NameIndex = std::unordered_map<std::string, size_t>;
 
 struct Section {
   std::string name;         // trimmed
@@ -117,12 +117,12 @@ std::shared_ptr<Profile> parse(std::string_view text) {
     i = j == std::string_view::npos ? text.size() : j + 1;
     std::string_view name, key, value;
     if (header_name(line, name)) {
-      p->names[upper(name)].push_back(p->sections.size());
+      p->names.try_emplace(upper(name), p->sections.size());
       p->sections.push_back({std::string(name), true, false, {}, {}});
     } else if (p->sections.size() > 1 && entry_of(line, key, value)) {
       // Entries before the first section are ignored.
       Section& s = p->sections.back();
-      s.keys[upper(key)].push_back(s.lines.size());
+      s.keys.try_emplace(upper(key), s.lines.size());
     }
     p->sections.back().lines.push_back({std::string(line)});
   }
@@ -238,13 +238,13 @@ std::string win_name(LPCSTR file) {
 // Names are looked up as the file keeps them: without blanks at either end.
 Section* find_section(Profile& p, std::string_view name) {
   auto it = p.names.find(upper(trim(name)));
-  return it == p.names.end() ? nullptr : &p.sections[it->second.front()];
+  return it == p.names.end() ? nullptr : &p.sections[it->second];
 }
 
 // The line of a section's entry for `key`, or none.
 const std::string* find_line(const Section& s, std::string_view key) {
   auto it = s.keys.find(upper(trim(key)));
-  return it == s.keys.end() ? nullptr : &s.lines[it->second.front()].text;
+  return it == s.keys.end() ? nullptr : &s.lines[it->second].text;
 }
 
 // The value of a section's entry for `key` (trimmed, quotes kept); false when none.
@@ -320,7 +320,7 @@ bool set_value(Profile& p, const std::string& section, const std::string& key,
     std::string k = upper(key);
     auto it = s->keys.find(k);
     if (it != s->keys.end()) {
-      std::string& text = s->lines[it->second.front()].text;
+      std::string& text = s->lines[it->second].text;
       if (text == line) return false;
       text = std::move(line);
       return true;
@@ -330,7 +330,7 @@ bool set_value(Profile& p, const std::string& section, const std::string& key,
     size_t at = s->lines.size();
     while (at > 1 && blank(s->lines[at - 1])) --at;
     s->lines.insert(s->lines.begin() + static_cast<long>(at), Line{std::move(line)});
-    s->keys[k].push_back(at);
+    s->keys.emplace(std::move(k), at);
     return true;
   }
   // A new section at the end, after a blank line.
@@ -343,9 +343,9 @@ bool set_value(Profile& p, const std::string& section, const std::string& key,
     if (n > 0 && !blank(last.lines[n - 1])) last.lines.push_back({});
     break;
   }
-  p.names[upper(section)].push_back(p.sections.size());
+  p.names.emplace(upper(section), p.sections.size());
   Section fresh{section, true, false, {{"[" + section + "]"}, {std::move(line)}}, {}};
-  fresh.keys[upper(key)].push_back(1);
+  fresh.keys.emplace(upper(key), 1);
   p.sections.push_back(std::move(fresh));
   return true;
 }
@@ -355,9 +355,16 @@ bool delete_key(Profile& p, const std::string& section, const std::string& key) 
   if (!s) return false;
   auto it = s->keys.find(upper(key));
   if (it == s->keys.end()) return false;
-  s->lines[it->second.front()].gone = true;
-  it->second.erase(it->second.begin());  // a later entry of that key now counts
-  if (it->second.empty()) s->keys.erase(it);
+  s->lines[it->second].gone = true;
+  // A later entry of that key now counts.
+  for (size_t i = it->second + 1; i < s->lines.size(); ++i) {
+    std::string_view k, v;
+    if (!s->lines[i].gone && entry_of(s->lines[i].text, k, v) && iequal(k, key)) {
+      it->second = i;
+      return true;
+    }
+  }
+  s->keys.erase(it);
   return true;
 }
 
@@ -365,7 +372,9 @@ bool delete_key(Profile& p, const std::string& section, const std::string& key) 
 bool delete_section(Profile& p, const std::string& section) {
   auto it = p.names.find(upper(section));
   if (it == p.names.end()) return false;
-  for (size_t i : it->second) p.sections[i].gone = true;
+  for (size_t i = it->second; i < p.sections.size(); ++i)
+    if (!p.sections[i].gone && p.sections[i].has_header && iequal(p.sections[i].name, section))
+      p.sections[i].gone = true;
   p.names.erase(it);
   return true;
 }

@@ -9,7 +9,6 @@ namespace plat::settings {
 
 std::atomic<bool> g_batch_open{false};
 
-// Also makes SIGTERM and SIGHUP write the collected changes before the process ends.
 void batch_opened() {
   static std::once_flag at_exit;
   std::call_once(at_exit, [] { std::atexit([] { flush_all(); }); });

@@ -5,7 +5,8 @@
 // it are kept in memory and written together, whole, at the next flush point: the
 // thread's message loop going idle, a program or another process's window being
 // started or told something, RegFlushKey or a profile flush call, the end of the
-// program and the end of the process. A process killed before a flush point loses the
+// program and the end of the process; SIGTERM and SIGHUP write them before the process
+// ends (kernel/signals.h). A process killed by SIGKILL before a flush point loses the
 // changes since the last one; the file is always one whole version.
 #pragma once
 #include <atomic>
@@ -17,7 +18,7 @@ namespace plat::settings {
 extern std::atomic<bool> g_batch_open;
 
 // A file began collecting changes; the next flush point writes them. Also makes sure
-// the process writes them when it ends.
+// the process writes them when it ends, or when SIGTERM or SIGHUP ends it.
 void batch_opened();
 
 // Writes every collected change now and ends every batch.
