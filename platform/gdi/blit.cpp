@@ -351,6 +351,18 @@ class RowMap {
         }
       }
       for (; x < x1; ++x) step(x);
+    } else if constexpr (K == kTable && Bpp == 8 && sizeof(Out) == 4 && std::is_same_v<Col, Along>) {
+      indices_to_rgb(out + x0, srow + x0 + col.off, static_cast<std::size_t>(x1 - x0), table_);
+    } else if constexpr (K == kTable && Bpp == 1 && std::is_same_v<Col, Along>) {
+      // Along a row of bits: a whole source byte at a time once aligned.
+      int x = x0;
+      for (; x < x1 && ((x + col.off) & 7) != 0; ++x) out[x] = static_cast<Out>(table_[read_px<1>(srow, x + col.off)]);
+      const Out t[2] = {static_cast<Out>(table_[0]), static_cast<Out>(table_[1])};
+      for (; x + 8 <= x1; x += 8) {
+        const unsigned b = srow[(x + col.off) >> 3];
+        for (int k = 0; k < 8; ++k) out[x + k] = t[(b >> (7 - k)) & 1];
+      }
+      for (; x < x1; ++x) out[x] = static_cast<Out>(table_[read_px<1>(srow, x + col.off)]);
     } else {
       for (int x = x0; x < x1; ++x) out[x] = static_cast<Out>(convert<K>(read_px<Bpp>(srow, col(x))));
     }
