@@ -240,37 +240,47 @@ class RowMap {
  private:
   using Fn = void (*)(const RowMap&, const std::uint8_t*, std::uint8_t*, const int*, int, int, int);
 
+  // The source depths each kind is chosen for.
+  static constexpr bool reads(Kind k, int bpp) {
+    switch (k) {
+      case kTable: return bpp <= 8;
+      case kMasked: return bpp == 8 || bpp == 24 || bpp == 32;
+      case kMasksRgb: case kMasksSystem: return bpp == 16 || bpp == 32;
+      case kRgbSystem: return bpp == 24 || bpp == 32;
+      case kConverter: return true;
+    }
+    return false;
+  }
+  template <class Out, Kind K, int Bpp>
+  static Fn at_depth() {
+    if constexpr (reads(K, Bpp))
+      return &row<Out, Bpp, K>;
+    else
+      return nullptr;
+  }
+  template <class Out, Kind K>
+  static Fn for_depth(int bpp) {
+    switch (bpp) {
+      case 1: return at_depth<Out, K, 1>();
+      case 4: return at_depth<Out, K, 4>();
+      case 8: return at_depth<Out, K, 8>();
+      case 16: return at_depth<Out, K, 16>();
+      case 24: return at_depth<Out, K, 24>();
+      case 32: return at_depth<Out, K, 32>();
+    }
+    return nullptr;
+  }
   template <class Out>
   static Fn pick(int bpp, Kind k) {
     switch (k) {
-      case kTable:
-        switch (bpp) {
-          case 1: return &row<Out, 1, kTable>;
-          case 4: return &row<Out, 4, kTable>;
-          case 8: return &row<Out, 8, kTable>;
-        }
-        break;
-      case kMasked:
-        switch (bpp) {
-          case 8: return &row<Out, 8, kMasked>;
-          case 24: return &row<Out, 24, kMasked>;
-          case 32: return &row<Out, 32, kMasked>;
-        }
-        break;
-      case kMasksRgb: return bpp == 16 ? &row<Out, 16, kMasksRgb> : &row<Out, 32, kMasksRgb>;
-      case kRgbSystem: return bpp == 24 ? &row<Out, 24, kRgbSystem> : &row<Out, 32, kRgbSystem>;
-      case kMasksSystem: return bpp == 16 ? &row<Out, 16, kMasksSystem> : &row<Out, 32, kMasksSystem>;
+      case kTable: return for_depth<Out, kTable>(bpp);
+      case kMasked: return for_depth<Out, kMasked>(bpp);
+      case kMasksRgb: return for_depth<Out, kMasksRgb>(bpp);
+      case kRgbSystem: return for_depth<Out, kRgbSystem>(bpp);
+      case kMasksSystem: return for_depth<Out, kMasksSystem>(bpp);
       case kConverter: break;
     }
-    switch (bpp) {
-      case 1: return &row<Out, 1, kConverter>;
-      case 4: return &row<Out, 4, kConverter>;
-      case 8: return &row<Out, 8, kConverter>;
-      case 16: return &row<Out, 16, kConverter>;
-      case 24: return &row<Out, 24, kConverter>;
-      case 32: return &row<Out, 32, kConverter>;
-    }
-    return nullptr;
+    return for_depth<Out, kConverter>(bpp);
   }
 
   template <Kind K>
@@ -341,6 +351,18 @@ class RowMap {
         }
       }
       for (; x < x1; ++x) step(x);
+    } else if constexpr (K == kTable && Bpp == 8 && sizeof(Out) == 4 && std::is_same_v<Col, Along>) {
+      indices_to_rgb(out + x0, srow + x0 + col.off, static_cast<std::size_t>(x1 - x0), table_);
+    } else if constexpr (K == kTable && Bpp == 1 && std::is_same_v<Col, Along>) {
+      // Along a row of bits: a whole source byte at a time once aligned.
+      int x = x0;
+      for (; x < x1 && ((x + col.off) & 7) != 0; ++x) out[x] = static_cast<Out>(table_[read_px<1>(srow, x + col.off)]);
+      const Out t[2] = {static_cast<Out>(table_[0]), static_cast<Out>(table_[1])};
+      for (; x + 8 <= x1; x += 8) {
+        const unsigned b = srow[(x + col.off) >> 3];
+        for (int k = 0; k < 8; ++k) out[x + k] = t[(b >> (7 - k)) & 1];
+      }
+      for (; x < x1; ++x) out[x] = static_cast<Out>(table_[read_px<1>(srow, x + col.off)]);
     } else {
       for (int x = x0; x < x1; ++x) out[x] = static_cast<Out>(convert<K>(read_px<Bpp>(srow, col(x))));
     }
@@ -384,6 +406,23 @@ class RowMap {
   const Converter* conv_;
   Fn fn_ = nullptr;
 };
+
+// One pixel of the per-pixel loops: source value sv through the code with the pattern
+// (row py of it; a hole leaves the pixel alone) and the destination.
+void blit_pixel(Surface& d, LONG x, LONG y, std::uint32_t sv, std::uint8_t rop, const Rop3& code, const Pattern& pat,
+                int py, std::uint32_t mask) {
+  std::uint32_t v = sv;
+  if (rop != 0xCC) {
+    std::uint32_t p = 0;
+    if (rop_uses_pattern(rop)) {
+      const std::size_t k = static_cast<std::size_t>(py) * pat.w + wrap(static_cast<long long>(x) - pat.ox, pat.w);
+      if (!pat.skip.empty() && pat.skip[k]) return;
+      p = pat.px.empty() ? pat.solid : pat.px[k];
+    }
+    v = code(p, sv, d.get(x, y));
+  }
+  d.put(x, y, v & mask);
+}
 
 // n destination pixels d = code(p, s, d) with a pattern value per pixel.
 template <class T>
@@ -460,9 +499,8 @@ void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, cons
       rop_row(drow + static_cast<std::size_t>(x0) * dpx, from, n, d.bpp, terms);
       return;
     }
-    const int py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
-    const std::uint32_t* prow = pat.px.data() + static_cast<std::size_t>(py) * pat.w;
-    int px = static_cast<int>(((static_cast<long long>(x0) - pat.ox) % pat.w + pat.w) % pat.w);
+    const std::uint32_t* prow = pat.px.data() + static_cast<std::size_t>(wrap(static_cast<long long>(y) - pat.oy, pat.h)) * pat.w;
+    int px = wrap(static_cast<long long>(x0) - pat.ox, pat.w);
     for (LONG x = x0; x < x1; ++x) {
       pat_row[static_cast<std::size_t>(x)] = prow[px];
       if (++px == pat.w) px = 0;
@@ -486,25 +524,9 @@ void nearest_blit(Dc& dst, const RECT& drect, bool mirror_x, bool mirror_y, cons
           rop_row_of(y, srow, drow, c.left, c.right);
         continue;
       }
-      int py = 0;
-      if (uses_p) py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
-      for (LONG x = c.left; x < c.right; ++x) {
-        const std::uint32_t sv = conv(s.get(col[x], static_cast<int>(sy)));
-        std::uint32_t v;
-        if (rop == 0xCC) {
-          v = sv;
-        } else {
-          std::uint32_t p = 0;
-          if (uses_p) {
-            const int px = static_cast<int>(((static_cast<long long>(x) - pat.ox) % pat.w + pat.w) % pat.w);
-            const std::size_t k = static_cast<std::size_t>(py) * pat.w + px;
-            if (!pat.skip.empty() && pat.skip[k]) continue;
-            p = pat.px.empty() ? pat.solid : pat.px[k];
-          }
-          v = code(p, sv, d.get(x, y));
-        }
-        d.put(x, y, v & dmask);
-      }
+      const int py = uses_p ? wrap(static_cast<long long>(y) - pat.oy, pat.h) : 0;
+      for (LONG x = c.left; x < c.right; ++x)
+        blit_pixel(d, x, y, conv(s.get(col[x], static_cast<int>(sy))), rop, code, pat, py, dmask);
     }
   };
   dst.eff.clip_rect(in, copy_rows);
@@ -637,26 +659,11 @@ void stretch_blit(Dc& dst, RECT drect, bool mirror_x, bool mirror_y, Surface& sr
   dst.eff.clip_rect(drect, [&](const RECT& c) {
     for (LONG y = c.top; y < c.bottom; ++y) {
       const long long j = y - drect.top;
-      int py = 0;
-      if (uses_p) py = static_cast<int>(((static_cast<long long>(y) - pat.oy) % pat.h + pat.h) % pat.h);
+      const int py = uses_p ? wrap(static_cast<long long>(y) - pat.oy, pat.h) : 0;
       for (LONG x = c.left; x < c.right; ++x) {
         bool ok;
-        std::uint32_t sv = sample(x - drect.left, j, ok);
-        if (!ok) continue;
-        std::uint32_t v;
-        if (rop == 0xCC) {
-          v = sv;
-        } else {
-          std::uint32_t p = 0;
-          if (uses_p) {
-            int px = static_cast<int>(((static_cast<long long>(x) - pat.ox) % pat.w + pat.w) % pat.w);
-            std::size_t k = static_cast<std::size_t>(py) * pat.w + px;
-            if (!pat.skip.empty() && pat.skip[k]) continue;
-            p = pat.px.empty() ? pat.solid : pat.px[k];
-          }
-          v = code(p, sv, d.get(x, y));
-        }
-        d.put(x, y, v & mask);
+        const std::uint32_t sv = sample(x - drect.left, j, ok);
+        if (ok) blit_pixel(d, x, y, sv, rop, code, pat, py, mask);
       }
     }
   });

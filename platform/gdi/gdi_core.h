@@ -604,6 +604,11 @@ struct Pattern {
   std::vector<std::uint8_t> skip;    // non-empty: 1 where the pixel is left alone (gaps)
   bool none = false;                 // hollow brush / null pen
 };
+// A position within a pattern's side of n pixels: v modulo n, in [0, n).
+inline int wrap(long long v, int n) {
+  const long long m = v % n;
+  return static_cast<int>(m < 0 ? m + n : m);
+}
 // The pattern of a brush for drawing into `dc`.
 Pattern brush_pattern(Dc& dc, HBRUSH brush);
 Pattern solid_pattern(std::uint32_t raw);

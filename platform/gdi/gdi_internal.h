@@ -105,6 +105,12 @@ void screen_area_changed(const RECT& r);
 // out_w x out_h pixels, each to its own position; false (nothing copied) when the
 // screen is not of that size.
 bool screen_rgb_rects(std::uint32_t* out, int out_w, int out_h, const RECT* rects, std::size_t n);
+// The same into a picture with rows `pitch` bytes apart where screen pixel (x, y) lies
+// at pixel (x + dx, y + dy) (a window's surface showing part of the screen); the
+// rectangles lie within the screen of screen_w x screen_h and their pixels within the
+// picture.
+bool screen_rgb_rects(std::uint8_t* out, std::ptrdiff_t pitch, int dx, int dy, int screen_w, int screen_h,
+                      const RECT* rects, std::size_t n);
 // n 8-bit indices as 0x00RRGGBB pixels through a table of 256 (the conversion of a
 // palette screen's rows above).
 void indices_to_rgb(std::uint32_t* out, const std::uint8_t* in, std::size_t n, const std::uint32_t* table);

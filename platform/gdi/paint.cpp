@@ -134,12 +134,6 @@ Pattern brush_pattern(Dc& dc, HBRUSH h) {
   return pat;
 }
 
-namespace {
-inline int wrap(long long v, int n) {
-  long long m = v % n;
-  return static_cast<int>(m < 0 ? m + n : m);
-}
-}  // namespace
 
 void write_span(Surface& s, int y, int x0, int x1, const Pattern& pat, std::uint8_t rop) {
   if (x0 >= x1 || rop == 0xAA || pat.none) return;

@@ -462,10 +462,16 @@ void system_rgb_table(std::uint32_t* table) {
 }  // namespace
 
 bool screen_rgb_rects(std::uint32_t* out, int out_w, int out_h, const RECT* rects, std::size_t n) {
+  return screen_rgb_rects(reinterpret_cast<std::uint8_t*>(out), static_cast<std::ptrdiff_t>(out_w) * 4, 0, 0, out_w,
+                          out_h, rects, n);
+}
+
+bool screen_rgb_rects(std::uint8_t* out, std::ptrdiff_t pitch, int dx, int dy, int screen_w, int screen_h,
+                      const RECT* rects, std::size_t n) {
   Screen& s = scr();
   Surface& f = *s.surf;
   std::lock_guard g(f.lock);
-  if (f.w != out_w || f.h != out_h) return false;
+  if (f.w != screen_w || f.h != screen_h) return false;
   std::uint32_t table[256];
   if (f.kind == PixKind::Sys8) system_rgb_table(table);
   for (std::size_t k = 0; k < n; ++k) {
@@ -474,7 +480,8 @@ bool screen_rgb_rects(std::uint32_t* out, int out_w, int out_h, const RECT* rect
     if (l >= r || t >= b) continue;
     const std::size_t len = static_cast<std::size_t>(r - l);
     for (int y = t; y < b; ++y) {
-      std::uint32_t* o = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(out_w) + l;
+      auto* o = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y + dy) * pitch +
+                                                 static_cast<std::ptrdiff_t>(l + dx) * 4);
       const std::uint8_t* row = f.row(y);
       if (f.kind == PixKind::Sys8)
         indices_to_rgb(o, row + l, len, table);

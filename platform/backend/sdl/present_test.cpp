@@ -120,6 +120,38 @@ TEST_F(PresentOnDisplay, TheWindowShowsTheScreenAfterEveryChange) {
     s.draw();
     shows_screen(s.name);
   }
+  // The palette device at the display's size (one pixel to one), with its palette
+  // animated, then scaled again.
+  std::vector<std::uint8_t> lp(sizeof(LOGPALETTE) + 8 * sizeof(PALETTEENTRY));
+  auto* pal = reinterpret_cast<LOGPALETTE*>(lp.data());
+  pal->palVersion = 0x300;
+  pal->palNumEntries = 8;
+  for (int i = 0; i < 8; ++i) pal->palPalEntry[i] = PALETTEENTRY{BYTE(30 * i), BYTE(200 - 20 * i), 90, PC_RESERVED};
+  HPALETTE hpal = CreatePalette(pal);
+  for (int mode : {0, 1}) {
+    ASSERT_TRUE(plat::gdi::set_screen_mode(mode ? 320 : kWidth, mode ? 240 : kHeight, 8));
+    HPALETTE old = SelectPalette(dc, hpal, FALSE);
+    RealizePalette(dc);
+    shows_screen("palette mode switch");
+    for (const Step& s : steps) {
+      s.draw();
+      shows_screen(s.name);
+    }
+    for (int i = 0; i < 8; ++i) {
+      HBRUSH br = CreateSolidBrush(PALETTEINDEX(i));
+      RECT r{10 + 20 * i, 100, 28 + 20 * i, 140};
+      FillRect(dc, &r, br);
+      DeleteObject(br);
+    }
+    shows_screen("palette entries");
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 8; ++i) pal->palPalEntry[i].peRed = static_cast<BYTE>(pal->palPalEntry[i].peRed + 50);
+      AnimatePalette(hpal, 0, 8, pal->palPalEntry);
+      shows_screen("animated palette");
+    }
+    SelectPalette(dc, old, FALSE);
+  }
+  DeleteObject(hpal);
   ReleaseDC(nullptr, dc);
   DestroyWindow(w);
   b.reset();

@@ -126,15 +126,25 @@ class SdlBackend final : public Backend {
       damage_boxes(both, tex_w_, tex_h_, boxes_);
     }
     settling_ = settle_after(damage_, settle_);
-    if (!full && !pull(boxes_)) full = true;
-    if (full) {
-      boxes_.assign(1, Box{0, 0, tex_w_, tex_h_});
-      if (!pull(boxes_)) return;
-    }
     View v = view();
+    // One screen pixel to one window pixel in the window's own format: the screen's
+    // pixels go straight into the window's surface, with no copy kept. Otherwise they
+    // go through the copy, which then has to be whole again.
+    const bool direct = v.one_to_one() && direct_format(ws);
+    if (!direct && mirror_stale_) full = true;
+    if (full) boxes_.assign(1, Box{0, 0, tex_w_, tex_h_});
+    if (!direct) {
+      if (!full && !pull(boxes_)) {
+        full = true;
+        boxes_.assign(1, Box{0, 0, tex_w_, tex_h_});
+      }
+      if (full && !pull(boxes_)) return;
+      mirror_stale_ = false;
+    }
     if (SDL_MUSTLOCK(ws) && SDL_LockSurface(ws) != 0) return;
     if (full) SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
     rects_.clear();
+    rects_in_.clear();
     for (const Box& b : boxes_) {
       Box w = v.to_window(b);
       if (w.empty()) continue;
@@ -142,10 +152,25 @@ class SdlBackend final : public Backend {
       const int x0 = std::max(w.x, 0), y0 = std::max(w.y, 0);
       const int x1 = std::min(w.x + w.w, ws->w), y1 = std::min(w.y + w.h, ws->h);
       if (x0 >= x1 || y0 >= y1) continue;
-      put(ws, v, Box{x0, y0, x1 - x0, y1 - y0});
+      if (direct) {
+        const int dx = v.src.x - v.dst.x, dy = v.src.y - v.dst.y;
+        rects_in_.push_back(RECT{x0 + dx, y0 + dy, x1 + dx, y1 + dy});
+      } else {
+        put(ws, v, Box{x0, y0, x1 - x0, y1 - y0});
+      }
       rects_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
     }
+    bool taken = true;
+    if (direct) {
+      taken = gdi::screen_rgb_rects(static_cast<std::uint8_t*>(ws->pixels), ws->pitch, v.dst.x - v.src.x,
+                                    v.dst.y - v.src.y, tex_w_, tex_h_, rects_in_.data(), rects_in_.size());
+      mirror_stale_ = true;
+    }
     if (SDL_MUSTLOCK(ws)) SDL_UnlockSurface(ws);
+    if (!taken) {  // the screen changed size meanwhile: all of it at the next present
+      dirty_ = true;
+      return;
+    }
     if (full)
       SDL_UpdateWindowSurface(window_);
     else if (!rects_.empty())
@@ -219,9 +244,14 @@ class SdlBackend final : public Backend {
     return gdi::screen_rgb_rects(mirror_.data(), tex_w_, tex_h_, rects_in_.data(), rects_in_.size());
   }
 
+  // The window's surface holds 0x00RRGGBB pixels (the top byte unused or alpha).
+  static bool direct_format(const SDL_Surface* ws) {
+    return ws->format->format == SDL_PIXELFORMAT_RGB888 || ws->format->format == SDL_PIXELFORMAT_ARGB8888;
+  }
+
   // Writes window area `w` of the surface from the mirror through view `v`.
   void put(SDL_Surface* ws, const View& v, const Box& w) {
-    const bool direct = ws->format->format == SDL_PIXELFORMAT_RGB888 || ws->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const bool direct = direct_format(ws);
     if (!v.one_to_one() && (xmap_.empty() || !(xmap_view_.src == v.src) || !(xmap_view_.dst == v.dst))) {
       xmap_view_ = v;
       xmap_.resize(static_cast<std::size_t>(v.dst.w));
@@ -422,6 +452,7 @@ class SdlBackend final : public Backend {
   int surface_w_ = 0, surface_h_ = 0;
   int tex_w_ = 0, tex_h_ = 0;       // the virtual screen's size
   std::vector<std::uint32_t> mirror_;  // the screen's pixels as last taken
+  bool mirror_stale_ = false;          // presents went straight to the window since
   gdi::ScreenDamage damage_, settle_;
   bool settling_ = false;            // the last present took changes: one more follows
   std::vector<Box> boxes_;
