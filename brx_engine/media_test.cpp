@@ -31,7 +31,7 @@ class MediaPlayers : public Engine {
   void TearDown() override {
     mciSendString("close all", nullptr, 0, nullptr);
     DestroyWindow(owner);
-    for (const char* v : {"SAVERS_CDAUDIO", "SAVERS_AUXDEVS", "SAVERS_MIDIDEVS", "SAVERS_MCI_PLAY_MS"})
+    for (const char* v : {"SAVERS_CDAUDIO", "SAVERS_AUXDEVS", "SAVERS_MIDIDEVS", "SAVERS_MCI_PLAY_MS", "SAVERS_AUDIO_OUT"})
       unsetenv(v);
     Engine::TearDown();
   }
@@ -143,7 +143,6 @@ TEST_F(MediaPlayers, MidiPlaysStopsByClosingAndRestoresVolume) {
   const std::size_t at = start * 441 / 10;
   ASSERT_GT(heard.size() / 2, at + 13000);
   EXPECT_GT(plat::media::testing::tone_level(heard.data(), 2, at + 2000, at + 13000, 440, 44100), 300);
-  ::unsetenv("SAVERS_AUDIO_OUT");
   EXPECT_EQ(KN_StopMIDI(m), 0);
   EXPECT_NE(KN_ResumeMIDI(m), 0);  // closed: only a new play starts it again
   EXPECT_EQ(KN_PlayMIDI(m, "C:\\music\\say \"hi\".mid"), static_cast<int>(MCIERR_FILE_NOT_FOUND));

@@ -154,8 +154,9 @@ TEST_F(BrxRun, WaveTrackLoopsAndStopsQuietlyAtTheEnd) {
   RegCloseKey(k);
   const auto out = root() / "out.wav";
   ::setenv("SAVERS_AUDIO_OUT", out.c_str(), 1);
-  ASSERT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, "at 500 key a\nat 2000 expect-exit 0\n"), 0);
+  const int code = plat::testing::run_in_process(WinMain, {"/s"}, "at 500 key a\nat 2000 expect-exit 0\n");
   ::unsetenv("SAVERS_AUDIO_OUT");
+  ASSERT_EQ(code, 0);
   // The music was heard: the output holds its samples.
   const auto heard = plat::media::testing::wave_file_samples(out);
   int loudest = 0;

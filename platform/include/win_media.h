@@ -46,7 +46,7 @@ inline constexpr DWORD SND_RESOURCE = 0x00040004;
 // or empty `sound`, or SND_PURGE, stops what plays. With SND_LOOP the sound starts over
 // each time it ends until it is stopped or replaced (the call returns at once, as with
 // SND_ASYNC). With SND_NOSTOP a sound that still plays is
-// left alone and the call fails. A sound that cannot be read or is no PCM WAVE fails;
+// left alone and the call fails. A sound that cannot be read or decoded fails;
 // without SND_NODEFAULT the default system sound is played instead (a "beep" line).
 // Aliases name no sound here.
 BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags);

@@ -39,7 +39,7 @@ TEST_F(AudioProcess, NoDeviceIsOneEventAndNoNoise) {
 }
 
 // A run on the virtual clock gives the same output file every time, and a file that
-// holds the run's whole length.
+// holds the run's whole length, written by the time the process has exited.
 TEST_F(AudioProcess, ARunGivesTheSameFileEveryTime) {
   write_win("C:\\a.wav", tone_wave(kWaveMsAdpcm, 2, 22050, 300, 700));
   write_win("C:\\s.mid", midi_song(1, 300000, 3));
@@ -49,6 +49,7 @@ TEST_F(AudioProcess, ARunGivesTheSameFileEveryTime) {
     ::setenv("SAVERS_AUDIO_OUT", out.c_str(), 1);
     const auto r = plat::testing::run_child("audio_probe", {"play", "C:\\a.wav", "C:\\s.mid"});
     ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, "");  // the decoder and the synthesizer say nothing either
     auto bytes = read_host(out);
     ASSERT_TRUE(bytes);
     auto w = parse_wave(bytes->data(), bytes->size());

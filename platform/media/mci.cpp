@@ -246,7 +246,8 @@ MCIERROR do_open(Mci& m, const std::vector<std::string>& w) {
   return 0;
 }
 
-// The play's end, for a following "wait": 0 when nothing waits.
+// Starts a play from the command's "from" and "to" (in the device's time format) and
+// arms its notify.
 MCIERROR do_play(Device& d, const std::vector<std::string>& w, HWND notify) {
   if (!d.media->ready()) return MCIERR_DEVICE_NOT_READY;
   const std::uint32_t length = d.media->length_ms();
