@@ -13,6 +13,7 @@
 
 #include "kernel/eventlog.h"
 #include "kernel/state.h"
+#include "media/film.h"
 #include "win_file.h"
 #include "win_media.h"
 #include "win_time.h"
@@ -250,6 +251,8 @@ MCIERROR do_status(Device& d, const std::vector<std::string>& w, std::string* an
 MCIERROR run(const std::string& command, std::string* answer, HWND notify) {
   const auto w = split(command);
   if (w.empty()) return MCIERR_UNRECOGNIZED_COMMAND;
+  // Films have a device of their own.
+  if (auto film = plat::media::film_command(w, answer, notify)) return *film;
   const std::string verb = lower(w[0]);
   Mci& m = mci();
   std::lock_guard g(m.lock);
@@ -320,6 +323,7 @@ MCIERROR mciSendString(LPCSTR command, LPSTR result, UINT result_size, HWND noti
 
 MCIDEVICEID mciGetDeviceID(LPCSTR device) {
   if (!device) return 0;
+  if (MCIDEVICEID film = plat::media::film_device_id(device)) return film;
   Mci& m = mci();
   std::lock_guard g(m.lock);
   Device* d = find_device(m, device);

@@ -1,5 +1,5 @@
-// Picture files from outside: JPEG (libjpeg-turbo) and GIF (giflib) become raster
-// pictures, Windows metafiles (placeable or plain) are checked and played onto a DC.
+// Picture files from outside: JPEG (libjpeg-turbo), GIF (giflib) and TGA, PCX, TIFF,
+// PSD and Photo CD (FFmpeg's decoders) become raster pictures, Windows metafiles (placeable or plain) are checked and played onto a DC.
 // Every reader works on bytes in memory, refuses anything damaged, truncated or beyond
 // the size rule for outside pictures, and never ends the process.
 #pragma once
@@ -56,7 +56,12 @@ class WinMetafile {
 };
 
 // What a picture file's bytes hold, judged by their first bytes.
-enum class PictureKind { Unknown, Bmp, Ico, Gif, Jpeg, Wmf };
+// TGA has no signature: a header of a known image type, colour depth and size counts.
+enum class PictureKind { Unknown, Bmp, Ico, Gif, Jpeg, Wmf, Tiff, Psd, Pcx, Pcd, Tga };
 PictureKind sniff_picture(const std::uint8_t* data, std::size_t size);
+
+// A picture of the kinds FFmpeg decodes (Tga, Pcx, Tiff, Psd, Pcd): the first image,
+// without its alpha channel.
+bool decode_av_picture(const std::uint8_t* data, std::size_t size, PictureKind kind, RasterPicture& out);
 
 }  // namespace plat::gdi
