@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "media/film_fixtures.h"
 #include "test_builders.h"
 
 using namespace brx_test;
@@ -150,14 +151,33 @@ TEST_F(MediaPlayers, MidiPlaysStopsByClosingAndRestoresVolume) {
   KN_DeleteMIDIObject(none);
 }
 
-TEST_F(MediaPlayers, VideoCommandsAndUnsafePaths) {
-  write_win("C:\\clips\\intro.avi", "RIFF");
+// The video plays in the player's window: "put … destination at" takes the rectangle's
+// values as MCI reads them, a corner then a width and a height.
+TEST_F(MediaPlayers, VideoPlaysInTheWindowAndUnsafePathsAreRefused) {
+  write_win("C:\\clips\\intro.avi", "");
+  film_fixtures::Spec spec;
+  spec.audio = "pcm_s16le";
+  ASSERT_TRUE(film_fixtures::write_film(host("C:\\clips\\intro.avi").string(), spec));
+  MoveWindow(owner, 4, 4, 50, 40, FALSE);  // on the test's 64 × 48 screen
+  ShowWindow(owner, SW_SHOWNA);
+  auto screen = [](int x, int y) {
+    HDC dc = GetDC(nullptr);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(nullptr, dc);
+    return static_cast<std::uint32_t>((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+  };
   KNHANDLE v = KN_CreateAVIObject(owner);
   EXPECT_EQ(KN_LoadAVI(v, "C:\\clips\\intro.avi"), 0);
   EXPECT_EQ(KN_AVIAudioOff(v), 0);
   EXPECT_EQ(KN_AVIAudioOn(v), 0);
   EXPECT_EQ(KN_PlayAVI(v, RECT{1, 2, 3, 4}), 0);
+  EXPECT_TRUE(film_fixtures::near(screen(4 + 2, 4 + 4), film_fixtures::kColours[0]));
+  pump(350);
+  EXPECT_TRUE(film_fixtures::near(screen(4 + 2, 4 + 4), film_fixtures::kColours[3]));
+  EXPECT_FALSE(film_fixtures::near(screen(4 + 5, 4 + 4), film_fixtures::kColours[3]));  // three pixels wide
   EXPECT_EQ(KN_StopAVI(v), 0);
+  pump(300);
+  EXPECT_TRUE(film_fixtures::near(screen(4 + 2, 4 + 4), film_fixtures::kColours[3]));  // stopped
   const std::string handle =
       std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(owner)));
   const std::vector<std::string> expected = {
