@@ -11,9 +11,12 @@
 //  - cdaudio: a simulated drive. SAVERS_CDAUDIO unset or "none": no drive (open
 //    fails); "0": a drive without a disc; "N" or "N:ms": a disc of N tracks, each
 //    `ms` long (default 180000). Nothing is heard.
-//  - sequencer (.mid, .rmi), waveaudio (.wav), avivideo (.avi): the element file must
-//    exist; a play lasts SAVERS_MCI_PLAY_MS (default 30000) and is silent; videos
-//    show nothing.
+//  - sequencer (.mid, .rmi), waveaudio (.wav): the element file must exist; a play
+//    lasts SAVERS_MCI_PLAY_MS (default 30000) and is silent.
+//  - avivideo (.avi, .mov, .qt, .qtw, .mpg, .mpeg, or "type avivideo"): films decoded
+//    through FFmpeg, their frames drawn into the device's window at its destination and
+//    their sound mixed in, paced by the clock; a file that is no film it can play gives
+//    MCIERR_INVALID_FILE (296) and a "film <file> <why>" event (media/film.h).
 // A play with "notify" posts MM_MCINOTIFY (MCI_NOTIFY_SUCCESSFUL, device id) to the
 // given window when it ends on the clock; stop and close cancel it.
 // Volume: SAVERS_AUXDEVS and SAVERS_MIDIDEVS give the device counts (default 1 each);
