@@ -2,31 +2,20 @@
 #include <vector>
 
 #include "media/film_fixtures.h"
+#include "media/notice_window.h"
 #include "test_builders.h"
 
 using namespace brx_test;
 
 namespace {
 
-std::vector<std::pair<WPARAM, LPARAM>> g_notices;
-
-LRESULT CALLBACK owner_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == MM_MCINOTIFY) g_notices.emplace_back(wp, lp);
-  if (m == WM_TIMER && wp == 99) PostQuitMessage(0);
-  return DefWindowProc(h, m, wp, lp);
-}
+using media_test::notices;
 
 class MediaPlayers : public Engine {
  protected:
   void SetUp() override {
     Engine::SetUp();
-    g_notices.clear();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = owner_proc;
-    wc.lpszClassName = "BrxMediaOwner";
-    RegisterClass(&wc);
-    owner = CreateWindowEx(0, "BrxMediaOwner", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                           nullptr, nullptr);
+    owner = media_test::notice_window(0, 0, 10, 10);
   }
   void TearDown() override {
     mciSendString("close all", nullptr, 0, nullptr);
@@ -35,12 +24,7 @@ class MediaPlayers : public Engine {
       unsetenv(v);
     Engine::TearDown();
   }
-  void pump(UINT ms) {
-    SetTimer(owner, 99, ms, nullptr);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
-    KillTimer(owner, 99);
-  }
+  void pump(UINT ms) { media_test::pump(owner, ms); }
   // The MCI commands logged so far, without the "mci " and the result.
   std::vector<std::string> commands() {
     std::vector<std::string> out;
@@ -80,8 +64,8 @@ TEST_F(MediaPlayers, CdTracksPlayToTheNextTrackOrTheEndOfTheDisc) {
   EXPECT_TRUE(has_command("play " + alias + " from 4 notify -> 0"));
   // The end of the play reaches the owner.
   pump(2000);
-  ASSERT_EQ(g_notices.size(), 1u);
-  EXPECT_EQ(g_notices[0].first, MCI_NOTIFY_SUCCESSFUL);
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_EQ(notices()[0].code, MCI_NOTIFY_SUCCESSFUL);
   EXPECT_EQ(KN_StopCDAudio(cd), 1);
   EXPECT_EQ(KN_EjectCDAudio(cd), 1);
   KN_DeleteCDAudioObject(cd);
@@ -135,7 +119,7 @@ TEST_F(MediaPlayers, MidiPlaysStopsByClosingAndRestoresVolume) {
   EXPECT_EQ(KN_PauseMIDI(m), 0);
   EXPECT_EQ(KN_ResumeMIDI(m), 0);
   pump(1000);
-  EXPECT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(notices().size(), 1u);
   EXPECT_EQ(KN_StopMIDI(m), 0);
   EXPECT_NE(KN_ResumeMIDI(m), 0);  // closed: only a new play starts it again
   EXPECT_EQ(KN_PlayMIDI(m, "C:\\music\\say \"hi\".mid"), static_cast<int>(MCIERR_FILE_NOT_FOUND));

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "gdi/dib.h"
+#include "gdi/pictures/pictures.h"
 #include "kernel/clock.h"
 #include "kernel/eventlog.h"
 #include "kernel/state.h"
@@ -144,13 +145,7 @@ Film* by_window(HWND hwnd) {
 void show(Film& f) {
   HWND w = f.window();
   if (!w || f.pixels.empty()) return;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = f.pw;
-  bi.bmiHeader.biHeight = -f.ph;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = gdi::rgb32_info(f.pw, f.ph);
   HDC dc = GetDC(w);
   SetDIBitsToDevice(dc, f.dest.left, f.dest.top, static_cast<DWORD>(f.pw), static_cast<DWORD>(f.ph), 0, 0, 0,
                     static_cast<UINT>(f.ph), f.pixels.data(), &bi, DIB_RGB_COLORS);

@@ -29,6 +29,7 @@ class MemorySource : public FilmSource {
   MemorySource(const std::uint8_t* d, std::size_t n) : data_(d, d + n) {}
   int read(std::uint8_t* buf, int size) override {
     std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), data_.size() - pos_);
+    if (n == 0) return 0;
     std::memcpy(buf, data_.data() + pos_, n);
     pos_ += n;
     return static_cast<int>(n);
@@ -175,7 +176,9 @@ bool FilmDecoder::open(std::unique_ptr<FilmSource> source, std::string* why) {
     bool ok = audio_ && avcodec_parameters_to_context(audio_, as->codecpar) >= 0;
     if (ok) {
       audio_->thread_count = 1;
-      ok = avcodec_open2(audio_, acodec, nullptr) >= 0 && audio_->sample_rate > 0 && audio_->ch_layout.nb_channels > 0;
+      // Rates and channel counts of real sound only: the resampler's set-up grows with them.
+      ok = avcodec_open2(audio_, acodec, nullptr) >= 0 && audio_->sample_rate >= 4000 &&
+           audio_->sample_rate <= 192000 && audio_->ch_layout.nb_channels > 0 && audio_->ch_layout.nb_channels <= 8;
     }
     AVChannelLayout in{}, out = AV_CHANNEL_LAYOUT_STEREO;
     if (ok) {

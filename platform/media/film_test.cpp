@@ -13,6 +13,7 @@
 
 #include "media/film_decoder.h"
 #include "media/film_fixtures.h"
+#include "media/notice_window.h"
 #include "testing/core/fixture.h"
 #include "winapi.h"
 
@@ -21,44 +22,20 @@ using film_fixtures::near;
 
 namespace {
 
-struct Notice {
-  WPARAM code;
-  LPARAM device;
-  DWORD at;
-};
-std::vector<Notice> g_notices;
-
-LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == MM_MCINOTIFY) g_notices.push_back({wp, lp, GetTickCount()});
-  if (m == WM_TIMER && wp == 99) PostQuitMessage(0);
-  return DefWindowProc(h, m, wp, lp);
-}
+using media_test::notices;
 
 class Film : public plat::testing::TempRoot {
  protected:
   void SetUp() override {
     TempRoot::SetUp();
-    g_notices.clear();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = "FilmTest";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    RegisterClass(&wc);
-    window = CreateWindowEx(0, "FilmTest", "film", WS_POPUP | WS_VISIBLE, 100, 50, 300, 200, nullptr, nullptr,
-                            nullptr, nullptr);
+    window = media_test::notice_window(100, 50, 300, 200, WS_POPUP | WS_VISIBLE);
   }
   void TearDown() override {
     mciSendString("close all", nullptr, 0, nullptr);
     DestroyWindow(window);
     TempRoot::TearDown();
   }
-  // Runs the message loop until `ms` of virtual time have passed.
-  void pump(UINT ms) {
-    SetTimer(window, 99, ms, nullptr);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
-    KillTimer(window, 99);
-  }
+  void pump(UINT ms) { media_test::pump(window, ms); }
   std::string film(const char* win_path, const film_fixtures::Spec& spec) {
     write_win(win_path, "");
     EXPECT_TRUE(film_fixtures::write_film(host(win_path).string(), spec)) << win_path;
@@ -102,7 +79,7 @@ std::vector<Kind> kinds() {
 TEST_F(Film, EachKindShowsItsFramesAtTheirTimesInTheDestinationAndNotifiesTheEnd) {
   for (const Kind& k : kinds()) {
     SCOPED_TRACE(k.path);
-    g_notices.clear();
+    notices().clear();
     film(k.path, k.spec);
     ASSERT_EQ(send(std::string("open \"") + k.path + "\" type avivideo alias f"), 0u);
     EXPECT_EQ(send("set f time format ms"), 0u);
@@ -124,12 +101,12 @@ TEST_F(Film, EachKindShowsItsFramesAtTheirTimesInTheDestinationAndNotifiesTheEnd
     pump(400);
     EXPECT_TRUE(near(screen(184, 108), frame_at(650)));
     EXPECT_EQ(status("mode"), "playing");
-    EXPECT_TRUE(g_notices.empty());
+    EXPECT_TRUE(notices().empty());
     pump(1000);
-    ASSERT_EQ(g_notices.size(), 1u);
-    EXPECT_EQ(g_notices[0].code, MCI_NOTIFY_SUCCESSFUL);
-    EXPECT_EQ(g_notices[0].device, static_cast<LPARAM>(mciGetDeviceID("f")));
-    EXPECT_NEAR(static_cast<double>(g_notices[0].at - start), 1000.0, 110.0);
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(notices()[0].code, MCI_NOTIFY_SUCCESSFUL);
+    EXPECT_EQ(notices()[0].device, static_cast<LPARAM>(mciGetDeviceID("f")));
+    EXPECT_NEAR(static_cast<double>(notices()[0].at - start), 1000.0, 110.0);
     EXPECT_TRUE(near(screen(184, 108), kColours[(k.spec.frames - 1) % 8]));  // the last frame stays
     EXPECT_EQ(status("mode"), "stopped");
     EXPECT_EQ(send("close f"), 0u);
@@ -161,7 +138,7 @@ TEST_F(Film, PauseSeekAndStatusFollowTheClock) {
   EXPECT_EQ(status("position"), "3");
   EXPECT_TRUE(near(screen(132, 74), kColours[3]));
   pump(2000);
-  EXPECT_TRUE(g_notices.empty());  // the seek cancelled the play and its notice
+  EXPECT_TRUE(notices().empty());  // the seek cancelled the play and its notice
   EXPECT_EQ(send("set f time format milliseconds"), 0u);
   EXPECT_EQ(status("position"), "300");
   char where[64] = "";
@@ -226,7 +203,7 @@ TEST_F(Film, BadFilesAreRefusedWithAnErrorAndAnEvent) {
   if (send("open C:\\FILMS\\HALF.AVI alias f") == 0) {
     EXPECT_EQ(send("play f notify"), 0u);
     pump(2000);
-    EXPECT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(notices().size(), 1u);
   }
 }
 

@@ -2,35 +2,19 @@
 #include <string>
 #include <vector>
 
+#include "media/notice_window.h"
 #include "testing/core/fixture.h"
 #include "winapi.h"
 
 namespace {
 
-struct Notice {
-  WPARAM code;
-  LPARAM device;
-  DWORD at;
-};
-std::vector<Notice> g_notices;
-
-LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == MM_MCINOTIFY) g_notices.push_back({wp, lp, GetTickCount()});
-  if (m == WM_TIMER && wp == 99) PostQuitMessage(0);
-  return DefWindowProc(h, m, wp, lp);
-}
+using media_test::notices;
 
 class Mci : public plat::testing::TempRoot {
  protected:
   void SetUp() override {
     TempRoot::SetUp();
-    g_notices.clear();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = proc;
-    wc.lpszClassName = "MciTest";
-    RegisterClass(&wc);
-    window = CreateWindowEx(0, "MciTest", "mci", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr);
+    window = media_test::notice_window(0, 0, 10, 10);
   }
   void TearDown() override {
     mciSendString("close all", nullptr, 0, nullptr);
@@ -39,13 +23,7 @@ class Mci : public plat::testing::TempRoot {
       unsetenv(v);
     TempRoot::TearDown();
   }
-  // Runs the message loop until `ms` of virtual time have passed.
-  void pump(UINT ms) {
-    SetTimer(window, 99, ms, nullptr);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
-    KillTimer(window, 99);
-  }
+  void pump(UINT ms) { media_test::pump(window, ms); }
   bool logged(const std::string& line) {
     for (const auto& l : events())
       if (l == line) return true;
@@ -83,19 +61,19 @@ TEST_F(Mci, APlayWithNotifyEndsOnTheClock) {
   mciSendString("status cd mode", mode, sizeof mode, nullptr);
   EXPECT_STREQ(mode, "playing");
   pump(5000);
-  ASSERT_EQ(g_notices.size(), 1u);
-  EXPECT_EQ(g_notices[0].code, MCI_NOTIFY_SUCCESSFUL);
-  EXPECT_EQ(g_notices[0].device, static_cast<LPARAM>(id));
-  EXPECT_GE(g_notices[0].at - start, 2000u);  // two tracks of a second
-  EXPECT_LT(g_notices[0].at - start, 2100u);
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_EQ(notices()[0].code, MCI_NOTIFY_SUCCESSFUL);
+  EXPECT_EQ(notices()[0].device, static_cast<LPARAM>(id));
+  EXPECT_GE(notices()[0].at - start, 2000u);  // two tracks of a second
+  EXPECT_LT(notices()[0].at - start, 2100u);
   mciSendString("status cd mode", mode, sizeof mode, nullptr);
   EXPECT_STREQ(mode, "stopped");
   // Stopping cancels the notification.
-  g_notices.clear();
+  notices().clear();
   mciSendString("play cd from 1 notify", nullptr, 0, window);
   mciSendString("stop cd wait", nullptr, 0, nullptr);
   pump(6000);
-  EXPECT_TRUE(g_notices.empty());
+  EXPECT_TRUE(notices().empty());
 }
 
 TEST_F(Mci, FileDevicesNeedTheirFile) {
@@ -110,10 +88,10 @@ TEST_F(Mci, FileDevicesNeedTheirFile) {
   mciSendString("status m mode", mode, sizeof mode, nullptr);
   EXPECT_STREQ(mode, "paused");
   pump(1000);
-  EXPECT_TRUE(g_notices.empty());  // a paused play does not end
+  EXPECT_TRUE(notices().empty());  // a paused play does not end
   EXPECT_EQ(mciSendString("resume m", nullptr, 0, nullptr), 0u);
   pump(1000);
-  EXPECT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(notices().size(), 1u);
   EXPECT_EQ(mciSendString("close m", nullptr, 0, nullptr), 0u);
   EXPECT_EQ(mciSendString("play m", nullptr, 0, nullptr), MCIERR_INVALID_DEVICE_NAME);
   EXPECT_EQ(mciSendString("fly m", nullptr, 0, nullptr), MCIERR_INVALID_DEVICE_NAME);

@@ -27,6 +27,9 @@ bool decode_jpeg(const std::uint8_t* data, std::size_t size, RasterPicture& out)
 // has one) becomes transparent.
 bool decode_gif(const std::uint8_t* data, std::size_t size, RasterPicture& out);
 
+// The header of 32-bit top-down rows of 0x00RRGGBB pixels, w × h.
+BITMAPINFO rgb32_info(int w, int h);
+
 // A device-dependent bitmap of the screen's format holding the picture's pixels.
 HBITMAP bitmap_from_raster(const RasterPicture& pic);
 // A monochrome mask, 1 where the picture is transparent; null when it has no

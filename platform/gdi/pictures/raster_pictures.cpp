@@ -205,15 +205,20 @@ bool decode_gif(const std::uint8_t* data, std::size_t size, RasterPicture& out) 
   return true;
 }
 
-HBITMAP bitmap_from_raster(const RasterPicture& pic) {
-  if (!picture_size_ok(pic.w, pic.h) || pic.pixels.size() != static_cast<std::size_t>(pic.w) * pic.h) return nullptr;
+BITMAPINFO rgb32_info(int w, int h) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = pic.w;
-  bi.bmiHeader.biHeight = -pic.h;  // top-down rows
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down rows
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
+HBITMAP bitmap_from_raster(const RasterPicture& pic) {
+  if (!picture_size_ok(pic.w, pic.h) || pic.pixels.size() != static_cast<std::size_t>(pic.w) * pic.h) return nullptr;
+  BITMAPINFO bi = rgb32_info(pic.w, pic.h);
   return CreateDIBitmap(nullptr, &bi.bmiHeader, CBM_INIT, pic.pixels.data(), &bi, DIB_RGB_COLORS);
 }
 
