@@ -251,15 +251,6 @@ bool number(const std::string& s, std::int64_t* out) {
   return true;
 }
 
-bool is_film_file(const std::string& path) {
-  std::string p = lower(path);
-  for (const char* e : {".avi", ".mov", ".qt", ".qtw", ".mpg", ".mpeg"}) {
-    std::size_t n = std::char_traits<char>::length(e);
-    if (p.size() >= n && p.compare(p.size() - n, n, e) == 0) return true;
-  }
-  return false;
-}
-
 void stop_here(Film& f, Mode mode) {
   f.pos_ms = f.position();
   f.mode = mode;
@@ -479,23 +470,30 @@ void close_film(Films& fs, std::map<std::string, std::unique_ptr<Film>>::iterato
 
 }  // namespace
 
-std::optional<MCIERROR> film_command(const std::vector<std::string>& w, std::string* answer, HWND notify) {
-  if (w.size() < 2) return std::nullopt;
+}  // namespace plat::media
+
+using namespace plat::media;
+
+extern "C" MCIERROR plat_av_film_command(const std::vector<std::string>* words, std::string* answer, HWND notify,
+                                         bool* handled) {
+  const std::vector<std::string>& w = *words;
+  *handled = false;
+  if (w.size() < 2) return 0;
   Films& fs = films();
   std::unique_lock lk(fs.lock);
   const std::string verb = lower(w[0]);
   if (verb == "open") {
-    std::string type = lower(after(w, "type").value_or(""));
-    bool film = type == "avivideo" || (type.empty() && is_film_file(w[1]));
-    if (!film || lower(w[1]) == "avivideo") return std::nullopt;
+    if (!opens_film(w)) return 0;
+    *handled = true;
     return do_open(fs, w);
   }
   if (verb == "close" && lower(w[1]) == "all") {
     while (!fs.open.empty()) close_film(fs, fs.open.begin());
-    return std::nullopt;
+    return 0;
   }
   auto it = fs.open.find(lower(w[1]));
-  if (it == fs.open.end()) return std::nullopt;
+  if (it == fs.open.end()) return 0;
+  *handled = true;
   if (verb == "close") {
     close_film(fs, it);
     return 0;
@@ -503,11 +501,9 @@ std::optional<MCIERROR> film_command(const std::vector<std::string>& w, std::str
   return film_verb(fs, lk, *it->second, w, answer, notify);
 }
 
-MCIDEVICEID film_device_id(const std::string& name) {
+extern "C" MCIDEVICEID plat_av_film_device_id(const std::string* name) {
   Films& fs = films();
   std::lock_guard g(fs.lock);
-  auto it = fs.open.find(lower(name));
+  auto it = fs.open.find(lower(*name));
   return it == fs.open.end() ? 0 : it->second->id;
 }
-
-}  // namespace plat::media

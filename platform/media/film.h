@@ -19,9 +19,20 @@
 namespace plat::media {
 
 // Runs the command when it opens a film or names an open film; nullopt when it is for
-// another device. "close all" closes the films and also returns nullopt.
+// another device. "close all" closes the films and also returns nullopt. The device
+// lives in plat_av, opened by the first command that opens a film (film_link.cpp).
 std::optional<MCIERROR> film_command(const std::vector<std::string>& words, std::string* answer, HWND notify);
 // The id of an open film by alias; 0 when none.
 MCIDEVICEID film_device_id(const std::string& name);
 
+// True for an "open" of a film: of type avivideo, or without a type for a film file.
+bool opens_film(const std::vector<std::string>& words);
+
 }  // namespace plat::media
+
+// plat_av's entry points behind film_command and film_device_id. `handled` is false
+// when the command is for another device.
+extern "C" {
+MCIERROR plat_av_film_command(const std::vector<std::string>* words, std::string* answer, HWND notify, bool* handled);
+MCIDEVICEID plat_av_film_device_id(const std::string* name);
+}

@@ -5,6 +5,7 @@
 
 #include "gdi/dib.h"
 #include "gdi/pictures/av_glue.h"
+#include "gdi/pictures/av_link.h"
 #include "gdi/pictures/pictures.h"
 
 extern "C" {
@@ -42,7 +43,13 @@ struct SwsFree {
 
 }  // namespace
 
-bool decode_av_picture(const std::uint8_t* data, std::size_t size, PictureKind kind, RasterPicture& out) {
+}  // namespace plat::gdi
+
+using namespace plat::gdi;
+
+extern "C" bool plat_av_decode_picture(const std::uint8_t* data, std::size_t size, PictureKind kind,
+                                       RasterPicture* result) {
+  RasterPicture& out = *result;
   out = RasterPicture{};
   const char* name = decoder_name(kind);
   if (!data || !name || size == 0 || size > static_cast<std::size_t>(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE)
@@ -76,4 +83,3 @@ bool decode_av_picture(const std::uint8_t* data, std::size_t size, PictureKind k
   return true;
 }
 
-}  // namespace plat::gdi
