@@ -2,7 +2,7 @@
 // byte picks the kind, the rest is the file. Any input gives a picture of an allowed
 // size whose pixels fill it, or none, and never ends the process.
 #include "fuzz_root.h"
-#include "gdi/pictures/pictures.h"
+#include "gdi/pictures/av_link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PictureKind kind = kKinds[data[0] % std::size(kKinds)];
   plat::gdi::sniff_picture(data + 1, size - 1);
   plat::gdi::RasterPicture pic;
-  if (!plat::gdi::decode_av_picture(data + 1, size - 1, kind, pic)) {
+  // The decoder itself: the static fuzz build has no library to open.
+  if (!plat_av_decode_picture(data + 1, size - 1, kind, &pic)) {
     fuzz::require(pic.pixels.empty(), "a refused picture holds no pixels");
     return 0;
   }
