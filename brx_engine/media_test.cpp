@@ -2,31 +2,21 @@
 #include <vector>
 
 #include "media/test_sounds.h"
+#include "media/film_fixtures.h"
+#include "media/notice_window.h"
 #include "test_builders.h"
 
 using namespace brx_test;
 
 namespace {
 
-std::vector<std::pair<WPARAM, LPARAM>> g_notices;
-
-LRESULT CALLBACK owner_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == MM_MCINOTIFY) g_notices.emplace_back(wp, lp);
-  if (m == WM_TIMER && wp == 99) PostQuitMessage(0);
-  return DefWindowProc(h, m, wp, lp);
-}
+using media_test::notices;
 
 class MediaPlayers : public Engine {
  protected:
   void SetUp() override {
     Engine::SetUp();
-    g_notices.clear();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = owner_proc;
-    wc.lpszClassName = "BrxMediaOwner";
-    RegisterClass(&wc);
-    owner = CreateWindowEx(0, "BrxMediaOwner", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                           nullptr, nullptr);
+    owner = media_test::notice_window(0, 0, 10, 10);
   }
   void TearDown() override {
     mciSendString("close all", nullptr, 0, nullptr);
@@ -35,12 +25,7 @@ class MediaPlayers : public Engine {
       unsetenv(v);
     Engine::TearDown();
   }
-  void pump(UINT ms) {
-    SetTimer(owner, 99, ms, nullptr);
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) DispatchMessage(&msg);
-    KillTimer(owner, 99);
-  }
+  void pump(UINT ms) { media_test::pump(owner, ms); }
   // The MCI commands logged so far, without the "mci " and the result.
   std::vector<std::string> commands() {
     std::vector<std::string> out;
@@ -80,8 +65,8 @@ TEST_F(MediaPlayers, CdTracksPlayToTheNextTrackOrTheEndOfTheDisc) {
   EXPECT_TRUE(has_command("play " + alias + " from 4 notify -> 0"));
   // The end of the play reaches the owner.
   pump(2000);
-  ASSERT_EQ(g_notices.size(), 1u);
-  EXPECT_EQ(g_notices[0].first, MCI_NOTIFY_SUCCESSFUL);
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_EQ(notices()[0].code, MCI_NOTIFY_SUCCESSFUL);
   EXPECT_EQ(KN_StopCDAudio(cd), 1);
   EXPECT_EQ(KN_EjectCDAudio(cd), 1);
   KN_DeleteCDAudioObject(cd);
@@ -137,7 +122,7 @@ TEST_F(MediaPlayers, MidiPlaysStopsByClosingAndRestoresVolume) {
   EXPECT_EQ(KN_ResumeMIDI(m), 0);
   const DWORD start = GetTickCount();
   pump(1000);
-  EXPECT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(notices().size(), 1u);
   // The song was heard through the sequencer.
   const auto heard = plat::media::testing::wave_file_samples(out);
   const std::size_t at = start * 441 / 10;
@@ -158,14 +143,33 @@ TEST_F(MediaPlayers, MidiPlaysStopsByClosingAndRestoresVolume) {
   KN_DeleteMIDIObject(none);
 }
 
-TEST_F(MediaPlayers, VideoCommandsAndUnsafePaths) {
-  write_win("C:\\clips\\intro.avi", "RIFF");
+// The video plays in the player's window: "put … destination at" takes the rectangle's
+// values as MCI reads them, a corner then a width and a height.
+TEST_F(MediaPlayers, VideoPlaysInTheWindowAndUnsafePathsAreRefused) {
+  write_win("C:\\clips\\intro.avi", "");
+  film_fixtures::Spec spec;
+  spec.audio = "pcm_s16le";
+  ASSERT_TRUE(film_fixtures::write_film(host("C:\\clips\\intro.avi").string(), spec));
+  MoveWindow(owner, 4, 4, 50, 40, FALSE);  // on the test's 64 × 48 screen
+  ShowWindow(owner, SW_SHOWNA);
+  auto screen = [](int x, int y) {
+    HDC dc = GetDC(nullptr);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(nullptr, dc);
+    return static_cast<std::uint32_t>((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+  };
   KNHANDLE v = KN_CreateAVIObject(owner);
   EXPECT_EQ(KN_LoadAVI(v, "C:\\clips\\intro.avi"), 0);
   EXPECT_EQ(KN_AVIAudioOff(v), 0);
   EXPECT_EQ(KN_AVIAudioOn(v), 0);
   EXPECT_EQ(KN_PlayAVI(v, RECT{1, 2, 3, 4}), 0);
+  EXPECT_TRUE(film_fixtures::near(screen(4 + 2, 4 + 4), film_fixtures::kColours[0]));
+  pump(350);
+  EXPECT_TRUE(film_fixtures::near(screen(4 + 2, 4 + 4), film_fixtures::kColours[3]));
+  EXPECT_FALSE(film_fixtures::near(screen(4 + 5, 4 + 4), film_fixtures::kColours[3]));  // three pixels wide
   EXPECT_EQ(KN_StopAVI(v), 0);
+  pump(300);
+  EXPECT_TRUE(film_fixtures::near(screen(4 + 2, 4 + 4), film_fixtures::kColours[3]));  // stopped
   const std::string handle =
       std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(owner)));
   const std::vector<std::string> expected = {

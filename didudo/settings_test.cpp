@@ -129,13 +129,6 @@ TEST(DidudoKinds, FilesAreSortedByExtension) {
   for (auto c : cases) EXPECT_EQ(KindOf(c.path), c.kind) << c.path;
 }
 
-std::string avi_head(std::uint32_t us_per_frame, std::uint32_t frames) {
-  auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-  std::string avih = "avih" + u32(56) + u32(us_per_frame) + u32(0) + u32(0) + u32(0) + u32(frames) +
-                     std::string(36, '\0');
-  return "RIFF" + u32(1000) + "AVI LIST" + u32(4 + static_cast<std::uint32_t>(avih.size())) + "hdrl" + avih;
-}
-
 TEST(DidudoKinds, SoundLengthFromTheWaveHeader) {
   auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
   auto wave = [&](std::uint32_t byte_rate, std::uint32_t data, bool extra_chunk) {
@@ -158,19 +151,6 @@ TEST(DidudoKinds, SoundLengthFromTheWaveHeader) {
     const std::string head(whole, 0, cut);
     EXPECT_EQ(WaveLengthMs(head), 0) << cut;
   }
-}
-
-TEST(DidudoKinds, FilmLengthFromTheAviHeader) {
-  std::string good = avi_head(40000, 75);
-  struct { std::string head; long ms; } cases[] = {
-      {good, 3000},
-      {avi_head(33333, 300), 9999},
-      {good.substr(0, 40), 0},                        // cut inside the header
-      {"RIFF....WAVEfmt ", 0},                        // not a film
-      {avi_head(0xFFFFFFFFu, 0xFFFFFFFFu), 0},        // more than a day
-      {"", 0},
-  };
-  for (auto& c : cases) EXPECT_EQ(AviLengthMs(c.head), c.ms) << c.head.size();
 }
 
 }  // namespace

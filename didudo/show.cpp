@@ -1,6 +1,9 @@
 #include "show.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include "ops.h"
 #include "prompts.h"
@@ -15,14 +18,45 @@ bool file_exists(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The picture kinds the run time reads.
+// The picture kinds the run time reads; CAL, CMP and EPS no library here reads safely.
 bool readable_picture(const std::string& path) {
   std::string n = BaseName(path);
   size_t dot = n.rfind('.');
   if (dot == std::string::npos) return false;
   std::string e = n.substr(dot + 1);
   for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return e == "BMP" || e == "JPG" || e == "GIF" || e == "PNG";
+  for (const char* k : {"BMP", "JPG", "GIF", "PNG", "TGA", "PCX", "TIF", "PSD", "PCD"})
+    if (e == k) return true;
+  return false;
+}
+
+constexpr char kPanelClass[] = "DidudoFilmPanel";
+
+// The film panel: black under the film, its mouse input passed to the show, and the
+// media devices' notices handed to the show.
+LRESULT CALLBACK panel_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* show = reinterpret_cast<ShowForm*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+  switch (msg) {
+    case MM_MCINOTIFY:
+      if (show) show->MediaEnded(wp, lp);
+      return 0;
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(hwnd, &r);
+      FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      return 1;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      POINT p{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      HWND parent = GetParent(hwnd);
+      MapWindowPoints(hwnd, parent, &p, 1);
+      return SendMessage(parent, msg, wp, MAKELPARAM(p.x, p.y));
+    }
+    default:
+      return DefWindowProc(hwnd, msg, wp, lp);
+  }
 }
 
 HFONT make_font(const FontChoice& f) {
@@ -48,7 +82,7 @@ ShowForm::ShowForm() : forms::Form("BkGround"), Tick(this, kFrameMs, false), Tim
     on_error([&] { Setups(); });
   };
   Tick.OnTimer = [this] { DrawFrame(); };
-  Timer2.OnTimer = [this] { NextEntry(); };
+  Timer2.OnTimer = [this] { entry_due(); };
   Timer4.OnTimer = [this] { clock_random_ = calendar_random_ = {-1, -1}; };
   Timer5.OnTimer = [this] { voice_timer(); };
   OnKeyDown = [this](int& key, int) { Key(key); };
@@ -85,6 +119,14 @@ void ShowForm::Setups() {
     bg_old_ = SelectObject(bg_dc_, bg_bmp_);
   }
   screen_.Reset(std::max(0, Opt.background), w, h, Opt.line_width, GetTickCount());
+  if ((!film_panel_ || !IsWindow(film_panel_)) && hWnd()) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = panel_proc;
+    wc.lpszClassName = kPanelClass;
+    RegisterClass(&wc);
+    film_panel_ = CreateWindowEx(0, kPanelClass, "VSElastic1", WS_CHILD, 0, 0, 1, 1, hWnd(), nullptr, nullptr, nullptr);
+    SetWindowLongPtr(film_panel_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
   logo_picture_ = forms::Picture();
   if (!Opt.logo_picture.empty() && readable_picture(Opt.logo_picture)) {
     forms::ResumeNext on_error;
@@ -106,6 +148,7 @@ void ShowForm::Setups() {
 void ShowForm::close_media() {
   if (FilmOn) mciSendString("close didudofilm", nullptr, 0, nullptr);
   FilmOn = false;
+  if (film_panel_) ShowWindow(film_panel_, SW_HIDE);
   if (sound_open_) mciSendString("close didudosound", nullptr, 0, nullptr);
   sound_open_ = false;
 }
@@ -115,6 +158,7 @@ bool ShowForm::NextEntry() {
   if (FilmOn) {
     mciSendString("close didudofilm", nullptr, 0, nullptr);
     FilmOn = false;
+    if (film_panel_) ShowWindow(film_panel_, SW_HIDE);
   }
   // A sound heard "only on its turn" (or waited for) ends with its entry; "always on"
   // plays on under the next entries until another sound comes.
@@ -123,6 +167,7 @@ bool ShowForm::NextEntry() {
     sound_open_ = false;
   }
   picture_ = forms::Picture();
+  sound_wait_ = false;
   Notice.clear();
   UINT step = static_cast<UINT>(List.interval) * 1000;
   bool in_order = Opt.order == 1;
@@ -143,7 +188,7 @@ bool ShowForm::NextEntry() {
     }
     if (kind == Kind::Picture) {
       if (!readable_picture(path)) {
-        skipped = name + ": only BMP, JPG, GIF and PNG pictures are shown";
+        skipped = name + ": CAL, CMP and EPS pictures cannot be shown";
         continue;
       }
       forms::ResumeNext on_error;
@@ -166,9 +211,10 @@ bool ShowForm::NextEntry() {
         continue;
       }
       sound_open_ = true;
-      mciSendString("play didudosound", nullptr, 0, nullptr);
+      mciSendString("play didudosound notify", nullptr, 0, film_panel_);
       long len = kind == Kind::Wave ? WaveLengthMs(FileHead(path)) : 0;
       if (Opt.sound_status == 3 && len > 0) step = std::max<UINT>(step, static_cast<UINT>(len));
+      sound_wait_ = Opt.sound_status == 3 && len <= 0;  // no stated length: the device tells
     } else if (kind == Kind::Film) {
       if (mciSendString(("open \"" + path + "\" type avivideo alias didudofilm").c_str(), nullptr, 0, nullptr) != 0) {
         skipped = name + " cannot be played";
@@ -180,23 +226,29 @@ bool ShowForm::NextEntry() {
         mciSendString("close didudosound", nullptr, 0, nullptr);
         sound_open_ = false;
       }
-      mciSendString("play didudofilm", nullptr, 0, nullptr);
-      // The film counts as shown for its stated length.
-      long len = AviLengthMs(FileHead(path));
-      if (len > 0) step = static_cast<UINT>(len);
+      mciSendString("set didudofilm time format ms", nullptr, 0, nullptr);
+      if (!(Opt.movie_status & 4)) mciSendString("set didudofilm audio all off", nullptr, 0, nullptr);
       int w = forms::TwipsToPixels(ScaleWidth()), h = forms::TwipsToPixels(ScaleHeight());
-      int fw = w * Opt.movie_size / 100, fh = h * Opt.movie_size / 100;
-      switch (Opt.movie_ops) {
-        case 0: {
-          int x = static_cast<int>(forms::Rnd() * static_cast<float>(std::max(1, w - fw)));
-          int y = static_cast<int>(forms::Rnd() * static_cast<float>(std::max(1, h - fh)));
-          FilmRect = {x, y, x + fw, y + fh};
-          break;
-        }
-        case 2: FilmRect = {0, 0, w, h}; break;
-        case 3: FilmRect = {(w - 320) / 2, (h - 240) / 2, (w + 320) / 2, (h + 240) / 2}; break;
-        default: FilmRect = {(w - fw) / 2, (h - fh) / 2, (w + fw) / 2, (h + fh) / 2}; break;
+      place_film(w, h);
+      if (film_panel_) {
+        MoveWindow(film_panel_, FilmRect.left, FilmRect.top, FilmRect.right - FilmRect.left,
+                   FilmRect.bottom - FilmRect.top, TRUE);
+        ShowWindow(film_panel_, SW_SHOWNA);
+        mciSendString(("window didudofilm handle " + std::to_string(reinterpret_cast<std::uintptr_t>(film_panel_)))
+                          .c_str(),
+                      nullptr, 0, nullptr);
+        mciSendString(("put didudofilm destination at 0 0 " + std::to_string(FilmRect.right - FilmRect.left) + " " +
+                       std::to_string(FilmRect.bottom - FilmRect.top))
+                          .c_str(),
+                      nullptr, 0, nullptr);
       }
+      mciSendString("play didudofilm notify", nullptr, 0, film_panel_);
+      // The film is shown to its end (its notice moves the show on); Timer2 looks again
+      // after its stated length.
+      char answer[32] = "";
+      mciSendString("status didudofilm length", answer, sizeof answer, nullptr);
+      long len = std::atol(answer);
+      if (len > 0) step = static_cast<UINT>(std::min<long>(len, 3600L * 1000));
     } else {
       skipped = name + " is of a kind the show does not know";
       continue;
@@ -297,11 +349,11 @@ void ShowForm::DrawFrame() {
     }
     picture_.Draw(dc, pic_x_, pic_y_);
   }
-  if (FilmOn) {
-    // The film device shows no pictures here: its place, framed, with its name.
-    FillRect(dc, &FilmRect, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
-    if (Opt.movie_status & 1) DrawEdge(dc, &FilmRect, EDGE_RAISED, BF_RECT);
-    draw_text(dc, FilmName, kNoticeFont, (FilmRect.left + FilmRect.right) / 2, (FilmRect.top + FilmRect.bottom) / 2, true);
+  if (FilmOn && (Opt.movie_status & 1)) {
+    // The film plays in its panel; the frame lies around it.
+    RECT frame = FilmRect;
+    InflateRect(&frame, 4, 4);
+    DrawEdge(dc, &frame, EDGE_RAISED, BF_RECT);
   }
   if (nothing && List.files.empty()) {
     FontChoice big{"Arial", 28, 0x00FFFF, 1};
@@ -358,6 +410,55 @@ void ShowForm::DrawFrame() {
   }
   if (!Notice.empty()) draw_text(dc, Notice, kNoticeFont, w / 2, h - 24, true);
   Redraw(all);
+}
+
+void ShowForm::place_film(int w, int h) {
+  int fw = w * Opt.movie_size / 100, fh = h * Opt.movie_size / 100;
+  switch (Opt.movie_ops) {
+    case 0: {
+      int x = static_cast<int>(forms::Rnd() * static_cast<float>(std::max(1, w - fw)));
+      int y = static_cast<int>(forms::Rnd() * static_cast<float>(std::max(1, h - fh)));
+      FilmRect = {x, y, x + fw, y + fh};
+      break;
+    }
+    case 2: FilmRect = {0, 0, w, h}; break;
+    case 3: {  // the film's own size
+      char where[64] = "";
+      int x = 0, y = 0, sw = 320, sh = 240;
+      if (mciSendString("where didudofilm source", where, sizeof where, nullptr) == 0)
+        std::sscanf(where, "%d %d %d %d", &x, &y, &sw, &sh);
+      sw = std::clamp(sw, 1, w), sh = std::clamp(sh, 1, h);
+      FilmRect = {(w - sw) / 2, (h - sh) / 2, (w - sw) / 2 + sw, (h - sh) / 2 + sh};
+      break;
+    }
+    default: FilmRect = {(w - fw) / 2, (h - fh) / 2, (w + fw) / 2, (h + fh) / 2}; break;
+  }
+}
+
+bool ShowForm::media_playing(const char* alias) {
+  char mode[32] = "";
+  return mciSendString((std::string("status ") + alias + " mode").c_str(), mode, sizeof mode, nullptr) == 0 &&
+         std::string(mode) == "playing";
+}
+
+void ShowForm::entry_due() {
+  // A film, or a sound the options wait for, that still plays keeps its turn.
+  bool waiting = (FilmOn && media_playing("didudofilm")) || (sound_wait_ && sound_open_ && media_playing("didudosound"));
+  if (waiting) {
+    Timer2.SetInterval(500);
+    return;
+  }
+  NextEntry();
+}
+
+void ShowForm::MediaEnded(WPARAM code, LPARAM device) {
+  if (code != MCI_NOTIFY_SUCCESSFUL || ending_) return;
+  auto id = static_cast<MCIDEVICEID>(device);
+  if (FilmOn && id == mciGetDeviceID("didudofilm")) {
+    NextEntry();
+  } else if (Opt.sound_status == 3 && sound_open_ && id == mciGetDeviceID("didudosound")) {
+    NextEntry();
+  }
 }
 
 void ShowForm::voice_timer() {

@@ -40,6 +40,9 @@ class ShowForm : public forms::Form {
   void TryEnd();
   // A key of the running show.
   void Key(int keycode);
+  // MM_MCINOTIFY from the film or sound device: a film's or awaited sound's real end
+  // moves the show on.
+  void MediaEnded(WPARAM code, LPARAM device);
 
  private:
   void close_media();
@@ -47,6 +50,10 @@ class ShowForm : public forms::Form {
   SIZE text_size(HDC dc, const std::string& text, const FontChoice& font);
   void draw_calendar(HDC dc, const RECT& clock_rect);
   void voice_timer();
+  // Timer2's work: the next entry, unless the film or the awaited sound still plays.
+  void entry_due();
+  bool media_playing(const char* alias);
+  void place_film(int w, int h);
 
   forms::Picture picture_, logo_picture_;
   StandardScreen screen_;
@@ -56,7 +63,9 @@ class ShowForm : public forms::Form {
   int pic_x_ = 0, pic_y_ = 0, pic_dx_ = 1, pic_dy_ = 1;
   int text_x_ = 0;
   POINT clock_random_{-1, -1}, calendar_random_{-1, -1};
+  HWND film_panel_ = nullptr;  // VSElastic1: the film plays inside it; it hears the media's notices
   bool sound_open_ = false;
+  bool sound_wait_ = false;  // "Wait to finish song" for a sound of no stated length
   bool ending_ = false;
   POINT last_mouse_{-1, -1};
 };

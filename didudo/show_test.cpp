@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "media/test_sounds.h"
+#include "gdi/pictures/av_fixtures.h"
+#include "media/film_fixtures.h"
 #include "ops.h"
 #include "screens.h"
 #include "settings.h"
@@ -131,27 +133,82 @@ TEST_F(DidudoRun, EmptyListShowsTheNoticeOverAStandardScreen) {
   EXPECT_GT(other, 100);   // the drawn screen and the instructions
 }
 
-// A film is shown (as a panel) for its stated length, then the next entry comes.
-TEST_F(DidudoRun, FilmIsShownForItsStatedLength) {
-  auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-  std::string avih = "avih" + u32(56) + u32(40000) + u32(0) + u32(0) + u32(0) + u32(75) + std::string(36, '\0');
-  write_win("C:\\FILMS\\CLIP.AVI", "RIFF" + u32(1000) + "AVI LIST" + u32(4 + 64) + "hdrl" + avih);
-  write_win("C:\\PICS\\RED.BMP", bmp(200, 150, 0xFF0000));
+// One of each kind in order: three films (AVI, MOV, MPG), each shown in the film panel
+// to its real end, then a picture of each kind a library reads; CAL and EPS are skipped.
+TEST_F(DidudoRun, ShowPlaysFilmsAndEveryPictureKind) {
+  film_fixtures::Spec avi, mov, mpg;
+  mov.format = "mov", mov.video = "mpeg4", mov.pix = AV_PIX_FMT_YUV420P, mov.audio = "pcm_s16le";
+  mpg.format = "mpeg", mpg.video = "mpeg1video", mpg.pix = AV_PIX_FMT_YUV420P, mpg.audio = "mp2";
+  mpg.fps = 25, mpg.frames = 25;
+  struct Film { const char* path; film_fixtures::Spec spec; } films[] = {
+      {"C:\\FILMS\\CLIP.AVI", avi}, {"C:\\FILMS\\CLIP.MOV", mov}, {"C:\\FILMS\\CLIP.MPG", mpg}};
+  for (const Film& f : films) {
+    write_win(f.path, "");
+    ASSERT_TRUE(film_fixtures::write_film(host(f.path).string(), f.spec)) << f.path;
+  }
+  auto plain = [](std::uint32_t c) { return [c](int, int) { return c; }; };
+  using av_fixtures::encode_picture;
+  struct Pic { const char* path; std::string bytes; std::uint32_t colour; } pics[] = {
+      {"C:\\PICS\\A.TGA", encode_picture("targa", AV_PIX_FMT_BGR24, 200, 150, plain(0xFF0000)), 0xFF0000},
+      {"C:\\PICS\\B.PCX", encode_picture("pcx", AV_PIX_FMT_RGB24, 200, 150, plain(0x00FF00)), 0x00FF00},
+      {"C:\\PICS\\C.TIF", encode_picture("tiff", AV_PIX_FMT_RGB24, 200, 150, plain(0x0000FF)), 0x0000FF},
+      {"C:\\PICS\\D.PSD", av_fixtures::make_psd(200, 150, plain(0xFFFF00)), 0xFFFF00},
+      {"C:\\PICS\\E.PCD", av_fixtures::make_pcd(200), 0},
+  };
   ShowList l;
-  l.interval = 10;
-  l.files = {"C:\\FILMS\\CLIP.AVI", "C:\\PICS\\RED.BMP"};
+  l.interval = 2;
+  for (const Film& f : films) l.files.push_back(f.path);
+  for (const Pic& p : pics) {
+    write_win(p.path, p.bytes);
+    l.files.push_back(p.path);
+  }
+  write_win("C:\\PICS\\F.CAL", "srcdocid: none\nrtype: 1\n");
+  write_win("C:\\PICS\\G.EPS", "%!PS-Adobe-3.0 EPSF-3.0\n");
+  l.files.push_back("C:\\PICS\\F.CAL");
+  l.files.push_back("C:\\PICS\\G.EPS");
   ASSERT_TRUE(WriteList(l));
-  options("BackGround=-1\r\nMovie Ops=1\r\nMovie Size=50\r\n");
-  std::string a = snap("a.png"), b = snap("b.png");
-  auto r = run_child("Didudo.Scr", {"/s"},
-                     "at 1500 snap " + a + "\nat 4000 snap " + b + "\nat 4500 key Space\nat 5000 expect-exit 0\n");
+  options("BackGround=-1\r\nOrder of Display=1\r\nMovie Ops=1\r\nMovie Size=50\r\nMovie Status=1\r\n"
+          "Clock Status=0\r\nLogo Status=-1\r\nMessage Status=0\r\n");
+  // Films of a second each from the start, then the pictures two seconds each.
+  const int film_at[] = {500, 1500, 2500}, pic_at[] = {4000, 6000, 8000, 10000, 12000};
+  std::string script;
+  for (int i = 0; i < 3; ++i) script += "at " + std::to_string(film_at[i]) + " snap " + snap(("f" + std::to_string(i) + ".png").c_str()) + "\n";
+  for (int i = 0; i < 5; ++i) script += "at " + std::to_string(pic_at[i]) + " snap " + snap(("p" + std::to_string(i) + ".png").c_str()) + "\n";
+  script += "at 13500 snap " + snap("again.png") + "\nat 14000 key Space\nat 15000 expect-exit 0\n";
+  auto r = run_child("Didudo.Scr", {"/s"}, script);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  auto pa = plat::testing::read_png(a), pb = plat::testing::read_png(b);
-  ASSERT_FALSE(pa.rgb.empty());
-  ASSERT_FALSE(pb.rgb.empty());
-  EXPECT_EQ(pa.at(pa.width / 4 + 10, pa.height / 4 + 10), 0x404040u);  // inside the film's panel
-  EXPECT_EQ(pb.at(pb.width / 2, pb.height / 2), 0xFF0000u);
-  EXPECT_EQ(count("play didudofilm"), 1);
+  auto film_colour = [](std::uint32_t c) {
+    for (std::uint32_t k : film_fixtures::kColours)
+      if (film_fixtures::near(c, k)) return true;
+    return false;
+  };
+  for (int i = 0; i < 3; ++i) {
+    auto p = plat::testing::read_png(snap(("f" + std::to_string(i) + ".png").c_str()));
+    ASSERT_FALSE(p.rgb.empty());
+    // The panel fills the middle half of the screen with the film; a frame lies round it.
+    for (auto [x, y] : {std::pair{p.width / 2, p.height / 2}, {p.width / 4 + 2, p.height / 4 + 2}, {p.width * 3 / 4 - 2, p.height * 3 / 4 - 2}})
+      EXPECT_TRUE(film_colour(p.at(x, y))) << films[i].path << " " << x << "," << y << " " << std::hex << p.at(x, y);
+    EXPECT_EQ(p.at(p.width / 4 - 20, p.height / 2), 0u) << films[i].path;
+    EXPECT_NE(p.at(p.width / 4 - 3, p.height / 2), 0u) << films[i].path;  // the frame
+  }
+  for (int i = 0; i < 5; ++i) {
+    auto p = plat::testing::read_png(snap(("p" + std::to_string(i) + ".png").c_str()));
+    ASSERT_FALSE(p.rgb.empty());
+    std::uint32_t c = p.at(p.width / 2, p.height / 2);
+    if (pics[i].colour) {
+      EXPECT_EQ(c, pics[i].colour) << pics[i].path;
+      EXPECT_EQ(p.at(p.width / 2 + 110, p.height / 2), 0u) << pics[i].path;  // beside the picture
+    } else {
+      EXPECT_GT(c & 0xFF, 150u) << pics[i].path;  // the light grey Photo CD picture, 768 wide
+      EXPECT_EQ(p.at(p.width / 2 + 380, p.height / 2), c) << pics[i].path;
+    }
+  }
+  // After the pictures the skipped kinds lead back to the first film.
+  auto again = plat::testing::read_png(snap("again.png"));
+  ASSERT_FALSE(again.rgb.empty());
+  EXPECT_TRUE(film_colour(again.at(again.width / 2, again.height / 2)));
+  EXPECT_EQ(count("play didudofilm notify"), 4);
+  EXPECT_GE(count("mci notify"), 3);
 }
 
 TEST_F(DidudoRun, SoundsPlayThroughTheMultimediaDevice) {

@@ -79,22 +79,6 @@ Kind KindOf(const std::string& path) {
   return Kind::Unknown;
 }
 
-long AviLengthMs(const std::string& head) {
-  auto le32 = [&](size_t at) {
-    return static_cast<unsigned long>(static_cast<unsigned char>(head[at])) |
-           static_cast<unsigned long>(static_cast<unsigned char>(head[at + 1])) << 8 |
-           static_cast<unsigned long>(static_cast<unsigned char>(head[at + 2])) << 16 |
-           static_cast<unsigned long>(static_cast<unsigned char>(head[at + 3])) << 24;
-  };
-  if (head.size() < 12 || head.compare(0, 4, "RIFF") != 0 || head.compare(8, 4, "AVI ") != 0) return 0;
-  size_t at = head.find("avih", 12);
-  // The chunk: its id, its size, then microseconds a frame and, 16 bytes on, the frames.
-  if (at == std::string::npos || at + 8 + 20 > head.size()) return 0;
-  unsigned long long us = le32(at + 8), frames = le32(at + 8 + 16);
-  unsigned long long ms = us * frames / 1000;
-  return ms > 24ULL * 3600 * 1000 ? 0 : static_cast<long>(ms);  // a day at most
-}
-
 std::string FileHead(const std::string& path) {
   HANDLE f = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) return "";

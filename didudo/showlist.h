@@ -33,9 +33,6 @@ bool WriteList(const ShowList& list, const std::string& path = ListPath());
 
 enum class Kind { Picture, Wave, Midi, Film, Unknown };
 Kind KindOf(const std::string& path);
-// A film's stated length in milliseconds from the opening bytes of an AVI file (its
-// main header: microseconds a frame × frames); 0 when they are no AVI header.
-long AviLengthMs(const std::string& head);
 // The opening 4 KB of a file ("" when it cannot be read).
 std::string FileHead(const std::string& path);
 

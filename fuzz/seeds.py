@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpora (corpus/<name>/): small inputs made here."""
+import base64
 import os
 import struct
 import zlib
@@ -447,3 +448,73 @@ put("midi_song", "smpte.mid", smf(0, 0xE728, [notes + end]))
 song = smf(0, 480, [tempo + notes + end])
 put("midi_song", "song.rmi", b"RIFF" + struct.pack("<I", 12 + len(song)) + b"RMIDdata" + struct.pack("<I", len(song)) + song)
 put("midi_song", "cut.mid", smf(0, 480, [tempo + notes + end])[:40])
+
+# Pictures for FFmpeg's decoders; the first byte picks the kind: 0 TGA, 1 PCX, 2 TIFF,
+# 3 PSD, 4 Photo CD.
+def tga(w, h, rle=False):
+    head = struct.pack("<BBBHHBHHHHBB", 0, 0, 10 if rle else 2, 0, 0, 0, 0, 0, w, h, 24, 0x20)
+    px = bytes([0, 0, 255]) * (w * h)
+    if rle:  # each row one run
+        px = b"".join(bytes([0x80 | (w - 1), 255, 0, 0]) for _ in range(h))
+    return head + px
+
+
+def pcx(w, h):
+    head = struct.pack("<BBBBHHHHHH", 10, 5, 1, 8, 0, 0, w - 1, h - 1, 72, 72) + bytes(48)
+    head += struct.pack("<BBHH", 0, 3, w + (w & 1), 1) + bytes(58)
+    row = b"".join(bytes([0xC0 | (w + (w & 1)), v]) for v in (255, 128, 0))
+    return head + row * h
+
+
+def psd(w, h):
+    head = b"8BPS" + struct.pack(">H6xHIIHH", 1, 3, h, w, 8, 3) + struct.pack(">IIIH", 0, 0, 0, 0)
+    return head + bytes([200]) * (w * h) + bytes([100]) * (w * h) + bytes([50]) * (w * h)
+
+
+put("av_picture", "plain.tga", b"\0" + tga(5, 3))
+put("av_picture", "rle.tga", b"\0" + tga(5, 3, rle=True))
+put("av_picture", "rle24.pcx", b"\1" + pcx(5, 3))
+# A TIFF written once through FFmpeg's encoder.
+put("av_picture", "rgb.tif", b"\2" + zlib.decompress(base64.b64decode(
+    "eNrz9NRicGNgYOBm+M8AREAIRCgcDgYQ9ACqYQRiGO2TWJZsaqlnbK5naGDAwMfwj4EFLA4GjBA2C4gJZTOBMCMzAzOQVgJiZiAbJM7awMDABmWD1AhC1XMAsShUHKRHDCpeBlQkDmVLgTAjK5itAcTSULYBiI9kpiEjE9CFDAwWUOcBANMoFTY=")))
+put("av_picture", "rgb.psd", b"\3" + psd(4, 3))
+put("av_picture", "header.pcd", b"\4" + bytes(0x800) + b"PCD_IPI" + bytes(0x700))
+
+
+# Films: an AVI laid out here (raw pictures with a PCM track, and MJPEG pictures from
+# the JPEG seed), and a QuickTime film (MPEG-4 pictures) and an MPEG-1 program stream
+# written once through FFmpeg by the film tests' helper (media/film_fixtures.h).
+def chunk(fourcc, data):
+    return fourcc + struct.pack("<I", len(data)) + data + (b"\0" if len(data) & 1 else b"")
+
+
+def riff_list(kind, data):
+    return chunk(b"LIST", kind + data)
+
+
+def avi(w, h, frames, codec=None, sound=False):
+    streams = 2 if sound else 1
+    avih = struct.pack("<IIIIIIIIII16x", 100000, 0, 0, 0x10, len(frames), 0, streams, 0, w, h)
+    handler, compression, bpp = (codec, codec, 24) if codec else (b"DIB ", 0, 24)
+    strh = b"vids" + handler + struct.pack("<IHHIIIIIIIIhhhh", 0, 0, 0, 0, 1, 10, 0, len(frames), 0, 0, 0, 0, 0, w, h)
+    comp = compression if isinstance(compression, int) else struct.unpack("<I", compression)[0]
+    strf = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bpp, comp, 0, 0, 0, 0, 0)
+    hdrl = chunk(b"avih", avih) + riff_list(b"strl", chunk(b"strh", strh) + chunk(b"strf", strf))
+    tag = b"00dc" if codec else b"00db"
+    movi = b"".join(chunk(tag, f) for f in frames)
+    if sound:
+        strh_a = b"auds" + bytes(4) + struct.pack("<IHHIIIIIIIIhhhh", 0, 0, 0, 0, 1, 8000, 0, 2400, 0, 0, 2, 0, 0, 0, 0)
+        hdrl += riff_list(b"strl", chunk(b"strh", strh_a) + chunk(b"strf", struct.pack("<HHIIHHH", 1, 1, 8000, 16000, 2, 16, 0)))
+        movi += chunk(b"01wb", struct.pack("<800h", *([3000, -3000] * 400)))
+    return b"RIFF" + struct.pack("<I", 4 + len(riff_list(b"hdrl", hdrl)) + len(riff_list(b"movi", movi))) + b"AVI " + \
+        riff_list(b"hdrl", hdrl) + riff_list(b"movi", movi)
+
+
+raw_frames = [bytes([k * 80, 0, 255 - k * 80]) * (4 * 2) for k in range(3)]
+put("film", "raw_sound.avi", avi(4, 2, raw_frames, sound=True))
+put("film", "raw.avi", avi(4, 2, raw_frames))
+put("film", "mjpeg.avi", avi(8, 8, [JPEGS["baseline.jpg"]] * 2, codec=b"MJPG"))
+put("film", "mpeg4.mov", zlib.decompress(base64.b64decode(
+    "eNp9UjtPAkEQngNRoxBBr0BDcSYUxvh+xNhpNIZCow0mJhae7BEIt6C3yxFtpNBEC1v/AJWd0UCNCfG3mPgjcHY5YMHH3O7N7Lcz387MLgDoaX51cckNA8AHLQ3DpSyxUO9SYnIA7Q3CQ6hq4XplJPRy4n9XsEi9Eq3Vq747BRuvVwI79hhUAfzDtFBwkcumboZAj/g/0XkONBCjK1qvV/96C/4VHw7GHTOH9inPyTP9P9nwXPj/nF/PDXsTIG4RzlDHLJvxboTHK2O1L0qyJhoGJf21z+AMwk1TLuYzxHaEQTO247Z635HgMQKFhJkntoVO2hPN5tOI6y6VpGqac20igkRFxzZUotFdk5sdHoiTFk+MOFZaKTnoxYliZhk/t9H+YJwRxadGL9ZctU17ewdHsvdihvFLoJn4o7E/JdoUjTizGGHyYZTL5UMMG0C9bUQENDhVxt9WAJFFZHwR2VUfJlrkmgGNx3tIwq1PT+Hydd90U+ubC6sbC8tLS4MYo4nUoozLK2vnhM9iQNgxrC6l4N6e1DruXXt7uocjlioo/nGc00XCxVVPPrOSA6FkA1NIYworMoVvCh10yg==")))
+put("film", "mpeg1.mpg", zlib.decompress(base64.b64decode(
+    "eNpjYGDcpcjAyMDYwJHOwMC4m4ETxFD8/+DBMyD3AUOrIQNz9UZBBub4iUD+ZkYGAeH//x9YANk7GDgYHIA0AwP//x9AmlH4k8hS/Zn7CxqwKGxAUfji0pT9pvsVsSgEKkJW+NNV0/s791mQwn3sIfz/R8EoGAWjYBSMglFADQAAF6J6OA==")))

@@ -19,8 +19,10 @@
 //  - cdaudio: a simulated drive. SAVERS_CDAUDIO unset or "none": no drive (open
 //    fails); "0": a drive without a disc; "N" or "N:ms": a disc of N tracks, each
 //    `ms` long (default 180000). Nothing is heard; positions are tracks (tmsf).
-//  - avivideo (.avi): until films play, a silent stand-in lasting SAVERS_MCI_PLAY_MS
-//    (default 30000).
+//  - avivideo (.avi, .mov, .qt, .qtw, .mpg, .mpeg, or "type avivideo"): films decoded
+//    through FFmpeg, their frames drawn into the device's window at its destination and
+//    their sound mixed in, paced by the clock; a file that is no film it can play gives
+//    MCIERR_INVALID_FILE (296) and a "film <file> <why>" event (media/film.h).
 // A play with "notify" posts MM_MCINOTIFY (MCI_NOTIFY_SUCCESSFUL, device id) to the
 // given window when it has really ended; stop and close cancel it.
 // Volume: SAVERS_AUXDEVS and SAVERS_MIDIDEVS give the device counts (default 1 each);

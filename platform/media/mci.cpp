@@ -16,6 +16,7 @@
 #include "kernel/state.h"
 #include "media/mci_device.h"
 #include "media/mixer.h"
+#include "media/film.h"
 #include "win_file.h"
 #include "win_media.h"
 #include "win_user.h"
@@ -351,6 +352,8 @@ struct Outcome {
 Outcome run(const std::string& command, std::string* answer, HWND notify) {
   const auto w = split(command);
   if (w.empty()) return {MCIERR_UNRECOGNIZED_COMMAND};
+  // Films have a device of their own.
+  if (auto film = plat::media::film_command(w, answer, notify)) return {*film};
   const std::string verb = lower(w[0]);
   Mci& m = mci();
   std::vector<std::unique_ptr<Device>> gone;  // closed outside the lock
@@ -473,6 +476,7 @@ MCIERROR mciSendString(LPCSTR command, LPSTR result, UINT result_size, HWND noti
 
 MCIDEVICEID mciGetDeviceID(LPCSTR device) {
   if (!device) return 0;
+  if (MCIDEVICEID film = plat::media::film_device_id(device)) return film;
   auto& m = plat::media::mci();
   std::lock_guard g(m.lock);
   auto* d = plat::media::find_device(m, device);

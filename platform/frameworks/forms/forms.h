@@ -155,7 +155,7 @@ class Picture {
   std::shared_ptr<Data> data_;
 };
 
-// A BMP, GIF, ICO, JPEG, PNG or WMF file (Windows path), its kind judged by its bytes; ""
+// A BMP, GIF, ICO, JPEG, PNG, WMF, TGA, PCX, TIFF, PSD or Photo CD file (Windows path), its kind judged by its bytes; ""
 // gives the empty picture. A missing file raises error 53, a file that is no picture
 // of those kinds (or a damaged one) error 481.
 Picture LoadPicture(const std::string& path);

@@ -391,11 +391,17 @@ Picture LoadPictureBytes(const std::string& bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   switch (plat::gdi::sniff_picture(data, bytes.size())) {
     case plat::gdi::PictureKind::Gif:
-    case plat::gdi::PictureKind::Jpeg: {
+    case plat::gdi::PictureKind::Jpeg:
+    case plat::gdi::PictureKind::Tga:
+    case plat::gdi::PictureKind::Pcx:
+    case plat::gdi::PictureKind::Tiff:
+    case plat::gdi::PictureKind::Psd:
+    case plat::gdi::PictureKind::Pcd: {
       plat::gdi::RasterPicture raster;
-      bool ok = plat::gdi::sniff_picture(data, bytes.size()) == plat::gdi::PictureKind::Gif
-                    ? plat::gdi::decode_gif(data, bytes.size(), raster)
-                    : plat::gdi::decode_jpeg(data, bytes.size(), raster);
+      const auto kind = plat::gdi::sniff_picture(data, bytes.size());
+      bool ok = kind == plat::gdi::PictureKind::Gif    ? plat::gdi::decode_gif(data, bytes.size(), raster)
+                : kind == plat::gdi::PictureKind::Jpeg ? plat::gdi::decode_jpeg(data, bytes.size(), raster)
+                                                       : plat::gdi::decode_av_picture(data, bytes.size(), kind, raster);
       HBITMAP bmp = ok ? plat::gdi::bitmap_from_raster(raster) : nullptr;
       if (!bmp) Raise(481);
       Picture p = Picture::FromBitmap(bmp);

@@ -1,5 +1,5 @@
-// Picture files from outside: JPEG (libjpeg-turbo) and GIF (giflib) become raster
-// pictures, Windows metafiles (placeable or plain) are checked and played onto a DC.
+// Picture files from outside: JPEG (libjpeg-turbo), GIF (giflib) and TGA, PCX, TIFF,
+// PSD and Photo CD (FFmpeg's decoders) become raster pictures, Windows metafiles (placeable or plain) are checked and played onto a DC.
 // Every reader works on bytes in memory, refuses anything damaged, truncated or beyond
 // the size rule for outside pictures, and never ends the process.
 #pragma once
@@ -26,6 +26,9 @@ bool decode_jpeg(const std::uint8_t* data, std::size_t size, RasterPicture& out)
 // control block's transparent index (and the screen around the image, when the image
 // has one) becomes transparent.
 bool decode_gif(const std::uint8_t* data, std::size_t size, RasterPicture& out);
+
+// The header of 32-bit top-down rows of 0x00RRGGBB pixels, w × h.
+BITMAPINFO rgb32_info(int w, int h);
 
 // A device-dependent bitmap of the screen's format holding the picture's pixels.
 HBITMAP bitmap_from_raster(const RasterPicture& pic);
@@ -56,7 +59,12 @@ class WinMetafile {
 };
 
 // What a picture file's bytes hold, judged by their first bytes.
-enum class PictureKind { Unknown, Bmp, Ico, Gif, Jpeg, Wmf };
+// TGA has no signature: a header of a known image type, colour depth and size counts.
+enum class PictureKind { Unknown, Bmp, Ico, Gif, Jpeg, Wmf, Tiff, Psd, Pcx, Pcd, Tga };
 PictureKind sniff_picture(const std::uint8_t* data, std::size_t size);
+
+// A picture of the kinds FFmpeg decodes (Tga, Pcx, Tiff, Psd, Pcd): the first image,
+// without its alpha channel.
+bool decode_av_picture(const std::uint8_t* data, std::size_t size, PictureKind kind, RasterPicture& out);
 
 }  // namespace plat::gdi

@@ -205,15 +205,20 @@ bool decode_gif(const std::uint8_t* data, std::size_t size, RasterPicture& out) 
   return true;
 }
 
-HBITMAP bitmap_from_raster(const RasterPicture& pic) {
-  if (!picture_size_ok(pic.w, pic.h) || pic.pixels.size() != static_cast<std::size_t>(pic.w) * pic.h) return nullptr;
+BITMAPINFO rgb32_info(int w, int h) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = pic.w;
-  bi.bmiHeader.biHeight = -pic.h;  // top-down rows
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down rows
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
+HBITMAP bitmap_from_raster(const RasterPicture& pic) {
+  if (!picture_size_ok(pic.w, pic.h) || pic.pixels.size() != static_cast<std::size_t>(pic.w) * pic.h) return nullptr;
+  BITMAPINFO bi = rgb32_info(pic.w, pic.h);
   return CreateDIBitmap(nullptr, &bi.bmiHeader, CBM_INIT, pic.pixels.data(), &bi, DIB_RGB_COLORS);
 }
 
@@ -242,6 +247,15 @@ PictureKind sniff_picture(const std::uint8_t* d, std::size_t size) {
   if (size >= 18 && (d[0] == 1 || d[0] == 2) && d[1] == 0 && d[2] == 9 && d[3] == 0 && d[4] == 0 &&
       (d[5] == 1 || d[5] == 3))
     return PictureKind::Wmf;
+  if (size >= 8 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0)) return PictureKind::Tiff;
+  if (size >= 26 && std::memcmp(d, "8BPS\0\1", 6) == 0) return PictureKind::Psd;
+  if (size > 128 && d[0] == 0x0A && d[1] <= 5 && d[2] <= 1 && (d[3] == 1 || d[3] == 2 || d[3] == 4 || d[3] == 8))
+    return PictureKind::Pcx;
+  if (size >= 0x800 + 7 && std::memcmp(d + 0x800, "PCD_IPI", 7) == 0) return PictureKind::Pcd;
+  // TGA: colour map type 0 or 1, an image type FFmpeg knows, a nonzero size, a depth.
+  if (size >= 18 && d[1] <= 1 && (d[2] == 1 || d[2] == 2 || d[2] == 3 || d[2] == 9 || d[2] == 10 || d[2] == 11) &&
+      (d[12] | d[13]) && (d[14] | d[15]) && (d[16] == 8 || d[16] == 15 || d[16] == 16 || d[16] == 24 || d[16] == 32))
+    return PictureKind::Tga;
   return PictureKind::Unknown;
 }
 
