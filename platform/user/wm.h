@@ -59,6 +59,7 @@ struct Window {
   std::vector<std::uint8_t> extra;
   int extra_size = 0;           // cbWndExtra as registered
   std::string text;
+  HICON icons[2] = {};          // WM_SETICON: ICON_SMALL, ICON_BIG
   std::map<std::string, HANDLE> props;
   Queue* queue = nullptr;
   DWORD tid = 0;

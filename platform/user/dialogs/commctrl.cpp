@@ -8,6 +8,7 @@
 
 #include "user/dialogs/common.h"
 #include "user/dialogs/dialogs.h"
+#include "win_resource.h"
 
 namespace plat::dlg {
 
@@ -657,6 +658,11 @@ class Tab final : public Control {
         InvalidateRect(hwnd_, nullptr, FALSE);
         return msg == TCM_SETCURSEL ? old : 0;
       }
+      case kTabSetIcon:
+        if (!valid(static_cast<int>(wp))) return FALSE;
+        items_[wp].icon = reinterpret_cast<HICON>(lp);
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return TRUE;
       case TCM_GETITEMRECT:
         if (!valid(static_cast<int>(wp)) || !lp) return FALSE;
         *reinterpret_cast<RECT*>(lp) = item_rect(static_cast<int>(wp));
@@ -688,6 +694,7 @@ class Tab final : public Control {
     std::string text;
     int image = -1;
     LPARAM param = 0;
+    HICON icon = nullptr;
   };
 
   int count() const { return static_cast<int>(items_.size()); }
@@ -718,7 +725,7 @@ class Tab final : public Control {
     std::vector<int> row_of;
     int x = 2, row = 0;
     for (const Item& item : items_) {
-      int w = text_size(dc, font_, item.text).cx + 12;
+      int w = tab_width(dc, font_, item.text, item.icon != nullptr);
       if (multi && x > 2 && x + w > rc.right - 2) {
         x = 2;
         ++row;
@@ -787,6 +794,11 @@ class Tab final : public Control {
       fill(dc, r.right - 2, r.top + 1, r.right - 1, r.bottom, sys(COLOR_BTNSHADOW));
       if (sel) fill(dc, r.left + 1, r.bottom - 1, r.right - 2, r.bottom + 1, sys(COLOR_BTNFACE));
       RECT tr = r;
+      if (HICON icon = items_[static_cast<std::size_t>(i)].icon) {
+        DrawIconEx(dc, r.left + 6, r.top + (height(r) - kTabIcon) / 2, icon, kTabIcon, kTabIcon, 0, nullptr,
+                   DI_NORMAL);
+        tr.left += 6 + kTabIcon;
+      }
       draw_label(dc, font_, items_[static_cast<std::size_t>(i)].text, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                  IsWindowEnabled(hwnd_) != 0, sys(COLOR_BTNTEXT));
       if (sel && focused_) {
