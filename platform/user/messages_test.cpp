@@ -238,6 +238,19 @@ TEST_F(Messages, ACaptionedWindowIsPlacedWithItsCaptionOnTheScreen) {
     EXPECT_EQ(r.bottom - r.top, c.h);
     DestroyWindow(h);
   }
+  // Moved before it shows (a form centred by its program) it is placed the same way;
+  // once shown, it goes where it is moved.
+  HWND form = make("F", WS_POPUP | WS_CAPTION, nullptr, 0, 0, 780, 580);
+  MoveWindow(form, 10, -50, 780, 580, TRUE);
+  RECT fr;
+  GetWindowRect(form, &fr);
+  EXPECT_EQ(fr.left, 10);
+  EXPECT_EQ(fr.top, 0);
+  ShowWindow(form, SW_SHOW);
+  MoveWindow(form, 10, -50, 780, 580, TRUE);
+  GetWindowRect(form, &fr);
+  EXPECT_EQ(fr.top, -50);
+  DestroyWindow(form);
   HWND parent = make("P", WS_POPUP, nullptr, 0, 0, 200, 200);
   HWND child = make("C", WS_CHILD | WS_CAPTION, parent, -20, -30, 300, 300);
   RECT r;

@@ -98,12 +98,7 @@ std::shared_ptr<Window> set_up_window(const CreateTarget& target, CREATESTRUCT& 
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 0;
   }
-  if (!child && (style & WS_CAPTION) == WS_CAPTION) {
-    // A window with a caption is placed inside the screen where it fits, and one larger
-    // than the screen at its top-left corner: its caption stays on the screen.
-    x = std::max(0, std::min(x, si.width - std::max(width, 0)));
-    y = std::max(0, std::min(y, si.height - std::max(height, 0)));
-  }
+  if (!child) keep_caption_on_screen(style, x, y, width, height);
   w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
   if (style & WS_MINIMIZE) w->minimized = true;
   t.windows[reinterpret_cast<std::uintptr_t>(w->h)] = w;

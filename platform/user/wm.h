@@ -164,6 +164,10 @@ std::shared_ptr<Window> get(HWND h);
 Window* find(HWND h);           // with tree_mutex held
 Window* desktop();
 bool is_top_level(const Window* w);
+// Where a top-level window of `style` being placed goes: a window with a caption inside
+// the screen where it fits, and one larger than the screen at its top-left corner, so
+// its caption stays on the screen.
+void keep_caption_on_screen(DWORD style, int& x, int& y, int width, int height);
 Window* top_level_of(Window* w);
 // With tree_mutex held: takes w out of its parent's child list; puts it back in the
 // z-order (`after` null = top, HWND_BOTTOM = bottom, else right behind that sibling).

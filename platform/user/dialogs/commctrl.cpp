@@ -116,14 +116,23 @@ class TrackBar final : public Control {
           dragging_ = true;
           grab_ = p - (t0 + t1) / 2;
         } else {
+          // A page towards the pointer now, and more while the button is held, until
+          // the thumb reaches the pointer.
           paging_ = true;
-          bool up = p < t0;
-          move_to(up ? pos_ - page_ : pos_ + page_);
-          send(up ? TB_PAGEUP : TB_PAGEDOWN, 0);
+          page_to_ = p;
+          page_toward_pointer();
+          SetTimer(hwnd_, kPageRepeat, 400, nullptr);
         }
         return 0;
       }
+      case WM_TIMER:
+        if (wp == kPageRepeat && paging_) {
+          SetTimer(hwnd_, kPageRepeat, 50, nullptr);
+          page_toward_pointer();
+        }
+        return 0;
       case WM_MOUSEMOVE:
+        if (paging_) page_to_ = along(lp);
         if (dragging_) {
           int v = value_at(along(lp) - grab_);
           if (v != pos_) {
@@ -136,6 +145,7 @@ class TrackBar final : public Control {
         if (dragging_ || paging_) {
           bool was_drag = dragging_;
           dragging_ = paging_ = false;
+          KillTimer(hwnd_, kPageRepeat);
           ReleaseCapture();
           if (was_drag) send(TB_THUMBPOSITION, pos_);
           send(TB_ENDTRACK, 0);
@@ -149,6 +159,18 @@ class TrackBar final : public Control {
  private:
   bool vert() const { return (style() & TBS_VERT) != 0; }
   int along(LPARAM lp) const { return vert() ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp); }
+
+  static constexpr UINT_PTR kPageRepeat = 0x5C02;
+
+  // One page towards the held pointer, unless the thumb is already under it.
+  void page_toward_pointer() {
+    RECT t = thumb();
+    int t0 = vert() ? t.top : t.left, t1 = vert() ? t.bottom : t.right;
+    if (page_to_ >= t0 && page_to_ < t1) return;
+    bool up = page_to_ < t0;
+    move_to(up ? pos_ - page_ : pos_ + page_);
+    send(up ? TB_PAGEUP : TB_PAGEDOWN, 0);
+  }
 
   void range_changed(bool redraw) {
     pos_ = std::clamp(pos_, min_, max_);
@@ -238,7 +260,7 @@ class TrackBar final : public Control {
     }
   }
 
-  int min_ = 0, max_ = 100, pos_ = 0, line_ = 1, page_ = 20, freq_ = 1, grab_ = 0;
+  int min_ = 0, max_ = 100, pos_ = 0, line_ = 1, page_ = 20, freq_ = 1, grab_ = 0, page_to_ = 0;
   std::vector<int> tics_;
   bool focused_ = false, dragging_ = false, paging_ = false, key_down_ = false;
 };

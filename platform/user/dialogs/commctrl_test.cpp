@@ -118,6 +118,31 @@ TEST_F(ControlsTest, TrackBarMovesAndNotifies) {
   EXPECT_EQ(g_notes[0].msg, WM_HSCROLL);
 }
 
+TEST_F(ControlsTest, AClickOnTheTrackPagesTowardsThePointerWhileHeld) {
+  // A press beside the thumb pages once at once, then again and again while the button
+  // is held, until the thumb lies under the pointer; the release ends the tracking.
+  HWND tb = child(TRACKBAR_CLASS, TBS_AUTOTICKS, 3, 200, 30);
+  ASSERT_TRUE(tb);
+  SendMessage(tb, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+  SendMessage(tb, TBM_SETPAGESIZE, 0, 10);
+  SendMessage(tb, TBM_SETPOS, TRUE, 0);
+  const LPARAM at = MAKELPARAM(160, 15);  // about 83 on the channel
+  SendMessage(tb, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 10);
+  SetTimer(host_, 99, 2000, nullptr);
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
+    DispatchMessage(&m);
+  KillTimer(host_, 99);
+  EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 80);  // the thumb over 83 stops it
+  SendMessage(tb, WM_LBUTTONUP, 0, at);
+  ASSERT_FALSE(g_notes.empty());
+  EXPECT_EQ(g_notes.back().code, TB_ENDTRACK);
+  int pages = 0;
+  for (const Note& n : g_notes) pages += n.code == TB_PAGEDOWN;
+  EXPECT_EQ(pages, 8);
+}
+
 TEST_F(ControlsTest, UpDownWithBuddyAndDefaultRange) {
   HWND edit = child("EDIT", WS_BORDER, 3, 60, 20);
   HWND ud = CreateUpDownControl(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT, 0, 0, 16,
