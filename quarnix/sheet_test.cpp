@@ -236,9 +236,11 @@ TEST_F(SheetTest, ModuleResetAndHelp) {
                        "at 110 dlg select 100 80\n"
                        "at 120 dlg click 1087\n"   // reset
                        "at 130 dlg click 1298\n"   // help contents
+                       "at 135 dlg click 1\n"      // the box saying the help file is not there
                        "at 140 dlg select " + kTabs + " 15\n"
                        "at 150 dlg click 1084\n"   // Star on
                        "at 160 dlg click 1298\n"
+                       "at 170 dlg click 1\n"
                        "at 200 dlg click 1\n";
   ASSERT_EQ(run(script), 0);
   EXPECT_EQ(registry_dword(HKEY_CURRENT_USER, Scheme("Scratch", "Modules\\Star"), "Control0"), 20u);

@@ -91,10 +91,41 @@ TEST_F(ShellTest, HelpRecordsTheControlsTopic) {
   WinHelp(w, "Kwentray.hlp", HELP_WM_HELP, reinterpret_cast<ULONG_PTR>(pairs));
   WinHelp(w, "Kwentray.hlp", HELP_CONTEXT, 6);
   WinHelp(w, "Kwentray.hlp", HELP_KEY, reinterpret_cast<ULONG_PTR>("Power Settings"));
-  EXPECT_EQ(events(), (std::vector<std::string>{"winhelp Kwentray.hlp control 2004 topic 25",
-                                                "winhelp Kwentray.hlp control 9 topic none",
-                                                "winhelp Kwentray.hlp topic 6",
-                                                "winhelp Kwentray.hlp key Power Settings"}));
+  std::vector<std::string> asked;
+  for (const std::string& e : events())
+    if (e.rfind("winhelp", 0) == 0) asked.push_back(e);
+  EXPECT_EQ(asked, (std::vector<std::string>{"winhelp Kwentray.hlp control 2004 topic 25",
+                                             "winhelp Kwentray.hlp control 9 topic none",
+                                             "winhelp Kwentray.hlp topic 6",
+                                             "winhelp Kwentray.hlp key Power Settings"}));
+}
+
+TEST_F(ShellTest, HelpWithoutItsFileSaysSoInAMessageBox) {
+  // Every request for a help file that is not there shows a box naming the file (it
+  // answers by itself headless); a file that is there, found as given, beside the
+  // program or in the Windows folders, and the end of help show none.
+  HWND w = window();
+  auto boxes = [&] {
+    std::vector<std::string> out;
+    for (const std::string& e : events())
+      if (e.rfind("messagebox", 0) == 0) out.push_back(e);
+    return out;
+  };
+  WinHelp(w, "Kwentray.hlp", HELP_CONTEXT, 6);
+  WinHelp(w, "C:\\WINDOWS\\ORVANEDSP.HLP", HELP_CONTENTS, 0);
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "messagebox Help | Cannot find the help file Kwentray.hlp. -> IDOK",
+                         "messagebox Help | Cannot find the help file C:\\WINDOWS\\ORVANEDSP.HLP. -> IDOK"}));
+  for (const char* f : {"C:\\WINDOWS\\ORVANEDSP.HLP", "C:\\WINDOWS\\SYSTEM\\Kwentray.hlp"}) {
+    HANDLE h = CreateFile(f, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << f;
+    CloseHandle(h);
+  }
+  WinHelp(w, "Kwentray.hlp", HELP_CONTEXT, 6);
+  WinHelp(w, "C:\\WINDOWS\\ORVANEDSP.HLP", HELP_KEY, reinterpret_cast<ULONG_PTR>("Main"));
+  WinHelp(w, "Missing.hlp", HELP_QUIT, 0);
+  EXPECT_EQ(boxes().size(), 2u);
+  EXPECT_EQ(events().back(), "winhelp quit");
 }
 
 TEST_F(ShellTest, ChangeNoticesAreRecorded) {

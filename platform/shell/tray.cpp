@@ -1,6 +1,5 @@
 // The notification-area icon: a recorded list of icons whose callback messages a script
-// can send, shown in the desktop's system tray on an X11 display; Windows help as an
-// event.
+// can send, shown in the desktop's system tray on an X11 display.
 #include "shell/tray.h"
 
 #include <cstring>
@@ -117,32 +116,6 @@ int tray_icon_count() {
 }
 
 }  // namespace plat::shell
-
-BOOL WinHelp(HWND hwnd, LPCSTR file, UINT command, ULONG_PTR data) {
-  std::string name = file ? file : "";
-  if (command == HELP_WM_HELP || command == HELP_CONTEXTMENU) {
-    // The control's topic from the (id, topic) pairs; nothing when it has none.
-    const DWORD* pairs = reinterpret_cast<const DWORD*>(data);
-    int id = static_cast<int>(GetWindowLongPtr(hwnd, GWLP_ID));
-    std::string topic = "none";
-    for (int i = 0; pairs && i < 512 && (pairs[i] || pairs[i + 1]); i += 2)
-      if (static_cast<int>(pairs[i]) == id) {
-        topic = std::to_string(pairs[i + 1]);
-        break;
-      }
-    plat::event("winhelp " + name + " control " + std::to_string(id) + " topic " + topic);
-  } else if (command == HELP_CONTEXT || command == HELP_CONTEXTPOPUP) {
-    plat::event("winhelp " + name + " topic " + std::to_string(data));
-  } else if (command == HELP_KEY) {
-    const char* key = reinterpret_cast<const char*>(data);
-    plat::event("winhelp " + name + " key " + (key ? key : ""));
-  } else if (command == HELP_QUIT) {
-    plat::event("winhelp quit");
-  } else {
-    plat::event("winhelp " + name + " command " + std::to_string(command));
-  }
-  return TRUE;
-}
 
 void SHChangeNotify(LONG event, UINT flags, LPCVOID item1, LPCVOID) {
   std::string what = event == SHCNE_ASSOCCHANGED ? "assoc" : event == SHCNE_UPDATEDIR ? "updatedir" : std::to_string(event);

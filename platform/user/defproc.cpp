@@ -186,6 +186,16 @@ LRESULT CALLBACK DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       return static_cast<LRESULT>(n);
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETICON: {
+      // The caption shows the small icon, else the big one scaled down.
+      if (wp != ICON_SMALL && wp != ICON_BIG) return 0;
+      HICON old = w->icons[wp];
+      w->icons[wp] = reinterpret_cast<HICON>(lp);
+      if (!(w->style & WS_CHILD)) draw_frame(w.get());
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+      return wp == ICON_SMALL || wp == ICON_BIG ? reinterpret_cast<LRESULT>(w->icons[wp]) : 0;
     case WM_WINDOWPOSCHANGED: {
       auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
       if (!pos) return 0;

@@ -7,6 +7,7 @@
 #include "gdi/syscolors.h"
 #include "win_font.h"
 #include "win_gdi.h"
+#include "win_resource.h"
 
 namespace plat::user::frame {
 
@@ -40,7 +41,7 @@ RECT caption_rect(SIZE size, DWORD style, DWORD ex) {
   return RECT{b, b, size.cx - b, b + caption_height(ex)};
 }
 
-void paint(HDC dc, SIZE size, DWORD style, DWORD ex, bool active, const std::string& title) {
+void paint(HDC dc, SIZE size, DWORD style, DWORD ex, bool active, const std::string& title, HICON icon) {
   using gdi::sys_color;
   auto fill = [&](LONG l, LONG t, LONG r, LONG b, COLORREF c) {
     gdi::fill_solid(dc, RECT{l, t, r, b}, c);
@@ -73,6 +74,12 @@ void paint(HDC dc, SIZE size, DWORD style, DWORD ex, bool active, const std::str
       }
       text_right = b.left - 2;
     }
+    int text_left = cap.left + 4;
+    if (icon && !(ex & WS_EX_TOOLWINDOW)) {
+      DrawIconEx(dc, cap.left + 2, cap.top + (ch - 1 - kCaptionIcon) / 2, icon, kCaptionIcon, kCaptionIcon, 0,
+                 nullptr, DI_NORMAL);
+      text_left = cap.left + 2 + kCaptionIcon + 3;
+    }
     if (!title.empty()) {
       LOGFONT lf{};
       lf.lfHeight = -11;
@@ -82,7 +89,7 @@ void paint(HDC dc, SIZE size, DWORD style, DWORD ex, bool active, const std::str
       HGDIOBJ old = f ? SelectObject(dc, f) : nullptr;
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, sys_color(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-      RECT tr{cap.left + 4, cap.top, text_right, cap.bottom};
+      RECT tr{text_left, cap.top, text_right, cap.bottom};
       DrawTextA(dc, title.c_str(), -1, &tr,
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
       if (old) SelectObject(dc, old);

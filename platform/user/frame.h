@@ -27,8 +27,12 @@ RECT insets(DWORD style, DWORD ex_style);
 // The caption bar with the line under it, in window coordinates (empty without one).
 RECT caption_rect(SIZE size, DWORD style, DWORD ex_style);
 
+inline constexpr int kCaptionIcon = 16;  // the small icon at the caption's left (SM_CXSMICON)
+
 // Paints the frame of a window of `size` (window coordinates, the client area left
-// alone by the DC's clipping): borders, bevels, caption with close box and title.
-void paint(HDC dc, SIZE size, DWORD style, DWORD ex_style, bool active, const std::string& title);
+// alone by the DC's clipping): borders, bevels, caption with its icon (when there is
+// one), close box and title.
+void paint(HDC dc, SIZE size, DWORD style, DWORD ex_style, bool active, const std::string& title,
+           HICON icon = nullptr);
 
 }  // namespace plat::user::frame

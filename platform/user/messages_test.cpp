@@ -212,6 +212,53 @@ TEST_F(Messages, CreateSeesTheCompletedRequestAndTheParentHearsOfTheChild) {
                                                  "P:PARENTNOTIFY", "C:SIZE", "C:MOVE"}));
 }
 
+TEST_F(Messages, ACaptionedWindowIsPlacedWithItsCaptionOnTheScreen) {
+  // The screen is 800 x 600: a captioned window that would stick out is moved inside,
+  // one larger than the screen goes to its top-left corner with its size kept;
+  // windows without a caption and children stay where they are asked to be.
+  struct Case {
+    DWORD style;
+    int x, y, w, h;
+    POINT want;
+  } cases[] = {
+      {WS_POPUP | WS_CAPTION | WS_SYSMENU, 10, -50, 780, 580, {10, 0}},  // centred on a smaller screen
+      {WS_OVERLAPPEDWINDOW, -40, -60, 900, 700, {0, 0}},
+      {WS_POPUP | WS_CAPTION, 700, 500, 300, 200, {500, 400}},
+      {WS_POPUP | WS_CAPTION, 100, 50, 300, 200, {100, 50}},
+      {WS_POPUP, -50, -40, 900, 700, {-50, -40}},
+  };
+  for (const Case& c : cases) {
+    HWND h = make("W", c.style, nullptr, c.x, c.y, c.w, c.h);
+    ASSERT_TRUE(h);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, c.want.x) << c.x << "," << c.y;
+    EXPECT_EQ(r.top, c.want.y) << c.x << "," << c.y;
+    EXPECT_EQ(r.right - r.left, c.w);
+    EXPECT_EQ(r.bottom - r.top, c.h);
+    DestroyWindow(h);
+  }
+  // Moved before it shows (a form centred by its program) it is placed the same way;
+  // once shown, it goes where it is moved.
+  HWND form = make("F", WS_POPUP | WS_CAPTION, nullptr, 0, 0, 780, 580);
+  MoveWindow(form, 10, -50, 780, 580, TRUE);
+  RECT fr;
+  GetWindowRect(form, &fr);
+  EXPECT_EQ(fr.left, 10);
+  EXPECT_EQ(fr.top, 0);
+  ShowWindow(form, SW_SHOW);
+  MoveWindow(form, 10, -50, 780, 580, TRUE);
+  GetWindowRect(form, &fr);
+  EXPECT_EQ(fr.top, -50);
+  DestroyWindow(form);
+  HWND parent = make("P", WS_POPUP, nullptr, 0, 0, 200, 200);
+  HWND child = make("C", WS_CHILD | WS_CAPTION, parent, -20, -30, 300, 300);
+  RECT r;
+  GetWindowRect(child, &r);
+  EXPECT_EQ(r.left, -20);
+  EXPECT_EQ(r.top, -30);
+}
+
 TEST_F(Messages, PaintComesOnlyWhenNothingElseWaits) {
   HWND h = make("A", WS_POPUP | WS_VISIBLE);
   pump();

@@ -272,7 +272,7 @@ void draw_frame(Window* w) {
   if (h) DeleteObject(h);
   if (!dc) return;
   frame::paint(dc, SIZE{wr.right, wr.bottom}, w->style, w->ex_style, w->active_caption,
-               w->text);
+               w->text, w->icons[ICON_SMALL] ? w->icons[ICON_SMALL] : w->icons[ICON_BIG]);
   DeleteDC(dc);
 }
 

@@ -98,6 +98,7 @@ std::shared_ptr<Window> set_up_window(const CreateTarget& target, CREATESTRUCT& 
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 0;
   }
+  if (!child) keep_caption_on_screen(style, x, y, width, height);
   w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
   if (style & WS_MINIMIZE) w->minimized = true;
   t.windows[reinterpret_cast<std::uintptr_t>(w->h)] = w;

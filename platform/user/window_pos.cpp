@@ -85,6 +85,13 @@ void compute_client(const std::shared_ptr<Window>& w) {
   w->client = c;
 }
 
+void keep_caption_on_screen(DWORD style, int& x, int& y, int width, int height) {
+  if ((style & WS_CAPTION) != WS_CAPTION) return;
+  auto si = plat::gdi::screen_info();
+  x = std::max(0, std::min(x, si.width - std::max(width, 0)));
+  y = std::max(0, std::min(y, si.height - std::max(height, 0)));
+}
+
 BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx, int cy,
              UINT flags) {
   if (!w || w->dead || w->is_desktop) return FALSE;
@@ -109,6 +116,9 @@ BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx,
   }
   wp.cx = std::max(wp.cx, 0);
   wp.cy = std::max(wp.cy, 0);
+  // A window still being placed (not yet shown) keeps its caption on the screen.
+  if (top && !(w->style & WS_VISIBLE) && !(flags & SWP_NOMOVE))
+    keep_caption_on_screen(w->style, wp.x, wp.y, wp.cx, wp.cy);
 
   Region old_vis;
   RECT old_rect;

@@ -59,6 +59,7 @@ struct Window {
   std::vector<std::uint8_t> extra;
   int extra_size = 0;           // cbWndExtra as registered
   std::string text;
+  HICON icons[2] = {};          // WM_SETICON: ICON_SMALL, ICON_BIG
   std::map<std::string, HANDLE> props;
   Queue* queue = nullptr;
   DWORD tid = 0;
@@ -163,6 +164,10 @@ std::shared_ptr<Window> get(HWND h);
 Window* find(HWND h);           // with tree_mutex held
 Window* desktop();
 bool is_top_level(const Window* w);
+// Where a top-level window of `style` being placed goes: a window with a caption inside
+// the screen where it fits, and one larger than the screen at its top-left corner, so
+// its caption stays on the screen.
+void keep_caption_on_screen(DWORD style, int& x, int& y, int width, int height);
 Window* top_level_of(Window* w);
 // With tree_mutex held: takes w out of its parent's child list; puts it back in the
 // z-order (`after` null = top, HWND_BOTTOM = bottom, else right behind that sibling).

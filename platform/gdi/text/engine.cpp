@@ -115,8 +115,7 @@ FileFace* open_file(const std::string& path) {
 }
 
 struct Glyph {
-  int advance = 0;  // in 1/64 pixel
-  int left = 0, top = 0, w = 0, h = 0;
+  int advance = 0, left = 0, top = 0, w = 0, h = 0;
   std::vector<std::uint8_t> bits;
 };
 
@@ -128,7 +127,7 @@ class GlyphSet {
   GlyphSet(FileFace* file, double xppem, double yppem, int bold_px, bool oblique, bool byte_codes,
            bool linear_advances)
       : file_(file), bold_px_(bold_px), oblique_(oblique), byte_codes_(byte_codes),
-        linear_advances_(linear_advances), widening_(yppem / xppem) {
+        linear_advances_(linear_advances) {
     if (FT_New_Size(file_->face, &size_) != 0) {
       size_ = nullptr;
       return;
@@ -178,13 +177,8 @@ class GlyphSet {
     if (FT_Load_Glyph(f, gi, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return;
     FT_GlyphSlot slot = f->glyph;
     if (oblique_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
-    if (linear_advances_) {
-      g.advance = static_cast<int>((slot->linearHoriAdvance + 512) >> 10);
-      // A narrowed face keeps its word spaces as wide as before the narrowing.
-      if (c == U' ' || c == U'\u00A0') g.advance = static_cast<int>(std::lround(g.advance * widening_));
-    } else {
-      g.advance = static_cast<int>((slot->advance.x + 32) >> 6) * 64;
-    }
+    g.advance = linear_advances_ ? static_cast<int>((slot->linearHoriAdvance + 0x8000) >> 16)
+                                 : static_cast<int>((slot->advance.x + 32) >> 6);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -208,7 +202,7 @@ class GlyphSet {
         }
       }
     }
-    g.advance += bold_px_ * 64;
+    g.advance += bold_px_;
   }
 
   const Glyph* remember(char32_t c, const Glyph* g) {
@@ -223,8 +217,7 @@ class GlyphSet {
   int bold_px_;
   bool oblique_;
   bool byte_codes_;
-  bool linear_advances_;  // unhinted advances, kept in fractions (narrowed stand-ins)
-  double widening_;       // undoes the narrowing (spaces)
+  bool linear_advances_;  // unhinted advances, rounded (narrowed stand-ins)
   std::unordered_map<char32_t, Glyph> cache_;
 };
 
@@ -255,7 +248,7 @@ std::shared_ptr<GlyphSet> glyph_set(const std::string& path, FileFace* ff, doubl
 int iround(double v) { return static_cast<int>(std::lround(v)); }
 
 // The width of "A".."Z" and "a".."z" at a size, as a glyph set with unhinted advances
-// places them (plus the synthetic bold). Caller holds the engine lock.
+// would advance them (plus the synthetic bold). Caller holds the engine lock.
 int letters_width_at(FileFace* ff, double xppem, double yppem, int bold_px) {
   FT_Face f = ff->face;
   FT_Size size = nullptr;
@@ -263,16 +256,16 @@ int letters_width_at(FileFace* ff, double xppem, double yppem, int bold_px) {
   FT_Activate_Size(size);
   FT_Set_Char_Size(f, std::lround(xppem * 64), std::lround(yppem * 64), 72, 72);
   FT_Set_Transform(f, nullptr, nullptr);
-  long sum = 0;  // 1/64 pixel
+  int sum = 0;
   if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) == 0) {
     for (int i = 0; i < 52; ++i) {
       const FT_UInt gi = FT_Get_Char_Index(f, i < 26 ? 'A' + i : 'a' + i - 26);
       if (FT_Load_Glyph(f, gi, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0)
-        sum += ((f->glyph->linearHoriAdvance + 512) >> 10) + 64L * bold_px;
+        sum += static_cast<int>((f->glyph->linearHoriAdvance + 0x8000) >> 16) + bold_px;
     }
   }
   FT_Done_Size(size);
-  return static_cast<int>((sum + 32) >> 6);
+  return sum;
 }
 
 // The horizontal size at which a stand-in's letters are no wider than `target` pixels
@@ -451,14 +444,7 @@ void advances(const RealFont& f, const std::vector<char32_t>& chars, std::vector
   }
   [[gnu::tls_model("initial-exec")]] thread_local std::vector<const Glyph*> gs;
   glyphs_of(*f.glyphs, chars, gs);
-  // The pen moves by the fractional advances and each glyph lands on the pen rounded:
-  // rounding every advance on its own would add up to gaps and squeezes within words.
-  long long pen = 0;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    const long long next = pen + gs[i]->advance;
-    out[i] = static_cast<int>(((next + 32) >> 6) - ((pen + 32) >> 6));
-    pen = next;
-  }
+  for (size_t i = 0; i < chars.size(); ++i) out[i] = gs[i]->advance;
 }
 
 int text_width(const RealFont& f, std::string_view text) {

@@ -347,14 +347,9 @@ BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, LPINT widths) {
       chars.push_back(c);
     if (c == last) break;  // `last` may be UINT_MAX
   }
-  // Each character's own width, rounded (in a string the pen keeps the fractions).
-  std::vector<char32_t> one(1);
   std::vector<int> adv;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    one[0] = chars[i];
-    text::advances(*p.font, one, adv);
-    widths[i] = adv[0];
-  }
+  text::advances(*p.font, chars, adv);
+  std::copy(adv.begin(), adv.end(), widths);
   return TRUE;
 }
 

@@ -102,17 +102,14 @@ void expect_rect(const RECT& r, LONG l, LONG t, LONG rr, LONG b, const std::stri
 TEST(TextOut, ExtentEqualsTheAdvanceOfTheDrawnPixels) {
   for (const char* face : {"Arial", "Times New Roman", "Courier New", "MS Sans Serif"}) {
     // Drawing a string in two runs, the second at the first's extent, gives the same
-    // pixels as drawing it at once (faces with whole-pixel advances; a narrowed face
-    // keeps the fractions within a run).
-    if (std::strcmp(face, "MS Sans Serif") != 0) {
-      Canvas whole, parts;
-      whole.use(face, -18);
-      parts.use(face, -18);
-      TextOut(whole.dc, 10, 20, "Hello, World", 12);
-      TextOut(parts.dc, 10, 20, "Hello,", 6);
-      TextOut(parts.dc, 10 + parts.extent("Hello,").cx, 20, " World", 6);
-      EXPECT_EQ(whole.pixels(), parts.pixels()) << face;
-    }
+    // pixels as drawing it at once.
+    Canvas whole, parts;
+    whole.use(face, -18);
+    parts.use(face, -18);
+    TextOut(whole.dc, 10, 20, "Hello, World", 12);
+    TextOut(parts.dc, 10, 20, "Hello,", 6);
+    TextOut(parts.dc, 10 + parts.extent("Hello,").cx, 20, " World", 6);
+    EXPECT_EQ(whole.pixels(), parts.pixels()) << face;
     // The opaque cell is exactly the extent.
     Canvas c;
     c.use(face, -18);
@@ -355,50 +352,6 @@ TEST(Fonts, ClassicDialogFacesMeasureLikeTheOriginals) {
   EXPECT_GT(c.extent("Wake-up").cx, narrowed);
   SelectObject(c.dc, prev);
   DeleteObject(wide);
-}
-
-TEST(Fonts, NarrowedFacesPlaceLettersInTheOutlinesProportions) {
-  // The pen of a narrowed dialog face moves by the outline's fractional advances and
-  // only its position is rounded: a run of one letter is as long as the letter's
-  // design width, scaled by the narrowing, says (rounding each advance would make a
-  // run of "i" or "s" pixels too short or too long, opening and closing gaps in words).
-  const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-  Canvas design;
-  design.use("Arial", -2000);  // the same outlines, large enough that whole pixels do not matter
-  for (int weight : {FW_NORMAL, FW_BOLD}) {
-    Canvas c;
-    c.use("MS Sans Serif", -11, 0, weight);
-    const double bold = weight == FW_BOLD ? 1.0 : 0.0;  // the overstrike's pixel
-    const double scale = (c.extent(letters).cx - 52 * bold) / design.extent(letters).cx;
-    for (char ch : std::string("iltesmwoAW")) {
-      const std::string run(30, ch);
-      const double want = 30 * (design.extent(std::string(1, ch).c_str()).cx * scale + bold);
-      EXPECT_NEAR(c.extent(run.c_str()).cx, want, 2.0) << ch << " weight " << weight;
-    }
-  }
-  // A word space keeps its width from before the narrowing: 3 pixels at 8 points, as
-  // in the original face, a pixel more in bold.
-  struct Space {
-    const char* face;
-    int height, weight, least;
-  } spaces[] = {{"MS Sans Serif", -11, FW_NORMAL, 3}, {"MS Sans Serif", -11, FW_BOLD, 4}, {"System", 16, FW_BOLD, 4}};
-  for (const Space& k : spaces) {
-    Canvas c;
-    c.use(k.face, k.height, 0, k.weight);
-    EXPECT_GE(c.extent("a b").cx - c.extent("ab").cx, k.least) << k.face << " " << k.weight;
-    EXPECT_EQ(c.extent("a  b").cx - c.extent("a b").cx, c.extent("a b").cx - c.extent("ab").cx) << k.face;
-  }
-  // What a string measures is where its drawing ends: the opaque cell is the extent.
-  Canvas c;
-  c.use("MS Sans Serif", -11);
-  SetBkMode(c.dc, OPAQUE);
-  const char* s = "Geschwindigkeit all of the CTRL keydown";
-  TextOut(c.dc, 3, 3, s, static_cast<int>(std::strlen(s)));
-  EXPECT_EQ(c.box(kBack).right, 3 + c.extent(s).cx);
-  // A character's width on its own is its advance rounded.
-  INT w[1] = {};
-  ASSERT_TRUE(GetCharWidth32(c.dc, 'i', 'i', w));
-  EXPECT_EQ(w[0], c.extent("i").cx);
 }
 
 TEST(Fonts, ObjectsFacesAndStockFonts) {

@@ -8,6 +8,7 @@
 
 #include "user/dialogs/common.h"
 #include "user/dialogs/dialogs.h"
+#include "win_resource.h"
 
 namespace plat::dlg {
 
@@ -115,14 +116,23 @@ class TrackBar final : public Control {
           dragging_ = true;
           grab_ = p - (t0 + t1) / 2;
         } else {
+          // A page towards the pointer now, and more while the button is held, until
+          // the thumb reaches the pointer.
           paging_ = true;
-          bool up = p < t0;
-          move_to(up ? pos_ - page_ : pos_ + page_);
-          send(up ? TB_PAGEUP : TB_PAGEDOWN, 0);
+          page_to_ = p;
+          page_toward_pointer();
+          SetTimer(hwnd_, kPageRepeat, 400, nullptr);
         }
         return 0;
       }
+      case WM_TIMER:
+        if (wp == kPageRepeat && paging_) {
+          SetTimer(hwnd_, kPageRepeat, 50, nullptr);
+          page_toward_pointer();
+        }
+        return 0;
       case WM_MOUSEMOVE:
+        if (paging_) page_to_ = along(lp);
         if (dragging_) {
           int v = value_at(along(lp) - grab_);
           if (v != pos_) {
@@ -135,6 +145,7 @@ class TrackBar final : public Control {
         if (dragging_ || paging_) {
           bool was_drag = dragging_;
           dragging_ = paging_ = false;
+          KillTimer(hwnd_, kPageRepeat);
           ReleaseCapture();
           if (was_drag) send(TB_THUMBPOSITION, pos_);
           send(TB_ENDTRACK, 0);
@@ -148,6 +159,18 @@ class TrackBar final : public Control {
  private:
   bool vert() const { return (style() & TBS_VERT) != 0; }
   int along(LPARAM lp) const { return vert() ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp); }
+
+  static constexpr UINT_PTR kPageRepeat = 0x5C02;
+
+  // One page towards the held pointer, unless the thumb is already under it.
+  void page_toward_pointer() {
+    RECT t = thumb();
+    int t0 = vert() ? t.top : t.left, t1 = vert() ? t.bottom : t.right;
+    if (page_to_ >= t0 && page_to_ < t1) return;
+    bool up = page_to_ < t0;
+    move_to(up ? pos_ - page_ : pos_ + page_);
+    send(up ? TB_PAGEUP : TB_PAGEDOWN, 0);
+  }
 
   void range_changed(bool redraw) {
     pos_ = std::clamp(pos_, min_, max_);
@@ -237,7 +260,7 @@ class TrackBar final : public Control {
     }
   }
 
-  int min_ = 0, max_ = 100, pos_ = 0, line_ = 1, page_ = 20, freq_ = 1, grab_ = 0;
+  int min_ = 0, max_ = 100, pos_ = 0, line_ = 1, page_ = 20, freq_ = 1, grab_ = 0, page_to_ = 0;
   std::vector<int> tics_;
   bool focused_ = false, dragging_ = false, paging_ = false, key_down_ = false;
 };
@@ -657,6 +680,11 @@ class Tab final : public Control {
         InvalidateRect(hwnd_, nullptr, FALSE);
         return msg == TCM_SETCURSEL ? old : 0;
       }
+      case kTabSetIcon:
+        if (!valid(static_cast<int>(wp))) return FALSE;
+        items_[wp].icon = reinterpret_cast<HICON>(lp);
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return TRUE;
       case TCM_GETITEMRECT:
         if (!valid(static_cast<int>(wp)) || !lp) return FALSE;
         *reinterpret_cast<RECT*>(lp) = item_rect(static_cast<int>(wp));
@@ -688,6 +716,7 @@ class Tab final : public Control {
     std::string text;
     int image = -1;
     LPARAM param = 0;
+    HICON icon = nullptr;
   };
 
   int count() const { return static_cast<int>(items_.size()); }
@@ -718,7 +747,7 @@ class Tab final : public Control {
     std::vector<int> row_of;
     int x = 2, row = 0;
     for (const Item& item : items_) {
-      int w = text_size(dc, font_, item.text).cx + 12;
+      int w = tab_width(dc, font_, item.text, item.icon != nullptr);
       if (multi && x > 2 && x + w > rc.right - 2) {
         x = 2;
         ++row;
@@ -787,6 +816,11 @@ class Tab final : public Control {
       fill(dc, r.right - 2, r.top + 1, r.right - 1, r.bottom, sys(COLOR_BTNSHADOW));
       if (sel) fill(dc, r.left + 1, r.bottom - 1, r.right - 2, r.bottom + 1, sys(COLOR_BTNFACE));
       RECT tr = r;
+      if (HICON icon = items_[static_cast<std::size_t>(i)].icon) {
+        DrawIconEx(dc, r.left + 6, r.top + (height(r) - kTabIcon) / 2, icon, kTabIcon, kTabIcon, 0, nullptr,
+                   DI_NORMAL);
+        tr.left += 6 + kTabIcon;
+      }
       draw_label(dc, font_, items_[static_cast<std::size_t>(i)].text, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
                  IsWindowEnabled(hwnd_) != 0, sys(COLOR_BTNTEXT));
       if (sel && focused_) {

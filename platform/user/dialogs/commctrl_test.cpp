@@ -118,6 +118,31 @@ TEST_F(ControlsTest, TrackBarMovesAndNotifies) {
   EXPECT_EQ(g_notes[0].msg, WM_HSCROLL);
 }
 
+TEST_F(ControlsTest, AClickOnTheTrackPagesTowardsThePointerWhileHeld) {
+  // A press beside the thumb pages once at once, then again and again while the button
+  // is held, until the thumb lies under the pointer; the release ends the tracking.
+  HWND tb = child(TRACKBAR_CLASS, TBS_AUTOTICKS, 3, 200, 30);
+  ASSERT_TRUE(tb);
+  SendMessage(tb, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+  SendMessage(tb, TBM_SETPAGESIZE, 0, 10);
+  SendMessage(tb, TBM_SETPOS, TRUE, 0);
+  const LPARAM at = MAKELPARAM(160, 15);  // about 83 on the channel
+  SendMessage(tb, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 10);
+  SetTimer(host_, 99, 2000, nullptr);
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
+    DispatchMessage(&m);
+  KillTimer(host_, 99);
+  EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 80);  // the thumb over 83 stops it
+  SendMessage(tb, WM_LBUTTONUP, 0, at);
+  ASSERT_FALSE(g_notes.empty());
+  EXPECT_EQ(g_notes.back().code, TB_ENDTRACK);
+  int pages = 0;
+  for (const Note& n : g_notes) pages += n.code == TB_PAGEDOWN;
+  EXPECT_EQ(pages, 8);
+}
+
 TEST_F(ControlsTest, UpDownWithBuddyAndDefaultRange) {
   HWND edit = child("EDIT", WS_BORDER, 3, 60, 20);
   HWND ud = CreateUpDownControl(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT, 0, 0, 16,
@@ -328,6 +353,83 @@ TEST_F(SheetTest, WizardWalksThePages) {
                                    "setactive 1", "wiznext 1",  "wiznext 1",   "killactive 1", "init 2",
                                    "setactive 2", "wizfinish 2"};
   EXPECT_EQ(g_log.events, want);
+}
+
+// What a timer of the owner sees of the running sheet: its caption icon and the icon
+// colour in its caption and in its first tab.
+struct SheetLook {
+  HICON caption_icon = nullptr;
+  int caption_ink = 0, tab_ink = 0;
+  HWND sheet = nullptr;
+  int ticks = 0;
+};
+SheetLook g_look;
+constexpr COLORREF kIconInk = RGB(255, 0, 255);
+
+int count_ink(const RECT& screen_rect) {
+  HDC dc = GetDC(nullptr);
+  int n = 0;
+  for (LONG y = screen_rect.top; y < screen_rect.bottom; ++y)
+    for (LONG x = screen_rect.left; x < screen_rect.right; ++x) n += GetPixel(dc, x, y) == kIconInk;
+  ReleaseDC(nullptr, dc);
+  return n;
+}
+
+void CALLBACK look_at_sheet(HWND, UINT, UINT_PTR, DWORD) {
+  HWND sheet = GetActiveWindow();
+  if (!sheet || g_look.sheet || ++g_look.ticks < 3) return;  // once it has been painted
+  g_look.sheet = sheet;
+  g_look.caption_icon = reinterpret_cast<HICON>(SendMessage(sheet, WM_GETICON, ICON_SMALL, 0));
+  RECT wr;
+  GetWindowRect(sheet, &wr);
+  g_look.caption_ink = count_ink(RECT{wr.left, wr.top, wr.left + 30, wr.top + 24});
+  if (HWND tab = PropSheet_GetTabControl(sheet)) {
+    RECT r{};
+    SendMessage(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    MapWindowPoints(tab, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    g_look.tab_ink = count_ink(r);
+  }
+  PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(SheetTest, SheetAndPagesShowTheirIconsInCaptionAndTabs) {
+  plat::res::Image img;
+  img.width = img.height = 32;
+  img.argb.assign(32 * 32, 0xFFFF00FF);
+  plat::res::add_icon(140, img);
+  const HINSTANCE inst = GetModuleHandle(nullptr);
+  const HICON icon = LoadIcon(inst, MAKEINTRESOURCE(140));
+  ASSERT_TRUE(icon);
+  for (DWORD flags : {DWORD{PSH_USEICONID}, DWORD{PSH_USEICONID | PSH_WIZARD}, DWORD{0}}) {
+    g_look = {};
+    for (PROPSHEETPAGE& p : pages_) {
+      p.dwFlags = flags ? PSP_USEICONID : 0;
+      p.hInstance = inst;
+      p.pszIcon = MAKEINTRESOURCE(140);
+    }
+    PROPSHEETHEADER h{};
+    h.dwSize = sizeof h;
+    h.dwFlags = PSH_PROPSHEETPAGE | flags;
+    h.hwndParent = host_;
+    h.hInstance = inst;
+    h.pszIcon = MAKEINTRESOURCE(140);
+    h.pszCaption = "Display";
+    h.nPages = 2;
+    h.ppsp = pages_;
+    SetTimer(host_, 7, 50, look_at_sheet);
+    PropertySheet(&h);
+    KillTimer(host_, 7);
+    const std::string what = "flags " + std::to_string(flags);
+    ASSERT_TRUE(g_look.sheet) << what;
+    if (!flags) {
+      EXPECT_EQ(g_look.caption_icon, nullptr);
+      EXPECT_EQ(g_look.caption_ink + g_look.tab_ink, 0);
+      continue;
+    }
+    EXPECT_EQ(g_look.caption_icon, icon) << what;
+    EXPECT_GE(g_look.caption_ink, 16 * 14) << what << ": the icon at the caption's left, 16 x 16";
+    if (!(flags & PSH_WIZARD)) EXPECT_GE(g_look.tab_ink, 16 * 14) << what << ": the page's icon in its tab";
+  }
 }
 
 }  // namespace

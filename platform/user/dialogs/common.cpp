@@ -174,4 +174,8 @@ void draw_check(HDC dc, const RECT& r, COLORREF c) {
   for (int x = 0; x < 7; ++x) fill(dc, x0 + x, y0 + kY[x], x0 + x + 1, y0 + kY[x] + 3, c);
 }
 
+int tab_width(HDC dc, HFONT font, const std::string& text, bool icon) {
+  return text_size(dc, font, text).cx + 12 + (icon ? kTabIcon + 4 : 0);
+}
+
 }  // namespace plat::dlg

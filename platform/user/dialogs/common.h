@@ -93,6 +93,14 @@ void focus_rect(HDC dc, const RECT& r);
 void draw_label(HDC dc, HFONT font, const std::string& text, RECT r, UINT format, bool enabled,
                 COLORREF color);
 SIZE text_size(HDC dc, HFONT font, const std::string& text);
+// ---- Tabs ----------------------------------------------------------------------------
+// The tab control's private message that gives a tab a small icon before its text
+// (wParam the tab, lParam the HICON; the property sheet's page icons).
+inline constexpr UINT kTabSetIcon = WM_USER + 0x7E0;
+inline constexpr int kTabIcon = 16;
+// The width of a tab: its text and, when it has one, its icon.
+int tab_width(HDC dc, HFONT font, const std::string& text, bool icon);
+
 // A small arrow glyph (0 up, 1 down, 2 left, 3 right) centred in r.
 void draw_arrow(HDC dc, const RECT& r, int dir, COLORREF c);
 // A check mark centred in r.

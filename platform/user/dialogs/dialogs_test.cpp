@@ -379,6 +379,27 @@ TEST_F(EditTest, TextScrollsNoFurtherThanItOverflows) {
   EXPECT_GE(ink_columns(ce, ink).second, rc.right - 4);
 }
 
+TEST_F(EditTest, ComboBoxesSitInASunkenEdgeLikeTheirEdits) {
+  // Both kinds of combo box draw the two-pixel sunken edge an edit's client edge has.
+  for (DWORD kind : {DWORD{CBS_DROPDOWN}, DWORD{CBS_DROPDOWNLIST}}) {
+    HWND cb = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | kind, 20, 60, 120, 80, parent_,
+                             reinterpret_cast<HMENU>(203), nullptr, nullptr);
+    ASSERT_TRUE(cb);
+    UpdateWindow(parent_);
+    RECT r;
+    GetWindowRect(cb, &r);
+    HDC dc = GetDC(nullptr);
+    const int mid_y = (r.top + r.bottom) / 2, mid_x = r.left + 30;
+    EXPECT_EQ(GetPixel(dc, r.left, mid_y), GetSysColor(COLOR_BTNSHADOW)) << kind;
+    EXPECT_EQ(GetPixel(dc, r.left + 1, mid_y), GetSysColor(COLOR_3DDKSHADOW)) << kind;
+    EXPECT_EQ(GetPixel(dc, mid_x, r.top), GetSysColor(COLOR_BTNSHADOW)) << kind;
+    EXPECT_EQ(GetPixel(dc, mid_x, r.bottom - 1), GetSysColor(COLOR_BTNHIGHLIGHT)) << kind;
+    EXPECT_EQ(GetPixel(dc, r.right - 1, mid_y), GetSysColor(COLOR_BTNHIGHLIGHT)) << kind;
+    ReleaseDC(nullptr, dc);
+    DestroyWindow(cb);
+  }
+}
+
 // ---- Lists, combo boxes, numbers ------------------------------------------------------------
 TEST_F(EditTest, ListAndComboMessages) {
   HWND lb = CreateWindowEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_SORT | LBS_NOTIFY, 5, 30, 100, 60, parent_,

@@ -835,6 +835,8 @@ class ComboBox final : public Control {
     HBRUSH bg = control_colors(hwnd_, dc, edit_ ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX);
     COLORREF fg = GetTextColor(dc);
     FillRect(dc, &rc, bg);
+    // The field and its button sit in a sunken edge, as an edit's client edge.
+    frame_sunken(dc, rc);
     RECT btn{rc.right - button_w() - 2, rc.top + 2, rc.right - 2, rc.bottom - 2};
     fill(dc, btn, sys(COLOR_BTNFACE));
     if (list_wnd_) frame_rect(dc, btn, sys(COLOR_BTNSHADOW));

@@ -97,9 +97,10 @@ void paint(HWND h, const Popup& p) {
     // "Text\tAccelerator": the accelerator is right-aligned.
     const std::size_t tab = l.text.find('\t');
     RECT tr{r.left + kCheckColumn, r.top, r.right - kRightMargin, r.bottom};
-    DrawText(dc, l.text.substr(0, tab).c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    // Unclipped: a letter's ink may reach past its advance, into the margin.
+    DrawText(dc, l.text.substr(0, tab).c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     if (tab != std::string::npos)
-      DrawText(dc, l.text.substr(tab + 1).c_str(), -1, &tr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+      DrawText(dc, l.text.substr(tab + 1).c_str(), -1, &tr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     if (l.state & MF_POPUP) {
       RECT ar{r.right - kRightMargin, r.top, r.right - 4, r.bottom};
       DrawText(dc, ">", -1, &ar, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

@@ -26,6 +26,7 @@ struct Page {
   PROPSHEETPAGE* psp() { return reinterpret_cast<PROPSHEETPAGE*>(bytes.data()); }
   const res::DialogTemplate* tmpl = nullptr;
   std::string title;
+  HICON icon = nullptr;  // shown in its tab
   HWND hwnd = nullptr;
   bool skipped = false;  // its callback refused creation
 };
@@ -37,6 +38,13 @@ Page copy_page(const PROPSHEETPAGE* p) {
   std::memcpy(page.bytes.data(), p, std::min<std::size_t>(p->dwSize ? p->dwSize : sizeof(PROPSHEETPAGE), n));
   page.psp()->dwSize = static_cast<DWORD>(n);
   return page;
+}
+
+// The icon of a page or sheet: its handle (USEHICON) or its resource (USEICONID).
+HICON icon_of(DWORD flags, DWORD use_hicon, DWORD use_id, HINSTANCE inst, HICON handle, LPCSTR name) {
+  if (flags & use_hicon) return handle;
+  if (flags & use_id) return LoadIcon(inst, name);
+  return nullptr;
 }
 
 std::string resource_text(HINSTANCE inst, LPCSTR s) {
@@ -196,6 +204,9 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     s = reinterpret_cast<Sheet*>(lp);
     SetWindowLongPtr(dlg, DWLP_USER, lp);
     s->hwnd = dlg;
+    if (HICON icon = icon_of(s->hdr.dwFlags, PSH_USEHICON, PSH_USEICONID, s->hdr.hInstance, s->hdr.hIcon,
+                             s->hdr.pszIcon))
+      SendMessage(dlg, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     RECT cr;
     GetClientRect(dlg, &cr);
     int bx = cr.right - kMargin, by = cr.bottom - kMargin - kButtonH;
@@ -222,6 +233,7 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         it.pszText = s->pages[i].title.data();
         it.lParam = static_cast<LPARAM>(i);
         SendMessage(s->tab, TCM_INSERTITEM, i, reinterpret_cast<LPARAM>(&it));
+        if (s->pages[i].icon) SendMessage(s->tab, kTabSetIcon, i, reinterpret_cast<LPARAM>(s->pages[i].icon));
       }
       RECT pr;
       GetClientRect(s->tab, &pr);
@@ -423,6 +435,7 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER header) {
       return -1;
     }
     p.title = (psp->dwFlags & PSP_USETITLE) ? resource_text(psp->hInstance, psp->pszTitle) : p.tmpl->caption;
+    p.icon = icon_of(psp->dwFlags, PSP_USEHICON, PSP_USEICONID, psp->hInstance, psp->hIcon, psp->pszIcon);
     // Each page in its own template's units.
     const SIZE u = template_units(*p.tmpl);
     s.page_size.cx = std::max<LONG>(s.page_size.cx, (p.tmpl->cx * u.cx + 2) / 4);
@@ -440,7 +453,7 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER header) {
     int row_h = text_size(dc, dialog_font(), std::string()).cy + 6;
     int width = cw - 2 * kMargin, x = 2, rows = 1;
     for (Page& p : s.pages) {
-      int w = text_size(dc, dialog_font(), p.title).cx + 12;
+      int w = tab_width(dc, dialog_font(), p.title, p.icon != nullptr);
       if (x > 2 && x + w > width - 2) {
         x = 2;
         ++rows;
