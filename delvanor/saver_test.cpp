@@ -157,11 +157,14 @@ TEST_F(DelvanorRun, PicturesThreeAndSevenAlternateCentredWithARest) {
   }
 }
 
-TEST_F(DelvanorRun, MissingAndCorruptPicturesAreSkippedQuietly) {
+// A FIFO among them is never waited on: the run goes on and takes its key.
+TEST_F(DelvanorRun, MissingCorruptAndFifoPicturesAreSkippedQuietly) {
   picture(1, 20, 20, 0x00FF00);
   WritePicturePath(2, "C:\\Pics\\gone.bmp");
   write_win("C:\\Pics\\bad.bmp", "BM not a picture");
   WritePicturePath(3, "C:\\Pics\\bad.bmp");
+  plat::testing::make_win_fifo("C:\\Pics\\fifo.bmp");
+  WritePicturePath(4, "C:\\Pics\\fifo.bmp");
   forms::SaveSetting(kApp, kSpeedSection, kSpeedKey, "fast");  // not a number: 5000 ms
   std::string a = snap("a.png"), b = snap("b.png");
   auto r = run_child("delvanor.scr", {"/s"},

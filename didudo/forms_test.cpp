@@ -33,6 +33,12 @@ TEST_F(DidudoForms, ListIsBuiltFromTheFolderAndComesBack) {
     ASSERT_TRUE(f.SaveList());
     EXPECT_FALSE(f.Changed);
   }
+  // A FIFO listed like a picture is previewed as one that cannot be shown, at once.
+  plat::testing::make_win_fifo("C:\\PICS\\pipe.bmp");
+  {
+    PreViewForm preview("C:\\PICS\\pipe.bmp");
+    EXPECT_EQ(preview.Label1.Caption(), "pipe.bmp: a picture this preview cannot show");
+  }
   FileForm again;
   EXPECT_EQ(again.QPList2.Items(), (std::vector<std::string>{"C:\\PICS\\A.BMP", "C:\\PICS\\song.MID"}));
   EXPECT_EQ(again.List.interval, 7);

@@ -88,15 +88,18 @@ class DidudoRun : public plat::testing::TempRoot {
   }
 };
 
-// Red, then a corrupt picture and a missing one skipped, then blue; the clock, the
-// message and the logo stay on; a key ends the show when no password is set.
+// Red, then a corrupt picture, a FIFO (never waited on) and a missing one skipped, then
+// blue; the clock, the message and the logo stay on; a key ends the show when no
+// password is set.
 TEST_F(DidudoRun, PicturesOfTheListWithBadEntriesSkipped) {
   write_win("C:\\PICS\\RED.BMP", bmp(200, 150, 0xFF0000));
   write_win("C:\\PICS\\BAD.BMP", "BM not a picture");
+  plat::testing::make_win_fifo("C:\\PICS\\FIFO.BMP");
   write_win("C:\\PICS\\BLUE.BMP", bmp(300, 100, 0x0000FF));
   ShowList l;
   l.interval = 4;
-  l.files = {"C:\\PICS\\RED.BMP", "C:\\PICS\\BAD.BMP", "C:\\PICS\\GONE.BMP", "C:\\PICS\\BLUE.BMP"};
+  l.files = {"C:\\PICS\\RED.BMP", "C:\\PICS\\BAD.BMP", "C:\\PICS\\FIFO.BMP", "C:\\PICS\\GONE.BMP",
+             "C:\\PICS\\BLUE.BMP"};
   ASSERT_TRUE(WriteList(l));
   options("BackGround=-1\r\nOrder of Display=1\r\n");
   std::string a = snap("a.png"), b = snap("b.png");

@@ -396,6 +396,16 @@ TEST_F(GlimmoraFrameFiles, NoPictureEndsTheRunAndClearsTheRunningFlag) {
   EXPECT_EQ(flags, (std::vector<std::string>{"spi screensaverrunning 1 (was 0)", "spi screensaverrunning 0 (was 1)"}));
 }
 
+// A FIFO named like a picture, the only file of the folder, is chosen but never waited
+// on: nothing is drawn on the background and a key still ends the run.
+TEST_F(GlimmoraFrameFiles, AFifoChosenAsThePictureIsNotWaitedOn) {
+  plat::testing::make_win_fifo("C:\\PICS\\A.BMP");
+  set_profile_value(kIni, "Config", "Mode", "0");
+  set_profile_value(kIni, "Logos", "ImageDir", "C:\\PICS");
+  auto r = plat::testing::run_child("GLIMMORA.EXE", {"/s"}, "at 2000 key Escape\nat 3000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
 // A whole run: without trails only the picture shows (and the strip it left in the
 // step before, cleared one step late); with all four trails it smears.
 TEST_F(GlimmoraFrameFiles, PictureMovesAndTrailsSmear) {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <thread>
 
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
@@ -131,32 +133,33 @@ TEST_F(DialogTest, DoubleSizeOnlyForPointStars) {
   EXPECT_EQ(value("Primary", "Size"), "2");
 }
 
-// Waits up to `ms` real milliseconds for `done`.
-template <class F>
-bool Within(int ms, F done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Waits for every process this one adopted (see PR_SET_CHILD_SUBREAPER) to end.
+void WaitForAdoptedProcesses() {
+  int status = 0;
+  while (::waitpid(-1, &status, 0) > 0 || errno == EINTR) {
   }
-  return done();
 }
 
 TEST_F(DialogTest, TestButtonWritesTheTestFileAndStartsTheProgramItself) {
   // The dialog runs as a process of its own; its test run inherits the script and ends
-  // on its key, after the dialog has gone.
+  // on its key, after the dialog has gone. This process adopts the test run when the
+  // dialog ends, so it can wait for the run's end, whatever the machine's speed.
   std::string script =
       "at 100 dlg set 2036 33\n"
       "at 110 dlg select 2055 5\n"
       "at 200 dlg click 2067\n"
       "at 300 dlg click 2\n"
       "at 2000 key Escape\n";
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   {
     plat::testing::Child dialog("nevastra.scr", {"/c"}, script);
-    EXPECT_EQ(dialog.wait(30000), 0);
-    // The test run's drawing thread writes the mean frame time when it ends.
-    EXPECT_TRUE(Within(30000, [&] { return value("nevastra", "AVR").has_value(); }));
+    EXPECT_EQ(dialog.wait(240000), 0);
+    // Within the dialog's scope: the script file the test run reads lives as long.
+    WaitForAdoptedProcesses();
   }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  // The test run's drawing thread writes the mean frame time when it ends.
+  EXPECT_TRUE(value("nevastra", "AVR").has_value());
   EXPECT_EQ(value("nevastra", "TAG", "nevastra~.ini"), "0");
   EXPECT_EQ(value("dynamic", "MainSpeed", "nevastra~.ini"), "33");
   EXPECT_EQ(value("Primary", "Color", "nevastra~.ini"), "5");

@@ -13,7 +13,8 @@
 
 namespace quarnix::testing {
 
-inline void put(std::string& s, std::uint32_t v, int bytes) {
+// `bytes` little-endian bytes of v (up to 8).
+inline void put(std::string& s, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 

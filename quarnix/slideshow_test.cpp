@@ -88,6 +88,8 @@ TEST_F(SlideShowTest, ShowsFilesCentredByTheirOwnIndicesOrBrightness) {
   EXPECT_EQ(green(22 + 7, 19 + 3), 17);
 }
 
+// Unreadable files (a damaged one, FIFOs read by the system reader and by an import
+// filter) end the loader at once, without a picture.
 TEST_F(SlideShowTest, EmptyPathUsesTheWindowsFolderAndUnreadableFilesDrawNothing) {
   write_win("C:\\WINDOWS\\only.bmp", testing::MakeBmp(8, 8, 8, false, [](int, int) { return 77; }));
   controls({1, 0, 0, 0, 1, 0}, "");
@@ -97,15 +99,23 @@ TEST_F(SlideShowTest, EmptyPathUsesTheWindowsFolderAndUnreadableFilesDrawNothing
   m.Release(&m);
   canvas->clear();
   write_win("C:\\BAD\\x.bmp", "BM not a picture");
-  controls({1, 0, 0, 0, 0, 0}, "C:\\BAD\\*.bmp");
-  m.Allocate(&m);
-  m.Start(&m);
-  ASSERT_EQ(WaitForSingleObject(g_slideshow.loader, 5000), WAIT_OBJECT_0);
-  DWORD code = 0;
-  GetExitCodeThread(g_slideshow.loader, &code);
-  EXPECT_EQ(code, kLoaderNoPicture);
-  for (int i = 0; i < 20; ++i) m.Step(&m);  // a new loader at every due step
-  EXPECT_EQ(canvas->lit(), 0);
+  plat::testing::make_win_fifo("C:\\PIPE\\y.bmp");
+  plat::testing::make_win_fifo("C:\\PIPE\\z.qxp");
+  ASSERT_TRUE(testing::InstallTestFilter("C:\\FILTERS\\qxpimp.flt"));
+  testing::RegisterFilter("QXP", "Test pictures", "QXP", "C:\\FILTERS\\qxpimp.flt");
+  for (const char* path : {"C:\\BAD\\*.bmp", "C:\\PIPE\\y.bmp", "C:\\PIPE\\z.qxp"}) {
+    SCOPED_TRACE(path);
+    controls({1, 0, 0, 0, 0, 0}, path);
+    m.Allocate(&m);
+    m.Start(&m);
+    ASSERT_EQ(WaitForSingleObject(g_slideshow.loader, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeThread(g_slideshow.loader, &code);
+    EXPECT_EQ(code, kLoaderNoPicture);
+    for (int i = 0; i < 20; ++i) m.Step(&m);  // a new loader at every due step
+    EXPECT_EQ(canvas->lit(), 0);
+    m.Release(&m);
+  }
 }
 
 TEST_F(SlideShowTest, ScreenCopyAtHalfSizeInTheMiddle) {

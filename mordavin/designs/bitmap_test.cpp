@@ -71,7 +71,7 @@ TEST_F(Bitmap, ListsOrdinaryBitmapFilesOnly) {
   EXPECT_TRUE(bitmap_files("C:\\missing\\").empty());
 }
 
-TEST_F(Bitmap, EmptyFolderCorruptFileAndOversizedPictureGiveTheShape) {
+TEST_F(Bitmap, EmptyFolderCorruptFileOversizedPictureAndFifoGiveTheShape) {
   BitmapSaver d;
   EXPECT_EQ(once(d), BitmapSaver::Outcome::shape);  // empty folder
   w->bitmaps_often = true;                            // no random misses
@@ -82,6 +82,10 @@ TEST_F(Bitmap, EmptyFolderCorruptFileAndOversizedPictureGiveTheShape) {
   write_file("C:\\pics\\bad.bmp", {'B', 'M', 0, 0});
   EXPECT_EQ(once(d), BitmapSaver::Outcome::shape);
   write_file("C:\\pics\\bad.bmp", bmp(321, 240, 0, 0, 255));  // one pixel wider than the screen
+  EXPECT_EQ(once(d), BitmapSaver::Outcome::shape);
+  // A FIFO is refused at once, never waited on.
+  DeleteFile("C:\\pics\\bad.bmp");
+  plat::testing::make_win_fifo("C:\\pics\\pipe.bmp");
   EXPECT_EQ(once(d), BitmapSaver::Outcome::shape);
   w->bitmaps_dir = "";
   EXPECT_EQ(once(d), BitmapSaver::Outcome::shape);

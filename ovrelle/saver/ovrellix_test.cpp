@@ -294,6 +294,21 @@ TEST_F(OvrellixRun, DamagedFolderStaysBlack) {
   EXPECT_EQ(lit("s6000.png").count, 0);
 }
 
+// A FIFO named like a picture is passed over without waiting on it: the good picture
+// shows and a key still ends the run.
+TEST_F(OvrellixRun, AFifoInTheFolderIsSkipped) {
+  plat::testing::make_win_fifo("C:\\PICS\\a.jpg");
+  write_win("C:\\PICS\\GOOD.JPG", SolidJpeg(40, 30, 0xFF0000));
+  settings("C:\\PICS\\", 1);
+  auto r = plat::testing::run_child("OVRELLIX.SCR", {"/s"}, snaps({700, 2500}) + "at 2600 key a\nat 3000 expect-exit 0\n");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  for (int t : {700, 2500}) {
+    Lit l = lit("s" + std::to_string(t) + ".png");
+    EXPECT_EQ(l.count, 40 * 30) << t;
+    EXPECT_TRUE(Near(l.first, 0xFF0000, 12)) << t;
+  }
+}
+
 // Three moves are tolerated; a fourth within the second ends. With the password on, a
 // refused password leaves it running.
 TEST_F(OvrellixRun, InputEndsItUnlessThePasswordIsRefused) {

@@ -86,6 +86,8 @@ void set_screen_change_hook(void (*hook)());
 // The screen as 0x00RRGGBB pixels, row by row (palette indices resolved through the
 // current system palette).
 void screen_rgb(std::vector<std::uint32_t>& out);
+// One screen pixel as 0x00RRGGBB; 0xFFFFFFFF outside the screen.
+std::uint32_t screen_rgb_at(int x, int y);
 // Where the screen changed since the last call (which it forgets): the screen cut into
 // tiles of tile_w x tile_h pixels, `cols` x `rows` of them; bit c of bits[r] is set
 // when the tile in column c of tile row r changed. A change of the whole screen (a

@@ -492,6 +492,21 @@ bool screen_rgb_rects(std::uint8_t* out, std::ptrdiff_t pitch, int dx, int dy, i
   return true;
 }
 
+std::uint32_t screen_rgb_at(int x, int y) {
+  Screen& s = scr();
+  Surface& f = *s.surf;
+  std::lock_guard g(f.lock);
+  if (x < 0 || y < 0 || x >= f.w || y >= f.h) return 0xFFFFFFFFu;
+  const std::uint8_t* row = f.row(y);
+  if (f.kind == PixKind::Sys8) {
+    const PALETTEENTRY& e = syspal().e[row[x]];
+    return (static_cast<std::uint32_t>(e.peRed) << 16) | (e.peGreen << 8) | e.peBlue;
+  }
+  std::uint32_t v;
+  std::memcpy(&v, row + static_cast<std::size_t>(x) * 4, 4);
+  return v;
+}
+
 void screen_rgb(std::vector<std::uint32_t>& out) {
   Screen& s = scr();
   Surface& f = *s.surf;

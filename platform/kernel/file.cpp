@@ -140,7 +140,7 @@ HANDLE open_file(const fs::path& host, DWORD access, DWORD disposition, DWORD fl
   if (temp && modifies) oflags |= O_NOFOLLOW;
   mode_t mode = temp ? 0600 : 0644;
   if (flags & FILE_ATTRIBUTE_READONLY) mode &= ~0222;
-  int fd = ::open(host.c_str(), oflags, mode);
+  int fd = plat::files::open_regular(host, oflags, mode, flags & FILE_FLAG_BACKUP_SEMANTICS);
   if (fd < 0) {
     SetLastError(errno_error(host, errno));
     return INVALID_HANDLE_VALUE;
@@ -660,7 +660,7 @@ FILE* plat_fopen(const char* win_path, const char* mode) {
   }
   bool temp = plat::paths::in_temp(*host);
   if (temp && writes) oflags |= O_NOFOLLOW;
-  int fd = ::open(host->c_str(), oflags, temp ? 0600 : 0644);
+  int fd = plat::files::open_regular(*host, oflags, temp ? 0600 : 0644);
   if (fd < 0) {
     SetLastError(errno_error(*host, errno));
     return nullptr;

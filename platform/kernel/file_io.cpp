@@ -100,8 +100,25 @@ DWORD error_from_errno(int err) {
   }
 }
 
+int open_regular(const fs::path& host, int flags, unsigned mode, bool allow_folder) {
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode));
+  if (fd < 0) {
+    // A FIFO opened for writing with no reader, or a device that is not there.
+    if (errno == ENXIO) errno = EACCES;
+    return -1;
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (allow_folder && S_ISDIR(st.st_mode)))) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 std::optional<std::string> read_whole(const fs::path& host, DWORD* error) {
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_regular(host, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = error_from_errno(errno);
     return std::nullopt;

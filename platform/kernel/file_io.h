@@ -17,7 +17,15 @@ namespace plat::files {
 // The Windows error code for a host errno.
 DWORD error_from_errno(int err);
 
-// Reads a whole host file; nullopt (and the Windows error in *error) when it cannot.
+// Opens a host file with open(2)'s `flags` and `mode` without ever blocking on a
+// special file: the open itself does not wait (O_NONBLOCK, cleared afterwards), and
+// anything but a regular file (or, with `allow_folder`, a folder) is closed again and
+// refused with EACCES, as Windows refuses a device where a file is expected. A FIFO
+// without a writer would otherwise hold the caller for ever. -1 with errno on failure.
+int open_regular(const std::filesystem::path& host, int flags, unsigned mode = 0, bool allow_folder = false);
+
+// Reads a whole host file (a regular file only); nullopt (and the Windows error in
+// *error) when it cannot.
 std::optional<std::string> read_whole(const std::filesystem::path& host, DWORD* error = nullptr);
 
 // 0 when `host` is missing or can be opened for reading, else the Windows error of

@@ -1,6 +1,7 @@
 #include "win_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +236,45 @@ TEST_F(Files, ProcessesCreatingOneFileUnderNamesOfDifferentCaseMakeOneFile) {
       files += plat::paths::iequal(e.path().filename().string(), "made" + n + ".dat");
     EXPECT_EQ(files, 1) << "round " << round;
   }
+}
+
+// A FIFO or a device where a file is expected is refused at once, as Windows refuses a
+// device, instead of the open waiting for a writer that never comes; regular files and
+// folders opened as folders are unchanged, and their descriptors block as usual.
+TEST_F(Files, SpecialFilesAreRefusedWithoutWaiting) {
+  write_win("C:\\PICS\\b.jpg", "jpeg");
+  plat::testing::make_win_fifo("C:\\PICS\\a.jpg");
+  const fs::path fifo = host("C:\\PICS\\a.jpg");
+  struct Case {
+    const char* path;
+    DWORD access, disposition, flags;
+    DWORD error;
+  } cases[] = {
+      {"C:\\PICS\\A.JPG", GENERIC_READ, OPEN_EXISTING, 0, ERROR_ACCESS_DENIED},
+      {"C:\\PICS\\a.jpg", GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, 0, ERROR_ACCESS_DENIED},
+      {"C:\\PICS\\a.jpg", GENERIC_WRITE, CREATE_ALWAYS, 0, ERROR_ACCESS_DENIED},
+      {"Z:\\dev\\null", GENERIC_READ, OPEN_EXISTING, 0, ERROR_ACCESS_DENIED},
+      {"C:\\PICS\\b.jpg", GENERIC_READ, OPEN_EXISTING, 0, 0},
+      {"C:\\PICS", GENERIC_READ, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0},
+  };
+  for (const auto& c : cases) {
+    SetLastError(12345);
+    HANDLE h = CreateFile(c.path, c.access, 0, nullptr, c.disposition, c.flags, nullptr);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.error == 0) << c.path;
+    EXPECT_EQ(GetLastError(), c.error) << c.path;
+    if (h == INVALID_HANDLE_VALUE) continue;
+    int fd = plat::files::file_descriptor(h);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << c.path;
+    CloseHandle(h);
+  }
+  EXPECT_EQ(_lopen("C:\\PICS\\a.jpg", OF_READ), HFILE_ERROR);
+  EXPECT_EQ(plat_fopen("C:\\PICS\\a.jpg", "rb"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  DWORD error = 0;
+  EXPECT_FALSE(plat::files::read_whole(fifo, &error).has_value());
+  EXPECT_EQ(error, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(plat::files::read_whole(host("C:\\PICS\\b.jpg")), "jpeg");
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

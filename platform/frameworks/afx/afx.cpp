@@ -288,6 +288,12 @@ int AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR cmd_line, int cmd_show) {
     char title[256] = {};
     if (LoadString(instance, AFX_IDS_APP_TITLE, title, sizeof title) > 0) app->m_appName = title;
   }
-  if (!app->InitInstance()) return app->ExitInstance();
+  if (!app->InitInstance()) {
+    // A main window made before the refusal goes (a window that owns itself deletes
+    // itself after its last message).
+    if (app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd()) app->m_pMainWnd->DestroyWindow();
+    app->m_pMainWnd = nullptr;
+    return app->ExitInstance();
+  }
   return app->Run();
 }

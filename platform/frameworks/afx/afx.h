@@ -121,7 +121,8 @@ class CWinApp {
   explicit CWinApp(LPCSTR app_name = nullptr);
   virtual ~CWinApp();
 
-  // Called once at start; FALSE ends the program at once (after ExitInstance).
+  // Called once at start; FALSE ends the program at once: the main window, when one was
+  // made, is destroyed, then ExitInstance runs.
   virtual BOOL InitInstance() { return TRUE; }
   // Called while the message queue is empty, with the count of calls since the last
   // message; nonzero asks to be called again, 0 waits for the next message.

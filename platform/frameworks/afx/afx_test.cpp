@@ -65,10 +65,12 @@ TEST_F(AfxTest, RunLoopCallsOnIdleUntilTheWindowCloses) {
   EXPECT_GE(app.calls, 10);
   EXPECT_EQ(IdleWnd::deleted, 1);  // the window deleted itself after its last message
 
-  // InitInstance answering FALSE ends the program before any idle call.
+  // InitInstance answering FALSE ends the program before any idle call, and the main
+  // window it made is destroyed (and so deleted).
   IdleApp refused;
   EXPECT_EQ(plat::testing::run_in_process(IdleMain, {"stop"}), 0);
   EXPECT_EQ(refused.calls, 0);
+  EXPECT_EQ(IdleWnd::deleted, 2);
 }
 
 constexpr int kDialog = 300, kBox = 101;

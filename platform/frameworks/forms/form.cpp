@@ -136,7 +136,12 @@ WindowedControl::WindowedControl(Form* form, std::string name, int id, const cha
     : Control(form, std::move(name)), id_(id), class_(window_class), style_(style) {}
 
 WindowedControl::~WindowedControl() {
+  // The form is being taken apart (its members go before it does) or the control alone
+  // goes: no event of the form runs while this window goes, as its handlers may reach
+  // controls that are already gone.
+  if (form_) ++form_->quiet_;
   Destroyed();
+  if (form_) --form_->quiet_;
   if (brush_) DeleteObject(brush_);
   if (font_) DeleteObject(font_);
 }
@@ -687,6 +692,7 @@ void Form::mouse(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
+  if (quiet_) return DefWindowProc(hwnd_, msg, wp, lp);
   switch (msg) {
     case WM_PAINT: {
       PAINTSTRUCT ps{};

@@ -457,6 +457,7 @@ class Form {
 
  private:
   friend class Control;
+  friend class WindowedControl;
   friend bool Unload(Form& form);
   friend int RunProgram(const char*, const std::function<void()>&);
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -479,6 +480,9 @@ class Form {
   bool pressed_form_ = false;
   std::vector<Control*> controls_;
   std::vector<Timer*> timers_;
+  // Above 0 while a control's window goes with the control: messages get only the
+  // default handling, no event runs.
+  int quiet_ = 0;
   friend class Timer;
 };
 

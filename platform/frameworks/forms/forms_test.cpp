@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,33 @@ TEST_F(FormsRun, DialogKeysAndControlEvents) {
       TestMain, {}, "at 100 text abcdefg\nat 200 key Return\nat 300 dlg click 102\nat 400 key Escape\n");
   EXPECT_EQ(code, 0);
   EXPECT_EQ(trace, (std::vector<std::string>{"check 1", "ok abcde", "check 0", "cancel", "closed"}));
+}
+
+// A form destroyed while its windows are up (a local form left by End) loses its
+// controls one by one, the last declared first: no event runs meanwhile, as a handler
+// may reach a control that is already gone.
+TEST_F(FormsRun, AFormTakenApartWithItsWindowsUpRunsNoEvent) {
+  struct PasswordForm : Form {
+    TextBox first{this, "txtOld", 101};
+    TextBox second{this, "txtNew", 102};
+    PasswordForm() : Form("frmPassword") {
+      first.OnLostFocus = [this] {
+        second.SetEnabled(false);
+        trace.push_back("lost focus");
+      };
+    }
+  };
+  program_start = [&] {
+    auto form = std::make_unique<PasswordForm>();
+    form->first.Move(100, 100, 2000, 300);
+    form->second.Move(100, 500, 2000, 300);
+    form->Show();
+    form->first.SetFocus();
+    form.reset();
+    trace.push_back("gone");
+  };
+  EXPECT_EQ(plat::testing::run_in_process(TestMain, {}, "at 500 expect-exit 0\n"), 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"gone"}));
 }
 
 // A control's own colours: the background brush follows a later change of BackColor.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -90,6 +91,13 @@ void write_win_file(std::string_view win_path, std::string_view content) {
   fs::create_directories(h.parent_path());
   std::ofstream out(h, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+void make_win_fifo(std::string_view win_path) {
+  fs::path h = host_path(win_path);
+  if (h.empty()) throw std::runtime_error("unusable Windows path");
+  fs::create_directories(h.parent_path());
+  if (::mkfifo(h.c_str(), 0600) != 0) throw std::runtime_error("cannot make a FIFO at " + h.string());
 }
 
 std::vector<std::string> event_lines() {

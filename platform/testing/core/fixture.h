@@ -49,6 +49,9 @@ std::filesystem::path host_path(std::string_view win_path);
 std::optional<std::string> read_host_file(const std::filesystem::path& host);
 // Writes a file at a Windows path (folders created as needed).
 void write_win_file(std::string_view win_path, std::string_view content);
+// Makes a FIFO (a named pipe no one writes to) at a Windows path, folders created as
+// needed: a file whose open or read would wait for ever.
+void make_win_fifo(std::string_view win_path);
 // The lines of the event log so far (without line ends).
 std::vector<std::string> event_lines();
 

@@ -226,11 +226,6 @@ std::vector<std::uint32_t> screen_pixels(int* width, int* height) {
   return px;
 }
 
-std::uint32_t screen_pixel(int x, int y) {
-  int w, h;
-  auto px = screen_pixels(&w, &h);
-  if (x < 0 || y < 0 || x >= w || y >= h) return 0xFFFFFFFFu;
-  return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-}
+std::uint32_t screen_pixel(int x, int y) { return plat::gdi::screen_rgb_at(x, y); }
 
 }  // namespace plat::testing

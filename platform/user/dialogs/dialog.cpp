@@ -351,17 +351,27 @@ INT_PTR run_modal(HWND dlg, HWND owner, bool owner_was_disabled_by_us) {
     }
   }
   MSG msg{};
-  while (!info->ended && IsWindow(dlg)) {
-    BOOL got = GetMessage(&msg, nullptr, 0, 0);
-    if (got == 0) {  // WM_QUIT: leave the dialog and let the caller's loop see it too
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
+  try {
+    while (!info->ended && IsWindow(dlg)) {
+      BOOL got = GetMessage(&msg, nullptr, 0, 0);
+      if (got == 0) {  // WM_QUIT: leave the dialog and let the caller's loop see it too
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        break;
+      }
+      if (got < 0) break;
+      if (!IsDialogMessage(dlg, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
     }
-    if (got < 0) break;
-    if (!IsDialogMessage(dlg, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
+  } catch (...) {
+    // The program is being ended from inside the dialog (the script runner's verdict,
+    // an error): the dialog and its controls go with it, without its procedure.
+    if (IsWindow(dlg)) {
+      forget(dlg);
+      DestroyWindow(dlg);
     }
+    throw;
   }
   INT_PTR result = info->ended ? info->result : (IsWindow(dlg) ? 0 : -1);
   if (owner && owner_was_disabled_by_us) EnableWindow(owner, TRUE);
