@@ -335,25 +335,25 @@ LifeRulesForm::LifeRulesForm()
   on_box(kGeneral, epiPerc);
 
   fraDeath.Move(T(450), T(32), T(182), T(90));
-  chkDeath.Move(T(458), T(50), T(180), T(18));
+  chkDeath.Move(T(458), T(50), T(170), T(18));
   chkDeath.OnClick = [this] { cur.mortality = chkDeath.Value() != 0; };
-  lblDeath.Move(T(458), T(72), T(180), T(16));
+  lblDeath.Move(T(458), T(72), T(170), T(16));
   death.Place(458, 92);
   death.OnChange = [this](int v) { cur.max_age = v; };
   fraCB.Move(T(450), T(126), T(182), T(216));
   const char* cbs[] = {"Never", "AND", "OR", "XOR", "EQV"};
   for (int i = 0; i < 5; ++i) {
     optCB.push_back(std::make_unique<forms::OptionButton>(this, "optCB", 213 + i, cbs[i], kCBGroup));
-    optCB[i]->Move(T(458), T(144 + 18 * i), T(180), T(18));
+    optCB[i]->Move(T(458), T(144 + 18 * i), T(170), T(18));
     optCB[i]->OnClick = [this, i] { cur.cb_type = i; };
     on(kGeneral, {optCB[i].get()});
   }
-  chkCBNot.Move(T(458), T(236), T(180), T(18));
+  chkCBNot.Move(T(458), T(236), T(170), T(18));
   chkCBNot.OnClick = [this] { cur.cb_invert = chkCBNot.Value() != 0; };
-  lblCB.Move(T(458), T(258), T(180), T(16));
+  lblCB.Move(T(458), T(258), T(170), T(16));
   cb.Place(458, 276);
   cb.OnChange = [this](int v) { cur.cb_interval = v; };
-  chkAtavismProg.Move(T(458), T(302), T(180), T(18));
+  chkAtavismProg.Move(T(458), T(302), T(170), T(18));
   chkAtavismProg.OnClick = [this] { cur.cb_progressive = chkAtavismProg.Value() != 0; };
   on(kGeneral, {&fraDeath, &chkDeath, &lblDeath, &fraCB, &chkCBNot, &lblCB, &chkAtavismProg});
   on_box(kGeneral, death);
