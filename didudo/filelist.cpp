@@ -184,13 +184,16 @@ InterForm::InterForm(int seconds)
       csLabel1(this, "csLabel1", 100, "Enter time between showing graphics!"),
       csLabel2(this, "csLabel2", 101, ""),
       csLabel3(this, "csLabel3", 102, "Click on \"Save List\" to save!"),
-      HScroll1(this, "HScroll1", kInterSpin, 1, 3600, seconds),
+      HScroll1(this, "HScroll1", kInterScroll),
       CSCmdBtn1(this, "CSCmdBtn1", kInterAccept, "Accept"),
       CSCmdBtn2(this, "CSCmdBtn2", kInterCancel, "Cancel") {
   dialog(*this, 4800, 2700);
   Caption = "Time Interval";
   csLabel1.Move(150, 150, 4400, 280);
-  HScroll1.Move(150, 500, 2400, 320);
+  HScroll1.SetRange(1, 3600);
+  HScroll1.SmallChange = 1;
+  HScroll1.LargeChange = 60;
+  HScroll1.Move(150, 520, 2400, 255);
   csLabel2.Move(2700, 530, 1900, 280);
   csLabel3.Move(150, 950, 4400, 280);
   CSCmdBtn1.Move(800, 1450, 1300, 400);
@@ -199,7 +202,7 @@ InterForm::InterForm(int seconds)
   CSCmdBtn2.Cancel = true;
   HScroll1.OnChange = [this] { csLabel2.SetCaption(std::to_string(HScroll1.Value()) + " seconds"); };
   HScroll1.SetValue(seconds);
-  HScroll1.Text1.OnChange = HScroll1.OnChange;
+  HScroll1.OnChange();  // the label shows the value even when it did not change
   CSCmdBtn1.OnClick = [this] {
     Accepted = true;
     forms::Unload(*this);

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "frameworks/forms/common_controls.h"
 #include "frameworks/forms/forms.h"
 #include "frameworks/forms/lists.h"
 #include "showlist.h"
@@ -14,7 +15,7 @@ enum FileFormId {
   kQPList2 = 301, kDrive1 = 302, kDir1 = 303, kQPList1 = 304,
   kSaveList = 311, kInterval = 312, kRemove = 313, kClear = 314, kOptions = 315, kLogoPic = 316, kDone = 317,
   kAbout = 318, kHelp = 319, kPreview = 320,
-  kInterSpin = 330, kInterAccept = 1, kInterCancel = 2,
+  kInterScroll = 330, kInterAccept = 1, kInterCancel = 2,
 };
 
 // The help text of "&Help".
@@ -51,7 +52,7 @@ class InterForm : public forms::Form {
  public:
   explicit InterForm(int seconds);
   forms::Label csLabel1, csLabel2, csLabel3;
-  forms::SpinBox HScroll1;
+  forms::ScrollBar HScroll1;
   forms::CommandButton CSCmdBtn1, CSCmdBtn2;
   bool Accepted = false;
 };

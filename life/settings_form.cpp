@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "tool_pictures.h"
 #include "win_commdlg.h"
 
 namespace life {
@@ -34,16 +35,6 @@ void fill(HDC dc, int l, int t, int r, int b, COLORREF c) {
   HBRUSH br = CreateSolidBrush(c);
   FillRect(dc, &rc, br);
   DeleteObject(br);
-}
-
-// A small toolbar picture: the key's first letters on a light face.
-forms::Picture tool_picture(const std::string& text) {
-  return forms::Picture::FromBitmap(make_bitmap(18, 18, [&](HDC dc) {
-    fill(dc, 0, 0, 18, 18, 0xC0C0C0);
-    SetBkMode(dc, TRANSPARENT);
-    RECT r{0, 0, 18, 18};
-    DrawText(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  }));
 }
 
 bool parse_int(const std::string& s, int* out) {
@@ -315,9 +306,8 @@ LifeRulesForm::LifeRulesForm()
       {"middle", "Epidemic kills center"},        {"outer", "Epidemic kills rim"},
       {"cross", "Epidemic kills cross"},          {"crossd", "Epidemic kills diagonal cross"},
       {"random", "Epidemic kills randomly"},      {"choose", "Choose randomly among epidemic types"}};
-  const char* epi_art[] = {"o", "[]", "+", "x", ":", "?"};
   for (int i = 0; i < 6; ++i) {
-    imlEpidemic.Add(epi[i].first, tool_picture(epi_art[i]));
+    imlEpidemic.Add(epi[i].first, ToolPicture(epi[i].first));
     tbEpidemic.AddButton(epi[i].first, epi[i].second);
   }
   tbEpidemic.Move(T(272), T(260));
@@ -335,25 +325,25 @@ LifeRulesForm::LifeRulesForm()
   on_box(kGeneral, epiPerc);
 
   fraDeath.Move(T(450), T(32), T(182), T(90));
-  chkDeath.Move(T(458), T(50), T(180), T(18));
+  chkDeath.Move(T(458), T(50), T(170), T(18));
   chkDeath.OnClick = [this] { cur.mortality = chkDeath.Value() != 0; };
-  lblDeath.Move(T(458), T(72), T(180), T(16));
+  lblDeath.Move(T(458), T(72), T(170), T(16));
   death.Place(458, 92);
   death.OnChange = [this](int v) { cur.max_age = v; };
   fraCB.Move(T(450), T(126), T(182), T(216));
   const char* cbs[] = {"Never", "AND", "OR", "XOR", "EQV"};
   for (int i = 0; i < 5; ++i) {
     optCB.push_back(std::make_unique<forms::OptionButton>(this, "optCB", 213 + i, cbs[i], kCBGroup));
-    optCB[i]->Move(T(458), T(144 + 18 * i), T(180), T(18));
+    optCB[i]->Move(T(458), T(144 + 18 * i), T(170), T(18));
     optCB[i]->OnClick = [this, i] { cur.cb_type = i; };
     on(kGeneral, {optCB[i].get()});
   }
-  chkCBNot.Move(T(458), T(236), T(180), T(18));
+  chkCBNot.Move(T(458), T(236), T(170), T(18));
   chkCBNot.OnClick = [this] { cur.cb_invert = chkCBNot.Value() != 0; };
-  lblCB.Move(T(458), T(258), T(180), T(16));
+  lblCB.Move(T(458), T(258), T(170), T(16));
   cb.Place(458, 276);
   cb.OnChange = [this](int v) { cur.cb_interval = v; };
-  chkAtavismProg.Move(T(458), T(302), T(180), T(18));
+  chkAtavismProg.Move(T(458), T(302), T(170), T(18));
   chkAtavismProg.OnClick = [this] { cur.cb_progressive = chkAtavismProg.Value() != 0; };
   on(kGeneral, {&fraDeath, &chkDeath, &lblDeath, &fraCB, &chkCBNot, &lblCB, &chkAtavismProg});
   on_box(kGeneral, death);
@@ -393,9 +383,8 @@ LifeRulesForm::LifeRulesForm()
   const std::pair<const char*, const char*> pat[] = {{"point", "Draw"},           {"fill", "Fill region"},
                                                       {"line", "Line"},            {"new", "New pattern"},
                                                       {"retrieve", "Retrieve saved pattern"}, {"sync", "Synchronize views"}};
-  const char* pat_art[] = {".", "F", "/", "N", "R", "S"};
   for (int i = 0; i < 6; ++i) {
-    imlPat.Add(pat[i].first, tool_picture(pat_art[i]));
+    imlPat.Add(pat[i].first, ToolPicture(pat[i].first));
     tbPat.AddButton(pat[i].first, pat[i].second);
   }
   tbPat.Move(T(8), T(300));
@@ -550,9 +539,8 @@ LifeRulesForm::LifeRulesForm()
   };
   const std::pair<const char*, const char*> pth[] = {{"open", "Retrieve saved path"}, {"new", "New path"},
                                                       {"animate", "Animate path"}, {"showlast", "Show last node"}};
-  const char* pth_art[] = {"O", "N", ">", "L"};
   for (int i = 0; i < 4; ++i) {
-    imlPath.Add(pth[i].first, tool_picture(pth_art[i]));
+    imlPath.Add(pth[i].first, ToolPicture(pth[i].first));
     tbPath.AddButton(pth[i].first, pth[i].second);
   }
   tbPath.Move(T(340), T(36));

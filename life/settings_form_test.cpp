@@ -33,6 +33,24 @@ class VozoSettingsForm : public plat::testing::TempRoot {
   }
 };
 
+// On the General page a control that starts inside a frame ends inside it too, so no
+// control paints over the frame's line.
+TEST_F(VozoSettingsForm, GeneralControlsStayInsideTheirFrames) {
+  LifeRulesForm f;
+  f.ShowPage(LifeRulesForm::kGeneral);
+  std::vector<std::string> out;
+  for (const forms::Frame* frame : {&f.fraExt, &f.fraPop, &f.fraMut, &f.fraMouse, &f.fraEpi, &f.fraDeath, &f.fraCB})
+    for (const forms::Control* c : f.Controls()) {
+      if (c == frame || !c->Visible() || c->Left() <= frame->Left() || c->Top() <= frame->Top() ||
+          c->Left() >= frame->Left() + frame->Width() || c->Top() >= frame->Top() + frame->Height())
+        continue;
+      if (c->Left() + c->Width() > frame->Left() + frame->Width() ||
+          c->Top() + c->Height() > frame->Top() + frame->Height())
+        out.push_back(c->Name() + " in " + frame->Name());
+    }
+  EXPECT_TRUE(out.empty()) << ::testing::PrintToString(out);
+}
+
 TEST_F(VozoSettingsForm, AColourBoxOpensTheColourDialog) {
   // Colour 1's box: the dialog's colour is stored on OK; a cancelled dialog keeps colour 2.
   std::string script = std::string("at 100 dlg select 10 2\n") + click(300, 420, 210) +

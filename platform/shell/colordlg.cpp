@@ -159,15 +159,7 @@ plat::res::DialogTemplate dialog_template() {
 }  // namespace
 
 BOOL ChooseColor(LPCHOOSECOLOR cc) {
-  plat::shell::set_commdlg_error(0);
-  if (!cc) {
-    plat::shell::set_commdlg_error(CDERR_INITIALIZATION);
-    return FALSE;
-  }
-  if (cc->lStructSize != sizeof(CHOOSECOLOR)) {
-    plat::shell::set_commdlg_error(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!plat::shell::commdlg_struct_ok(cc)) return FALSE;
   ColourDialog d;
   d.cc = cc;
   d.current = (cc->Flags & CC_RGBINIT) ? cc->rgbResult & 0xFFFFFF : 0;

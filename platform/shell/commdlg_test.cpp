@@ -100,6 +100,16 @@ int WINAPI choose_font(HINSTANCE, HINSTANCE, LPSTR, int) {
   return 0;
 }
 
+// The font given back, in a line: face, height, weight, the styles, size, colour, type.
+std::string described() {
+  const LOGFONT& lf = font.got;
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "%06x", static_cast<unsigned>(font.colour));
+  return std::string(lf.lfFaceName) + " " + std::to_string(lf.lfHeight) + " " + std::to_string(lf.lfWeight) +
+         (lf.lfItalic ? " italic" : "") + (lf.lfUnderline ? " underline" : "") + (lf.lfStrikeOut ? " strikeout" : "") +
+         " " + std::to_string(font.points) + " " + colour + " " + std::to_string(font.type);
+}
+
 struct Folder {
   std::string start;
   bool chosen = false;
@@ -188,15 +198,9 @@ TEST_F(CommonDialogs, FontFromTheListsAndEffects) {
   plat::testing::run_in_process(choose_font, {}, "at 100 dlg click 1\n");
   ASSERT_TRUE(font.result);
   ASSERT_GE(font.faces.size(), 2u);
-  EXPECT_STREQ(font.got.lfFaceName, "Arial");
-  EXPECT_EQ(font.got.lfHeight, -16);
-  EXPECT_EQ(font.got.lfWeight, FW_NORMAL);
-  EXPECT_TRUE(font.got.lfItalic);
-  EXPECT_TRUE(font.got.lfUnderline);
-  EXPECT_FALSE(font.got.lfStrikeOut);
-  EXPECT_EQ(font.points, 120);
-  EXPECT_EQ(font.colour, RGB(255, 0, 0));
-  EXPECT_EQ(font.type, SCREEN_FONTTYPE | REGULAR_FONTTYPE | ITALIC_FONTTYPE);
+  // 12 points; red; a screen font, regular and italic.
+  EXPECT_EQ(described(), "Arial -16 400 italic underline 120 0000ff " +
+                             std::to_string(SCREEN_FONTTYPE | REGULAR_FONTTYPE | ITALIC_FONTTYPE));
 
   // Every control driven through its id: another installed face, style, size, effects
   // and colour.
@@ -211,15 +215,9 @@ TEST_F(CommonDialogs, FontFromTheListsAndEffects) {
                                 "at 150 dlg select 1139 Blue\n"
                                 "at 200 dlg click 1\n");
   ASSERT_TRUE(font.result);
-  EXPECT_EQ(font.got.lfFaceName, face);
-  EXPECT_EQ(font.got.lfHeight, -19);  // 14 points at 96 pixels an inch
-  EXPECT_EQ(font.got.lfWeight, FW_BOLD);
-  EXPECT_TRUE(font.got.lfItalic);
-  EXPECT_TRUE(font.got.lfStrikeOut);
-  EXPECT_FALSE(font.got.lfUnderline);
-  EXPECT_EQ(font.points, 140);
-  EXPECT_EQ(font.colour, RGB(0, 0, 255));
-  EXPECT_EQ(font.type, SCREEN_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE);
+  // 14 points at 96 pixels an inch; blue (COLORREF 0xff0000).
+  EXPECT_EQ(described(), face + " -19 700 italic strikeout 140 ff0000 " +
+                             std::to_string(SCREEN_FONTTYPE | BOLD_FONTTYPE | ITALIC_FONTTYPE));
 }
 
 TEST_F(CommonDialogs, FontRefusesWhatItCannotTake) {

@@ -306,15 +306,7 @@ plat::res::DialogTemplate dialog_template(bool effects) {
 }  // namespace
 
 BOOL ChooseFont(LPCHOOSEFONT cf) {
-  plat::shell::set_commdlg_error(0);
-  if (!cf) {
-    plat::shell::set_commdlg_error(CDERR_INITIALIZATION);
-    return FALSE;
-  }
-  if (cf->lStructSize != sizeof(CHOOSEFONT)) {
-    plat::shell::set_commdlg_error(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
+  if (!plat::shell::commdlg_struct_ok(cf)) return FALSE;
   if (!cf->lpLogFont) {
     plat::shell::set_commdlg_error(CDERR_INITIALIZATION);
     return FALSE;
