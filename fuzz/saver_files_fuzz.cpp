@@ -5,7 +5,7 @@
 //   1  Vozo's registry values ("name=value" lines): every value in its range;
 //   2  Didudo's options (its CONTROL.INI section): every number in its range;
 //   3  Didudo's custom list file: the interval in its range, no empty entry;
-//   4  a WAVE header and 5 an AVI header: a length of at most a day;
+//   4  a WAVE header: a length of at most a day (5, once AVI headers, reads nothing);
 //   6  GLIMMORA.INI: the picture chosen from its folder or its numbered keys;
 //   7  delvanor.scr's stored values ("name=value" lines): an interval of at least 1 ms
 //      and a colour of at most 0xFFFFFF;
@@ -159,10 +159,10 @@ void didudo_list(const std::uint8_t* data, std::size_t size) {
   for (const std::string& f : l.files) fuzz::require(!f.empty(), "no empty entry");
 }
 
-void media_head(const std::uint8_t* data, std::size_t size, bool wave) {
+void wave_head(const std::uint8_t* data, std::size_t size) {
   // A string of the input's own length: a read past it is a read outside it.
   const std::string head(fuzz::text(data, size));
-  const long ms = wave ? didudo::WaveLengthMs(head) : didudo::AviLengthMs(head);
+  const long ms = didudo::WaveLengthMs(head);
   fuzz::require(ms >= 0 && ms <= 24L * 3600 * 1000, "a length of at most a day");
 }
 
@@ -330,8 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: vozo(rest, n); break;
     case 2: didudo_options(rest, n); break;
     case 3: didudo_list(rest, n); break;
-    case 4: media_head(rest, n, true); break;
-    case 5: media_head(rest, n, false); break;
+    case 4: wave_head(rest, n); break;
+    case 5: break;  // films' headers are read by the film device (the film target)
     case 6: glimmora_ini(rest, n); break;
     case 7: delvanor_values(rest, n); break;
     case 8: mordavin_votes(rest, n); break;

@@ -85,7 +85,7 @@ std::uint32_t ms_of(std::uint64_t frames, int rate) {
 
 }  // namespace
 
-std::optional<Pcm> decode_wave(const WaveView& w, std::string* why) {
+std::optional<Pcm> ffmpeg_decode_wave(const WaveView& w, std::string* why) {
   quiet_libraries();
   auto fail = [&](const char* text) {
     if (why) *why = text;
@@ -158,7 +158,7 @@ std::optional<Pcm> decode_wave(const WaveView& w, std::string* why) {
   return pcm;
 }
 
-Pcm resample(const std::int16_t* samples, std::size_t frames, int channels, int rate) {
+Pcm ffmpeg_resample(const std::int16_t* samples, std::size_t frames, int channels, int rate) {
   quiet_libraries();
   Pcm pcm;
   pcm.ms = ms_of(frames, rate);
@@ -176,3 +176,15 @@ Pcm resample(const std::int16_t* samples, std::size_t frames, int channels, int 
 }
 
 }  // namespace plat::media
+
+extern "C" bool plat_av_decode_wave(const plat::media::WaveView* w, std::string* why, plat::media::Pcm* out) {
+  auto pcm = plat::media::ffmpeg_decode_wave(*w, why);
+  if (!pcm) return false;
+  *out = std::move(*pcm);
+  return true;
+}
+
+extern "C" void plat_av_resample(const std::int16_t* samples, std::size_t frames, int channels, int rate,
+                                 plat::media::Pcm* out) {
+  *out = plat::media::ffmpeg_resample(samples, frames, channels, rate);
+}

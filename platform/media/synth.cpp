@@ -135,7 +135,7 @@ class SongVoice : public Voice {
 
 }  // namespace
 
-bool synth_ready(std::string* why) {
+bool fluid_synth_ready(std::string* why) {
   Synth& s = port();
   std::lock_guard g(s.m);
   if (!s.tried) {
@@ -146,8 +146,8 @@ bool synth_ready(std::string* why) {
   return s.synth != nullptr;
 }
 
-VoiceId synth_play(std::shared_ptr<const MidiSong> song, std::uint64_t from, std::uint64_t to) {
-  if (!synth_ready(nullptr)) return 0;
+VoiceId fluid_synth_play(std::shared_ptr<const MidiSong> song, std::uint64_t from, std::uint64_t to) {
+  if (!fluid_synth_ready(nullptr)) return 0;
   Synth& s = port();
   std::lock_guard g(s.m);
   // The voice that held the port is gone before the synthesizer is set up anew.
@@ -157,3 +157,10 @@ VoiceId synth_play(std::shared_ptr<const MidiSong> song, std::uint64_t from, std
 }
 
 }  // namespace plat::media
+
+extern "C" bool plat_av_synth_ready(std::string* why) { return plat::media::fluid_synth_ready(why); }
+
+extern "C" plat::media::VoiceId plat_av_synth_play(const std::shared_ptr<const plat::media::MidiSong>* song,
+                                                   std::uint64_t from, std::uint64_t to) {
+  return plat::media::fluid_synth_play(*song, from, to);
+}
