@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/clock.h"
+#include "media/film_fixtures.h"
 #include "media/mixer.h"
 #include "media/test_notify.h"
 #include "media/test_sounds.h"
@@ -282,3 +283,20 @@ TEST_F(AudioOut, BadFilesGiveTheirErrorAndAnEvent) {
 }
 
 }  // namespace
+
+// A film's sound goes through the same mixer as its pictures' clock: the fixture's
+// 441 Hz square wave is heard for the film's second and not after it.
+TEST_F(AudioOut, AFilmsSoundIsHeardWhileItPlays) {
+  film_fixtures::Spec spec;
+  spec.video = "mpeg4", spec.pix = AV_PIX_FMT_YUV420P, spec.audio = "pcm_s16le";
+  write_win("C:\\FILMS\\TONE.AVI", "");
+  ASSERT_TRUE(film_fixtures::write_film(host("C:\\FILMS\\TONE.AVI").string(), spec));
+  ASSERT_EQ(mciSendString("open C:\\FILMS\\TONE.AVI type avivideo alias f", nullptr, 0, window), 0u);
+  const std::uint64_t t0 = plat::clock::peek_ms();
+  ASSERT_EQ(mciSendString("play f notify", nullptr, 0, window), 0u);
+  pump(1500);
+  const auto s = output();
+  EXPECT_GT(level(s, t0 + 100, t0 + 900, 441), 2000);
+  EXPECT_LT(level(s, t0 + 1200, t0 + 1500, 441), 10);
+  ASSERT_EQ(g_notices.size(), 1u);
+}
