@@ -227,6 +227,34 @@ TEST_F(DidudoRun, SoundsPlayThroughTheMultimediaDevice) {
   EXPECT_GE(count("HELLO.WAV"), 1);
 }
 
+// A WAVE and a MIDI song of the list are heard: the audio output holds the WAVE's
+// 660 Hz tone and the song's 440 Hz note.
+TEST_F(DidudoRun, SoundsAndSongsOfTheListAreHeard) {
+  using namespace plat::media::testing;
+  write_win("C:\\SOUNDS\\TONE.WAV", tone_wave(plat::media::kWavePcm, 1, 22050, 660, 1000));
+  write_win("C:\\SOUNDS\\SONG.MID", midi_song(0, 500000, 4));  // two seconds of A
+  ShowList l;
+  l.interval = 2;
+  l.files = {"C:\\SOUNDS\\TONE.WAV", "C:\\SOUNDS\\SONG.MID"};
+  ASSERT_TRUE(WriteList(l));
+  const auto out = root() / "out.wav";
+  ::setenv("SAVERS_AUDIO_OUT", out.c_str(), 1);
+  auto r = run_child("Didudo.Scr", {"/s"}, "at 7000 key Space\nat 7500 expect-exit 0\n");
+  ::unsetenv("SAVERS_AUDIO_OUT");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const auto s = wave_file_samples(out);
+  ASSERT_GT(s.size() / 2, 44100u * 6);
+  // The strongest quarter second of each frequency.
+  auto loudest = [&](double freq) {
+    double best = 0;
+    for (std::size_t at = 0; at + 11025 <= s.size() / 2; at += 11025)
+      best = std::max(best, tone_level(s.data(), 2, at, at + 11025, freq, 44100));
+    return best;
+  };
+  EXPECT_GT(loudest(660), 1000);
+  EXPECT_GT(loudest(440), 300);
+}
+
 // A plain stored password is turned into its digest; wrong entries count attempts,
 // the third closes the prompt and the show goes on; the right one ends it.
 TEST_F(DidudoRun, PasswordPromptEndsTheShowOnlyWithThePassword) {
