@@ -10,10 +10,15 @@ extern "C" {
 #include <memory>
 #include <mutex>
 
+#include "gdi/pictures/av_glue.h"
 #include "media/mixer.h"
 
 namespace plat::media {
 namespace {
+
+using plat::gdi::CodecFree;
+using plat::gdi::FrameFree;
+using plat::gdi::PacketFree;
 
 // The libraries' own messages would reach stderr; a refused sound is reported by
 // the caller instead.
@@ -33,15 +38,6 @@ AVCodecID codec_of(const WaveView& w) {
   }
 }
 
-struct CodecFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 struct SwrFree {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };

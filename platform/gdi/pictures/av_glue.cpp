@@ -43,4 +43,8 @@ bool frame_to_rgb(const AVFrame* frame, int w, int h, std::uint32_t* out, int st
   return true;
 }
 
+void CodecFree::operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+void PacketFree::operator()(AVPacket* p) const { av_packet_free(&p); }
+void FrameFree::operator()(AVFrame* f) const { av_frame_free(&f); }
+
 }  // namespace plat::gdi

@@ -1,14 +1,26 @@
-// What the picture readers and the film device share over FFmpeg's decoders: the size
-// rule for outside pictures, checked before a frame's buffer is allocated, and the
-// conversion of a decoded frame to 0x00RRGGBB pixels.
+// What the picture readers, the film device and the sound decoders share over FFmpeg:
+// deleters of its objects, the size rule for outside pictures, checked before a frame's
+// buffer is allocated, and the conversion of a decoded frame to 0x00RRGGBB pixels.
 #pragma once
 #include <cstdint>
 
 struct AVCodecContext;
 struct AVFrame;
+struct AVPacket;
 struct SwsContext;
 
 namespace plat::gdi {
+
+// Deleters of FFmpeg's objects, for std::unique_ptr.
+struct CodecFree {
+  void operator()(AVCodecContext* c) const;
+};
+struct PacketFree {
+  void operator()(AVPacket* p) const;
+};
+struct FrameFree {
+  void operator()(AVFrame* f) const;
+};
 
 // Makes `ctx` refuse frames beyond the size rule (its buffers are never allocated) and
 // decode on the calling thread only, so a run gives the same frames every time.

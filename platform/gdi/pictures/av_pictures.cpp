@@ -27,15 +27,6 @@ const char* decoder_name(PictureKind kind) {
   }
 }
 
-struct CodecFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
 struct SwsFree {
   SwsContext* sws = nullptr;
   ~SwsFree() { sws_freeContext(sws); }
