@@ -155,8 +155,8 @@ class Picture {
   std::shared_ptr<Data> data_;
 };
 
-// A BMP, GIF, ICO, JPEG, PNG, WMF, TGA, PCX, TIFF, PSD or Photo CD file (Windows path), its kind judged by its bytes; ""
-// gives the empty picture. A missing file raises error 53, a file that is no picture
+// A BMP, GIF, ICO, JPEG, PNG, WMF, TGA, PCX, TIFF, PSD, Photo CD or EPS file (Windows
+// path; EPS needs Ghostscript), its kind judged by its bytes; "" gives the empty picture. A missing file raises error 53, a file that is no picture
 // of those kinds (or a damaged one) error 481.
 Picture LoadPicture(const std::string& path);
 // The same from a picture file's bytes (pictures compiled into a program).

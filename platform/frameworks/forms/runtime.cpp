@@ -396,11 +396,13 @@ Picture LoadPictureBytes(const std::string& bytes) {
     case plat::gdi::PictureKind::Pcx:
     case plat::gdi::PictureKind::Tiff:
     case plat::gdi::PictureKind::Psd:
-    case plat::gdi::PictureKind::Pcd: {
+    case plat::gdi::PictureKind::Pcd:
+    case plat::gdi::PictureKind::Eps: {
       plat::gdi::RasterPicture raster;
       const auto kind = plat::gdi::sniff_picture(data, bytes.size());
       bool ok = kind == plat::gdi::PictureKind::Gif    ? plat::gdi::decode_gif(data, bytes.size(), raster)
                 : kind == plat::gdi::PictureKind::Jpeg ? plat::gdi::decode_jpeg(data, bytes.size(), raster)
+                : kind == plat::gdi::PictureKind::Eps  ? plat::gdi::decode_eps(data, bytes.size(), raster)
                                                        : plat::gdi::decode_av_picture(data, bytes.size(), kind, raster);
       HBITMAP bmp = ok ? plat::gdi::bitmap_from_raster(raster) : nullptr;
       if (!bmp) Raise(481);

@@ -1,10 +1,13 @@
-// Picture files from outside: JPEG (libjpeg-turbo), GIF (giflib) and TGA, PCX, TIFF,
-// PSD and Photo CD (FFmpeg's decoders) become raster pictures, Windows metafiles (placeable or plain) are checked and played onto a DC.
+// Picture files from outside: JPEG (libjpeg-turbo), GIF (giflib), TGA, PCX, TIFF, PSD
+// and Photo CD (FFmpeg's decoders) and EPS (rendered by Ghostscript in its safe mode)
+// become raster pictures, Windows metafiles (placeable or plain) are checked and
+// played onto a DC.
 // Every reader works on bytes in memory, refuses anything damaged, truncated or beyond
 // the size rule for outside pictures, and never ends the process.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "win_types.h"
@@ -60,11 +63,36 @@ class WinMetafile {
 
 // What a picture file's bytes hold, judged by their first bytes.
 // TGA has no signature: a header of a known image type, colour depth and size counts.
-enum class PictureKind { Unknown, Bmp, Ico, Gif, Jpeg, Wmf, Tiff, Psd, Pcx, Pcd, Tga };
+enum class PictureKind { Unknown, Bmp, Ico, Gif, Jpeg, Wmf, Tiff, Psd, Pcx, Pcd, Tga, Eps };
 PictureKind sniff_picture(const std::uint8_t* data, std::size_t size);
 
 // A picture of the kinds FFmpeg decodes (Tga, Pcx, Tiff, Psd, Pcd): the first image,
 // without its alpha channel.
 bool decode_av_picture(const std::uint8_t* data, std::size_t size, PictureKind kind, RasterPicture& out);
+
+// EPS: the PostScript section of a file (the whole file, or the part a DOS EPS binary
+// header names) and its %%BoundingBox in points, widened to whole points.
+struct EpsHeader {
+  std::size_t ps_offset = 0, ps_size = 0;
+  std::int64_t llx = 0, lly = 0, urx = 0, ury = 0;
+  std::int64_t width() const { return urx - llx; }
+  std::int64_t height() const { return ury - lly; }
+};
+// False when the file is no EPS, its DOS EPS header points outside the data, or it has
+// no usable bounding box (empty, inverted, or with coordinates beyond a billion points).
+// A box "(atend)" is taken from the last %%BoundingBox line of the section.
+bool parse_eps_header(const std::uint8_t* data, std::size_t size, EpsHeader& out);
+
+// An EPS picture at 72 dots an inch, so one point is one pixel: its bounding box is
+// checked against the size rule first, then Ghostscript renders the PostScript section
+// as a separate process in its safe mode, with no shell, no input, a clean environment,
+// a private temporary folder, limits on CPU time, memory and file size, and 10 seconds
+// of real time before it is killed. Every refusal is one event line.
+bool decode_eps(const std::uint8_t* data, std::size_t size, RasterPicture& out);
+// Whether the Ghostscript program is there to render EPS pictures.
+bool eps_renderer_available();
+// The Ghostscript program (by default "/usr/bin/gs", never looked up along PATH); an
+// empty path renders no EPS. The tests and fuzz targets set it.
+void set_eps_renderer(const std::string& path);
 
 }  // namespace plat::gdi

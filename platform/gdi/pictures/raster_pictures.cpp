@@ -252,6 +252,8 @@ PictureKind sniff_picture(const std::uint8_t* d, std::size_t size) {
   if (size > 128 && d[0] == 0x0A && d[1] <= 5 && d[2] <= 1 && (d[3] == 1 || d[3] == 2 || d[3] == 4 || d[3] == 8))
     return PictureKind::Pcx;
   if (size >= 0x800 + 7 && std::memcmp(d + 0x800, "PCD_IPI", 7) == 0) return PictureKind::Pcd;
+  if (size >= 4 && (std::memcmp(d, "%!PS", 4) == 0 || std::memcmp(d, "\xC5\xD0\xD3\xC6", 4) == 0))
+    return PictureKind::Eps;
   // TGA: colour map type 0 or 1, an image type FFmpeg knows, a nonzero size, a depth.
   if (size >= 18 && d[1] <= 1 && (d[2] == 1 || d[2] == 2 || d[2] == 3 || d[2] == 9 || d[2] == 10 || d[2] == 11) &&
       (d[12] | d[13]) && (d[14] | d[15]) && (d[16] == 8 || d[16] == 15 || d[16] == 16 || d[16] == 24 || d[16] == 32))
