@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "media/test_sounds.h"
 #include "gdi/pictures/av_fixtures.h"
+#include "gdi/pictures/eps_fixtures.h"
 #include "media/film_fixtures.h"
 #include "ops.h"
 #include "screens.h"
@@ -137,7 +139,8 @@ TEST_F(DidudoRun, EmptyListShowsTheNoticeOverAStandardScreen) {
 }
 
 // One of each kind in order: three films (AVI, MOV, MPG), each shown in the film panel
-// to its real end, then a picture of each kind a library reads; CAL and EPS are skipped.
+// to its real end, then a picture of each kind a library reads; CAL and an EPS without a
+// bounding box are skipped.
 TEST_F(DidudoRun, ShowPlaysFilmsAndEveryPictureKind) {
   film_fixtures::Spec avi, mov, mpg;
   mov.format = "mov", mov.video = "mpeg4", mov.pix = AV_PIX_FMT_YUV420P, mov.audio = "pcm_s16le";
@@ -212,6 +215,39 @@ TEST_F(DidudoRun, ShowPlaysFilmsAndEveryPictureKind) {
   EXPECT_TRUE(film_colour(again.at(again.width / 2, again.height / 2)));
   EXPECT_EQ(count("play didudofilm notify"), 4);
   EXPECT_GE(count("mci notify"), 3);
+}
+
+// EPS pictures are rendered by Ghostscript in its safe mode. Names are no options and
+// meet no shell: "-dNOSAFER.EPS" holds PostScript that deletes a file and is skipped when
+// the safe mode refuses that; the one with shell characters is shown; CAL is skipped.
+TEST_F(DidudoRun, EpsPicturesAreShownThroughTheSafeRenderer) {
+  write_win("C:\\KEEP.TXT", "keep me");
+  const std::string keep = host("C:\\KEEP.TXT").string();
+  const char* hostile = "C:\\PICS\\-dNOSAFER.EPS";
+  const char* odd = "C:\\PICS\\RED;$(touch x) `touch y`&.EPS";
+  write_win(hostile, eps_fixtures::eps("0 0 200 150", "(" + keep + ") deletefile 0 1 0 setrgbcolor 0 0 200 150 rectfill"));
+  write_win(odd, eps_fixtures::red_on_white(200, 150));
+  write_win("C:\\PICS\\F.CAL", "srcdocid: none\nrtype: 1\n");
+  ShowList l;
+  l.interval = 4;
+  l.files = {hostile, odd, "C:\\PICS\\F.CAL"};
+  ASSERT_TRUE(WriteList(l));
+  options("BackGround=-1\r\nOrder of Display=1\r\nClock Status=0\r\nLogo Status=0\r\nMessage Status=0\r\n");
+  auto r = run_child("Didudo.Scr", {"/s"}, "at 1500 snap " + snap("eps.png") + "\nat 2000 key Space\nat 3000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  auto p = plat::testing::read_png(snap("eps.png"));
+  ASSERT_FALSE(p.rgb.empty());
+  int cx = p.width / 2, cy = p.height / 2;
+  EXPECT_EQ(p.at(cx, cy), 0xFF0000u);        // the rectangle, 100 × 75 in the middle
+  EXPECT_EQ(p.at(cx + 75, cy), 0xFFFFFFu);   // the white page round it, 200 × 150
+  EXPECT_EQ(p.at(cx, cy + 60), 0xFFFFFFu);
+  EXPECT_EQ(p.at(cx + 110, cy), 0u);         // beside the picture
+  EXPECT_EQ(read_win("C:\\KEEP.TXT").value_or(""), "keep me");
+  EXPECT_EQ(count("EPS picture not shown: Ghostscript refused it"), 1);
+  for (const char* made : {"x", "y"}) {
+    EXPECT_FALSE(std::filesystem::exists(root() / made)) << made;
+    EXPECT_FALSE(std::filesystem::exists(host("C:\\PICS") / made)) << made;
+  }
 }
 
 TEST_F(DidudoRun, SoundsPlayThroughTheMultimediaDevice) {
