@@ -481,6 +481,26 @@ put("av_picture", "rgb.psd", b"\3" + psd(4, 3))
 put("av_picture", "header.pcd", b"\4" + bytes(0x800) + b"PCD_IPI" + bytes(0x700))
 
 
+# EPS: DSC headers with the bounding box in the header, at the end, with fractions and
+# CR LF line ends, and the same drawing in a DOS EPS binary wrapper.
+def eps(box, body="0 0 1 setrgbcolor 0 0 4 3 rectfill"):
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: " + box + "\n%%EndComments\n" + body + "\n%%EOF\n"
+
+
+def dos_eps(ps, preview=b"II*\0\0\0\0\0"):
+    ps = ps.encode("latin-1")
+    return b"\xc5\xd0\xd3\xc6" + struct.pack("<IIIIII", 30, len(ps), 0, 0, 30 + len(ps), len(preview)) + \
+        b"\xff\xff" + ps + preview
+
+
+put("eps_header", "plain.eps", eps("0 0 4 3"))
+put("eps_header", "fractions.eps", eps("-0.5 1.25 9.5 10"))
+put("eps_header", "atend.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n%%EndComments\nshowpage\n"
+    "%%Trailer\n%%BoundingBox: 0 0 8 9\n%%EOF\n")
+put("eps_header", "crlf.eps", eps("0 0 4 3").replace("\n", "\r\n"))
+put("eps_header", "dos.eps", dos_eps(eps("0 0 4 3")))
+put("forms_picture", "plain.eps", eps("0 0 4 3"))
+
 # Films: an AVI laid out here (raw pictures with a PCM track, and MJPEG pictures from
 # the JPEG seed), and a QuickTime film (MPEG-4 pictures) and an MPEG-1 program stream
 # written once through FFmpeg by the film tests' helper (media/film_fixtures.h).

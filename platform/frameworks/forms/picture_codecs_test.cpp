@@ -10,6 +10,7 @@
 // The platform's headers first: jpeglib.h defines TRUE and FALSE as macros when they
 // are not macros yet.
 #include "frameworks/forms/forms.h"
+#include "gdi/pictures/eps_fixtures.h"
 #include "testing/core/fixture.h"
 
 #include <gif_lib.h>
@@ -138,6 +139,27 @@ TEST_F(FormsPictures, JpegGifAndPngFilesAreRead) {
     EXPECT_EQ(pixel(g, 3, 1), RGB(0, 0, 255)) << interlace;
     EXPECT_EQ(pixel(g, 1, 2), RGB(255, 0, 0)) << interlace;
     EXPECT_EQ(pixel(g, 0, 3), RGB(0, 0, 0)) << interlace;  // transparent shows black
+  }
+}
+
+// EPS through Ghostscript, plain and DOS-wrapped; PostScript it refuses is error 481.
+TEST_F(FormsPictures, EpsFilesAreRendered) {
+  std::string ps = eps_fixtures::red_on_white(40, 30);
+  for (const std::string& bytes : {ps, eps_fixtures::dos_eps(ps)}) {
+    write_win("C:\\P\\a.eps", bytes);
+    Picture p = LoadPicture("C:\\P\\a.eps");
+    ASSERT_FALSE(p.Empty());
+    EXPECT_EQ(p.WidthPixels(), 40);
+    EXPECT_EQ(p.HeightPixels(), 30);
+    EXPECT_EQ(pixel(p, 20, 15), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(p, 2, 2), RGB(255, 255, 255));
+  }
+  write_win("C:\\P\\b.eps", eps_fixtures::eps("0 0 10 10", "(/etc/passwd) (r) file"));
+  try {
+    LoadPicture("C:\\P\\b.eps");
+    ADD_FAILURE();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.Number(), 481);
   }
 }
 
