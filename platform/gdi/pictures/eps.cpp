@@ -139,7 +139,9 @@ std::string first_error_line(const std::string& path) {
   return "no message";
 }
 
-enum class Run { Done, Failed, TimedOut, NotStarted };
+// Ended: the system reaped the child for us (SIGCHLD ignored by whoever started the
+// program), so its exit status is lost and only its picture can tell.
+enum class Run { Done, Ended, Failed, TimedOut, NotStarted };
 
 // Runs the renderer in `dir` and waits for it, up to the time limit. The child gets
 // /dev/null as input, the file `err` as output and error output, and no other file.
@@ -188,6 +190,7 @@ Run run_renderer(const std::string& program, const std::vector<std::string>& arg
   for (;;) {
     pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) break;
+    if (r < 0 && errno == ECHILD) return Run::Ended;
     if (r < 0 && errno != EINTR) return Run::Failed;
     if (std::chrono::steady_clock::now() >= deadline) {
       ::kill(pid, SIGKILL);
@@ -279,7 +282,8 @@ bool decode_eps(const std::uint8_t* data, std::size_t size, RasterPicture& out) 
     case Run::NotStarted: return refuse("Ghostscript could not be started");
     case Run::TimedOut: return refuse("Ghostscript took more than 10 seconds and was stopped");
     case Run::Failed: return refuse("Ghostscript refused it: " + first_error_line(dir.file("err.txt")));
-    case Run::Done: break;
+    case Run::Done:
+    case Run::Ended: break;
   }
   if (!load_image_file(dir.file("out.png"), out.w, out.h, out.pixels) || !picture_size_ok(out.w, out.h) ||
       out.pixels.size() != static_cast<std::size_t>(out.w) * static_cast<std::size_t>(out.h)) {

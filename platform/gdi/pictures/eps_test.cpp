@@ -3,6 +3,8 @@
 // and hostile PostScript.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -152,6 +154,20 @@ TEST_F(EpsPictures, DamagedOversizedAndHostileFilesAreRefused) {
 // The renderer is stopped after its time limit; the test allows far more.
 TEST_F(EpsPictures, EndlessPostScriptIsStopped) {
   EXPECT_TRUE(refused_with_event(eps_fixtures::eps("0 0 10 10", "{} loop"), "took more than 10 seconds"));
+}
+
+// A program whose starter left SIGCHLD ignored has its children reaped for it: their
+// exit status is lost, so the picture itself tells whether the renderer succeeded.
+TEST_F(EpsPictures, RendersWhenChildrenAreReapedForUs) {
+  struct sigaction ignore{}, old{};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGCHLD, &ignore, &old), 0);
+  std::string good = eps_fixtures::red_on_white(40, 30);
+  RasterPicture pic;
+  EXPECT_TRUE(plat::gdi::decode_eps(u8(good), good.size(), pic));
+  EXPECT_EQ(pic.w, 40);
+  EXPECT_TRUE(refused_with_event(eps_fixtures::eps("0 0 10 10", "(/etc/passwd) (r) file"), "no readable picture"));
+  sigaction(SIGCHLD, &old, nullptr);
 }
 
 TEST_F(EpsPictures, WithoutGhostscriptNothingIsRendered) {
