@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -157,8 +158,16 @@ Run run_renderer(const std::string& program, const std::vector<std::string>& arg
   char path_var[] = "PATH=/usr/bin:/bin";
   char lang_var[] = "LC_ALL=C";
   char* envp[] = {path_var, lang_var, tmp.data(), nullptr};
-  int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  int err = ::open(dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Above the standard descriptors, so the child's dup2 always makes a fresh one
+  // (dup2 of a descriptor onto itself would keep its close-on-exec flag).
+  auto above_std = [](int fd) {
+    if (fd < 0 || fd > 2) return fd;
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return moved;
+  };
+  int in = above_std(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  int err = above_std(::open(dir.file("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (in < 0 || err < 0) {
     if (in >= 0) ::close(in);
     if (err >= 0) ::close(err);
