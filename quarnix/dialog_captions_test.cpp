@@ -1,5 +1,6 @@
-// Every dialog template of the program draws its captions whole in its own font, and
-// its icon controls show their icons.
+// Every dialog template of the program draws its captions whole in its own font, its
+// check box and radio captions clear of the next control, and its icon controls show
+// their icons.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -175,23 +175,27 @@ std::vector<DialogItem> PaletteItems() {
       {"STATIC",
        "Use the controls here to configure the color effect options.  These settings will be applied to all of "
        "the modules you've selected in the \"Main Settings\" panel.",
-       kPaletteIntro, kText, 0, 82, 0, 233, 15},
+       kPaletteIntro, kText, 0, 82, 0, 202, 15},
   };
   const char* labels[10] = {"Brightness", "Color Frequency", "Fade Frequency", "Ramp Frequency", "Duration",
                             "Cycle Rate", "Event Rate",      "Direction",      "Morph Rate",     "Intensity"};
   for (int i = 0; i < 10; ++i) v.push_back({"STATIC", labels[i], -1, SS_RIGHT, 0, 5, 24 + 15 * i, 102, 8});
   std::vector<DialogItem> rest = {
-      {"BUTTON", "Color Effect", -1, kGroup, 0, 5, 169, 223, 20},
-      {"BUTTON", "Ramp", 1307, kRadio | WS_GROUP, 0, 8, 177, 28, 10},
-      {"BUTTON", "Fade", 1309, kRadio, 0, 36, 177, 25, 10},
-      {"BUTTON", "Smooth", 1311, kRadio, 0, 61, 177, 32, 10},
-      {"BUTTON", "Coarse", 1310, kRadio, 0, 93, 177, 31, 10},
-      {"BUTTON", "Blackout", 1308, kRadio, 0, 124, 177, 35, 10},
-      {"BUTTON", "Random", 1070, kRadio, 0, 159, 177, 34, 10},
-      {"BUTTON", "Custom", 1071, kRadio, 0, 193, 177, 33, 10},
-      {"STATIC", "Hold the CTRL key down to change red, green, and blue.", kPaletteCtrlNote, kText, 0, 82, 15, 233, 7},
-      {"BUTTON", "Test Palette Settings", 1085, kPush | WS_GROUP, 0, 230, 172, 64, 14},
-      {"BUTTON", "Help", 1298, kPush, 0, 296, 172, 19, 14},
+      // Each effect's button is as wide as its caption; 3 units part a caption from
+      // the next button's circle and the last one from the frame.
+      {"BUTTON", "Color Effect", -1, kGroup, 0, 5, 169, 243, 20},
+      {"BUTTON", "Ramp", 1307, kRadio | WS_GROUP, 0, 9, 177, 28, 10},
+      {"BUTTON", "Fade", 1309, kRadio, 0, 40, 177, 25, 10},
+      {"BUTTON", "Smooth", 1311, kRadio, 0, 68, 177, 32, 10},
+      {"BUTTON", "Coarse", 1310, kRadio, 0, 103, 177, 31, 10},
+      {"BUTTON", "Blackout", 1308, kRadio, 0, 137, 177, 35, 10},
+      {"BUTTON", "Random", 1070, kRadio, 0, 175, 177, 34, 10},
+      {"BUTTON", "Custom", 1071, kRadio, 0, 212, 177, 33, 10},
+      {"STATIC", "Hold the CTRL key down to change red, green, and blue.", kPaletteCtrlNote, kText, 0, 82, 15, 202, 7},
+      {"BUTTON", "Test Palette Settings", 1085, kPush | WS_GROUP, 0, 251, 172, 64, 14},
+      // Help stands at the top right, beside the notes: the bottom line holds only the
+      // seven effects and the test button.
+      {"BUTTON", "Help", 1298, kPush, 0, 287, 3, 28, 14},
   };
   v.insert(v.end(), rest.begin(), rest.end());
   return v;

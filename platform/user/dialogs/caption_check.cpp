@@ -1,7 +1,9 @@
 // The caption check: every registered dialog template is made (hidden, with no dialog
 // procedure of its own) and each caption of a static, button, check box, radio button
 // or group box is measured in the control's font against the room its control gives
-// it; an icon control must show an icon. Programs run it when SAVERS_CHECK_DIALOGS names a file (see entry.cpp); tests
+// it; the one-line caption of a check box or radio button must also stand clear of the
+// next control on its line and of the frame of its group; an icon control must show
+// an icon. Programs run it when SAVERS_CHECK_DIALOGS names a file (see entry.cpp); tests
 // read that file.
 #include "user/dialogs/caption_check.h"
 
@@ -106,6 +108,64 @@ SIZE caption_extent(HWND c, const std::string& text, const Room& room) {
   return SIZE{width(r), height(r)};
 }
 
+// Pixels a check box's or radio button's caption keeps clear of the next control on
+// its line and of its group's frame: a space of the dialog font.
+constexpr int kCaptionClearance = 3;
+
+RECT rect_in(HWND dlg, HWND c) {
+  RECT r;
+  GetWindowRect(c, &r);
+  MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// A left-aligned one-line caption of a check box or radio button beside its box:
+// where its text starts in the control, or 0 for any other control.
+int caption_start(HWND c) {
+  if (!is_class(c, "BUTTON")) return 0;
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtr(c, GWL_STYLE));
+  if (style & (BS_PUSHLIKE | BS_MULTILINE | BS_LEFTTEXT | BS_ICON | BS_BITMAP)) return 0;
+  if ((style & BS_CENTER) != 0) return 0;  // BS_CENTER or BS_RIGHT
+  switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+      return 13 + 4;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+      return 12 + 4;
+    default:
+      return 0;
+  }
+}
+
+// The controls that a check box's or radio button's caption runs into: a visible
+// control on its line that starts within the clearance after the caption's end, or
+// the right frame of the group box around it.
+void check_clearance(const res::NamedDialog& d, HWND dlg, HWND c, int text_width, std::vector<std::string>& faults) {
+  const RECT own = rect_in(dlg, c);
+  const int end = own.left + caption_start(c) + text_width;
+  const std::string text = window_text(c);
+  auto fault = [&](const std::string& what) {
+    faults.push_back("dialog " + d.name + ": control " + std::to_string(GetDlgCtrlID(c)) + " \"" + text +
+                     "\" runs into " + what);
+  };
+  for (HWND o = GetWindow(dlg, GW_CHILD); o; o = GetWindow(o, GW_HWNDNEXT)) {
+    if (o == c || !(GetWindowLongPtr(o, GWL_STYLE) & WS_VISIBLE)) continue;
+    const RECT r = rect_in(dlg, o);
+    if (r.bottom <= own.top || r.top >= own.bottom) continue;  // not on its line
+    const bool group = is_class(o, "BUTTON") && (GetWindowLongPtr(o, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    if (group) {
+      // The etched frame's two pixels lie inside the group box's right edge.
+      const bool inside = r.left <= own.left && own.right <= r.right && r.top <= own.top && own.bottom <= r.bottom;
+      if (inside && end + kCaptionClearance > r.right - 2) fault("the frame of its group");
+    } else if (r.left > own.left && r.left < end + kCaptionClearance) {
+      fault("control " + std::to_string(GetDlgCtrlID(o)));
+    }
+  }
+}
+
 void check_dialog(const res::NamedDialog& d, std::vector<std::string>& faults) {
   res::DialogTemplate t = d.tmpl;
   // Made as a hidden pop-up of the dialog class; controls of classes this program
@@ -128,7 +188,10 @@ void check_dialog(const res::NamedDialog& d, std::vector<std::string>& faults) {
     if (text.empty() || !room_of(c, room)) continue;
     const SIZE need = caption_extent(c, text, room);
     const bool fits = need.cx <= room.width && (!room.wraps || need.cy <= room.height);
-    if (fits) continue;
+    if (fits) {
+      if (caption_start(c) && (style & WS_VISIBLE)) check_clearance(d, dlg, c, need.cx, faults);
+      continue;
+    }
     char line[512];
     std::snprintf(line, sizeof line, "dialog %s: control %d \"%s\" needs %ld x %ld pixels, has %d x %d",
                   d.name.c_str(), GetDlgCtrlID(c), text.c_str(), static_cast<long>(need.cx),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/core/fixture.h"
+#include "user/dialogs/caption_check.h"
 #include "user/script.h"
 #include "winapi.h"
 
@@ -696,6 +697,44 @@ TEST_F(DialogTest, MenusFromResourcesAndCalls) {
   EXPECT_TRUE(DestroyMenu(m));
   EXPECT_FALSE(IsMenu(file));  // submenus go with their menu
   EXPECT_TRUE(DestroyMenu(pop));
+}
+
+// ---- The caption check ----------------------------------------------------------------
+// Faults the caption check reports for one template.
+std::vector<std::string> caption_faults_of(const std::string& name) {
+  std::vector<std::string> out;
+  for (const std::string& f : plat::dlg::caption_faults())
+    if (f.rfind("dialog " + name + ":", 0) == 0) out.push_back(f);
+  return out;
+}
+
+TEST_F(DialogTest, CaptionCheckFindsCaptionsThatRunIntoTheNextControl) {
+  // "Ramp" is 25 pixels wide and "Sound" 26: 16 + 25 fills a 28-unit (42-pixel) radio
+  // button and 17 + 26 a 29-unit check box, so a control placed right after either
+  // starts where its caption ends; `gap` units apart they stand clear.
+  auto rows = [](int gap, int group_width) {
+    DialogTemplate t;
+    t.style = kDlgStyle;
+    t.cx = 200;
+    t.cy = 60;
+    t.items = {
+        {"BUTTON", "Effect", -1, BS_GROUPBOX, 0, 5, 5, group_width, 24},
+        {"BUTTON", "Ramp", 301, BS_AUTORADIOBUTTON | WS_GROUP, 0, 9, 14, 28, 10},
+        {"BUTTON", "Ramp", 302, BS_AUTORADIOBUTTON, 0, 37 + gap, 14, 28, 10},
+        {"BUTTON", "Sound", 303, BS_AUTOCHECKBOX, 0, 9, 40, 29, 10},
+        {"EDIT", "", 304, WS_BORDER, 0, 38 + gap, 39, 30, 12},
+        {"STATIC", "below", -1, SS_LEFT, 0, 9, 51, 40, 8},
+    };
+    return t;
+  };
+  plat::res::add_dialog("TIGHTROW", rows(0, 62));
+  plat::res::add_dialog("OPENROW", rows(3, 70));
+  const auto tight = caption_faults_of("TIGHTROW");
+  ASSERT_EQ(tight.size(), 3u) << ::testing::PrintToString(tight);
+  EXPECT_NE(tight[0].find("control 301 \"Ramp\" runs into control 302"), std::string::npos) << tight[0];
+  EXPECT_NE(tight[1].find("control 302 \"Ramp\" runs into the frame of its group"), std::string::npos) << tight[1];
+  EXPECT_NE(tight[2].find("control 303 \"Sound\" runs into control 304"), std::string::npos) << tight[2];
+  EXPECT_EQ(caption_faults_of("OPENROW"), std::vector<std::string>{});
 }
 
 }  // namespace
