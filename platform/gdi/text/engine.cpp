@@ -46,7 +46,7 @@ struct FileFace {
 struct Engine {
   FT_Library lib = nullptr;
   std::map<std::string, FileFace> files;
-  std::map<std::tuple<std::string, long, long, int, bool, bool, bool>, std::shared_ptr<GlyphSet>> sets;
+  std::map<std::tuple<std::string, long, long, int, bool, bool, int>, std::shared_ptr<GlyphSet>> sets;
 };
 
 Engine& engine() {
@@ -119,15 +119,37 @@ struct Glyph {
   std::vector<std::uint8_t> bits;
 };
 
+// Narrowed stand-ins are drawn by the auto-hinter: the faces' own hints are made for
+// equal scales and, narrowed, give letters of one design width inks 4 to 6 pixels wide.
+constexpr FT_Int32 kNarrowedLoad = FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP | FT_LOAD_FORCE_AUTOHINT;
+
+// The unhinted advance of the glyph in the slot, rounded to whole pixels.
+int rounded_advance(FT_GlyphSlot slot) { return static_cast<int>((slot->linearHoriAdvance + 0x8000) >> 16); }
+
+// The width of the ink of a rendered glyph, from its first set column to its last.
+int ink_width(const FT_Bitmap& bm) {
+  int first = static_cast<int>(bm.width), last = -1;
+  for (unsigned y = 0; y < bm.rows; ++y) {
+    const unsigned char* row = bm.buffer + static_cast<long>(y) * bm.pitch;
+    for (int x = 0; x < static_cast<int>(bm.width); ++x) {
+      const bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
+      if (on) first = std::min(first, x), last = std::max(last, x);
+    }
+  }
+  return last < 0 ? 0 : last - first + 1;
+}
+
 }  // namespace
 
 // One face file at one size with its synthesis: the glyph cache.
 class GlyphSet {
  public:
+  // `space_px` > 0 marks a narrowed stand-in (see `narrowed_`); its space advances at
+  // least that many pixels (before the overstrike).
   GlyphSet(FileFace* file, double xppem, double yppem, int bold_px, bool oblique, bool byte_codes,
-           bool linear_advances)
+           int space_px)
       : file_(file), bold_px_(bold_px), oblique_(oblique), byte_codes_(byte_codes),
-        linear_advances_(linear_advances) {
+        narrowed_(space_px > 0), space_px_(space_px) {
     if (FT_New_Size(file_->face, &size_) != 0) {
       size_ = nullptr;
       return;
@@ -174,11 +196,11 @@ class GlyphSet {
     FT_Activate_Size(size_);
     FT_Set_Transform(f, nullptr, nullptr);
     const FT_UInt gi = index_of(c);
-    if (FT_Load_Glyph(f, gi, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return;
+    if (FT_Load_Glyph(f, gi, narrowed_ ? kNarrowedLoad : FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) != 0) return;
     FT_GlyphSlot slot = f->glyph;
     if (oblique_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_GlyphSlot_Oblique(slot);
-    g.advance = linear_advances_ ? static_cast<int>((slot->linearHoriAdvance + 0x8000) >> 16)
-                                 : static_cast<int>((slot->advance.x + 32) >> 6);
+    g.advance = narrowed_ ? rounded_advance(slot) : static_cast<int>((slot->advance.x + 32) >> 6);
+    if (narrowed_ && (c == U' ' || c == U'\u00A0')) g.advance = std::max(g.advance, space_px_);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = slot->bitmap_left;
@@ -203,6 +225,24 @@ class GlyphSet {
       }
     }
     g.advance += bold_px_;
+    if (narrowed_ && !oblique_) keep_in_cell(g);
+  }
+
+  // An upright narrowed glyph advances at least the width of its ink (as the letters
+  // were measured when the face was narrowed), and its ink is moved inside its advance,
+  // so that neighbours never share a pixel and a word space stays blank for its width.
+  static void keep_in_cell(Glyph& g) {
+    int first = g.w, last = -1;
+    for (int y = 0; y < g.h; ++y)
+      for (int x = 0; x < g.w; ++x)
+        if (g.bits[static_cast<size_t>(y) * g.w + x]) first = std::min(first, x), last = std::max(last, x);
+    if (last < 0) return;
+    g.advance = std::max(g.advance, last - first + 1);
+    const int ink_left = g.left + first, ink_right = g.left + last + 1;
+    if (ink_right > g.advance)
+      g.left -= ink_right - g.advance;
+    else if (ink_left < 0)
+      g.left -= ink_left;
   }
 
   const Glyph* remember(char32_t c, const Glyph* g) {
@@ -217,7 +257,10 @@ class GlyphSet {
   int bold_px_;
   bool oblique_;
   bool byte_codes_;
-  bool linear_advances_;  // unhinted advances, rounded (narrowed stand-ins)
+  // A narrowed stand-in: auto-hinted glyphs, unhinted advances rounded to whole pixels
+  // (no narrower than the ink), the ink kept inside its advance.
+  bool narrowed_;
+  int space_px_;
   std::unordered_map<char32_t, Glyph> cache_;
 };
 
@@ -225,10 +268,10 @@ namespace {
 
 std::shared_ptr<GlyphSet> glyph_set(const std::string& path, FileFace* ff, double xppem,
                                     double yppem, int bold_px, bool oblique, bool byte_codes,
-                                    bool linear_advances) {
+                                    int space_px) {
   Engine& e = engine();
   auto key = std::make_tuple(path, std::lround(xppem * 64), std::lround(yppem * 64), bold_px,
-                             oblique, byte_codes, linear_advances);
+                             oblique, byte_codes, space_px);
   auto it = e.sets.find(key);
   if (it != e.sets.end()) return it->second;
   // Keep the cache bounded: drop sets no font uses any more.
@@ -240,15 +283,15 @@ std::shared_ptr<GlyphSet> glyph_set(const std::string& path, FileFace* ff, doubl
         ++i;
     }
   }
-  auto set = std::make_shared<GlyphSet>(ff, xppem, yppem, bold_px, oblique, byte_codes, linear_advances);
+  auto set = std::make_shared<GlyphSet>(ff, xppem, yppem, bold_px, oblique, byte_codes, space_px);
   e.sets.emplace(key, set);
   return set;
 }
 
 int iround(double v) { return static_cast<int>(std::lround(v)); }
 
-// The width of "A".."Z" and "a".."z" at a size, as a glyph set with unhinted advances
-// would advance them (plus the synthetic bold). Caller holds the engine lock.
+// The width of "A".."Z" and "a".."z" at a size, as a narrowed glyph set advances them
+// (plus the synthetic bold). Caller holds the engine lock.
 int letters_width_at(FileFace* ff, double xppem, double yppem, int bold_px) {
   FT_Face f = ff->face;
   FT_Size size = nullptr;
@@ -260,8 +303,10 @@ int letters_width_at(FileFace* ff, double xppem, double yppem, int bold_px) {
   if (FT_Select_Charmap(f, FT_ENCODING_UNICODE) == 0) {
     for (int i = 0; i < 52; ++i) {
       const FT_UInt gi = FT_Get_Char_Index(f, i < 26 ? 'A' + i : 'a' + i - 26);
-      if (FT_Load_Glyph(f, gi, FT_LOAD_TARGET_MONO | FT_LOAD_NO_BITMAP) == 0)
-        sum += static_cast<int>((f->glyph->linearHoriAdvance + 0x8000) >> 16) + bold_px;
+      if (FT_Load_Glyph(f, gi, kNarrowedLoad) != 0) continue;
+      int advance = rounded_advance(f->glyph);
+      if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_MONO) == 0) advance = std::max(advance, ink_width(f->glyph->bitmap));
+      sum += advance + bold_px;
     }
   }
   FT_Done_Size(size);
@@ -376,9 +421,17 @@ std::shared_ptr<const RealFont> realize(const LOGFONT& lf) {
     if (overstrike) target += 52 * bold_px;
     xppem = narrowed_xppem(path, ff, ppem, bold_px, target);
   }
+  // A narrowed face's space keeps the width it has unnarrowed, so that words stay apart.
+  int space_px = 0;
+  if (narrowed) {
+    FT_Fixed units = 0;
+    const FT_UInt gi = FT_Select_Charmap(ff->face, FT_ENCODING_UNICODE) == 0 ? FT_Get_Char_Index(ff->face, ' ') : 0;
+    if (gi && FT_Get_Advance(ff->face, gi, FT_LOAD_NO_SCALE, &units) == 0) space_px = iround(units * ppem / m.upem);
+    space_px = std::max(space_px, 1);
+  }
   const double sx = xppem / m.upem, sy = ppem / m.upem;
   if (ff)
-    rf->glyphs = glyph_set(path, ff, xppem, ppem, bold_px, synth_italic, face.byte_codes, narrowed);
+    rf->glyphs = glyph_set(path, ff, xppem, ppem, bold_px, synth_italic, face.byte_codes, space_px);
 
   TEXTMETRIC& tm = rf->tm;
   tm.tmHeight = height;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gdi/text/codec.h"
 
@@ -147,6 +149,35 @@ TEST(FontEngine, WidthAndWeightRequests) {
     EXPECT_EQ(text_width(*realize(make_lf("Arial", 20, w)), "Weight"), regular) << w;
   for (LONG w : {600, 700, 1000})
     EXPECT_GT(text_width(*realize(make_lf("Arial", 20, w)), "Weight"), regular) << w;
+}
+
+TEST(FontEngine, NarrowedFacesKeepEveryGlyphInsideItsAdvance) {
+  // At every size of the classic dialog faces, each character's ink lies within its
+  // advance, so neighbours never overlap and a space stays blank.
+  struct Case { const char* face; LONG weight; std::vector<LONG> heights; };
+  const Case cases[] = {
+      {"MS Sans Serif", FW_NORMAL, {-8, -9, -10, -11, -13, -16, -19, -24}},
+      {"MS Sans Serif", FW_BOLD, {-11, -13}},
+      {"System", FW_BOLD, {12, 16, 20, 24}},
+  };
+  auto utf8 = [](int c) {
+    return c < 0x80 ? std::string(1, static_cast<char>(c))
+                    : std::string{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+  };
+  for (const Case& k : cases)
+    for (LONG h : k.heights) {
+      auto f = realize(make_lf(k.face, h, k.weight));
+      for (int c = 0x21; c <= 0xFF; ++c) {
+        if (c >= 0x7F && c <= 0xA0) continue;  // controls and the no-break space
+        const std::string s = utf8(c);
+        const Mask m = line(*f, s);
+        const int adv = text_width(*f, s);
+        int outside = 0;
+        for (int y = m.y; y < m.y + m.h; ++y)
+          for (int x = m.x; x < m.x + m.w; ++x) outside += px(m, x, y) && (x < 0 || x >= adv);
+        EXPECT_EQ(outside, 0) << k.face << " " << h << " " << k.weight << " U+" << std::hex << c;
+      }
+    }
 }
 
 TEST(FontEngine, FixedPitchFaceHasEqualAdvances) {

@@ -354,6 +354,98 @@ TEST(Fonts, ClassicDialogFacesMeasureLikeTheOriginals) {
   DeleteObject(wide);
 }
 
+// The ink of one string drawn at (2, 2): per column, the rows set.
+struct Ink {
+  std::vector<std::set<int>> cols;
+  bool has(int x, int y) const { return x >= 0 && x < static_cast<int>(cols.size()) && cols[x].count(y); }
+  int first() const {
+    for (int x = 0; x < static_cast<int>(cols.size()); ++x)
+      if (!cols[x].empty()) return x;
+    return -1;
+  }
+  int last() const {
+    for (int x = static_cast<int>(cols.size()) - 1; x >= 0; --x)
+      if (!cols[x].empty()) return x;
+    return -1;
+  }
+};
+
+Ink ink_of(const char* face, int height, int weight, const std::string& s, int x) {
+  Canvas c(360, 40);
+  c.use(face, height, 0, weight);
+  TextOut(c.dc, x, 2, s.c_str(), static_cast<int>(s.size()));
+  Ink ink;
+  ink.cols.resize(c.w);
+  for (int cx = 0; cx < c.w; ++cx)
+    for (int y = 0; y < c.h; ++y)
+      if (c.at(cx, y) == kInk) ink.cols[cx].insert(y);
+  return ink;
+}
+
+TEST(Fonts, ClassicDialogFacesSpaceWordsEvenly) {
+  // The narrowed stand-ins keep their letters apart and evenly spaced inside a word
+  // (one blank column, now and then none or two; never a shared pixel), a word space
+  // takes at least the space's own width in blank columns (the unnarrowed face's space
+  // at the cell height: 3 pixels at 13, 4 at 16; the overstrike widens it by one), and
+  // what is drawn is what is measured: each letter lies where the extent of the text
+  // before it says. At the dialog sizes strings keep the widths the programs' captions
+  // are fitted to (System's wider space aside).
+  struct Case {
+    const char* face;
+    int height, weight;
+    int space;                    // blank columns a word space leaves at least
+    std::vector<int> widths;      // the strings' widths the captions are fitted to (if pinned)
+    int space_growth;             // pixels a space adds to those
+  } cases[] = {
+      {"MS Sans Serif", -11, FW_NORMAL, 3, {106, 36, 36, 69, 65, 49, 67}, 0},
+      {"MS Sans Serif", -11, FW_BOLD, 4, {128, 46, 44, 84, 77, 59, 81}, 0},
+      // Between the raster sizes letters are narrowed so far that a few ("t", "f") take
+      // a pixel more than their rounded advance to keep their ink.
+      {"MS Sans Serif", -10, FW_NORMAL, 3, {}, 0},
+      {"System", 16, FW_BOLD, 4, {148, 50, 53, 100, 96, 69, 94}, 1},
+  };
+  const char* strings[] = {"Hold the CTRL key down", "all of the", "Aussicht", "Geschwindigkeit",
+                           "Mausbewegung", "Maustasten", "Radius maximal"};
+  for (const Case& k : cases) {
+    for (size_t n = 0; n < std::size(strings); ++n) {
+      const std::string s = strings[n];
+      const std::string what =
+          std::string(k.face) + " " + std::to_string(k.height) + " " + std::to_string(k.weight) + " \"" + s + "\"";
+      Canvas m;
+      m.use(k.face, k.height, 0, k.weight);
+      const int width = m.extent(s.c_str()).cx;
+      const Ink whole = ink_of(k.face, k.height, k.weight, s, 2);
+      std::vector<Ink> letters;
+      for (size_t i = 0; i < s.size(); ++i)
+        letters.push_back(ink_of(k.face, k.height, k.weight, s.substr(i, 1), 2 + m.extent(s.substr(0, i).c_str()).cx));
+      // The letters drawn one by one at their measured places make the string.
+      for (int x = 0; x < static_cast<int>(whole.cols.size()); ++x)
+        for (int y = 0; y < 40; ++y) {
+          bool any = false;
+          for (const Ink& l : letters) any |= l.has(x, y);
+          ASSERT_EQ(whole.has(x, y), any) << what << " at " << x << "," << y;
+        }
+      for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] == ' ' || s[i + 1] == ' ') continue;
+        const Ink &a = letters[i], &b = letters[i + 1];
+        const std::string pair = what + " '" + s.substr(i, 2) + "'";
+        for (int x = 0; x < static_cast<int>(a.cols.size()); ++x) {
+          for (int y : a.cols[x]) EXPECT_FALSE(b.has(x, y)) << pair << " share " << x << "," << y;
+        }
+        EXPECT_LE(b.first() - a.last() - 1, 2) << pair;
+      }
+      for (size_t i = 1; i + 1 < s.size(); ++i) {
+        if (s[i] != ' ') continue;
+        EXPECT_GE(letters[i + 1].first() - letters[i - 1].last() - 1, k.space) << what << " space " << i;
+      }
+      if (n < k.widths.size()) {
+        const int spaces = static_cast<int>(std::count(s.begin(), s.end(), ' '));
+        EXPECT_LE(width, k.widths[n] + spaces * k.space_growth) << what;
+      }
+    }
+  }
+}
+
 TEST(Fonts, ObjectsFacesAndStockFonts) {
   LOGFONT lf{};
   lf.lfHeight = -13;
