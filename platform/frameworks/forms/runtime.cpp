@@ -396,6 +396,39 @@ struct DecodedPicture {
 
 namespace {
 
+// A BMP of 24 or 32 bits a pixel without compression (the kind that is big) into
+// top-down pixels; false for any other BMP.
+bool decode_true_colour_bmp(const std::string& b, plat::gdi::RasterPicture& out) {
+  if (b.size() < 14 + 40 || b[0] != 'B' || b[1] != 'M') return false;
+  BITMAPINFOHEADER info{};
+  std::memcpy(&info, b.data() + 14, sizeof info);
+  std::uint32_t bits_at = le32(b, 10);
+  LONG w = info.biWidth, h = info.biHeight;
+  if (info.biSize < 40 || 14 + info.biSize > b.size() || bits_at >= b.size() || bits_at < 14 + info.biSize) return false;
+  if ((info.biBitCount != 24 && info.biBitCount != 32) || info.biCompression != BI_RGB) return false;
+  if (w <= 0 || h == 0 || w > 32768 || std::abs(h) > 32768) return false;
+  const int bytes = info.biBitCount / 8, rows = std::abs(h);
+  const std::uint64_t stride = (static_cast<std::uint64_t>(w) * info.biBitCount + 31) / 32 * 4;
+  if (stride * static_cast<std::uint64_t>(rows) > b.size() - bits_at) return false;
+  out.w = w;
+  out.h = rows;
+  out.pixels.assign(static_cast<std::size_t>(w) * rows, 0);
+  const auto* bits = reinterpret_cast<const std::uint8_t*>(b.data()) + bits_at;
+  for (int y = 0; y < rows; ++y) {
+    const std::uint8_t* src = bits + stride * static_cast<std::uint64_t>(h > 0 ? rows - 1 - y : y);
+    std::uint32_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * w;
+    for (LONG x = 0; x < w; ++x, src += bytes) dst[x] = std::uint32_t{src[2]} << 16 | std::uint32_t{src[1]} << 8 | src[0];
+  }
+  return true;
+}
+
+bool true_colour_bmp(const std::string& b) {
+  if (b.size() < 14 + 40 || b[0] != 'B' || b[1] != 'M') return false;
+  BITMAPINFOHEADER info{};
+  std::memcpy(&info, b.data() + 14, sizeof info);
+  return (info.biBitCount == 24 || info.biBitCount == 32) && info.biCompression == BI_RGB;
+}
+
 // The kinds whose decoding takes long on big pictures.
 bool slow_kind(const std::string& bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -408,6 +441,8 @@ bool slow_kind(const std::string& bytes) {
     case plat::gdi::PictureKind::Psd:
     case plat::gdi::PictureKind::Pcd:
       return true;
+    case plat::gdi::PictureKind::Bmp:
+      return true_colour_bmp(bytes);
     default:
       return bytes.compare(0, 4, "\x89PNG") == 0;
   }
@@ -421,6 +456,8 @@ DecodedPicture decode_slow(const std::string& bytes) {
           kind != plat::gdi::PictureKind::Gif;
   if (d.png) {
     d.ok = detail::decode_png(bytes, d.raster.w, d.raster.h, d.raster.pixels);
+  } else if (kind == plat::gdi::PictureKind::Bmp) {
+    d.ok = decode_true_colour_bmp(bytes, d.raster);
   } else {
     d.ok = kind == plat::gdi::PictureKind::Gif    ? plat::gdi::decode_gif(data, bytes.size(), d.raster)
            : kind == plat::gdi::PictureKind::Jpeg ? plat::gdi::decode_jpeg(data, bytes.size(), d.raster)
