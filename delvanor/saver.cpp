@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 
 #include "settings.h"
 #include "setup_form.h"
@@ -79,19 +80,28 @@ void ScreenForm::CenterPicture() {
   Picture1.Move(forms::PixelsToTwips(sw / 2 - pw / 2), forms::PixelsToTwips(sh / 2 - ph / 2));
 }
 
-void ScreenForm::ShowPicture(const std::string& path) {
+bool ScreenForm::ShowPicture(const std::string& path) {
   forms::ResumeNext on_error;
+  bool gave_way = false;
   on_error([&] { Picture1.SetVisible(false); });
-  on_error([&] { Picture1.SetPicture(forms::LoadPicture(path)); });
+  on_error([&] {
+    std::optional<forms::Picture> loaded = forms::LoadPictureUnlessInput(path);
+    if (loaded) Picture1.SetPicture(*loaded);
+    else gave_way = true;
+  });
   on_error([&] { CenterPicture(); });
   on_error([&] { Picture1.SetVisible(true); });
+  return !gave_way;
 }
 
 void ScreenForm::Tick() {
   forms::ResumeNext on_error;
   std::string path;
+  const std::int16_t before = iCounter1;
   on_error([&] { path = NextPicture(iCounter1, [](int k) { return ReadPicturePath(k); }); });
-  if (!path.empty()) ShowPicture(path);
+  // Input that came during a big picture's decoding is handled first (it may end the
+  // saver); the same picture comes again at the next tick.
+  if (!path.empty() && !ShowPicture(path)) iCounter1 = before;
 }
 
 int Main(const char* cmd_line) {

@@ -42,7 +42,8 @@ class ScreenForm : public forms::Form {
   void CenterPicture();
   // Hides the picture box, loads the file into it, centres and shows it; a file that
   // cannot be loaded leaves the old picture, centred again.
-  void ShowPicture(const std::string& path);
+  // False when input came while the picture was decoding: the load was given up.
+  bool ShowPicture(const std::string& path);
   void Tick();
 };
 

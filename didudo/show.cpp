@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "gdi/pictures/pictures.h"
 #include "ops.h"
@@ -181,6 +182,7 @@ bool ShowForm::NextEntry() {
   std::string skipped;
   bool shown = false;
   for (int tries = 0; tries < count; ++tries) {
+    const int before = Entry;
     Entry = NextIndex(Entry, count, in_order, forms::Rnd());
     const std::string& path = List.files[static_cast<size_t>(Entry)];
     std::string name = BaseName(path);
@@ -200,7 +202,19 @@ bool ShowForm::NextEntry() {
         continue;
       }
       forms::ResumeNext on_error;
-      on_error([&] { picture_ = forms::LoadPicture(path); });
+      bool gave_way = false;
+      on_error([&] {
+        std::optional<forms::Picture> loaded = forms::LoadPictureUnlessInput(path);
+        if (loaded) picture_ = *loaded;
+        else gave_way = true;
+      });
+      if (gave_way) {
+        // Input came while the picture was decoding: it is handled first (it may end the
+        // show), and this turn comes again a second later.
+        Entry = before;
+        Timer2.SetInterval(1000);
+        return false;
+      }
       if (picture_.Empty()) {
         skipped = name + " cannot be read";
         continue;

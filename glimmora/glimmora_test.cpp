@@ -9,6 +9,7 @@
 #include "effects.h"
 #include "settings.h"
 #include "testing/core/fixture.h"
+#include "kernel/clock.h"
 #include "kernel/strings.h"
 #include "testing/programs/runner.h"
 #include "testing/programs/saver_password.h"
@@ -97,6 +98,19 @@ TEST_F(GlimmoraRun, EachEffectRunsAndEndsOnAKey) {
     set_profile_value("C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI", "Config", "Mode", std::to_string(mode));
     auto r = plat::testing::run_child("GLIMMORA.EXE", {"/s"}, "at 3000 key Escape\nat 5000 expect-exit 0\n");
     EXPECT_EQ(r.exit_code, 0) << r.output;
+  }
+}
+
+// At the slowest speeds the effect thread rests a second between steps; a key ends the
+// run at once, without waiting for that rest to run out.
+TEST_F(GlimmoraRun, AKeyEndsTheRunWithoutWaitingForTheRestBetweenSteps) {
+  const char* ini = "C:\\WINDOWS\\SYSTEM\\GLIMMORA.INI";
+  for (auto [mode, section] : {std::pair{1, "Fader"}, std::pair{0, "Logos"}}) {
+    SCOPED_TRACE(section);
+    set_profile_value(ini, "Config", "Mode", std::to_string(mode));
+    set_profile_value(ini, section, "Speed", "0");
+    EXPECT_EQ(plat::testing::run_in_process(WinMain, {"/s"}, "at 3000 key Escape\n", "GLIMMORA.EXE"), 0);
+    EXPECT_LT(plat::clock::peek_ms(), 3050u);  // the virtual clock where the run ended
   }
 }
 

@@ -34,7 +34,7 @@ void TSaverBasics::Execute() {
   if (!canvas_) return;
   while (!Terminated()) {
     Synchronize([this] { AStep(); });
-    if (delay_ > 0) Sleep(static_cast<DWORD>(delay_));
+    if (delay_ > 0) Rest(static_cast<DWORD>(delay_));
   }
   Synchronize([this] { CleanUp(); });
 }

@@ -22,4 +22,8 @@ bool capture_start();
 std::size_t capture_read(std::int16_t* out, std::size_t frames);
 void capture_stop();
 
+// Closes both devices and shuts SDL audio down, ending its threads (run at the
+// process's end, before exit). Later calls find no device.
+void close_devices();
+
 }  // namespace plat::media

@@ -61,4 +61,13 @@ TEST_F(AudioProcess, ARunGivesTheSameFileEveryTime) {
   }
 }
 
+// The audio library's threads end with the layer's end-of-process work, before the
+// process goes: its device-watching thread runs at the lowest priority, and were it the
+// last thread left, the process's teardown would wait for it on a busy machine.
+TEST_F(AudioProcess, AudioThreadsEndBeforeTheProcessDoes) {
+  write_win("C:\\a.wav", tone_wave(kWavePcm, 2, 44100, 440, 200));
+  const auto r = plat::testing::run_child("audio_probe", {"end", "C:\\a.wav"});
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
 }  // namespace

@@ -162,6 +162,7 @@ void Mixer::at_process_end() {
   x.stop_thread();
   std::lock_guard g(x.m);
   x.finish();
+  close_devices();
 }
 
 const bool registered = (plat::on_reset([] {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -131,6 +132,8 @@ int DoEvents();
 
 // ---- Pictures, settings, message boxes ------------------------------------------------
 
+struct DecodedPicture;  // a picture decoded, not yet made a bitmap (LoadPicture's own)
+
 // A picture: a bitmap (with a transparency mask for GIF pictures), an icon or a
 // metafile, shared by the controls that show it. Sizes in pixels.
 class Picture {
@@ -151,6 +154,7 @@ class Picture {
 
  private:
   friend Picture LoadPictureBytes(const std::string& bytes);
+  friend Picture picture_from_decoded(const DecodedPicture& d);
   struct Data;
   std::shared_ptr<Data> data_;
 };
@@ -161,6 +165,11 @@ class Picture {
 Picture LoadPicture(const std::string& path);
 // The same from a picture file's bytes (pictures compiled into a program).
 Picture LoadPictureBytes(const std::string& bytes);
+// LoadPicture for a show that must stay answerable: the slow kinds (JPEG, PNG, GIF and
+// the other raster kinds) are decoded on a worker thread while this thread watches its
+// queue. Input that comes first wins: the load is given up (no value) and the input is
+// left for the program to handle; the worker finishes unseen.
+std::optional<Picture> LoadPictureUnlessInput(const std::string& path);
 
 // Settings under HKEY_CURRENT_USER\Software\VB and VBA Program Settings\app\section.
 void SaveSetting(const std::string& app, const std::string& section, const std::string& key,

@@ -8,6 +8,7 @@
 #include "frameworks/forms/forms.h"
 #include "gdi/pictures/picture_fixtures.h"
 #include "kernel/state.h"
+#include "user/host.h"
 #include "testing/core/fixture.h"
 
 namespace {
@@ -127,6 +128,45 @@ TEST_F(LoadPictureKinds, DamagedFilesRaiseError481AndTheKindComesFromTheBytes) {
   write_win("C:\\PICS\\named.jpg", g);
   EXPECT_EQ(LoadPicture("C:\\PICS\\named.jpg").WidthPixels(), 4);
   EXPECT_EQ(LoadPictureBytes(m).WidthPixels(), 10);
+}
+
+// A picture decoded while input waits gives way to the input: the load is given up, so a
+// program handles the key or click at once instead of after a long decode.
+TEST_F(LoadPictureKinds, ALoadGivesWayToInputThatCameFirst) {
+  write_win("C:\\PICS\\big.jpg", jpeg(40, 30, [](int, int) { return 0x336699u; }));
+  HWND w = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  SetFocus(w);
+  plat::backend::InputEvent key;
+  key.kind = plat::backend::InputEvent::KeyDown;
+  key.vk = 'A';
+  plat::user::inject(key);
+  EXPECT_FALSE(LoadPictureUnlessInput("C:\\PICS\\big.jpg").has_value());
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  // With nothing waiting, it loads as LoadPicture does, errors included.
+  auto p = LoadPictureUnlessInput("C:\\PICS\\big.jpg");
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->WidthPixels(), 40);
+  EXPECT_EQ(p->HeightPixels(), 30);
+  EXPECT_THROW(LoadPictureUnlessInput("C:\\PICS\\none.jpg"), RuntimeError);
+  // A true-colour BMP (decoded the same way): bottom-up rows, blue, green, red.
+  std::string bmp = "BM";
+  auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bmp += static_cast<char>(v >> (8 * i) & 0xFF); };
+  put32(14 + 40 + 16), put32(0), put32(14 + 40);
+  put32(40), put32(2), put32(2), put32(1 | 24 << 16), put32(BI_RGB), put32(16), put32(0), put32(0), put32(0), put32(0);
+  bmp += std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);  // bottom row: red, blue (+2 bytes padding)
+  bmp += std::string("\x00\xFF\x00\xFF\xFF\xFF\x00\x00", 8);  // top row: green, white
+  write_win("C:\\PICS\\four.bmp", bmp);
+  auto b = LoadPictureUnlessInput("C:\\PICS\\four.bmp");
+  ASSERT_TRUE(b.has_value());
+  Canvas c(*b);
+  EXPECT_EQ(c.at(1, 1), RGB(0, 255, 0));
+  EXPECT_EQ(c.at(2, 1), RGB(255, 255, 255));
+  EXPECT_EQ(c.at(1, 2), RGB(255, 0, 0));
+  EXPECT_EQ(c.at(2, 2), RGB(0, 0, 255));
+  write_win("C:\\PICS\\bad.jpg", "\xFF\xD8\xFF not a picture");
+  EXPECT_THROW(LoadPictureUnlessInput("C:\\PICS\\bad.jpg"), RuntimeError);
+  DestroyWindow(w);
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <png.h>
 
 namespace forms::detail {
-namespace {
 
 // A top-down 32-bit BGRX image to a bitmap of the screen's format.
-HBITMAP make_bitmap(int w, int h, const std::vector<std::uint32_t>& bgrx) {
+HBITMAP bitmap_from_pixels(int w, int h, const std::vector<std::uint32_t>& bgrx) {
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = w;
@@ -23,24 +22,28 @@ HBITMAP make_bitmap(int w, int h, const std::vector<std::uint32_t>& bgrx) {
   return bmp;
 }
 
-}  // namespace
-
 HBITMAP bitmap_from_png(const std::string& bytes) {
-  if (bytes.size() < 8 || bytes.compare(0, 4, "\x89PNG") != 0) return nullptr;
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> px;
+  return decode_png(bytes, w, h, px) ? bitmap_from_pixels(w, h, px) : nullptr;
+}
+
+bool decode_png(const std::string& bytes, int& w, int& h, std::vector<std::uint32_t>& px) {
+  if (bytes.size() < 8 || bytes.compare(0, 4, "\x89PNG") != 0) return false;
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return nullptr;
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return false;
   img.format = PNG_FORMAT_BGRA;
   if (img.width == 0 || img.height == 0 || img.width > kMaxPictureSide || img.height > kMaxPictureSide ||
       static_cast<long long>(img.width) * img.height > kMaxPicturePixels) {
     png_image_free(&img);
-    return nullptr;
+    return false;
   }
-  std::vector<std::uint32_t> px(static_cast<size_t>(img.width) * img.height);
+  px.assign(static_cast<size_t>(img.width) * img.height, 0);
   if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) {
     png_image_free(&img);
-    return nullptr;
+    return false;
   }
   // Composed over black: each channel weighed by the pixel's opacity.
   for (auto& v : px) {
@@ -52,7 +55,9 @@ HBITMAP bitmap_from_png(const std::string& bytes) {
     std::uint32_t r = (v >> 16 & 0xFF) * a / 255, g = (v >> 8 & 0xFF) * a / 255, b = (v & 0xFF) * a / 255;
     v = r << 16 | g << 8 | b;
   }
-  return make_bitmap(static_cast<int>(img.width), static_cast<int>(img.height), px);
+  w = static_cast<int>(img.width);
+  h = static_cast<int>(img.height);
+  return true;
 }
 
 }  // namespace forms::detail

@@ -387,7 +387,50 @@ HICON icon_from_ico(const std::string& b) {
 
 }  // namespace
 
-Picture LoadPictureBytes(const std::string& bytes) {
+// What the slow kinds decode to before any GDI object exists: memory only, so that a
+// worker thread can make it.
+struct DecodedPicture {
+  bool png = false, ok = false;
+  plat::gdi::RasterPicture raster;  // raster kinds; for a PNG its pixels
+};
+
+namespace {
+
+// A BMP of 24 or 32 bits a pixel without compression (the kind that is big) into
+// top-down pixels; false for any other BMP.
+bool decode_true_colour_bmp(const std::string& b, plat::gdi::RasterPicture& out) {
+  if (b.size() < 14 + 40 || b[0] != 'B' || b[1] != 'M') return false;
+  BITMAPINFOHEADER info{};
+  std::memcpy(&info, b.data() + 14, sizeof info);
+  std::uint32_t bits_at = le32(b, 10);
+  LONG w = info.biWidth, h = info.biHeight;
+  if (info.biSize < 40 || 14 + info.biSize > b.size() || bits_at >= b.size() || bits_at < 14 + info.biSize) return false;
+  if ((info.biBitCount != 24 && info.biBitCount != 32) || info.biCompression != BI_RGB) return false;
+  if (w <= 0 || h == 0 || w > 32768 || std::abs(h) > 32768) return false;
+  const int bytes = info.biBitCount / 8, rows = std::abs(h);
+  const std::uint64_t stride = (static_cast<std::uint64_t>(w) * info.biBitCount + 31) / 32 * 4;
+  if (stride * static_cast<std::uint64_t>(rows) > b.size() - bits_at) return false;
+  out.w = w;
+  out.h = rows;
+  out.pixels.assign(static_cast<std::size_t>(w) * rows, 0);
+  const auto* bits = reinterpret_cast<const std::uint8_t*>(b.data()) + bits_at;
+  for (int y = 0; y < rows; ++y) {
+    const std::uint8_t* src = bits + stride * static_cast<std::uint64_t>(h > 0 ? rows - 1 - y : y);
+    std::uint32_t* dst = out.pixels.data() + static_cast<std::size_t>(y) * w;
+    for (LONG x = 0; x < w; ++x, src += bytes) dst[x] = std::uint32_t{src[2]} << 16 | std::uint32_t{src[1]} << 8 | src[0];
+  }
+  return true;
+}
+
+bool true_colour_bmp(const std::string& b) {
+  if (b.size() < 14 + 40 || b[0] != 'B' || b[1] != 'M') return false;
+  BITMAPINFOHEADER info{};
+  std::memcpy(&info, b.data() + 14, sizeof info);
+  return (info.biBitCount == 24 || info.biBitCount == 32) && info.biCompression == BI_RGB;
+}
+
+// The kinds whose decoding takes long on big pictures.
+bool slow_kind(const std::string& bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   switch (plat::gdi::sniff_picture(data, bytes.size())) {
     case plat::gdi::PictureKind::Gif:
@@ -397,19 +440,54 @@ Picture LoadPictureBytes(const std::string& bytes) {
     case plat::gdi::PictureKind::Tiff:
     case plat::gdi::PictureKind::Psd:
     case plat::gdi::PictureKind::Pcd:
-    case plat::gdi::PictureKind::Eps: {
-      plat::gdi::RasterPicture raster;
-      const auto kind = plat::gdi::sniff_picture(data, bytes.size());
-      bool ok = kind == plat::gdi::PictureKind::Gif    ? plat::gdi::decode_gif(data, bytes.size(), raster)
-                : kind == plat::gdi::PictureKind::Jpeg ? plat::gdi::decode_jpeg(data, bytes.size(), raster)
-                : kind == plat::gdi::PictureKind::Eps  ? plat::gdi::decode_eps(data, bytes.size(), raster)
-                                                       : plat::gdi::decode_av_picture(data, bytes.size(), kind, raster);
-      HBITMAP bmp = ok ? plat::gdi::bitmap_from_raster(raster) : nullptr;
-      if (!bmp) Raise(481);
-      Picture p = Picture::FromBitmap(bmp);
-      p.data_->mask = plat::gdi::mask_from_raster(raster);
-      return p;
-    }
+    case plat::gdi::PictureKind::Eps:  // rendered by another process
+      return true;
+    case plat::gdi::PictureKind::Bmp:
+      return true_colour_bmp(bytes);
+    default:
+      return bytes.compare(0, 4, "\x89PNG") == 0;
+  }
+}
+
+DecodedPicture decode_slow(const std::string& bytes) {
+  DecodedPicture d;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto kind = plat::gdi::sniff_picture(data, bytes.size());
+  d.png = bytes.compare(0, 4, "\x89PNG") == 0 && kind != plat::gdi::PictureKind::Jpeg &&
+          kind != plat::gdi::PictureKind::Gif;
+  if (d.png) {
+    d.ok = detail::decode_png(bytes, d.raster.w, d.raster.h, d.raster.pixels);
+  } else if (kind == plat::gdi::PictureKind::Bmp) {
+    d.ok = decode_true_colour_bmp(bytes, d.raster);
+  } else {
+    d.ok = kind == plat::gdi::PictureKind::Gif    ? plat::gdi::decode_gif(data, bytes.size(), d.raster)
+           : kind == plat::gdi::PictureKind::Jpeg ? plat::gdi::decode_jpeg(data, bytes.size(), d.raster)
+           : kind == plat::gdi::PictureKind::Eps  ? plat::gdi::decode_eps(data, bytes.size(), d.raster)
+                                                  : plat::gdi::decode_av_picture(data, bytes.size(), kind, d.raster);
+  }
+  return d;
+}
+
+}  // namespace
+
+Picture picture_from_decoded(const DecodedPicture& d) {
+  if (!d.ok) Raise(481);
+  if (d.png) {
+    HBITMAP bmp = detail::bitmap_from_pixels(d.raster.w, d.raster.h, d.raster.pixels);
+    if (!bmp) Raise(481);
+    return Picture::FromBitmap(bmp);
+  }
+  HBITMAP bmp = plat::gdi::bitmap_from_raster(d.raster);
+  if (!bmp) Raise(481);
+  Picture p = Picture::FromBitmap(bmp);
+  p.data_->mask = plat::gdi::mask_from_raster(d.raster);
+  return p;
+}
+
+Picture LoadPictureBytes(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (slow_kind(bytes)) return picture_from_decoded(decode_slow(bytes));
+  switch (plat::gdi::sniff_picture(data, bytes.size())) {
     case plat::gdi::PictureKind::Wmf: {
       Picture p;
       p.data_ = std::make_shared<Picture::Data>();
@@ -422,7 +500,6 @@ Picture LoadPictureBytes(const std::string& bytes) {
       break;
   }
   if (HBITMAP bmp = bitmap_from_bmp(bytes)) return Picture::FromBitmap(bmp);
-  if (HBITMAP bmp = detail::bitmap_from_png(bytes)) return Picture::FromBitmap(bmp);
   if (HICON icon = icon_from_ico(bytes)) {
     ICONINFO ii{};
     int w = 32, h = 32;
@@ -437,17 +514,60 @@ Picture LoadPictureBytes(const std::string& bytes) {
   Raise(481);
 }
 
-Picture LoadPicture(const std::string& path) {
-  if (path.empty()) return Picture();
+namespace {
+
+std::string read_picture_file(const std::string& path) {
   HANDLE f = CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (f == INVALID_HANDLE_VALUE) Raise(53);
   std::string bytes;
+  DWORD size = GetFileSize(f, nullptr);
+  if (size != INVALID_FILE_SIZE) bytes.reserve(size);
   char buf[65536];
   DWORD got = 0;
   while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
   CloseHandle(f);
+  return bytes;
+}
+
+// One decoding handed to a worker thread; whoever ends last frees it.
+struct DecodeJob {
+  std::string bytes;
+  DecodedPicture decoded;
+  HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  ~DecodeJob() {
+    if (done) CloseHandle(done);
+  }
+};
+
+DWORD WINAPI decode_worker(LPVOID p) {
+  std::unique_ptr<std::shared_ptr<DecodeJob>> job(static_cast<std::shared_ptr<DecodeJob>*>(p));
+  (*job)->decoded = decode_slow((*job)->bytes);
+  SetEvent((*job)->done);
+  return 0;
+}
+
+}  // namespace
+
+Picture LoadPicture(const std::string& path) {
+  if (path.empty()) return Picture();
   // The kind comes from the bytes, not the name.
-  return LoadPictureBytes(bytes);
+  return LoadPictureBytes(read_picture_file(path));
+}
+
+std::optional<Picture> LoadPictureUnlessInput(const std::string& path) {
+  if (path.empty()) return Picture();
+  auto job = std::make_shared<DecodeJob>();
+  job->bytes = read_picture_file(path);
+  if (!slow_kind(job->bytes) || !job->done) return LoadPictureBytes(job->bytes);
+  auto* hold = new std::shared_ptr<DecodeJob>(job);
+  HANDLE worker = CreateThread(nullptr, 0, decode_worker, hold, 0, nullptr);
+  if (!worker) {
+    delete hold;
+    return LoadPictureBytes(job->bytes);
+  }
+  CloseHandle(worker);
+  if (MsgWaitForMultipleObjects(1, &job->done, FALSE, INFINITE, QS_INPUT) != WAIT_OBJECT_0) return std::nullopt;
+  return picture_from_decoded(job->decoded);
 }
 
 Picture Picture::FromIcon(HICON icon, int w, int h) {

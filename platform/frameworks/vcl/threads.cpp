@@ -53,9 +53,22 @@ bool CheckSynchronize() {
   return ran;
 }
 
-TThread::TThread() = default;
+TThread::TThread() : stop_(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
 
-TThread::~TThread() { Stop(); }
+TThread::~TThread() {
+  Stop();
+  if (stop_) CloseHandle(stop_);
+}
+
+void TThread::Terminate() {
+  terminated_ = true;
+  if (stop_) SetEvent(stop_);
+}
+
+void TThread::Rest(DWORD ms) {
+  if (stop_) WaitForSingleObject(stop_, ms);
+  else Sleep(ms);
+}
 
 void TThread::Start() {
   if (handle_) return;

@@ -765,7 +765,8 @@ class TThread {
   TThread& operator=(const TThread&) = delete;
 
   void Start();
-  void Terminate() { terminated_ = true; }
+  // Asks the thread to stop: Terminated() turns true and a Rest ends at once.
+  void Terminate();
   bool Terminated() const { return terminated_; }
   bool Finished() const { return finished_; }
   // Joins the thread; on the main thread, synchronised calls keep running meanwhile.
@@ -776,10 +777,14 @@ class TThread {
  protected:
   virtual void Execute() = 0;
   void Synchronize(const std::function<void()>& call);
+  // Sleeps `ms` milliseconds, or less when a stop is asked for meanwhile, so a pause
+  // between steps never holds up the join that ends the thread.
+  void Rest(DWORD ms);
 
  private:
   static DWORD WINAPI thread_main(LPVOID self);
   HANDLE handle_ = nullptr;
+  HANDLE stop_ = nullptr;  // set by Terminate (manual reset)
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
 };

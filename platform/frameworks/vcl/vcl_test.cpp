@@ -72,6 +72,29 @@ TEST_F(VclTest, AJoinFromTheMainThreadRunsTheCallTheWorkerWaitsOn) {
   EXPECT_GE(t->steps, 1);
 }
 
+// A worker resting a minute between steps.
+class Rester : public vcl::TThread {
+ public:
+  std::atomic<bool> resting{false};
+
+ protected:
+  void Execute() override {
+    while (!Terminated()) {
+      resting = true;
+      Rest(60000);
+    }
+  }
+};
+
+TEST_F(VclTest, AStopEndsTheRestBetweenSteps) {
+  auto t = vcl::StartThread<Rester>();
+  ASSERT_TRUE(loop_until([&] { return t->resting.load(); }));
+  const DWORD from = GetTickCount();
+  t->Stop();
+  EXPECT_TRUE(t->Finished());
+  EXPECT_LT(GetTickCount() - from, 30000u);  // the virtual clock did not run to the rest's end
+}
+
 TEST_F(VclTest, AThreadRunsOnlyOnceStarted) {
   Stepper t;
   Sleep(100);
