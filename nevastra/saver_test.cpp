@@ -72,10 +72,9 @@ class SaverRun : public plat::testing::TempRoot {
     for (int i = 0; i < kBurst; ++i) script += snap(t + 10 * i, tag + std::to_string(i) + ".png");
     return script;
   }
-  // The most lit of a burst's snapshots, from snapshot `from` on.
-  int most_lit(const std::string& tag, int x0, int y0, int x1, int y1, int from = 0) const {
+  int most_lit(const std::string& tag, int x0, int y0, int x1, int y1) const {
     int most = 0;
-    for (int i = from; i < kBurst; ++i) most = std::max(most, lit(pic(tag + std::to_string(i) + ".png"), x0, y0, x1, y1));
+    for (int i = 0; i < kBurst; ++i) most = std::max(most, lit(pic(tag + std::to_string(i) + ".png"), x0, y0, x1, y1));
     return most;
   }
   static constexpr int kBurst = 16;
@@ -116,15 +115,13 @@ TEST_F(SaverRun, InformationLineCountsDownAndDisappearsAfterTwoMinutes) {
   set("Secondary", "MinRadius", "2000");
   set("dynamic", "sight", "0");
   // The drawing thread never waits: a snapshot may fall between the line's background
-  // and its letters, so each moment is looked at in a burst of snapshots. A slow frame
-  // (a sanitizer build) may let the drawing thread run on by itself for a while, so the
-  // line is looked for gone in the second half of the burst after the two minutes.
-  std::string script = burst(1000, "on") + burst(60000, "later") + burst(121000, "off") +
+  // and its letters, so each moment is looked at in a burst of snapshots.
+  std::string script = burst(1000, "on") + burst(60000, "later") + snap(121000, "off.png") +
                        "at 121500 key Escape\n";
   ASSERT_EQ(run(script), 0);
   EXPECT_GT(most_lit("on", 0, 0, 400, 12), 100);
   EXPECT_GT(most_lit("later", 0, 0, 400, 12), 100);
-  EXPECT_EQ(most_lit("off", 0, 0, 400, 12, kBurst / 2), 0);
+  EXPECT_EQ(lit(pic("off.png"), 0, 0, 400, 12), 0);
 
   // Without the setting nothing is written there.
   Fresh fresh;
