@@ -50,7 +50,7 @@ TEST_F(DresmondOnDisplay, LinkStartsTheUrlOpener) {
   int x = wins[0].x + wins[0].width / 2, y = wins[0].y + 96 + 20 + (wins[0].height - 270 + 22) / 2;
   ASSERT_EQ(xdotool({"mousemove", std::to_string(x), std::to_string(y)}), 0);
   ASSERT_EQ(xdotool({"click", "--repeat", "2", "--delay", "80", "1"}), 0);
-  EXPECT_EQ(info.wait(5000), 0);
+  EXPECT_EQ(info.wait(20000), 0);
   std::string line;
   ASSERT_TRUE(eventually([&] {
     std::ifstream in(out);

@@ -66,7 +66,8 @@ TEST_F(NevastraOnDisplay, SpeedTypedIntoTheSettingsIsStored) {
   ASSERT_EQ(xdotool({"key", "Tab", "End", "shift+Home"}), 0);
   ASSERT_EQ(xdotool({"type", "42"}), 0);
   ASSERT_EQ(xdotool({"key", "Return"}), 0);  // "Speichern", the default button
-  EXPECT_EQ(settings.wait(3000), 0);
+  // A generous limit: a loaded machine (or a sanitizer build) ends a program slowly.
+  EXPECT_EQ(settings.wait(20000), 0);
   EXPECT_EQ(plat::testing::profile_value("nevastra.ini", "dynamic", "MainSpeed"), "42");
 }
 

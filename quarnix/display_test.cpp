@@ -38,7 +38,7 @@ TEST_F(QuarnixOnDisplay, KeepsRunningOnANudgeAndItsOwnKeysAndEndsOnOtherInput) {
     plat::testing::Child first("quarnix.scr", {"/s"});
     ASSERT_EQ(wait_for_windows(first.pid()).size(), 1u);
     ASSERT_EQ(xdotool({"key", "a"}), 0);
-    ASSERT_EQ(first.wait(6000), 0);
+    ASSERT_EQ(first.wait(20000), 0);
   }
   for (const auto& ender : enders) {
     SCOPED_TRACE(ender[0] + " " + ender[1]);

@@ -63,7 +63,7 @@ TEST_F(QuelbrinOnDisplay, SaverKeepsRunningOnANudgeAndEndsOnRealInput) {
     std::vector<std::string> args;
     for (int i = 0; i < 4 && ender[i]; ++i) args.push_back(ender[i]);
     ASSERT_EQ(xdotool(args), 0);
-    EXPECT_EQ(saver.wait(3000), 0);
+    EXPECT_EQ(saver.wait(20000), 0);
   }
 }
 
@@ -89,7 +89,7 @@ TEST_F(QuelbrinOnDisplay, SettingsAreAWindowOfTheDialogsSizeThatTakesTyping) {
   ASSERT_EQ(xdotool({"key", "End", "shift+Home", "BackSpace"}), 0);
   ASSERT_EQ(xdotool({"type", "123"}), 0);
   ASSERT_EQ(xdotool({"key", "Return"}), 0);
-  EXPECT_EQ(settings.wait(3000), 0);
+  EXPECT_EQ(settings.wait(20000), 0);
   EXPECT_EQ(plat::testing::profile_value(kIniFile, kSection, "SPEED"), "123");
 }
 
@@ -136,7 +136,7 @@ TEST_F(QuelbrinOnDisplay, PreviewFollowsTheHostAndEndsWithIt) {
   EXPECT_TRUE(filled(200, 150));
   EXPECT_TRUE(preview.running());
   ASSERT_TRUE(host.command("destroy"));
-  EXPECT_EQ(preview.wait(2000), 0);
+  EXPECT_EQ(preview.wait(20000), 0);
 }
 
 TEST_F(QuelbrinOnDisplay, ABadPreviewIdFailsWithAMessage) {

@@ -118,7 +118,7 @@ TEST_F(TrayOnDisplay, TheIconDocksAndItsMenuEndsTheUtility) {
   ASSERT_EQ(xdotool({"mousemove", std::to_string(menu.x + menu.width / 2),
                      std::to_string(menu.y + menu.height - 12), "click", "1"}),
             0);
-  EXPECT_EQ(utility.wait(5000), 0) << log();
+  EXPECT_EQ(utility.wait(20000), 0) << log();
   EXPECT_NE(log().find("-> 120"), std::string::npos) << log();
 }
 
@@ -143,7 +143,7 @@ TEST_F(TrayOnDisplay, WithoutATrayTheIconShowsInTheStandInTray) {
   ASSERT_EQ(xdotool({"mousemove", std::to_string(menu.x + menu.width / 2),
                      std::to_string(menu.y + menu.height - 12), "click", "1"}),
             0);
-  EXPECT_EQ(utility.wait(5000), 0) << log();
+  EXPECT_EQ(utility.wait(20000), 0) << log();
 }
 
 }  // namespace

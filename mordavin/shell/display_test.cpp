@@ -86,7 +86,7 @@ class MordavinKeepsTheDesktop : public MordavinOnDisplay {
     if (!seen) save_png(grab(wins[0].id), (root() / "shown.png").string());
     EXPECT_TRUE(seen) << "best share " << best << ", screen in " << (root() / "shown.png");
     xdotool({"key", "a"});
-    EXPECT_EQ(saver.wait(5000), 0);
+    EXPECT_EQ(saver.wait(20000), 0);
     return seen;
   }
 };

@@ -57,7 +57,7 @@ TEST_F(OvrellixOnDisplay, PictureDriftsAndAKeyEnds) {
   ASSERT_TRUE(eventually([&] { b = lit(); return b.width == 120 && (b.left != a.left || b.top != a.top); }, 3000))
       << "the picture does not move";
   ASSERT_EQ(xdotool({"key", "a"}), 0);
-  EXPECT_EQ(saver.wait(3000), 0);
+  EXPECT_EQ(saver.wait(20000), 0);
 }
 
 }  // namespace

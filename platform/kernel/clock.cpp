@@ -25,8 +25,10 @@
 // condition of its own, a pipe) or computes for long without a layer call would hold
 // everyone back: a waiting thread watches the holder and, when it has been asleep in
 // the system at three looks 10 ms apart with hardly any processor time used, or has
-// used 2 s of processor time since its last hand-over, sets it aside and passes the
-// baton on. The thread set aside runs on by itself and queues for the baton at its
+// used 2 s of processor time since its last hand-over or clock read, sets it aside and
+// passes the baton on. A holder that keeps reading the clock moves time on itself (a
+// drawing thread running alone while the others wait for later deadlines) and is left
+// alone, so the clock never jumps past its work. The thread set aside runs on by itself and queues for the baton at its
 // next layer call.
 //
 // Unregistered threads (back-end helpers, std::thread) never hold the baton or the
@@ -91,6 +93,7 @@ struct Thr {
   std::uint64_t checked_gen = 0;      // the changes it has seen while Blocked
   std::uint64_t last_read = ~std::uint64_t(0);  // `events` at its last clock read
   int streak = 0;                // reads in a row with nothing else happening
+  std::uint64_t reads = 0;       // clock reads made: the watchdog's sign of life
   std::uint32_t spin_us = 0;     // what those reads added up to, below 1 ms
 };
 
@@ -113,6 +116,7 @@ struct State {
   // The watchdog's view of the holder.
   Thr* wd_holder = nullptr;
   std::uint64_t wd_handovers = 0;
+  std::uint64_t wd_reads = 0;
   int wd_asleep = 0;
   long wd_cpu0 = -1;
   long wd_asleep_cpu = 0;
@@ -270,9 +274,10 @@ void watch_holder(State& s, std::unique_lock<std::mutex>& g) {
   Thr* h = s.holder;
   if (!h || h->tid == 0) return;
   const auto t = steady::now();
-  if (h != s.wd_holder || s.handovers != s.wd_handovers) {
+  if (h != s.wd_holder || s.handovers != s.wd_handovers || h->reads != s.wd_reads) {
     s.wd_holder = h;
     s.wd_handovers = s.handovers;
+    s.wd_reads = h->reads;
     s.wd_asleep = 0;
     s.wd_cpu0 = -1;
     s.wd_last = t;
@@ -282,12 +287,13 @@ void watch_holder(State& s, std::unique_lock<std::mutex>& g) {
   s.wd_last = t;
   const pid_t tid = h->tid;
   const std::uint64_t handovers = s.handovers;
+  const std::uint64_t reads = h->reads;
   g.unlock();
   char st = 0;
   long cpu = 0;
   const bool alive = read_task(tid, st, cpu);
   g.lock();
-  if (s.holder != h || s.handovers != handovers || s.wd_holder != h) return;
+  if (s.holder != h || s.handovers != handovers || s.wd_holder != h || h->reads != reads) return;
   if (s.wd_cpu0 < 0) s.wd_cpu0 = cpu;
   if (alive && st == 'S') {
     if (s.wd_asleep++ == 0) s.wd_asleep_cpu = cpu;
@@ -377,6 +383,7 @@ std::uint64_t read_ms(std::uint32_t cost_us) {
     return s.now.load();
   }
   rejoin(s, g, me);
+  ++me->reads;
   if (me->last_read != s.events) {
     me->streak = 0;
     me->spin_us = 0;

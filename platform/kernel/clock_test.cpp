@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -220,6 +222,46 @@ TEST_F(VirtualClock, CriticalSectionWaitLetsTheClockJump) {
   WaitForSingleObject(h, INFINITE);
   CloseHandle(h);
   DeleteCriticalSection(&l.cs);
+}
+
+struct Reader {
+  DWORD longest_step = 0;  // the most the tick count moved between two of its reads
+  bool done = false;
+};
+
+// Computes for 2.5 s of processor time (more than the watchdog allows a holder that
+// makes no layer call), reading the tick count between pieces of work.
+DWORD WINAPI compute_and_read_the_clock(LPVOID p) {
+  auto* r = static_cast<Reader*>(p);
+  auto cpu_ms = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  };
+  const long start = cpu_ms();
+  DWORD last = GetTickCount();
+  while (cpu_ms() - start < 2500) {
+    volatile unsigned sum = 0;
+    for (unsigned i = 0; i < 200000; ++i) sum = sum + i;
+    const DWORD t = GetTickCount();
+    r->longest_step = std::max(r->longest_step, t - last);
+    last = t;
+  }
+  r->done = true;
+  return 0;
+}
+
+TEST_F(VirtualClock, AHolderThatKeepsReadingTheClockIsNotSetAside) {
+  // The worker runs alone while the main thread sleeps until a far deadline; its reads
+  // move the clock 1 ms each. However much processor time it uses, it is not taken for
+  // stuck: the clock never jumps past its work, and the sleep ends after it.
+  Reader r;
+  HANDLE h = CreateThread(nullptr, 0, compute_and_read_the_clock, &r, 0, nullptr);
+  Sleep(1000000);
+  EXPECT_TRUE(r.done);
+  EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+  EXPECT_LE(r.longest_step, 1u);
+  CloseHandle(h);
 }
 
 }  // namespace

@@ -228,6 +228,52 @@ TEST_F(Input, HotKeysGoToTheirWindowInPlaceOfTheKeys) {
   DestroyWindow(w);
 }
 
+// Keys that arrived together go to the focus window of the moment each is taken from
+// the queue: a key that moves the focus sends the ones after it to the new focus.
+TEST_F(Input, KeysGoToTheFocusOfTheMomentTheyAreTaken) {
+  // "<window> <message> <wParam>" of every key message.
+  static std::vector<std::string> seen;
+  static HWND next_focus = nullptr;
+  seen.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR) {
+      char name[8] = {};
+      GetWindowText(h, name, sizeof name);
+      const char* what = m == WM_KEYDOWN ? "down" : m == WM_KEYUP ? "up" : "char";
+      seen.push_back(std::string(name) + " " + what + " " + std::to_string(wp));
+    }
+    if (m == WM_KEYDOWN && wp == VK_TAB) SetFocus(next_focus);
+    return DefWindowProc(h, m, wp, lp);
+  };
+  wc.lpszClassName = "FocusKeys";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND top = CreateWindowEx(0, "FocusKeys", "top", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                            nullptr, nullptr, nullptr);
+  HWND a = CreateWindowEx(0, "FocusKeys", "a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, nullptr,
+                          nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "FocusKeys", "b", WS_CHILD | WS_VISIBLE, 50, 0, 50, 50, top, nullptr,
+                          nullptr, nullptr);
+  next_focus = b;
+  SetActiveWindow(top);
+  SetFocus(a);
+  auto inject = [](plat::backend::InputEvent::Kind k, int vk, const char* text = "") {
+    plat::backend::InputEvent e;
+    e.kind = k;
+    e.vk = vk;
+    e.text = text;
+    plat::user::inject(e);
+  };
+  using K = plat::backend::InputEvent;
+  inject(K::KeyDown, VK_TAB);
+  inject(K::KeyUp, VK_TAB);
+  inject(K::KeyDown, 'X');
+  inject(K::Text, 0, "\xE9");  // a character without a key: WM_CHAR
+  pump();
+  EXPECT_EQ(seen, (std::vector<std::string>{"a down 9", "b up 9", "b down 88", "b char 233"}));
+  DestroyWindow(top);
+}
+
 TEST_F(Input, ShowCursorKeepsTheExactCount) {
   EXPECT_EQ(ShowCursor(FALSE), -1);
   EXPECT_EQ(ShowCursor(FALSE), -2);

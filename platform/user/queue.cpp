@@ -384,9 +384,16 @@ bool peek_slow(Queue* q, MSG* out, HWND hwnd, UINT lo, UINT hi, UINT remove) {
         if (rm) q->quit = false;
         found = true;
       }
-      // Input.
+      // Input. Keys go to the focus window of the moment they are taken, as on Windows:
+      // a key that moves the focus sends the keys queued after it to the new focus.
       if (!found) {
+        HWND focus = q->input.empty() ? nullptr : focus_hwnd();
+        if (focus) {
+          Window* f = find(focus);
+          if (!f || f->dead || f->queue != q) focus = nullptr;
+        }
         for (auto it = q->input.begin(); it != q->input.end(); ++it) {
+          if (focus && it->message >= WM_KEYFIRST && it->message <= WM_KEYLAST) it->hwnd = focus;
           if (match_filter(hwnd, lo, hi, *it)) {
             m = *it;
             if (rm) q->input.erase(it);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/core/fixture.h"
 #include "testing/programs/runner.h"
@@ -126,6 +127,75 @@ TEST_F(RepeatedRuns, LeftoversOfARunDoNotReachTheNext) {
   EXPECT_LT(seen.start_tick, 100u);
   EXPECT_FALSE(seen.ok_clicked);
   EXPECT_EQ(seen.timers, 1);
+}
+
+// ---- Windows left at the end of a run ------------------------------------------------------
+
+// Every WM_DESTROY and WM_NCDESTROY the windows of one run received, in order.
+std::vector<std::string> destroyed;
+WNDPROC edit_proc = nullptr;
+
+LRESULT CALLBACK logging_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_DESTROY || m == WM_NCDESTROY) {
+    char name[32] = {};
+    GetWindowText(h, name, sizeof name);
+    destroyed.push_back((m == WM_DESTROY ? "destroy " : "ncdestroy ") + std::string(name));
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+LRESULT CALLBACK logging_edit(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_NCDESTROY) destroyed.push_back("ncdestroy edit");
+  return CallWindowProc(edit_proc, h, m, w, l);
+}
+
+// Makes a main window with a child and an edit control, and a window it owns; then
+// destroys them and returns, returns leaving them, or runs until the script ends it.
+int WINAPI leaves_windows(HINSTANCE inst, HINSTANCE, LPSTR cmd, int) {
+  destroyed.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = logging_proc;
+  wc.hInstance = inst;
+  wc.lpszClassName = "LeftWindow";
+  RegisterClass(&wc);
+  HWND main = CreateWindow("LeftWindow", "main", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                           nullptr, inst, nullptr);
+  CreateWindow("LeftWindow", "child", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, main, nullptr, inst, nullptr);
+  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 5, 30, 100, 20, main,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEdit)), inst, nullptr);
+  edit_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(logging_edit)));
+  CreateWindow("LeftWindow", "owned", WS_POPUP | WS_VISIBLE, 50, 50, 80, 40, main, nullptr, inst, nullptr);
+  const std::string how = cmd;
+  if (how == "destroy") DestroyWindow(main);
+  if (!how.empty()) return 0;
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+  return 0;
+}
+
+// Whether a script ended the program or its entry returned with its windows open, the
+// windows get the messages DestroyWindow would have sent (owned windows first; WM_DESTROY
+// to a parent before its children, WM_NCDESTROY to the children first), so what their
+// procedures and the controls keep is freed.
+TEST_F(RepeatedRuns, WindowsLeftAtTheEndAreDestroyedWithTheirMessages) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> args;
+    const char* script;
+    int code;
+  } cases[] = {{"destroyed by the program", {"destroy"}, "", 0},
+               {"ended by the script", {}, "at 100 expect-exit 0\n", 99},
+               {"entry returned", {"return"}, "", 0}};
+  const std::vector<std::string> expected{
+      "destroy owned",  "ncdestroy owned", "destroy main",  "destroy child",
+      "ncdestroy edit", "ncdestroy child", "ncdestroy main"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    EXPECT_EQ(plat::testing::run_in_process(leaves_windows, c.args, c.script), c.code);
+    EXPECT_EQ(destroyed, expected);
+    EXPECT_FALSE(FindWindow("LeftWindow", nullptr));
+  }
 }
 
 }  // namespace

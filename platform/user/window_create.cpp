@@ -1,8 +1,12 @@
 // Creating and destroying windows, and dropping what remains of a program or thread.
 #include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <set>
 
 #include "gdi/gdi_internal.h"
 #include "user/frame.h"
+#include "user/script.h"
 #include "user/wm.h"
 #include "win_gdi.h"
 
@@ -346,7 +350,57 @@ void drop_all_windows() {
   drop_program_classes(t);
 }
 
+namespace {
+
+// Destroys a window left at the end of a run as DestroyWindow does, its owned windows
+// first, but without hiding it or moving the focus: the screen keeps its last picture.
+void destroy_left_window(const std::shared_ptr<Window>& w) {
+  std::vector<std::shared_ptr<Window>> owned;
+  {
+    TreeLock g(tree_mutex());
+    for (auto& [k, o] : tree().windows)
+      if (o->owner == w.get() && !o->destroying && !o->dead) owned.push_back(o);
+  }
+  for (auto& o : owned) destroy_left_window(o);
+  if (w->dead || w->destroying) return;
+  send_destroy(w);
+  send_ncdestroy(w);
+}
+
+// The windows of this thread that a program left when its run ends (a script ended it,
+// or its entry returned with windows open) get WM_DESTROY and WM_NCDESTROY, so what
+// their procedures and the controls keep is freed. The script is over first, so none of
+// its actions runs from a procedure's own message loop.
+void destroy_left_windows() {
+  Queue* q = queue_if_any();
+  if (!q) return;
+  script::clear();
+  std::set<HWND> tried;
+  for (;;) {
+    std::shared_ptr<Window> next;
+    {
+      TreeLock g(tree_mutex());
+      for (auto& [k, w] : tree().windows)
+        if (!w->is_desktop && !w->dead && !w->destroying && w->queue == q &&
+            is_top_level(w.get()) && !tried.count(w->h)) {
+          next = w;
+          break;
+        }
+    }
+    if (!next) return;
+    tried.insert(next->h);
+    try {
+      destroy_left_window(next);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "a window's procedure failed while the program ended: %s\n", e.what());
+    }
+  }
+}
+
+}  // namespace
+
 void end_of_program() {
+  destroy_left_windows();
   drop_all_dcs();
   drop_all_windows();
   clear_all_queues();

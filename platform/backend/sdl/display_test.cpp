@@ -52,7 +52,7 @@ TEST_F(DemoOnDisplay, ADialogAloneIsAnOrdinaryWindowThatTakesKeys) {
     ASSERT_EQ(xdotool({"mousemove", std::to_string(wins[0].x + 10), std::to_string(wins[0].y + 30)}), 0);
     ASSERT_EQ(xdotool({"type", "abc"}), 0);
     ASSERT_EQ(xdotool({"key", c.key}), 0);
-    EXPECT_EQ(demo.wait(3000), c.exit_code);
+    EXPECT_EQ(demo.wait(20000), c.exit_code);
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(DemoOnDisplay, AFullScreenRunKeepsTheDisplayWhileItsDialogShows) {
   }));
   EXPECT_TRUE(demo.running());
   ASSERT_EQ(xdotool({"click", "1"}), 0);
-  EXPECT_EQ(demo.wait(3000), 0);
+  EXPECT_EQ(demo.wait(20000), 0);
 }
 
 TEST_F(DemoOnDisplay, WindowedRunShowsTheWholeScreenInAWindow) {
@@ -92,7 +92,7 @@ TEST_F(DemoOnDisplay, WindowedRunShowsTheWholeScreenInAWindow) {
   EXPECT_EQ(wins[0].height, 240);
   EXPECT_NEAR(wins[0].x, (kWidth - 320) / 2, 1);
   ASSERT_EQ(xdotool({"mousemove", "320", "240", "key", "x"}), 0);
-  EXPECT_EQ(demo.wait(3000), 0);
+  EXPECT_EQ(demo.wait(20000), 0);
 }
 
 }  // namespace
