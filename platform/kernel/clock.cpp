@@ -28,8 +28,8 @@
 // used 2 s of processor time since its last hand-over or clock read, sets it aside and
 // passes the baton on. A holder that keeps reading the clock moves time on itself (a
 // drawing thread running alone while the others wait for later deadlines) and is left
-// alone, so the clock never jumps past its work. The thread set aside runs on by itself and queues for the baton at its
-// next layer call.
+// alone, so the clock never jumps past its work. The thread set aside runs on by itself
+// and queues for the baton at its next layer call.
 //
 // Unregistered threads (back-end helpers, std::thread) never hold the baton or the
 // clock back; their waits re-check after short real-time slices and end at jumps.
