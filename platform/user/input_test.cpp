@@ -214,7 +214,9 @@ TEST_F(Input, HotKeysGoToTheirWindowInPlaceOfTheKeys) {
   EXPECT_EQ(count(WM_HOTKEY, 0xA009), 1);
   EXPECT_EQ(count(WM_KEYDOWN, VK_TAB), 1);
   for (const Seen& x : seen)
-    if (x.msg == WM_HOTKEY) EXPECT_EQ(x.lp, static_cast<LPARAM>(MOD_ALT | (VK_TAB << 16)));
+    if (x.msg == WM_HOTKEY) {
+      EXPECT_EQ(x.lp, static_cast<LPARAM>(MOD_ALT | (VK_TAB << 16)));
+    }
   ASSERT_TRUE(UnregisterHotKey(w, 0xA009));
   EXPECT_FALSE(plat::user::hotkeys_held());
   seen.clear();

@@ -328,7 +328,9 @@ TEST(Fonts, ClassicDialogFacesMeasureLikeTheOriginals) {
     EXPECT_EQ(s.cy, k.cell) << what;
     TEXTMETRIC tm{};
     GetTextMetrics(c.dc, &tm);
-    if (k.average) EXPECT_EQ(tm.tmAveCharWidth, k.average) << what;
+    if (k.average) {
+      EXPECT_EQ(tm.tmAveCharWidth, k.average) << what;
+    }
   }
   // Bold is plainly bold at the dialog size: the overstrike widens every stem.
   int ink[2] = {};
