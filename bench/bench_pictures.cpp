@@ -1,7 +1,11 @@
 // Picture readers: decoding a 640 x 480 GIF with a transparent colour and building its
-// mask, each beside a plain loop doing the same per-pixel work (a palette look-up, a
-// bit per pixel) with nothing else.
+// mask, and making a bitmap of a decoded 12-megapixel photo, each beside a plain loop
+// doing the same per-pixel work (a palette look-up, a bit per pixel, a copy) with
+// nothing else.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
 
 #include "gdi/pictures/picture_fixtures.h"
 #include "gdi/pictures/pictures.h"
@@ -79,3 +83,39 @@ BENCHMARK(BM_PlainMaskBits);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// A decoded 12-megapixel photo made into a bitmap of the true-colour screen, beside a
+// plain copy of its pixels into a new buffer.
+constexpr int kPhotoW = 4000, kPhotoH = 3000;
+
+plat::gdi::RasterPicture photo() {
+  plat::gdi::RasterPicture pic;
+  pic.w = kPhotoW, pic.h = kPhotoH;
+  pic.pixels.resize(static_cast<std::size_t>(kPhotoW) * kPhotoH);
+  for (std::size_t i = 0; i < pic.pixels.size(); ++i)
+    pic.pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  return pic;
+}
+
+void BM_BitmapFromRaster(benchmark::State& st) {
+  static plat::testing::ScopedRoot root;
+  const plat::gdi::RasterPicture pic = photo();
+  for (auto _ : st) {
+    HBITMAP bmp = plat::gdi::bitmap_from_raster(pic);
+    benchmark::DoNotOptimize(bmp);
+    DeleteObject(bmp);
+  }
+  st.SetItemsProcessed(st.iterations() * kPhotoW * kPhotoH);
+}
+BENCHMARK(BM_BitmapFromRaster)->Unit(benchmark::kMillisecond);
+
+void BM_PlainPhotoCopy(benchmark::State& st) {
+  const plat::gdi::RasterPicture pic = photo();
+  for (auto _ : st) {
+    std::vector<std::uint32_t> copy(pic.pixels.size());
+    std::memcpy(copy.data(), pic.pixels.data(), copy.size() * 4);
+    benchmark::DoNotOptimize(copy.data());
+  }
+  st.SetItemsProcessed(st.iterations() * kPhotoW * kPhotoH);
+}
+BENCHMARK(BM_PlainPhotoCopy)->Unit(benchmark::kMillisecond);
