@@ -2,6 +2,7 @@
 // command line, process exit.
 #include "kernel/process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,6 +108,19 @@ std::string join_words(const std::vector<std::string>& words) {
 }  // namespace plat
 
 namespace {
+
+// SIGCHLD left ignored by whoever started this program (or SA_NOCLDWAIT) makes the system
+// reap our children itself, and their exit codes would be lost: it goes back to its
+// default before a child is started.
+void keep_children_for_us() {
+  struct sigaction sa {};
+  if (::sigaction(SIGCHLD, nullptr, &sa) != 0) return;
+  if (sa.sa_handler != SIG_IGN && !(sa.sa_flags & SA_NOCLDWAIT)) return;
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(SIGCHLD, &dfl, nullptr);
+}
 
 struct ProcessState {
   std::mutex m;
@@ -319,6 +333,7 @@ std::shared_ptr<ProcessObj> start(const Parsed& p, LPCSTR current_directory) {
   pid_t pid = 0;
   // The new program reads the settings this one wrote.
   plat::settings::flush_point();
+  keep_children_for_us();
   int rc = posix_spawn(&pid, own->c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) {

@@ -5,10 +5,12 @@
 #include <dlfcn.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "kernel/digest.h"
 #include "kernel/paths.h"
+#include "testing/core/children.h"
 #include "testing/core/fixture.h"
 #include "win_file.h"
 #include "win_module.h"
@@ -130,6 +133,28 @@ TEST_F(Processes, OwnProgramsStartWithArgumentsAsAList) {
   EXPECT_EQ(events().back(),
             "start C:\\SOMEWHERE\\MY SAVER.SCR /s \"two words\" $(reboot);x -> started");
   ::unsetenv("ARGS_OUT");
+}
+
+// A program started with SIGCHLD ignored (left so by whoever started it) still learns
+// how the programs it starts end: the system would otherwise reap them itself and their
+// exit codes would be lost.
+TEST_F(Processes, ExitCodesSurviveAnInheritedIgnoredChildSignal) {
+  make_program("coder.exe");
+  const auto out = root() / "coder.txt";
+  ::setenv("ARGS_OUT", out.c_str(), 1);
+  auto status = plat::testing::run_child([] {
+    ::signal(SIGCHLD, SIG_IGN);
+    char cmd[] = "coder.exe";
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcess(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi)) return 1;
+    if (WaitForSingleObject(pi.hProcess, INFINITE) != WAIT_OBJECT_0) return 2;
+    DWORD code = 0;
+    if (!GetExitCodeProcess(pi.hProcess, &code)) return 3;
+    return code == 7 ? 0 : 4;
+  });
+  ::unsetenv("ARGS_OUT");
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
 TEST_F(Processes, CommandLineAndExitHook) {
