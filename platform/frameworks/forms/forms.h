@@ -160,15 +160,16 @@ class Picture {
 };
 
 // A BMP, GIF, ICO, JPEG, PNG, WMF, TGA, PCX, TIFF, PSD, Photo CD or EPS file (Windows
-// path; EPS needs Ghostscript), its kind judged by its bytes; "" gives the empty picture. A missing file raises error 53, a file that is no picture
-// of those kinds (or a damaged one) error 481.
+// path; EPS needs Ghostscript), its kind judged by its bytes; "" gives the empty
+// picture. A missing file raises error 53, a file that is no picture of those kinds
+// (or a damaged one) error 481.
 Picture LoadPicture(const std::string& path);
 // The same from a picture file's bytes (pictures compiled into a program).
 Picture LoadPictureBytes(const std::string& bytes);
-// LoadPicture for a show that must stay answerable: the slow kinds (JPEG, PNG, GIF and
-// the other raster kinds) are decoded on a worker thread while this thread watches its
-// queue. Input that comes first wins: the load is given up (no value) and the input is
-// left for the program to handle; the worker finishes unseen.
+// LoadPicture for a show that must stay answerable: the slow kinds (JPEG, PNG, GIF, the
+// other raster kinds, true-colour BMP and EPS) are decoded on a worker thread while
+// this thread watches its queue. Input that comes first wins: the load is given up (no
+// value) and the input is left for the program to handle; the worker finishes unseen.
 std::optional<Picture> LoadPictureUnlessInput(const std::string& path);
 
 // Settings under HKEY_CURRENT_USER\Software\VB and VBA Program Settings\app\section.

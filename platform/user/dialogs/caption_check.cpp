@@ -3,8 +3,8 @@
 // or group box is measured in the control's font against the room its control gives
 // it; the one-line caption of a check box or radio button must also stand clear of the
 // next control on its line and of the frame of its group; an icon control must show
-// an icon. Programs run it when SAVERS_CHECK_DIALOGS names a file (see entry.cpp); tests
-// read that file.
+// an icon. Programs run it when SAVERS_CHECK_DIALOGS names a file (see entry.cpp);
+// tests read that file.
 #include "user/dialogs/caption_check.h"
 
 #include <algorithm>
