@@ -20,19 +20,10 @@ bool file_exists(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string upper_extension(const std::string& path) {
-  std::string n = BaseName(path);
-  size_t dot = n.rfind('.');
-  if (dot == std::string::npos) return "";
-  std::string e = n.substr(dot + 1);
-  for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return e;
-}
-
 // The picture kinds the run time reads: EPS only where Ghostscript is there to render
 // it; CAL and CMP no library here reads.
 bool readable_picture(const std::string& path) {
-  std::string e = upper_extension(path);
+  std::string e = UpperExtension(path);
   for (const char* k : {"BMP", "JPG", "GIF", "PNG", "TGA", "PCX", "TIF", "PSD", "PCD"})
     if (e == k) return true;
   return e == "EPS" && plat::gdi::eps_renderer_available();
@@ -197,8 +188,8 @@ bool ShowForm::NextEntry() {
     }
     if (kind == Kind::Picture) {
       if (!readable_picture(path)) {
-        skipped = name + (upper_extension(path) == "EPS" ? ": EPS pictures cannot be shown without Ghostscript"
-                                                         : ": CAL and CMP pictures cannot be shown");
+        skipped = name + (UpperExtension(path) == "EPS" ? ": EPS pictures cannot be shown without Ghostscript"
+                                                        : ": CAL and CMP pictures cannot be shown");
         continue;
       }
       forms::ResumeNext on_error;

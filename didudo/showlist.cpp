@@ -7,15 +7,6 @@
 namespace didudo {
 namespace {
 
-std::string upper_ext(const std::string& path) {
-  std::string name = BaseName(path);
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return "";
-  std::string e = name.substr(dot + 1);
-  for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return e;
-}
-
 std::string get(const std::string& path, const char* key) {
   char buf[1024] = {};
   DWORD n = GetPrivateProfileString("Custom List", key, "", buf, sizeof buf, path.c_str());
@@ -68,8 +59,17 @@ bool WriteList(const ShowList& list, const std::string& path) {
   return true;
 }
 
+std::string UpperExtension(const std::string& path) {
+  std::string name = BaseName(path);
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return "";
+  std::string e = name.substr(dot + 1);
+  for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return e;
+}
+
 Kind KindOf(const std::string& path) {
-  std::string e = upper_ext(path);
+  std::string e = UpperExtension(path);
   for (const char* p : {"BMP", "JPG", "TGA", "PCX", "GIF", "TIF", "PCD", "EPS", "PSD", "PNG", "CAL", "CMP"})
     if (e == p) return Kind::Picture;
   if (e == "WAV") return Kind::Wave;

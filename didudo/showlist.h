@@ -32,6 +32,8 @@ ShowList ReadList(const std::string& path = ListPath());
 bool WriteList(const ShowList& list, const std::string& path = ListPath());
 
 enum class Kind { Picture, Wave, Midi, Film, Unknown };
+// A file name's extension in capitals ("" when it has none).
+std::string UpperExtension(const std::string& path);
 Kind KindOf(const std::string& path);
 // The opening 4 KB of a file ("" when it cannot be read).
 std::string FileHead(const std::string& path);
