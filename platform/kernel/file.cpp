@@ -403,7 +403,7 @@ BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) {
       SetLastError(ERROR_ALREADY_EXISTS);
       return FALSE;
     }
-    if (S_ISDIR(ds.st_mode) || S_ISDIR(ss.st_mode) || read_only(ds)) {
+    if (S_ISDIR(ds.st_mode) || S_ISDIR(ss.st_mode) || plat::files::replace_access(*dst, ds)) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }

@@ -148,6 +148,15 @@ DWORD read_access(const fs::path& host) {
   return 0;
 }
 
+DWORD replace_access(const fs::path& host, const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return 0;
+  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+  // The rename needs only the folder's permission; writing the file in place would
+  // need the file's own, which is what Windows asks for.
+  if (::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return ERROR_ACCESS_DENIED;
+  return 0;
+}
+
 DWORD write_whole(const fs::path& target, std::string_view data, unsigned mode) {
   fs::path host = target;
   struct stat old{};
@@ -160,7 +169,7 @@ DWORD write_whole(const fs::path& target, std::string_view data, unsigned mode) 
     host = real;
   }
   if (::lstat(host.c_str(), &old) == 0) {
-    if (S_ISDIR(old.st_mode) || !(old.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+    if (DWORD err = replace_access(host, old)) return err;
     mode = old.st_mode & 07777;
   }
   static thread_local std::mt19937_64 rng{std::random_device{}()};

@@ -37,11 +37,18 @@ DWORD read_access(const std::filesystem::path& host);
 // over the old one, keeping the old file's permissions (new files get `mode`); the
 // folder is flushed too. After a successful write, temporary files of `host` that no
 // running write holds (left by a killed process) are removed. A symbolic link at
-// `host` is written through to its file, except in TEMP (refused). A read-only file
-// (no owner write permission, as GetFileAttributes reports it) is not replaced:
-// ERROR_ACCESS_DENIED. Returns 0 or a Windows error code.
+// `host` is written through to its file, except in TEMP (refused). A file that may not
+// be replaced (replace_access) is not: ERROR_ACCESS_DENIED. Returns 0 or a Windows
+// error code.
 DWORD write_whole(const std::filesystem::path& host, std::string_view data,
                   unsigned mode = 0644);
+
+// 0 when the existing entry `host` (lstat'ed as `st`) may be replaced by a new file of
+// that name, else ERROR_ACCESS_DENIED: a folder, a read-only file (no owner write
+// permission, as GetFileAttributes reports it) and a file this process may not write
+// (another user's) are never replaced, though the folder would allow the rename. A
+// symbolic link itself may be replaced.
+DWORD replace_access(const std::filesystem::path& host, const struct stat& st);
 
 // An exclusive flock of a host file or folder (opened with `open_flags` and 0600),
 // held for the object's life: how writers of settings files keep other processes'

@@ -165,6 +165,32 @@ TEST_F(Files, ByNameMoveCopyDeleteAndFolders) {
   EXPECT_TRUE(RemoveDirectory("C:\\Savers"));
 }
 
+// Another user's file that this user may read but not write, in a folder this user may
+// write: moving or copying over it is refused, as over a read-only file.
+TEST_F(Files, AFileAnotherUserOwnsIsNotReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  write_win("C:\\Savers\\theirs.txt", "theirs");
+  const auto file = host("C:\\Savers\\theirs.txt");
+  ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  auto status = plat::testing::run_child(
+      [] {
+        HANDLE f = CreateFile("C:\\Savers\\mine.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (f == INVALID_HANDLE_VALUE) return 1;
+        CloseHandle(f);
+        if (MoveFileEx("C:\\Savers\\mine.txt", "C:\\Savers\\theirs.txt", MOVEFILE_REPLACE_EXISTING)) return 2;
+        if (GetLastError() != ERROR_ACCESS_DENIED) return 3;
+        if (CopyFile("C:\\Savers\\mine.txt", "C:\\Savers\\theirs.txt", FALSE)) return 4;
+        if (GetLastError() != ERROR_ACCESS_DENIED) return 5;
+        return 0;
+      },
+      true);
+  if (!status) GTEST_SKIP() << "no unprivileged user to run the child as";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(*read_win("C:\\Savers\\theirs.txt"), "theirs");
+  EXPECT_TRUE(read_win("C:\\Savers\\mine.txt"));
+}
+
 TEST_F(Files, SixteenBitCallsSearchTheClassicFolders) {
   write_win("C:\\WINDOWS\\quotes.dat", "in windows");
   write_win("C:\\WINDOWS\\SYSTEM\\brx.dat", "in system");

@@ -510,6 +510,41 @@ TEST_F(Profile, AReadOnlyFileIsNotChanged) {
   EXPECT_EQ(events().size(), 3u);
 }
 
+// Another user's file that this user may read but not write, in a folder this user may
+// write: never replaced by this user's copy, though the rename would be allowed.
+TEST_F(Profile, AFileAnotherUserOwnsIsNeverWrittenOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const std::string kept = "[S]\r\nkeep=1\r\n";
+  write_win("C:\\WINDOWS\\theirs.ini", kept);
+  const auto file = host("C:\\WINDOWS\\theirs.ini");
+  ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  auto status = plat::testing::run_child(
+      [] {
+        char buf[16];
+        GetPrivateProfileString("S", "keep", "none", buf, sizeof buf, "theirs.ini");
+        if (std::strcmp(buf, "1") != 0) return 1;
+        if (GetFileAttributes("C:\\WINDOWS\\theirs.ini") & FILE_ATTRIBUTE_READONLY) return 2;  // as Windows shows it
+        for (const char* k : {"a", "b"}) {
+          if (WritePrivateProfileString("S", k, "v", "theirs.ini")) return 3;
+          if (GetLastError() != ERROR_ACCESS_DENIED) return 4;
+        }
+        if (WritePrivateProfileString("S", nullptr, nullptr, "theirs.ini") || GetLastError() != ERROR_ACCESS_DENIED)
+          return 5;
+        return 0;
+      },
+      true);
+  if (!status) GTEST_SKIP() << "no unprivileged user to run the child as";
+  EXPECT_TRUE(exited_with(status, 0)) << *status;
+  EXPECT_EQ(*read_host(file), kept);
+  struct stat st{};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  auto ev = events();
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[0], "profile write failed: C:\\WINDOWS\\theirs.ini error 5");
+}
+
 TEST_F(Profile, ProcessesCreatingOneFileUnderNamesOfDifferentCaseMakeOneFile) {
   constexpr int kRounds = 10, kWrites = 5;
   for (int round = 0; round < kRounds; ++round) {

@@ -603,6 +603,41 @@ TEST_F(Registry, AHiveThatCannotBeReadIsNeverWrittenOver) {
   EXPECT_EQ(ev[0], "registry write failed: HKEY_CURRENT_USER.txt error 5");
 }
 
+// Another user's hive that this user may read but not write, in a folder this user may
+// write: never replaced by this user's copy.
+TEST_F(Registry, AHiveAnotherUserOwnsIsNeverWrittenOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  HKEY k = create(HKEY_CURRENT_USER, "Software\\Kept");
+  ASSERT_EQ(set_sz(k, "v", "1"), ERROR_SUCCESS);
+  RegCloseKey(k);
+  plat::reset_all();  // written; the child starts as a new process would
+  const auto hive = root() / "HKEY_CURRENT_USER.txt";
+  const std::string kept = *read_host(hive);
+  ASSERT_EQ(::chown(hive.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(hive.c_str(), 0644), 0);
+  auto status = plat::testing::run_child(
+      [] {
+        if (plat::testing::registry_string(HKEY_CURRENT_USER, "Software\\Kept", "v") != "1") return 1;
+        HKEY c = nullptr;
+        for (int i = 0; i < 2; ++i) {
+          LONG rc = RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &c,
+                                   nullptr);
+          if (rc != static_cast<LONG>(ERROR_ACCESS_DENIED)) return 2;
+        }
+        return 0;
+      },
+      true);
+  if (!status) GTEST_SKIP() << "no unprivileged user to run the child as";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(*read_host(hive), kept);
+  struct stat st{};
+  ASSERT_EQ(::stat(hive.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  auto ev = events();
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(ev[0], "registry write failed: HKEY_CURRENT_USER.txt error 5");
+}
+
 TEST_F(Registry, AReadOnlyHiveIsNotChanged) {
   HKEY k = create(HKEY_CURRENT_USER, "Software\\Kept");
   ASSERT_EQ(set_sz(k, "v", "1"), ERROR_SUCCESS);
