@@ -6,8 +6,9 @@
 // thread's message loop going idle, a program or another process's window being
 // started or told something, RegFlushKey or a profile flush call, the end of the
 // program and the end of the process; SIGTERM and SIGHUP write them before the process
-// ends (kernel/signals.h). A process killed by SIGKILL before a flush point loses the
-// changes since the last one; the file is always one whole version.
+// ends, unless that takes over 3 s or a second such signal comes (kernel/signals.h). A
+// process killed by SIGKILL, or ended before that write finished, loses the changes
+// since the last flush point; the file is always one whole version.
 #pragma once
 #include <atomic>
 

@@ -1,13 +1,18 @@
 #include "kernel/signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "testing/core/children.h"
@@ -55,6 +60,93 @@ TEST_F(EndingSignals, WriteTheCollectedSettingsAndEndTheProcessByTheSignal) {
     for (int i = 0; i < 5; ++i)
       EXPECT_EQ(profile(file, "S", "k" + std::to_string(i)), "v") << i << ", signal " << sig;
     EXPECT_EQ(plat::testing::registry_string(HKEY_CURRENT_USER, key, "v"), "1") << "signal " << sig;
+  }
+}
+
+// The wait status of `pid` once it ends, or nullopt when it has not ended within
+// `seconds` (it is then killed).
+std::optional<int> wait_for_end(pid_t pid, int seconds) {
+  for (int ms = 0; ms < seconds * 1000; ++ms) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    ::usleep(1000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return std::nullopt;
+}
+
+// True once process `pid` waits for a flock another process holds (a blocked request
+// in /proc/locks: "N: -> FLOCK  ADVISORY  WRITE <pid> ...").
+bool waits_for_flock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream in(line);
+    std::string id, arrow, kind, advisory, access;
+    long owner = 0;
+    if (in >> id >> arrow >> kind >> advisory >> access >> owner && arrow == "->" && kind == "FLOCK" && owner == pid)
+      return true;
+  }
+  return false;
+}
+
+// The flush an ending signal starts waits for the settings file's lock. Another process
+// holding it (stopped, under a debugger, on a hung network folder) does not keep the
+// process alive: past the flush's time limit, or at a second ending signal, the
+// process ends at once by the signal, the file left as the last whole write made it.
+TEST_F(EndingSignals, AFlushThatCannotTakeTheLockDoesNotKeepTheProcessAlive) {
+  struct Case {
+    int first, second;  // second: 0 for none
+    int limit_ms;       // 0: the real limit
+  } cases[] = {
+      {SIGTERM, 0, 0},
+      {SIGHUP, 0, 50},
+      {SIGTERM, SIGTERM, 3600 * 1000},  // only the second signal can end it in time
+      {SIGHUP, SIGTERM, 3600 * 1000},
+  };
+  const auto folder = host("C:\\WINDOWS");
+  for (const Case& c : cases) {
+    const std::string what = "signals " + std::to_string(c.first) + " " + std::to_string(c.second);
+    const std::string file = "held" + std::to_string(c.first) + "_" + std::to_string(c.second) + ".ini";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(120);  // a child that never ends fails the test instead of hanging it
+      ::close(ready[0]);
+      if (c.limit_ms) plat::signals::set_flush_limit(c.limit_ms);
+      WritePrivateProfileString("S", "a", "1", file.c_str());  // written at once
+      WritePrivateProfileString("S", "b", "2", file.c_str());  // collected
+      char b = 1;
+      if (::write(ready[1], &b, 1) != 1) ::_exit(3);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char b = 0;
+    ASSERT_EQ(::read(ready[0], &b, 1), 1);
+    ::close(ready[0]);
+    // Another process holds the lock profile files are written under.
+    int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    ::kill(pid, c.first);
+    if (c.second) {
+      bool waiting = false;
+      for (int ms = 0; ms < 60000 && !(waiting = waits_for_flock(pid)); ++ms) ::usleep(1000);
+      EXPECT_TRUE(waiting) << what;
+      ::kill(pid, c.second);
+    }
+    auto status = wait_for_end(pid, 60);
+    ::close(lock);
+    if (!status) {
+      ADD_FAILURE() << "still running, " << what;
+      continue;
+    }
+    const int by = c.second ? c.second : c.first;
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == by) << *status << ", " << what;
+    EXPECT_EQ(*read_win("C:\\WINDOWS\\" + file), "[S]\r\na=1\r\n") << what;
   }
 }
 
