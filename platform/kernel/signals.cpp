@@ -4,11 +4,13 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "kernel/settings_batch.h"
 
@@ -38,6 +40,21 @@ void on_ending_signal(int sig) {
   errno = saved;
 }
 
+std::mutex hooks_mutex;
+std::vector<void (*)()>& ending_hooks() {
+  static auto* hooks = new std::vector<void (*)()>;  // never destroyed: used until the end
+  return *hooks;
+}
+
+void run_ending_hooks() {
+  std::vector<void (*)()> hooks;
+  {
+    std::lock_guard g(hooks_mutex);
+    hooks = ending_hooks();
+  }
+  for (auto hook : hooks) hook();
+}
+
 [[noreturn]] void flusher(int fd) {
   for (;;) {
     unsigned char sig = 0;
@@ -47,6 +64,7 @@ void on_ending_signal(int sig) {
       pause();  // the pipe broke: signals end the process by their handler's fallback
       continue;
     }
+    run_ending_hooks();
     plat::settings::flush_all();
     ::signal(sig, SIG_DFL);
     sigset_t set;
@@ -88,6 +106,15 @@ void flush_before_termination() {
     sa.sa_flags = SA_RESTART;
     ::sigaction(sig, &sa, nullptr);
   }
+}
+
+void at_ending_signal(void (*hook)()) {
+  {
+    std::lock_guard g(hooks_mutex);
+    auto& hooks = ending_hooks();
+    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+  }
+  flush_before_termination();
 }
 
 }  // namespace plat::signals

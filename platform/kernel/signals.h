@@ -4,7 +4,8 @@
 // with an error (reported as a full disk) instead of ending the program. SIGTERM and
 // SIGHUP, how a desktop session ends its programs, first write the settings changes
 // collected since the last flush point and then end the process as the signal's
-// default action does.
+// default action does; hooks registered for them (helper processes and their
+// temporary files) run first.
 #pragma once
 
 namespace plat::signals {
@@ -15,5 +16,12 @@ namespace plat::signals {
 // action. A signal the process ignores or handles itself is left alone. Cheap after
 // the first call in a process.
 void flush_before_termination();
+
+// Registers `hook` to run on that same thread when SIGTERM or SIGHUP ends the process,
+// before the settings are written, and sets up the handling as flush_before_termination
+// does: for what must not outlive the program, such as helper processes and their
+// temporary files. Hooks run on an ordinary thread (they may lock and wait), in the
+// order registered; registering one again changes nothing.
+void at_ending_signal(void (*hook)());
 
 }  // namespace plat::signals
