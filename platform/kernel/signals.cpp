@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "kernel/settings_batch.h"
 
@@ -73,6 +75,21 @@ void on_ending_signal(int sig) {
   errno = saved;
 }
 
+std::mutex hooks_mutex;
+std::vector<void (*)()>& ending_hooks() {
+  static auto* hooks = new std::vector<void (*)()>;  // never destroyed: used until the end
+  return *hooks;
+}
+
+void run_ending_hooks() {
+  std::vector<void (*)()> hooks;
+  {
+    std::lock_guard g(hooks_mutex);
+    hooks = ending_hooks();
+  }
+  for (auto hook : hooks) hook();
+}
+
 [[noreturn]] void flusher(int fd) {
   for (;;) {
     unsigned char sig = 0;
@@ -82,6 +99,7 @@ void on_ending_signal(int sig) {
       pause();  // the pipe broke: signals end the process by their handler's fallback
       continue;
     }
+    run_ending_hooks();
     plat::settings::flush_all();
     end_now(sig);
   }
@@ -133,5 +151,14 @@ void flush_before_termination() {
 }
 
 void set_flush_limit(int ms) { limit_ms = ms; }
+
+void at_ending_signal(void (*hook)()) {
+  {
+    std::lock_guard g(hooks_mutex);
+    auto& hooks = ending_hooks();
+    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+  }
+  flush_before_termination();
+}
 
 }  // namespace plat::signals

@@ -7,7 +7,8 @@
 // default action does. That write may wait for another process's lock of a settings
 // file, so it is bounded: a second ending signal, or 3 s without the write finishing,
 // ends the process at once by the signal, the files left as the last whole write made
-// them.
+// them. Hooks registered for them (helper processes and their temporary files) run
+// first.
 #pragma once
 
 namespace plat::signals {
@@ -22,5 +23,12 @@ void flush_before_termination();
 // Tests: how long the flush an ending signal starts may take before the process ends
 // without it (3 s unless set). Set before the signal comes.
 void set_flush_limit(int ms);
+
+// Registers `hook` to run on that same thread when SIGTERM or SIGHUP ends the process,
+// before the settings are written, and sets up the handling as flush_before_termination
+// does: for what must not outlive the program, such as helper processes and their
+// temporary files. Hooks run on an ordinary thread (they may lock and wait), in the
+// order registered; registering one again changes nothing.
+void at_ending_signal(void (*hook)());
 
 }  // namespace plat::signals

@@ -3,10 +3,15 @@
 // that the PNG reader reads back. PostScript is a programming language: the renderer
 // gets no shell, no input, a clean environment, its own empty temporary folder (the
 // only place its safe mode lets it touch), limits on CPU time, memory and file size,
-// and is killed after 10 seconds of real time.
+// no new privileges, and is killed after 10 seconds of real time. It does not outlive
+// the program: it dies with the thread that started it, and the program's end (exit,
+// SIGTERM, SIGHUP) kills it and removes its folder.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +33,7 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/pictures/pictures.h"
 #include "kernel/eventlog.h"
+#include "kernel/signals.h"
 
 namespace plat::gdi {
 namespace {
@@ -99,18 +105,117 @@ bool refuse(const std::string& why) {
   return false;
 }
 
-// A folder of our own under the host's temporary folder, removed with everything in it.
+// The renderers' folders and running renderers of this process, so that its end takes
+// them along. A forked child inherits the list but leaves its parent's entries alone.
+struct Scratch {
+  std::uint64_t id = 0;
+  pid_t owner = 0;
+  std::string folder;  // emptied once removed
+  pid_t child = 0;     // the running renderer, if any
+  int pidfd = -1;      // the renderer's process descriptor, when the system has them
+};
+
+struct Scratches {
+  std::mutex m;
+  std::vector<Scratch> list;
+  std::uint64_t next = 1;
+  pid_t ending = 0;  // the process whose end has begun: nothing new starts in it
+};
+
+Scratches& scratches() {
+  static auto* s = new Scratches;  // never destroyed: worker threads may still run at exit
+  return *s;
+}
+
+Scratch* find_scratch(Scratches& s, std::uint64_t id) {
+  for (Scratch& e : s.list)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+bool program_ending() {
+  Scratches& s = scratches();
+  std::lock_guard g(s.m);
+  return s.ending == ::getpid();
+}
+
+// Waits up to `limit` for a killed renderer to have ended (reaped or not).
+void wait_until_ended(const Scratch& e, std::chrono::milliseconds limit) {
+  if (e.pidfd >= 0) {
+    pollfd p{e.pidfd, POLLIN, 0};
+    while (::poll(&p, 1, static_cast<int>(limit.count())) < 0 && errno == EINTR) {
+    }
+    return;
+  }
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(e.child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0 ||
+        std::chrono::steady_clock::now() >= deadline)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void kill_renderer(const Scratch& e) {
+  if (e.pidfd >= 0)
+    ::syscall(SYS_pidfd_send_signal, e.pidfd, SIGKILL, nullptr, 0);
+  else
+    ::kill(e.child, SIGKILL);
+}
+
+// The program's end: kills this process's renderers, removes their folders and lets no
+// new render start. Renderer threads still running find their folders gone and their
+// renderers ended, and go quietly.
+void end_renderers() {
+  Scratches& s = scratches();
+  std::lock_guard g(s.m);
+  const pid_t me = ::getpid();
+  s.ending = me;
+  for (Scratch& e : s.list) {
+    if (e.owner != me) continue;
+    if (e.child > 0) {
+      kill_renderer(e);
+      wait_until_ended(e, std::chrono::seconds(2));  // a folder it still writes to would stay
+    }
+    std::error_code ec;
+    if (!e.folder.empty()) std::filesystem::remove_all(e.folder, ec);
+    e.folder.clear();
+  }
+}
+
+void end_with_the_program() {
+  static std::once_flag at_exit;
+  std::call_once(at_exit, [] { std::atexit(end_renderers); });
+  plat::signals::at_ending_signal(end_renderers);  // again in a forked child
+}
+
+// A folder of our own under the host's temporary folder, removed with everything in it
+// when done or when the program ends, whichever comes first.
 class PrivateFolder {
  public:
   PrivateFolder() {
+    end_with_the_program();
     std::error_code ec;
     std::string tmpl = (std::filesystem::temp_directory_path(ec) / "plat-eps-XXXXXX").string();
     if (ec) tmpl = "/tmp/plat-eps-XXXXXX";
-    if (::mkdtemp(tmpl.data())) path_ = tmpl;
+    Scratches& s = scratches();
+    std::lock_guard g(s.m);
+    if (s.ending == ::getpid() || !::mkdtemp(tmpl.data())) return;
+    path_ = tmpl;
+    id_ = s.next++;
+    s.list.push_back(Scratch{id_, ::getpid(), path_});
   }
   ~PrivateFolder() {
+    if (path_.empty()) return;
+    Scratches& s = scratches();
+    std::lock_guard g(s.m);
+    auto it = std::find_if(s.list.begin(), s.list.end(), [&](const Scratch& e) { return e.id == id_; });
+    if (it == s.list.end()) return;
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (!it->folder.empty()) std::filesystem::remove_all(it->folder, ec);
+    if (it->pidfd >= 0) ::close(it->pidfd);
+    s.list.erase(it);
   }
   PrivateFolder(const PrivateFolder&) = delete;
   PrivateFolder& operator=(const PrivateFolder&) = delete;
@@ -118,8 +223,35 @@ class PrivateFolder {
   std::string file(const char* name) const { return path_ + "/" + name; }
   const std::string& path() const { return path_; }
 
+  // Records the running renderer, for the program's end; false when that end has
+  // begun (the caller stops the renderer itself).
+  bool track(pid_t child) const {
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));  // -1 on systems without
+    Scratches& s = scratches();
+    std::lock_guard g(s.m);
+    Scratch* e = find_scratch(s, id_);
+    if (!e || s.ending == ::getpid()) {
+      if (pidfd >= 0) ::close(pidfd);
+      return false;
+    }
+    e->child = child;
+    e->pidfd = pidfd;
+    return true;
+  }
+  // Before the renderer is reaped, so the program's end never signals a reused id.
+  void untrack() const {
+    Scratches& s = scratches();
+    std::lock_guard g(s.m);
+    Scratch* e = find_scratch(s, id_);
+    if (!e) return;
+    if (e->pidfd >= 0) ::close(e->pidfd);
+    e->child = 0;
+    e->pidfd = -1;
+  }
+
  private:
   std::string path_;
+  std::uint64_t id_ = 0;
 };
 
 bool write_bytes(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -146,6 +278,8 @@ enum class Run { Done, Ended, Failed, TimedOut, NotStarted };
 
 // Runs the renderer in `dir` and waits for it, up to the time limit. The child gets
 // /dev/null as input, the file `err` as output and error output, and no other file.
+// It dies with the thread that forked it (the parent-death signal follows the thread,
+// not the process), so that thread is the one that waits for it to the end.
 Run run_renderer(const std::string& program, const std::vector<std::string>& args, const PrivateFolder& dir,
                  rlim_t max_file) {
   std::vector<char*> argv;
@@ -174,12 +308,16 @@ Run run_renderer(const std::string& program, const std::vector<std::string>& arg
     return Run::NotStarted;
   }
   const std::string& cwd = dir.path();
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
-    // Only async-signal-safe calls from here to exec.
+    // Only async-signal-safe calls from here to exec. A parent gone before the
+    // parent-death signal was set shows in getppid.
     const rlimit cpu{kCpuSeconds, kCpuSeconds + 1}, mem{kMemoryBytes, kMemoryBytes}, file{max_file, max_file},
         none{0, 0};
-    if (::dup2(in, 0) < 0 || ::dup2(err, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str()) != 0 ||
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent ||
+        ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::dup2(in, 0) < 0 || ::dup2(err, 1) < 0 ||
+        ::dup2(err, 2) < 0 || ::chdir(cwd.c_str()) != 0 ||
         ::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_AS, &mem) != 0 ||
         ::setrlimit(RLIMIT_FSIZE, &file) != 0 || ::setrlimit(RLIMIT_CORE, &none) != 0)
       ::_exit(127);
@@ -193,23 +331,39 @@ Run run_renderer(const std::string& program, const std::vector<std::string>& arg
   ::close(in);
   ::close(err);
   if (pid < 0) return Run::NotStarted;
+  Run run = Run::Done;
+  if (!dir.track(pid)) {
+    ::kill(pid, SIGKILL);  // the program is ending
+    run = Run::NotStarted;
+  }
   auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
   auto pause = std::chrono::milliseconds(1);
-  int status = 0;
-  for (;;) {
-    pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) break;
-    if (r < 0 && errno == ECHILD) return Run::Ended;
-    if (r < 0 && errno != EINTR) return Run::Failed;
-    if (std::chrono::steady_clock::now() >= deadline) {
+  // Seen to have ended without reaping it: it is reaped only once no longer tracked.
+  while (run == Run::Done) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+      if (info.si_pid == pid) break;
+    } else if (errno == ECHILD) {
+      run = Run::Ended;
+      break;
+    } else if (errno != EINTR) {
+      run = Run::Failed;
+    }
+    if (run == Run::Done && std::chrono::steady_clock::now() >= deadline) run = Run::TimedOut;
+    if (run != Run::Done) {
       ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      return Run::TimedOut;
+      break;
     }
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
+  dir.untrack();
+  int status = 0;
+  pid_t r;
+  while ((r = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (run != Run::Done) return run;
+  if (r != pid) return Run::Ended;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Run::Done : Run::Failed;
 }
 
@@ -278,7 +432,7 @@ bool decode_eps(const std::uint8_t* data, std::size_t size, RasterPicture& out) 
   if (!eps_renderer_available()) return refuse("Ghostscript (" + (gs.empty() ? "none" : gs) + ") is not installed");
   PrivateFolder dir;
   if (!dir.ok() || !write_bytes(dir.file("in.eps"), data + h.ps_offset, h.ps_size))
-    return refuse("no temporary folder for Ghostscript");
+    return !program_ending() && refuse("no temporary folder for Ghostscript");
   // The output is a PNG of the box's size; its limit leaves room for a PNG that
   // compresses nothing and for the renderer's own temporary files.
   const rlim_t max_file = static_cast<rlim_t>(h.width() * h.height() * 4) + (rlim_t{16} << 20);
@@ -287,7 +441,9 @@ bool decode_eps(const std::uint8_t* data, std::size_t size, RasterPicture& out) 
   const std::vector<std::string> args = {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-dEPSCrop",
                                          "-dLastPage=1", "-r72", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4",
                                          "-sDEVICE=png16m", "-sOutputFile=out.png", "--", "in.eps"};
-  switch (run_renderer(gs, args, dir, max_file)) {
+  const Run run = run_renderer(gs, args, dir, max_file);
+  if (program_ending()) return false;  // quietly: the event log may be gone already
+  switch (run) {
     case Run::NotStarted: return refuse("Ghostscript could not be started");
     case Run::TimedOut: return refuse("Ghostscript took more than 10 seconds and was stopped");
     case Run::Failed: return refuse("Ghostscript refused it: " + first_error_line(dir.file("err.txt")));

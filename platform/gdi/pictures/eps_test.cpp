@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include "gdi/pictures/eps_fixtures.h"
 #include "gdi/pictures/pictures.h"
@@ -168,6 +175,106 @@ TEST_F(EpsPictures, RendersWhenChildrenAreReapedForUs) {
   EXPECT_EQ(pic.w, 40);
   EXPECT_TRUE(refused_with_event(eps_fixtures::eps("0 0 10 10", "(/etc/passwd) (r) file"), "no readable picture"));
   sigaction(SIGCHLD, &old, nullptr);
+}
+
+// The parent of process `pid` while it is a running gs (not a zombie), else -1.
+pid_t renderer_parent(const std::string& pid) {
+  std::ifstream f("/proc/" + pid + "/stat");
+  std::string stat;
+  if (!std::getline(f, stat)) return -1;
+  std::size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size() ||
+      stat.substr(open + 1, close - open - 1) != "gs" || stat[close + 2] == 'Z' || stat[close + 2] == 'X')
+    return -1;
+  return static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
+}
+
+bool renderer_alive(pid_t pid) { return renderer_parent(std::to_string(pid)) >= 0; }
+
+pid_t renderer_of(pid_t parent) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") == std::string::npos && renderer_parent(name) == parent)
+      return static_cast<pid_t>(std::stol(name));
+  }
+  return 0;
+}
+
+bool within(std::chrono::seconds limit, const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// A program that ends while a worker thread of its renders endless PostScript takes
+// the renderer (which runs with no new privileges) and its folder with it: by exit, by
+// SIGTERM or SIGHUP (the folder is removed before the process ends), and by SIGKILL
+// (the renderer dies with its parent; nothing of the program is left to remove the
+// folder).
+TEST_F(EpsPictures, TheRendererAndItsFolderEndWithTheProgram) {
+  ASSERT_TRUE(plat::gdi::eps_renderer_available()) << "Ghostscript is needed (scripts/setup installs it)";
+  const std::string endless = eps_fixtures::eps("0 0 100 100", "{} loop");
+  for (int how : {0, SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(how == 0 ? std::string("exit") : strsignal(how));
+    const std::filesystem::path tmp = root() / ("tmp" + std::to_string(how));
+    std::filesystem::create_directories(tmp);
+    int ready[2], go[2];  // the renderer's id to the test; the word to end by exit back
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::alarm(60);  // a child that never ends fails the test instead of hanging it
+      ::close(ready[0]);
+      ::close(go[1]);
+      ::setenv("TMPDIR", tmp.c_str(), 1);
+      std::thread([&] {
+        RasterPicture pic;
+        plat::gdi::decode_eps(u8(endless), endless.size(), pic);
+      }).detach();
+      pid_t gs = 0;
+      if (!within(std::chrono::seconds(30), [&] { return (gs = renderer_of(::getpid())) != 0; })) ::_exit(3);
+      if (::write(ready[1], &gs, sizeof gs) != sizeof gs) ::_exit(4);
+      char b = 0;
+      if (how == 0 && ::read(go[0], &b, 1) == 1) std::exit(0);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    pid_t gs = 0;
+    bool started = ::read(ready[0], &gs, sizeof gs) == sizeof gs;
+    ::close(ready[0]);
+    if (started) {
+      std::ifstream status("/proc/" + std::to_string(gs) + "/status");
+      std::string line, no_new_privs;
+      while (std::getline(status, line))
+        if (line.rfind("NoNewPrivs:", 0) == 0) no_new_privs = line.substr(line.find_last_of(" \t") + 1);
+      EXPECT_EQ(no_new_privs, "1");
+    }
+    if (how == 0) {
+      char b = 1;
+      EXPECT_EQ(::write(go[1], &b, 1), 1);
+    } else {
+      ::kill(pid, how);
+    }
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(started) << "the renderer never started: " << status;
+    if (how == 0)
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    else
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == how) << status;
+    // Far within the renderer's own limits, and far beyond what ending it takes.
+    EXPECT_TRUE(within(std::chrono::seconds(10), [&] { return !renderer_alive(gs); }));
+    if (how != SIGKILL) {
+      EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    }
+    if (renderer_alive(gs)) ::kill(gs, SIGKILL);
+  }
 }
 
 TEST_F(EpsPictures, WithoutGhostscriptNothingIsRendered) {
