@@ -1,8 +1,10 @@
 // kwentray.exe on a real display (its own Xvfb), with the test standing in for the
 // desktop's system tray: the icon docks into the tray, a click on it opens the menu as a
-// window of its own, and a click on "Exit" there ends the utility.
+// window of its own, and a click on "Exit" there ends the utility. In a GTK system tray
+// (trayer) and in the stand-in tray the icon shows its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -10,12 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "shell/x11_tray.h"
 #include "testing/programs/runner.h"
 #include "testing/programs/xdisplay.h"
+#include "tray.h"
 
 // After the test headers: Xlib's macros (None, Success ...) would clash with theirs.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -78,10 +83,58 @@ class FakeTray {
   Window box_ = 0;
 };
 
+// The utility's tray icon as the layer draws it: kIconSide pixels square.
+plat::shell::x11::Pixels icon_picture() {
+  auto icon = static_cast<HICON>(LoadImage(GetModuleHandle(nullptr), MAKEINTRESOURCE(kIconId), IMAGE_ICON, 16, 16, 0));
+  auto px = plat::shell::x11::icon_pixels(icon);
+  DestroyIcon(icon);
+  return px;
+}
+
+// How many pixels of the largest square centred in `p` differ from `icon` scaled to it
+// (nearest pixel); -1 for no picture.
+int differences(const plat::testing::Picture& p, const plat::shell::x11::Pixels& icon) {
+  constexpr int n = plat::shell::x11::kIconSide;
+  if (p.rgb.empty() || icon.size() != static_cast<std::size_t>(n) * n) return -1;
+  const int side = std::min(p.width, p.height), left = (p.width - side) / 2, top = (p.height - side) / 2;
+  int wrong = 0;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      wrong += p.at(left + x, top + y) != icon[static_cast<std::size_t>(y * n / side) * n + x * n / side];
+  return wrong;
+}
+
+// The viewable window of the utility's icon (WM_CLASS "tray", "savers") anywhere in
+// the window tree, docked or not; 0 when there is none.
+Window icon_window(Display* d, Window w) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return 0;
+  XClassHint hint{};
+  if (XGetClassHint(d, w, &hint)) {
+    const bool ours = hint.res_name && hint.res_class && std::string(hint.res_name) == "tray" &&
+                      std::string(hint.res_class) == "savers";
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+    if (ours) return w;
+  }
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(d, w, &root, &parent, &kids, &n))
+    for (unsigned i = 0; i < n && !found; ++i) found = icon_window(d, kids[i]);
+  if (kids) XFree(kids);
+  return found;
+}
+
+// Windows of other programs (a menu, the tray's own) may go between being listed and
+// being read: such errors only make a look fail, which the test repeats.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
 class TrayOnDisplay : public plat::testing::DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
+    old_handler_ = XSetErrorHandler(ignore_x_errors);
     if (IsSkipped()) return;
     if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
     ::setenv("SAVERS_DPMS", "standby,suspend,off", 1);
@@ -90,12 +143,25 @@ class TrayOnDisplay : public plat::testing::DisplayTest {
   void TearDown() override {
     ::unsetenv("SAVERS_DPMS");
     ::unsetenv("SAVERS_EVENTS");
+    XSetErrorHandler(old_handler_);
     DisplayTest::TearDown();
   }
   std::string log() const {
     std::ifstream in(root() / "events.log");
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // Waits for `w` to show the utility's icon; the pixels that differ then (saved as
+  // icon.png in the root when some do).
+  int wait_for_icon(unsigned long w) {
+    const auto want = icon_picture();
+    int wrong = -1;
+    eventually([&] { return (wrong = differences(grab(w), want)) == 0; }, 10000);
+    if (wrong) save_png(grab(), (root() / "icon.png").string());
+    return wrong;
+  }
+
+ private:
+  XErrorHandler old_handler_ = nullptr;
 };
 
 TEST_F(TrayOnDisplay, TheIconDocksAndItsMenuEndsTheUtility) {
@@ -134,12 +200,48 @@ TEST_F(TrayOnDisplay, WithoutATrayTheIconShowsInTheStandInTray) {
   EXPECT_EQ(icon.x + icon.width + 2, kWidth);
   EXPECT_EQ(icon.y + icon.height + 2, kHeight);
   EXPECT_NE(log().find("tray no system tray on the display"), std::string::npos) << log();
+  EXPECT_EQ(wait_for_icon(icon.id), 0) << "of " << icon.width * icon.height << " pixels";
   ASSERT_EQ(xdotool({"mousemove", std::to_string(icon.x + 12), std::to_string(icon.y + 12), "click", "1"}), 0);
   ASSERT_TRUE(eventually([&] { return wait_for_windows(utility.pid()).size() == 2; }, 10000)) << log();
   plat::testing::XWindow menu{};
   for (const auto& w : wait_for_windows(utility.pid()))
     if (w.width != 24) menu = w;
   ASSERT_GT(menu.height, 18 * 4) << "the menu's items";
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(menu.x + menu.width / 2),
+                     std::to_string(menu.y + menu.height - 12), "click", "1"}),
+            0);
+  EXPECT_EQ(utility.wait(20000), 0) << log();
+}
+
+// In a GTK system tray the icon is a square of at least 16 pixels showing its picture,
+// and its menu works as in any tray.
+TEST_F(TrayOnDisplay, InAGtkTrayTheIconIsASquareShowingItsPicture) {
+  plat::testing::SystemTray trayer;
+  if (!trayer.ok()) GTEST_SKIP() << trayer.why();
+  Child utility("kwentray.exe", {});
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XWindowAttributes a{};
+  Window icon = 0;
+  const bool sized = eventually(
+      [&] {
+        icon = icon_window(d, DefaultRootWindow(d));
+        return icon && XGetWindowAttributes(d, icon, &a) && a.width >= 16 && a.height >= 16;
+      },
+      20000);
+  Window child = 0;
+  int x = 0, y = 0;
+  if (icon) XTranslateCoordinates(d, icon, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  XCloseDisplay(d);
+  ASSERT_TRUE(sized) << "the icon is " << a.width << " x " << a.height << "\n" << log();
+  EXPECT_EQ(a.width, a.height);
+  EXPECT_NE(log().find("tray docked 0"), std::string::npos) << log();
+  EXPECT_EQ(wait_for_icon(icon), 0) << "of " << a.width * a.height << " pixels";
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(x + a.width / 2), std::to_string(y + a.height / 2), "click", "1"}),
+            0);
+  auto wins = wait_for_windows(utility.pid());
+  ASSERT_EQ(wins.size(), 1u) << log();
+  const auto& menu = wins[0];
   ASSERT_EQ(xdotool({"mousemove", std::to_string(menu.x + menu.width / 2),
                      std::to_string(menu.y + menu.height - 12), "click", "1"}),
             0);

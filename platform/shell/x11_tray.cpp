@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <initializer_list>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -81,23 +82,74 @@ struct Entry {
   UINT id = 0;
   UINT callback = 0;
   Pixels pixels;
+  std::uint32_t backdrop = 0;
   std::string tip;
   Window win = 0;
+  Pixmap picture = 0;  // the window's background: the picture at the window's size
   int w = kIconSide, h = kIconSide;
   ClickState clicks;
   bool changed = true;
   bool gone = false;
   bool standin = false;  // shown in the stand-in tray, not docked
+  int slot = 0;          // the stand-in's place, 0 at the right edge
   Window tip_win = 0;    // the stand-in's tip while the pointer rests on the icon
 };
 
-// One connection and one thread serve every icon of the process; the thread lives
-// until the process ends.
-class Tray {
- public:
-  void show(HWND hwnd, UINT id, UINT callback, const Pixels& px, const std::string& tip) {
+// The window's side for the tray's icon size, kIconSide when the tray names none.
+int icon_side(Display* dpy, Window owner, Atom size_atom) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  long side = 0;
+  if (XGetWindowProperty(dpy, owner, size_atom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &data) ==
+          Success &&
+      data && format == 32 && n == 1)
+    side = *reinterpret_cast<long*>(data);
+  if (data) XFree(data);
+  return side >= 8 && side <= 256 ? static_cast<int>(side) : kIconSide;
+}
+
+}  // namespace
+
+// The thread's loop: it brings the windows in line with the entries whenever the
+// program changes them, and answers the display's events.
+struct Tray::Impl {
+  explicit Impl(const std::string& name) {
+    dpy_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    if (!dpy_) return;
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+      XCloseDisplay(dpy_);
+      dpy_ = nullptr;
+      return;
+    }
+    char selection[64];
+    std::snprintf(selection, sizeof selection, "_NET_SYSTEM_TRAY_S%d", DefaultScreen(dpy_));
+    selection_ = XInternAtom(dpy_, selection, False);
+    opcode_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
+    icon_size_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_ICON_SIZE", False);
+    xembed_info_ = XInternAtom(dpy_, "_XEMBED_INFO", False);
+    gc_ = XCreateGC(dpy_, DefaultRootWindow(dpy_), 0, nullptr);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~Impl() {
+    if (!dpy_) return;
+    {
+      std::lock_guard g(m_);
+      stop_ = true;
+    }
+    poke();
+    thread_.join();
+    for (Entry& e : entries_) forget(e);
+    if (font_) XFreeFontInfo(nullptr, font_, 1);
+    XFreeGC(dpy_, gc_);
+    XCloseDisplay(dpy_);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+  }
+
+  void show(HWND hwnd, UINT id, UINT callback, const Pixels& px, std::uint32_t backdrop, const std::string& tip) {
     std::lock_guard g(m_);
-    if (!start()) return;
     Entry* e = find(hwnd, id);
     if (!e) {
       entries_.push_back(Entry{});
@@ -107,6 +159,7 @@ class Tray {
     }
     e->callback = callback;
     e->pixels = px;
+    e->backdrop = backdrop;
     e->tip = tip;
     e->changed = true;
     e->gone = false;
@@ -119,6 +172,13 @@ class Tray {
       poke();
     }
   }
+  Window window(HWND hwnd, UINT id) {
+    std::lock_guard g(m_);
+    const Entry* e = find(hwnd, id);
+    return e ? e->win : 0;
+  }
+
+  Display* dpy_ = nullptr;
 
  private:
   Entry* find(HWND hwnd, UINT id) {
@@ -130,30 +190,12 @@ class Tray {
     const char b = 1;
     if (wake_[1] >= 0) (void)!::write(wake_[1], &b, 1);
   }
-  // Opens the connection and starts the thread on first use (under m_).
-  bool start() {
-    if (started_) return dpy_ != nullptr;
-    started_ = true;
-    dpy_ = XOpenDisplay(nullptr);
-    if (!dpy_) return false;
-    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
-      XCloseDisplay(dpy_);
-      dpy_ = nullptr;
-      return false;
-    }
-    char name[64];
-    std::snprintf(name, sizeof name, "_NET_SYSTEM_TRAY_S%d", DefaultScreen(dpy_));
-    selection_ = XInternAtom(dpy_, name, False);
-    opcode_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
-    xembed_info_ = XInternAtom(dpy_, "_XEMBED_INFO", False);
-    std::thread([this] { run(); }).detach();
-    return true;
-  }
 
   void run() {
     for (;;) {
       {
         std::lock_guard g(m_);
+        if (stop_) return;
         sync();
       }
       XFlush(dpy_);
@@ -172,24 +214,49 @@ class Tray {
     }
   }
 
-  // Brings the docked windows in line with the entries (under m_).
+  // Brings the windows in line with the entries (under m_).
   void sync() {
     for (auto it = entries_.begin(); it != entries_.end();) {
       Entry& e = *it;
       if (e.gone) {
-        hide_tip(e);
-        if (e.win) XDestroyWindow(dpy_, e.win);
+        forget(e);
         it = entries_.erase(it);
         continue;
       }
-      if (!e.win) dock(e);
+      const bool made = !e.win;
+      if (made) dock(e);
       if (e.win && e.changed) {
         XStoreName(dpy_, e.win, e.tip.c_str());
         draw(e);
       }
+      // A new stand-in shows with its picture already its background.
+      if (made && e.standin) XMapRaised(dpy_, e.win);
       e.changed = false;
       ++it;
     }
+  }
+
+  void forget(Entry& e) {
+    hide_tip(e);
+    if (e.win) XDestroyWindow(dpy_, e.win);
+    if (e.picture) XFreePixmap(dpy_, e.picture);
+    e.win = 0;
+    e.picture = 0;
+  }
+
+  // A square window of the tray's icon size; trays size the window they embed from
+  // its size hints (without them it would get a single pixel).
+  Window icon_window(int x, int y, int side, unsigned long extra_events) {
+    const int screen = DefaultScreen(dpy_);
+    XSetWindowAttributes a{};
+    a.background_pixel = BlackPixel(dpy_, screen);
+    Window w = XCreateWindow(dpy_, RootWindow(dpy_, screen), x, y, static_cast<unsigned>(side),
+                             static_cast<unsigned>(side), 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel, &a);
+    XSelectInput(dpy_, w, ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | extra_events);
+    XClassHint hint{const_cast<char*>("tray"), const_cast<char*>("savers")};
+    XSetClassHint(dpy_, w, &hint);
+    return w;
   }
 
   void dock(Entry& e) {
@@ -200,15 +267,16 @@ class Tray {
       stand_in(e);
       return;
     }
-    const int screen = DefaultScreen(dpy_);
-    e.win = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen), 0, 0, kIconSide, kIconSide, 0, 0,
-                                BlackPixel(dpy_, screen));
-    XSelectInput(dpy_, e.win, ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask);
+    const int side = icon_side(dpy_, owner, icon_size_);
+    e.w = e.h = side;
+    e.win = icon_window(0, 0, side, 0);
+    XSizeHints size{};
+    size.flags = PMinSize | PBaseSize;
+    size.min_width = size.min_height = size.base_width = size.base_height = side;
+    XSetWMNormalHints(dpy_, e.win, &size);
     const long info[2] = {0, 1};  // XEmbed version 0, mapped
     XChangeProperty(dpy_, e.win, xembed_info_, xembed_info_, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(info), 2);
-    XClassHint hint{const_cast<char*>("tray"), const_cast<char*>("savers")};
-    XSetClassHint(dpy_, e.win, &hint);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
     ev.xclient.window = owner;
@@ -222,23 +290,20 @@ class Tray {
   }
 
   // Without a system tray the icon is a small window of its own, kept above the
-  // other windows at the screen's bottom right corner (icons side by side leftwards),
-  // on every desktop and out of the task bar; its clicks work as a docked icon's.
+  // other windows at the screen's bottom right corner (icons side by side leftwards,
+  // each in the first place free), on every desktop and out of the task bar; its
+  // clicks work as a docked icon's.
   void stand_in(Entry& e) {
     const int screen = DefaultScreen(dpy_);
     int slot = 0;
-    for (const Entry& x : entries_)
-      if (&x != &e && x.standin && !x.gone) ++slot;
+    while (std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& x) { return &x != &e && x.standin && !x.gone && x.slot == slot; }))
+      ++slot;
     const int gap = 2;
     const int x = DisplayWidth(dpy_, screen) - (slot + 1) * (kIconSide + gap);
     const int y = DisplayHeight(dpy_, screen) - kIconSide - gap;
-    XSetWindowAttributes a{};
-    a.background_pixel = BlackPixel(dpy_, screen);
-    e.win = XCreateWindow(dpy_, RootWindow(dpy_, screen), x, y, kIconSide, kIconSide, 0, CopyFromParent,
-                          InputOutput, CopyFromParent, CWBackPixel, &a);
-    XSelectInput(dpy_, e.win,
-                 ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask | EnterWindowMask |
-                     LeaveWindowMask);
+    e.w = e.h = kIconSide;
+    e.win = icon_window(x, y, kIconSide, EnterWindowMask | LeaveWindowMask);
     XSizeHints size{};
     size.flags = PPosition | USPosition | PMinSize | PMaxSize;
     size.x = x;
@@ -246,8 +311,6 @@ class Tray {
     size.min_width = size.max_width = kIconSide;
     size.min_height = size.max_height = kIconSide;
     XSetWMNormalHints(dpy_, e.win, &size);
-    XClassHint hint{const_cast<char*>("tray"), const_cast<char*>("savers")};
-    XSetClassHint(dpy_, e.win, &hint);
     set_atoms(e.win, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DOCK"});
     set_atoms(e.win, "_NET_WM_STATE",
               {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
@@ -255,8 +318,8 @@ class Tray {
     const long pid = static_cast<long>(::getpid());
     XChangeProperty(dpy_, e.win, XInternAtom(dpy_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
-    XMapRaised(dpy_, e.win);
     e.standin = true;
+    e.slot = slot;
   }
 
   void set_atoms(Window w, const char* property, std::initializer_list<const char*> names) {
@@ -266,15 +329,19 @@ class Tray {
                     reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
   }
 
-  // The stand-in's tip: a line of text above the icon while the pointer rests on it.
+  // The stand-in's tip: a line of text above the icon while the pointer rests on it,
+  // in the default font (its measures asked once).
   void show_tip(Entry& e) {
     hide_tip(e);
     if (e.tip.empty()) return;
     const int screen = DefaultScreen(dpy_);
-    XFontStruct* font = XQueryFont(dpy_, XGContextFromGC(DefaultGC(dpy_, screen)));
-    const int width = (font ? XTextWidth(font, e.tip.data(), static_cast<int>(e.tip.size())) : 6 * static_cast<int>(e.tip.size())) + 8;
-    const int ascent = font ? font->ascent : 11, descent = font ? font->descent : 2;
-    if (font) XFreeFontInfo(nullptr, font, 0);
+    if (!font_asked_) {
+      font_ = XQueryFont(dpy_, XGContextFromGC(DefaultGC(dpy_, screen)));
+      font_asked_ = true;
+    }
+    const int width = (font_ ? XTextWidth(font_, e.tip.data(), static_cast<int>(e.tip.size()))
+                             : 6 * static_cast<int>(e.tip.size())) + 8;
+    const int ascent = font_ ? font_->ascent : 11, descent = font_ ? font_->descent : 2;
     const int height = ascent + descent + 4;
     Window child = 0;
     int rx = 0, ry = 0;
@@ -304,17 +371,24 @@ class Tray {
                 static_cast<int>(tip_text_.size()));
   }
 
-  void draw(const Entry& e) {
-    if (e.pixels.empty() || e.w <= 0 || e.h <= 0) return;
+  // Makes the picture at the window's size its background, so the server paints it
+  // whenever any part shows, and shows it now: the icon scaled (nearest pixel) to
+  // the largest square the window holds, centred over the backdrop.
+  void draw(Entry& e) {
     const int screen = DefaultScreen(dpy_);
-    if (DefaultDepth(dpy_, screen) < 24) return;
+    if (DefaultDepth(dpy_, screen) < 24 || e.w <= 0 || e.h <= 0) return;
     auto* data = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(e.w) * e.h * 4));
     if (!data) return;
-    // The icon scaled to the window, nearest pixel.
+    const int side = std::min(e.w, e.h), left = (e.w - side) / 2, top = (e.h - side) / 2;
+    const bool has_icon = e.pixels.size() == static_cast<std::size_t>(kIconSide) * kIconSide;
     for (int y = 0; y < e.h; ++y)
-      for (int x = 0; x < e.w; ++x)
+      for (int x = 0; x < e.w; ++x) {
+        const int ix = x - left, iy = y - top;
+        const bool in = has_icon && ix >= 0 && ix < side && iy >= 0 && iy < side;
         data[static_cast<std::size_t>(y) * e.w + x] =
-            e.pixels[static_cast<std::size_t>(y * kIconSide / e.h) * kIconSide + x * kIconSide / e.w];
+            in ? e.pixels[static_cast<std::size_t>(iy * kIconSide / side) * kIconSide + ix * kIconSide / side]
+               : e.backdrop;
+      }
     XImage* img = XCreateImage(dpy_, DefaultVisual(dpy_, screen), DefaultDepth(dpy_, screen), ZPixmap, 0,
                                reinterpret_cast<char*>(data), static_cast<unsigned>(e.w),
                                static_cast<unsigned>(e.h), 32, e.w * 4);
@@ -322,9 +396,14 @@ class Tray {
       std::free(data);
       return;
     }
-    XPutImage(dpy_, e.win, DefaultGC(dpy_, screen), img, 0, 0, 0, 0, static_cast<unsigned>(e.w),
-              static_cast<unsigned>(e.h));
+    const Pixmap pm = XCreatePixmap(dpy_, e.win, static_cast<unsigned>(e.w), static_cast<unsigned>(e.h),
+                                    static_cast<unsigned>(DefaultDepth(dpy_, screen)));
+    XPutImage(dpy_, pm, gc_, img, 0, 0, 0, 0, static_cast<unsigned>(e.w), static_cast<unsigned>(e.h));
     XDestroyImage(img);  // frees data
+    XSetWindowBackgroundPixmap(dpy_, e.win, pm);
+    if (e.picture) XFreePixmap(dpy_, e.picture);
+    e.picture = pm;
+    XClearWindow(dpy_, e.win);
   }
 
   void handle(const XEvent& ev) {
@@ -357,12 +436,21 @@ class Tray {
         hide_tip(*e);
         break;
       case Expose:
-        if (ev.xexpose.count == 0) draw(*e);
+        // The server painted the background; this also covers a tray that replaced it.
+        if (e->picture)
+          XCopyArea(dpy_, e->picture, e->win, gc_, ev.xexpose.x, ev.xexpose.y,
+                    static_cast<unsigned>(ev.xexpose.width), static_cast<unsigned>(ev.xexpose.height),
+                    ev.xexpose.x, ev.xexpose.y);
         break;
-      case ConfigureNotify:
-        e->w = std::clamp(ev.xconfigure.width, 1, 256);
-        e->h = std::clamp(ev.xconfigure.height, 1, 256);
+      case ConfigureNotify: {
+        const int w = std::clamp(ev.xconfigure.width, 1, 256), h = std::clamp(ev.xconfigure.height, 1, 256);
+        if (w != e->w || h != e->h) {
+          e->w = w;
+          e->h = h;
+          draw(*e);
+        }
         break;
+      }
       case ButtonPress:
       case ButtonRelease: {
         hide_tip(*e);
@@ -380,15 +468,33 @@ class Tray {
 
   std::mutex m_;
   std::vector<Entry> entries_;
-  bool started_ = false;
+  bool stop_ = false;
   bool told_no_tray_ = false;
+  XFontStruct* font_ = nullptr;  // the default font's measures, for the tips
+  bool font_asked_ = false;
   std::string tip_text_;  // the tip shown (one at a time)
   int tip_ascent_ = 0;
-  Display* dpy_ = nullptr;
   int wake_[2] = {-1, -1};
-  Atom selection_ = 0, opcode_ = 0, xembed_info_ = 0;
+  GC gc_ = nullptr;
+  Atom selection_ = 0, opcode_ = 0, icon_size_ = 0, xembed_info_ = 0;
+  std::thread thread_;
 };
 
+Tray::Tray(const std::string& display) : impl_(std::make_unique<Impl>(display)) {}
+Tray::~Tray() = default;
+bool Tray::ok() const { return impl_->dpy_ != nullptr; }
+void Tray::show(HWND hwnd, UINT id, UINT callback, const Pixels& pixels, std::uint32_t backdrop,
+                const std::string& tip) {
+  if (ok()) impl_->show(hwnd, id, callback, pixels, backdrop, tip);
+}
+void Tray::remove(HWND hwnd, UINT id) {
+  if (ok()) impl_->remove(hwnd, id);
+}
+unsigned long Tray::window(HWND hwnd, UINT id) { return ok() ? impl_->window(hwnd, id) : 0; }
+
+namespace {
+
+// The process's icons, on $DISPLAY; lives until the process ends.
 Tray& tray() {
   static Tray* t = new Tray;
   return *t;
@@ -402,7 +508,11 @@ bool on_x11_display() {
 }  // namespace
 
 void show(HWND hwnd, UINT id, UINT callback, HICON icon, const std::string& tip) {
-  if (on_x11_display()) tray().show(hwnd, id, callback, icon_pixels(icon), tip);
+  if (!on_x11_display()) return;
+  const COLORREF menu = GetSysColor(COLOR_MENU);
+  const std::uint32_t backdrop = static_cast<std::uint32_t>(GetRValue(menu)) << 16 |
+                                 static_cast<std::uint32_t>(GetGValue(menu)) << 8 | GetBValue(menu);
+  tray().show(hwnd, id, callback, icon_pixels(icon), backdrop, tip);
 }
 
 void remove(HWND hwnd, UINT id) {

@@ -4,6 +4,7 @@
 // screen's bottom right corner; its clicks come back as the icon's callback messages.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,29 @@ Pixels icon_pixels(HICON icon);
 // event says there is no tray).
 void show(HWND hwnd, UINT id, UINT callback, HICON icon, const std::string& tip);
 void remove(HWND hwnd, UINT id);
+
+// One connection to a display and one thread serving its icons: the process has one on
+// $DISPLAY for show() and remove(); tests make their own. An icon's window asks the
+// tray for a square of the tray's icon size (_NET_SYSTEM_TRAY_ICON_SIZE, else
+// kIconSide) and shows the picture scaled to the largest square the window holds,
+// centred over `backdrop`, whenever it is exposed, sized or its picture changes.
+class Tray {
+ public:
+  explicit Tray(const std::string& display = {});  // empty: $DISPLAY
+  ~Tray();
+  Tray(const Tray&) = delete;
+  Tray& operator=(const Tray&) = delete;
+  bool ok() const;  // the display opened
+  void show(HWND hwnd, UINT id, UINT callback, const Pixels& pixels, std::uint32_t backdrop,
+            const std::string& tip);
+  void remove(HWND hwnd, UINT id);
+  // The window showing an icon; 0 until it is made.
+  unsigned long window(HWND hwnd, UINT id);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // The callback messages of a button press or release on an icon, as the shell sends them
 // (button 1 left, 3 right; a second left press within the double-click time is a double

@@ -462,4 +462,58 @@ bool HostWindow::command(const std::string& line) {
   return read_line(5000) == "ok";
 }
 
+// ---- SystemTray -----------------------------------------------------------------------
+
+namespace {
+
+// Whether a client owns the system-tray selection of screen 0.
+bool tray_owned() {
+  Conn c;
+  return c.d && XGetSelectionOwner(c.d, XInternAtom(c.d, "_NET_SYSTEM_TRAY_S0", False)) != 0;
+}
+
+}  // namespace
+
+SystemTray::SystemTray() {
+  if (!on_path("trayer")) {
+    why_ = "trayer is not installed (scripts/setup installs it)";
+    return;
+  }
+  if (tray_owned()) {
+    why_ = "the display has a system tray already";
+    return;
+  }
+  std::vector<std::string> args{"trayer", "--edge", "bottom", "--align", "left", "--height", "26"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  ::signal(SIGCHLD, SIG_DFL);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, "trayer", &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) {
+    why_ = "trayer could not be started";
+    return;
+  }
+  // GTK starts slowly on a busy machine.
+  if (!eventually(tray_owned, 30000)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    why_ = "trayer did not take the system tray within 30 s";
+    return;
+  }
+  pid_ = pid;
+}
+
+SystemTray::~SystemTray() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  if (wait_child(pid_, 5000) == -1) {}
+  eventually([] { return !tray_owned(); }, 10000);
+}
+
 }  // namespace plat::testing

@@ -106,6 +106,24 @@ class HostWindow {
   std::string read_line(int timeout_ms);
 };
 
+// A GTK system tray (Debian's trayer, a panel along the bottom edge) on the test's
+// display ($DISPLAY): once ok(), it owns the system-tray selection of screen 0. It ends
+// with the object, which waits until the selection is free again, so the next test
+// finds no tray. Skip the test with why() when it did not start.
+class SystemTray {
+ public:
+  SystemTray();
+  ~SystemTray();
+  SystemTray(const SystemTray&) = delete;
+  SystemTray& operator=(const SystemTray&) = delete;
+  bool ok() const { return pid_ > 0; }
+  const std::string& why() const { return why_; }
+
+ private:
+  int pid_ = -1;
+  std::string why_;
+};
+
 // Polls `done` every 20 ms for at most `timeout_ms`; true when it became true.
 template <class F>
 bool eventually(F done, int timeout_ms = 5000);
