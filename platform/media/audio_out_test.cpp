@@ -300,3 +300,32 @@ TEST_F(AudioOut, AFilmsSoundIsHeardWhileItPlays) {
   EXPECT_LT(level(s, t0 + 1200, t0 + 1500, 441), 10);
   ASSERT_EQ(g_notices.size(), 1u);
 }
+
+// A stall of the program's thread (a modal box, a slow paint) leaves no lasting lag
+// between a film's sound and its frames: the sound that came due meanwhile is dropped,
+// and after the stall each frame's own tone sounds while the frame shows.
+TEST_F(AudioOut, AFilmsSoundStaysWithItsFramesAfterAStall) {
+  film_fixtures::Spec spec;
+  spec.video = "mpeg4", spec.pix = AV_PIX_FMT_YUV420P, spec.audio = "pcm_s16le", spec.tones = true;
+  spec.frames = 30;  // 3 s, frame k from k × 100 ms
+  write_win("C:\\FILMS\\TONES.AVI", "");
+  ASSERT_TRUE(film_fixtures::write_film(host("C:\\FILMS\\TONES.AVI").string(), spec));
+  ASSERT_EQ(mciSendString("open C:\\FILMS\\TONES.AVI alias f", nullptr, 0, window), 0u);
+  const std::uint64_t t0 = plat::clock::peek_ms();
+  ASSERT_EQ(mciSendString("play f notify", nullptr, 0, window), 0u);
+  pump(1000);
+  plat::clock::sleep_ms(1000);  // the thread stalls for frames 10 to 19
+  pump(1500);
+  ASSERT_EQ(g_notices.size(), 1u);
+  const auto s = output();
+  using film_fixtures::kTones;
+  for (int k = 0; k < 30; ++k) {
+    SCOPED_TRACE(k);
+    const std::uint64_t from = t0 + 100 * static_cast<std::uint64_t>(k) + 15, to = from + 70;
+    // Outside the stall the frame's tone sounds; within it that tone or silence.
+    if (k < 10 || k >= 20) {
+      EXPECT_GT(level(s, from, to, kTones[k % 8]), 4000);
+    }
+    for (int other = 1; other < 8; ++other) EXPECT_LT(level(s, from, to, kTones[(k + other) % 8]), 1000);
+  }
+}
