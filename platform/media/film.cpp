@@ -32,8 +32,8 @@ constexpr char kWindowClass[] = "SaversFilmWindow";
 // so that the mixer finds it there when it comes due (on the real clock the mix runs
 // 100 ms ahead of the clock, and a frame's timer may be late).
 constexpr std::int64_t kSoundLeadMs = 250;
-// Sound decoded ahead of the mixer is kept for at most this long.
-constexpr std::size_t kSoundAheadFrames = kMixRate * 2;
+// Sound decoded ahead of the mixer is kept for at most this long (frames).
+constexpr std::int64_t kSoundAhead = kMixRate * 2;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -50,47 +50,31 @@ class FilmVoice : public Voice {
 
   std::size_t fill(std::int16_t* out, std::size_t frames) override {
     std::lock_guard g(m_);
-    drop_late();
-    std::size_t want = frames;
-    if (ended_) {  // it plays on to its end or to the end of its samples, whichever is first
-      const std::int64_t last = std::min(end_, queued_end());
-      want = static_cast<std::size_t>(std::clamp<std::int64_t>(last - at_, 0, static_cast<std::int64_t>(frames)));
-    }
-    const std::size_t have = samples_.size() / 2;
-    const std::size_t gap =
-        have ? static_cast<std::size_t>(std::clamp<std::int64_t>(head_ - at_, 0, static_cast<std::int64_t>(want))) : want;
-    const std::size_t take = std::min(want - gap, have);
+    pop(head_ < at_ ? at_ - head_ : 0, nullptr);  // late
+    std::int64_t want = static_cast<std::int64_t>(frames);
+    // An ended play goes on to its end or to the end of its samples, whichever is first.
+    if (ended_) want = std::clamp<std::int64_t>(std::min(end_, queued_end()) - at_, 0, want);
+    const std::int64_t gap = queued() ? std::clamp<std::int64_t>(head_ - at_, 0, want) : want;
     std::fill(out, out + gap * 2, std::int16_t{0});
-    std::copy_n(samples_.begin(), take * 2, out + gap * 2);
-    samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(take * 2));
-    head_ += static_cast<std::int64_t>(take);
+    const std::int64_t take = pop(want - gap, out + gap * 2);
     std::fill(out + (gap + take) * 2, out + want * 2, std::int16_t{0});
-    at_ += static_cast<std::int64_t>(want);
-    return want;
+    at_ += want;
+    return static_cast<std::size_t>(want);
   }
-  void push(const std::int16_t* s, std::size_t frames, std::int64_t at) {
+  void push(const std::int16_t* s, std::size_t n, std::int64_t at) {
     std::lock_guard g(m_);
-    drop_late();
-    // What comes after its time, or again after a seek, is left out.
-    const std::int64_t from = std::max(at, queued_end());
-    if (from >= at + static_cast<std::int64_t>(frames)) return;
-    const std::size_t skip = static_cast<std::size_t>(from - at);
-    if (samples_.empty()) {
+    pop(head_ < at_ ? at_ - head_ : 0, nullptr);
+    // What comes after its time, or again (a seek back), is left out.
+    const std::int64_t frames = static_cast<std::int64_t>(n), from = std::max(at, queued_end());
+    if (from >= at + frames) return;
+    if (!queued() || from - queued_end() > kSoundAhead) {
+      samples_.clear();
       head_ = from;
-    } else if (from > queued_end()) {  // a gap in the sound: silence
-      if (from - queued_end() > static_cast<std::int64_t>(kSoundAheadFrames)) {
-        samples_.clear();
-        head_ = from;
-      } else {
-        samples_.insert(samples_.end(), static_cast<std::size_t>(from - queued_end()) * 2, std::int16_t{0});
-      }
+    } else {  // a gap in the sound is silence
+      samples_.insert(samples_.end(), static_cast<std::size_t>(from - queued_end()) * 2, std::int16_t{0});
     }
-    samples_.insert(samples_.end(), s + skip * 2, s + frames * 2);
-    if (samples_.size() > kSoundAheadFrames * 2) {
-      const std::size_t drop = samples_.size() / 2 - kSoundAheadFrames;
-      samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(drop * 2));
-      head_ += static_cast<std::int64_t>(drop);
-    }
+    samples_.insert(samples_.end(), s + (from - at) * 2, s + frames * 2);
+    if (queued() > kSoundAhead) pop(queued() - kSoundAhead, nullptr);
   }
   // The play has ended at the film's frame `at` (INT64_MAX: at the film's end, where
   // the sound decoded so far plays out).
@@ -101,14 +85,16 @@ class FilmVoice : public Voice {
   }
 
  private:
-  std::int64_t queued_end() const {
-    return samples_.empty() ? at_ : head_ + static_cast<std::int64_t>(samples_.size() / 2);
-  }
-  void drop_late() {
-    if (samples_.empty() || head_ >= at_) return;
-    const std::size_t late = static_cast<std::size_t>(std::min<std::int64_t>(at_ - head_, static_cast<std::int64_t>(samples_.size() / 2)));
-    samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(late * 2));
-    head_ += static_cast<std::int64_t>(late);
+  std::int64_t queued() const { return static_cast<std::int64_t>(samples_.size() / 2); }
+  std::int64_t queued_end() const { return queued() ? head_ + queued() : at_; }
+  // Takes up to n frames from the front into `to` (or drops them); how many it took.
+  std::int64_t pop(std::int64_t n, std::int16_t* to) {
+    n = std::min(n, queued());
+    auto last = samples_.begin() + static_cast<std::ptrdiff_t>(n * 2);
+    if (to) std::copy(samples_.begin(), last, to);
+    samples_.erase(samples_.begin(), last);
+    head_ += n;
+    return n;
   }
 
   std::mutex m_;

@@ -113,9 +113,9 @@ inline bool write_film(const std::string& host_path, const Spec& s) {
       auto* d = reinterpret_cast<std::int16_t*>(af->data[0]);
       for (int i = 0; i < n; ++i) {
         const std::int64_t t = samples + i;
+        const double tone = kTones[t * s.fps / 22050 % 8];
         d[i] = !s.tones ? static_cast<std::int16_t>((t / 25 % 2) ? 8000 : -8000)
-                        : static_cast<std::int16_t>(std::lround(
-                              8000 * std::sin(2 * M_PI * kTones[t * s.fps / 22050 % 8] * static_cast<double>(t) / 22050)));
+                        : static_cast<std::int16_t>(std::lround(8000 * std::sin(2 * M_PI * tone * t / 22050)));
       }
       af->pts = samples;
       samples += n;
