@@ -15,11 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(film.length_ms() > 0, "a film has a length");
   std::uint32_t pixels[8 * 6];
   std::size_t sound = 0;
-  auto sink = [&](const std::int16_t*, std::size_t n) { sound += n; };
-  // Twenty steps across the film, a seek back to its middle, and on to the end.
+  auto sink = [&](const std::int16_t*, std::size_t n, std::int64_t) { sound += n; };
+  // Twenty steps across the film, each reading its sound ahead, a seek back to its
+  // middle, and on to the end.
   const std::int64_t step = std::max<std::int64_t>(1, film.length_ms() / 20);
-  for (std::int64_t ms = 0; ms <= film.length_ms() && !film.ended(); ms += step)
+  for (std::int64_t ms = 0; ms <= film.length_ms() && !film.ended(); ms += step) {
     if (film.advance(ms, sink)) fuzz::require(film.draw(pixels, 8, 6, 8), "a decoded picture draws");
+    film.read_sound_to(ms + step + 250, sink);
+  }
   film.seek(film.length_ms() / 2);
   film.advance(film.length_ms(), sink);
   if (film.has_picture()) film.draw(pixels, 8, 6, 8);

@@ -415,6 +415,29 @@ put("wave_sound", "ima.wav", riff_wave(0x11, 1, 22050, 4, 256, ima_block * 2, ex
 ms_coefs = struct.pack("<HH", 500, 7) + struct.pack("<14h", 256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232)
 ms_block = struct.pack("<BhhH", 1, 16, 100, 200) + bytes(range(7, 256))
 put("wave_sound", "msadpcm.wav", riff_wave(2, 1, 22050, 4, 256, ms_block, extra=ms_coefs))
+# Integer PCM of other widths (12 bits in 2 bytes, 24, 32, 64), floats of 32 and 64
+# bits, and the extensible header: PCM of 20 bits in 3 bytes, floats, a subformat
+# outside the tags' GUIDs, and one cut short of its extension.
+ramp24 = b"".join(struct.pack("<i", ((i * 911) % 30000 - 15000) << 8)[:3] for i in range(300))
+put("wave_sound", "pcm12.wav", riff_wave(1, 1, 22050, 12, 2, ramp16))
+put("wave_sound", "pcm24.wav", riff_wave(1, 2, 48000, 24, 6, ramp24))
+put("wave_sound", "pcm32.wav", riff_wave(1, 1, 96000, 32, 4, ramp16 * 2))
+put("wave_sound", "pcm64.wav", riff_wave(1, 1, 44100, 64, 8, ramp16 * 4))
+saw32 = b"".join(struct.pack("<f", (i % 50) / 50 - 0.5) for i in range(200))
+saw64 = b"".join(struct.pack("<d", (i % 40) / 40 - 0.5) for i in range(100))
+put("wave_sound", "float32.wav", riff_wave(3, 2, 44100, 32, 8, saw32, extra=b""))
+put("wave_sound", "float64.wav", riff_wave(3, 1, 22050, 64, 8, saw64, extra=b""))
+TAG_GUID_TAIL = bytes.fromhex("000000001000800000aa00389b71")
+
+
+def extensible(valid, mask, tag, tail=TAG_GUID_TAIL):
+    return struct.pack("<HIH", valid, mask, tag) + tail
+
+
+put("wave_sound", "ext_pcm20.wav", riff_wave(0xFFFE, 2, 96000, 24, 6, ramp24, extra=extensible(20, 3, 1)))
+put("wave_sound", "ext_float.wav", riff_wave(0xFFFE, 1, 48000, 32, 4, saw32, extra=extensible(32, 4, 3)))
+put("wave_sound", "ext_other.wav", riff_wave(0xFFFE, 1, 44100, 16, 2, ramp16, extra=extensible(16, 4, 1, b"\x42" * 14)))
+put("wave_sound", "ext_short.wav", riff_wave(0xFFFE, 1, 44100, 16, 2, ramp16, extra=extensible(16, 4, 1)[:10]))
 put("wave_sound", "cut.wav", riff_wave(1, 1, 11025, 8, 1, ramp8)[:60])
 put("wave_sound", "ima_bad_align.wav", riff_wave(0x11, 1, 22050, 4, 3, ima_block, extra=b""))
 

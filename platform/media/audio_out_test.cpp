@@ -2,6 +2,7 @@
 // MCI devices play lands in the SAVERS_AUDIO_OUT file, sample for sample on the clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -72,24 +73,42 @@ TEST_F(AudioOut, TheFileHoldsExactlyTheClocksFramesAndPlaySoundsTone) {
   EXPECT_LT(level(s, t0 + 520, t1, 440), 10);  // silence after the sound
 }
 
-// Every kind of WAVE the era wrote, played by the waveaudio device: the tone comes out
+// Every kind of WAVE the era wrote, and those of today (integer PCM of any width,
+// floats, the extensible header), played by the waveaudio device: the tone comes out
 // at its frequency, for its length, and notify arrives at the real end.
 TEST_F(AudioOut, WaveaudioPlaysEveryEncoding) {
   struct Case {
     const char* name;
-    int tag, channels, rate, bits;
+    std::string image;
   } cases[] = {
-      {"pcm8", kWavePcm, 1, 11025, 8},       {"pcm16", kWavePcm, 2, 44100, 16},
-      {"ima", kWaveImaAdpcm, 1, 22050, 4},   {"ima2", kWaveImaAdpcm, 2, 11025, 4},
-      {"msadpcm", kWaveMsAdpcm, 1, 22050, 4}, {"mulaw", kWaveMulaw, 1, 8000, 8},
-      {"alaw", kWaveAlaw, 1, 8000, 8},
+      {"pcm8", tone_wave(kWavePcm, 1, 11025, 440, 600, 8)},
+      {"pcm16", tone_wave(kWavePcm, 2, 44100, 440, 600)},
+      {"ima", tone_wave(kWaveImaAdpcm, 1, 22050, 440, 600)},
+      {"ima2", tone_wave(kWaveImaAdpcm, 2, 11025, 440, 600)},
+      {"msadpcm", tone_wave(kWaveMsAdpcm, 1, 22050, 440, 600)},
+      {"mulaw", tone_wave(kWaveMulaw, 1, 8000, 440, 600)},
+      {"alaw", tone_wave(kWaveAlaw, 1, 8000, 440, 600)},
+      {"pcm12", tone_wave(kWavePcm, 1, 22050, 440, 600, 12)},
+      {"pcm24", tone_wave(kWavePcm, 2, 48000, 440, 600, 24)},
+      {"pcm32", tone_wave(kWavePcm, 1, 96000, 440, 600, 32)},
+      {"float32", tone_wave(kWaveFloat, 2, 44100, 440, 600, 32)},
+      {"float64", tone_wave(kWaveFloat, 1, 22050, 440, 600, 64)},
+      {"ext8", extensible_wave(kWavePcm, 1, 11025, 440, 600, 8, 8)},
+      {"ext16", extensible_wave(kWavePcm, 2, 44100, 440, 600, 16, 16)},
+      {"ext20in24", extensible_wave(kWavePcm, 2, 96000, 440, 600, 24, 20)},
+      {"ext24in32", extensible_wave(kWavePcm, 1, 48000, 440, 600, 32, 24)},
+      {"ext64", extensible_wave(kWavePcm, 1, 44100, 440, 600, 64, 64)},
+      {"extfloat", extensible_wave(kWaveFloat, 2, 48000, 440, 600, 32, 32)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string image = tone_wave(c.tag, c.channels, c.rate, 440, 600, c.bits);
+    const std::string& image = c.image;
     ASSERT_FALSE(image.empty());
     write_win(std::string("C:\\") + c.name + ".wav", image);
-    ASSERT_EQ(mciSendString((std::string("open C:\\") + c.name + ".wav alias w").c_str(), nullptr, 0, nullptr), 0u);
+    if (mciSendString((std::string("open C:\\") + c.name + ".wav alias w").c_str(), nullptr, 0, nullptr) != 0) {
+      ADD_FAILURE() << "refused: " << (events().empty() ? "" : events().back());
+      continue;
+    }
     char answer[32];
     ASSERT_EQ(mciSendString("status w length", answer, sizeof answer, nullptr), 0u);
     const int length = std::atoi(answer);
@@ -228,7 +247,7 @@ TEST_F(AudioOut, RecordsFromTheStandInMicrophoneAndPlaysItBack) {
   const auto mic = root() / "mic.wav";
   {
     std::ofstream f(mic, std::ios::binary);
-    f << tone_wave(kWavePcm, 1, 16000, 523, 3000);
+    f << tone_wave(kWavePcm, 1, 16000, 523, 3000, 24);  // as recorders of today write it
   }
   ::setenv("SAVERS_AUDIO_IN", mic.c_str(), 1);
   ASSERT_EQ(mciSendString("open new type waveaudio alias rec", nullptr, 0, nullptr), 0u);
@@ -272,14 +291,30 @@ TEST_F(AudioOut, BadFilesGiveTheirErrorAndAnEvent) {
   write_win("C:\\garbage.mid", garbage);
   write_win("C:\\bad.mid", bad_midi);
   write_win("C:\\cut.mid", midi_song(0, 500000, 1).substr(0, 30));
-  for (const char* f : {"cut.wav", "garbage.wav", "garbage.mid", "bad.mid", "cut.mid"})
+  // WAVE files in encodings the decoder does not read: MPEG sound, floats of 16 bits,
+  // 3 bytes of integer in containers of 2, a subformat outside the tags' family.
+  write_win("C:\\mp3.wav", riff_wave(0x55, 2, 44100, 0, 1, std::string(12, '\0'), std::string(417, '\x55')));
+  write_win("C:\\half.wav", tone_wave(kWaveFloat, 1, 22050, 440, 100, 16));
+  write_win("C:\\short.wav", extensible_wave(kWavePcm, 1, 22050, 440, 100, 16, 24));
+  write_win("C:\\other.wav", extensible_wave(kWavePcm, 1, 22050, 440, 100, 16, 16, std::string(14, '\x42')));
+  for (const char* f : {"cut.wav", "garbage.wav", "garbage.mid", "bad.mid", "cut.mid", "mp3.wav", "half.wav",
+                        "short.wav", "other.wav"})
     EXPECT_EQ(mciSendString((std::string("open C:\\") + f + " alias x").c_str(), nullptr, 0, nullptr),
               MCIERR_INVALID_FILE)
         << f;
   int explained = 0;
   for (const auto& e : events())
     if (e.rfind("mci waveaudio C:\\", 0) == 0 || e.rfind("mci sequencer C:\\", 0) == 0) ++explained;
-  EXPECT_EQ(explained, 5);
+  EXPECT_EQ(explained, 9);
+  const auto lines = events();
+  auto said = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+  EXPECT_TRUE(said("mci waveaudio C:\\garbage.wav: not a WAVE file"));
+  EXPECT_TRUE(said("mci waveaudio C:\\mp3.wav: unsupported WAVE encoding 0x0055 (2 channels, 0 bits, 44100 Hz)"));
+  EXPECT_TRUE(said("mci waveaudio C:\\half.wav: unsupported WAVE encoding 0x0003 (1 channel, 16 bits, 22050 Hz)"));
+  EXPECT_TRUE(
+      said("mci waveaudio C:\\short.wav: unsupported WAVE encoding 0x0001 (1 channel, 24 of 16 bits, 22050 Hz)"));
+  EXPECT_TRUE(said("mci waveaudio C:\\other.wav: unsupported WAVE encoding {42420001-4242-4242-4242-424242424242} "
+                   "(1 channel, 16 bits, 22050 Hz)"));
 }
 
 }  // namespace
@@ -299,4 +334,33 @@ TEST_F(AudioOut, AFilmsSoundIsHeardWhileItPlays) {
   EXPECT_GT(level(s, t0 + 100, t0 + 900, 441), 2000);
   EXPECT_LT(level(s, t0 + 1200, t0 + 1500, 441), 10);
   ASSERT_EQ(g_notices.size(), 1u);
+}
+
+// A stall of the program's thread (a modal box, a slow paint) leaves no lasting lag
+// between a film's sound and its frames: the sound that came due meanwhile is dropped,
+// and after the stall each frame's own tone sounds while the frame shows.
+TEST_F(AudioOut, AFilmsSoundStaysWithItsFramesAfterAStall) {
+  film_fixtures::Spec spec;
+  spec.video = "mpeg4", spec.pix = AV_PIX_FMT_YUV420P, spec.audio = "pcm_s16le", spec.tones = true;
+  spec.frames = 30;  // 3 s, frame k from k × 100 ms
+  write_win("C:\\FILMS\\TONES.AVI", "");
+  ASSERT_TRUE(film_fixtures::write_film(host("C:\\FILMS\\TONES.AVI").string(), spec));
+  ASSERT_EQ(mciSendString("open C:\\FILMS\\TONES.AVI alias f", nullptr, 0, window), 0u);
+  const std::uint64_t t0 = plat::clock::peek_ms();
+  ASSERT_EQ(mciSendString("play f notify", nullptr, 0, window), 0u);
+  pump(1000);
+  plat::clock::sleep_ms(1000);  // the thread stalls for frames 10 to 19
+  pump(1500);
+  ASSERT_EQ(g_notices.size(), 1u);
+  const auto s = output();
+  using film_fixtures::kTones;
+  for (int k = 0; k < 30; ++k) {
+    SCOPED_TRACE(k);
+    const std::uint64_t from = t0 + 100 * static_cast<std::uint64_t>(k) + 15, to = from + 70;
+    // Outside the stall the frame's tone sounds; within it that tone or silence.
+    if (k < 10 || k >= 20) {
+      EXPECT_GT(level(s, from, to, kTones[k % 8]), 4000);
+    }
+    for (int other = 1; other < 8; ++other) EXPECT_LT(level(s, from, to, kTones[(k + other) % 8]), 1000);
+  }
 }

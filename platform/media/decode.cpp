@@ -29,7 +29,17 @@ void quiet_libraries() {
 
 AVCodecID codec_of(const WaveView& w) {
   switch (w.tag) {
-    case kWavePcm: return w.bits == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE;
+    case kWavePcm:
+      switch (w.bits) {
+        case 8: return AV_CODEC_ID_PCM_U8;
+        case 16: return AV_CODEC_ID_PCM_S16LE;
+        case 24: return AV_CODEC_ID_PCM_S24LE;
+        case 32: return AV_CODEC_ID_PCM_S32LE;
+        case 64: return AV_CODEC_ID_PCM_S64LE;
+        default: return AV_CODEC_ID_NONE;
+      }
+    case kWaveFloat:
+      return w.bits == 32 ? AV_CODEC_ID_PCM_F32LE : w.bits == 64 ? AV_CODEC_ID_PCM_F64LE : AV_CODEC_ID_NONE;
     case kWaveAlaw: return AV_CODEC_ID_PCM_ALAW;
     case kWaveMulaw: return AV_CODEC_ID_PCM_MULAW;
     case kWaveImaAdpcm: return AV_CODEC_ID_ADPCM_IMA_WAV;
@@ -83,7 +93,7 @@ std::uint32_t ms_of(std::uint64_t frames, int rate) {
 
 std::optional<Pcm> ffmpeg_decode_wave(const WaveView& w, std::string* why) {
   quiet_libraries();
-  auto fail = [&](const char* text) {
+  auto fail = [&](const std::string& text) {
     if (why) *why = text;
     return std::nullopt;
   };
@@ -92,7 +102,7 @@ std::optional<Pcm> ffmpeg_decode_wave(const WaveView& w, std::string* why) {
   const std::uint64_t most = static_cast<std::uint64_t>(w.size) * 8 / (static_cast<std::uint64_t>(w.bits) * w.channels);
   if (most > static_cast<std::uint64_t>(w.rate) * (kMaxSoundMs / 1000)) return fail("sound too long");
   const AVCodec* codec = avcodec_find_decoder(codec_of(w));
-  if (!codec) return fail("no decoder for the sound's kind");
+  if (!codec) return fail("unsupported WAVE encoding " + wave_encoding(w) + ": no decoder for it");
   std::unique_ptr<AVCodecContext, CodecFree> ctx(avcodec_alloc_context3(codec));
   if (!ctx) return fail("out of memory");
   av_channel_layout_default(&ctx->ch_layout, w.channels);
@@ -108,7 +118,8 @@ std::optional<Pcm> ffmpeg_decode_wave(const WaveView& w, std::string* why) {
     std::copy(extra.begin(), extra.end(), ctx->extradata);
     ctx->extradata_size = static_cast<int>(w.extra_size);
   }
-  if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return fail("the decoder refuses the sound's format");
+  if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
+    return fail("unsupported WAVE encoding " + wave_encoding(w) + ": its decoder refuses the format");
   std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
   std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
   if (!frame || !packet) return fail("out of memory");

@@ -28,42 +28,84 @@ constexpr MCIERROR kNoWindow = 346;     // MCIERR_NO_WINDOW
 constexpr MCIDEVICEID kFirstId = 0x1001;
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr char kWindowClass[] = "SaversFilmWindow";
-// Sound decoded ahead of the mixer is kept for at most this long.
-constexpr std::size_t kSoundAheadFrames = kMixRate * 2;
+// Sound is decoded this far ahead of the frames, beyond the time to the next frame,
+// so that the mixer finds it there when it comes due (on the real clock the mix runs
+// 100 ms ahead of the clock, and a frame's timer may be late).
+constexpr std::int64_t kSoundLeadMs = 250;
+// Sound decoded ahead of the mixer is kept for at most this long (frames).
+constexpr std::int64_t kSoundAhead = kMixRate * 2;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-// The film's sound on its way to the mixer; silence while the decoder is behind.
+// The film's sound on its way to the mixer, each sample at its time in the film: the
+// voice plays the film's time from where its play started, samples not there yet are
+// silence, and samples whose time has passed when they come (the program's thread was
+// held up) are dropped, so the sound never falls behind the frames.
 class FilmVoice : public Voice {
  public:
+  explicit FilmVoice(std::int64_t at) : at_(at) {}
+
   std::size_t fill(std::int16_t* out, std::size_t frames) override {
     std::lock_guard g(m_);
-    std::size_t have = std::min(frames, samples_.size() / 2);
-    std::copy_n(samples_.begin(), have * 2, out);
-    samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(have * 2));
-    if (have == frames || ended_) return have;
-    std::fill(out + have * 2, out + frames * 2, std::int16_t{0});
-    return frames;
+    pop(head_ < at_ ? at_ - head_ : 0, nullptr);  // late
+    std::int64_t want = static_cast<std::int64_t>(frames);
+    // An ended play goes on to its end or to the end of its samples, whichever is first.
+    if (ended_) want = std::clamp<std::int64_t>(std::min(end_, queued_end()) - at_, 0, want);
+    const std::int64_t gap = queued() ? std::clamp<std::int64_t>(head_ - at_, 0, want) : want;
+    std::fill(out, out + gap * 2, std::int16_t{0});
+    const std::int64_t take = pop(want - gap, out + gap * 2);
+    std::fill(out + (gap + take) * 2, out + want * 2, std::int16_t{0});
+    at_ += want;
+    return static_cast<std::size_t>(want);
   }
-  void push(const std::int16_t* s, std::size_t frames) {
+  void push(const std::int16_t* s, std::size_t n, std::int64_t at) {
     std::lock_guard g(m_);
-    samples_.insert(samples_.end(), s, s + frames * 2);
-    if (samples_.size() > kSoundAheadFrames * 2)
-      samples_.erase(samples_.begin(), samples_.end() - static_cast<std::ptrdiff_t>(kSoundAheadFrames * 2));
+    pop(head_ < at_ ? at_ - head_ : 0, nullptr);
+    // What comes after its time, or again (a seek back), is left out.
+    const std::int64_t frames = static_cast<std::int64_t>(n), from = std::max(at, queued_end());
+    if (from >= at + frames) return;
+    if (!queued() || from - queued_end() > kSoundAhead) {
+      samples_.clear();
+      head_ = from;
+    } else {  // a gap in the sound is silence
+      samples_.insert(samples_.end(), static_cast<std::size_t>(from - queued_end()) * 2, std::int16_t{0});
+    }
+    samples_.insert(samples_.end(), s + (from - at) * 2, s + frames * 2);
+    if (queued() > kSoundAhead) pop(queued() - kSoundAhead, nullptr);
   }
-  void end() {
+  // The play has ended at the film's frame `at` (INT64_MAX: at the film's end, where
+  // the sound decoded so far plays out).
+  void end(std::int64_t at) {
     std::lock_guard g(m_);
     ended_ = true;
+    end_ = at;
   }
 
  private:
+  std::int64_t queued() const { return static_cast<std::int64_t>(samples_.size() / 2); }
+  std::int64_t queued_end() const { return queued() ? head_ + queued() : at_; }
+  // Takes up to n frames from the front into `to` (or drops them); how many it took.
+  std::int64_t pop(std::int64_t n, std::int16_t* to) {
+    n = std::min(n, queued());
+    auto last = samples_.begin() + static_cast<std::ptrdiff_t>(n * 2);
+    if (to) std::copy(samples_.begin(), last, to);
+    samples_.erase(samples_.begin(), last);
+    head_ += n;
+    return n;
+  }
+
   std::mutex m_;
   std::deque<std::int16_t> samples_;
+  std::int64_t head_ = 0;  // the film's frame of samples_'s first
+  std::int64_t at_;        // the film's frame the mixer takes next
   bool ended_ = false;
+  std::int64_t end_ = INT64_MAX;
 };
+
+std::int64_t ms_to_mix(std::int64_t ms) { return ms * kMixRate / 1000; }
 
 enum class Mode { stopped, playing, paused };
 
@@ -169,9 +211,15 @@ void CALLBACK frame_due(HWND hwnd, UINT, UINT_PTR, DWORD);
 void step(Film& f) {
   std::int64_t at = f.position();
   SoundSink sink;
-  if (f.voice) sink = [v = f.voice](const std::int16_t* s, std::size_t n) { v->push(s, n); };
+  if (f.voice) {
+    // The mix is brought up to now first, so that sound whose time has passed is late
+    // whichever thread mixed last, and a run on the virtual clock mixes the same.
+    mixer_sync();
+    sink = [v = f.voice](const std::int16_t* s, std::size_t n, std::int64_t when) { v->push(s, n, when); };
+  }
   if (f.decoder.advance(at, sink)) render(f);
   if (f.mode != Mode::playing) return;
+  if (f.voice) f.decoder.read_sound_to(at + f.tick_ms() + kSoundLeadMs, sink);
   // A stated length can be short of the pictures (MPEG files state none): a play to the
   // end lasts until the last picture has had its time, within a bound for broken films.
   std::int64_t end = f.to_ms;
@@ -186,7 +234,7 @@ void step(Film& f) {
   f.mode = Mode::stopped;
   f.pos_ms = f.to_end ? end : f.to_ms;
   KillTimer(f.own, kFrameTimer);
-  if (f.voice) f.voice->end();
+  if (f.voice) f.voice->end(f.to_end ? INT64_MAX : ms_to_mix(f.to_ms));
   if (HWND n = f.notify) {
     f.notify = nullptr;
     plat::event("mci notify " + std::to_string(f.id) + " successful");
@@ -292,15 +340,19 @@ MCIERROR do_play(Film& f, const std::vector<std::string>& w, HWND notify) {
   }
   if (from > f.decoder.length_ms() || to > f.decoder.length_ms() || to < from) return MCIERR_OUTOFRANGE;
   if (from >= f.decoder.length_ms() && !after(w, "from")) from = 0;  // a play at the end starts again
-  if (from != f.position() || f.decoder.ended()) f.decoder.seek(from);
+  // The sound met while the film stood (its first frame, a seek) was passed over:
+  // a play with sound decodes again from the key frame before its start.
+  const bool sound = f.audio_on && f.decoder.has_sound();
+  if (from != f.position() || f.decoder.ended() || sound) f.decoder.seek(from);
   drop_voice(f);
   f.mode = Mode::playing;
   f.to_ms = to;
   f.to_end = to >= f.decoder.length_ms();
   f.started_at = clock::peek_ms() - static_cast<std::uint64_t>(from);
   f.notify = has_word(w, "notify") ? notify : nullptr;
-  if (f.audio_on && f.decoder.has_sound()) {
-    f.voice = std::make_shared<FilmVoice>();
+  if (sound) {
+    // The voice's first samples are heard when the mix's lead has passed.
+    f.voice = std::make_shared<FilmVoice>(ms_to_mix(from) + static_cast<std::int64_t>(mixer_lead()));
     f.voice_id = mixer_add(f.voice, Gain::wave);
   }
   if (!f.target) ShowWindow(f.own, SW_SHOWNA);

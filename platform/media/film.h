@@ -1,7 +1,9 @@
 // The MCI film device ("avivideo", and the film files AVI, MOV, QT, QTW, MPG and MPEG
 // opened by name or with that type): FilmDecoder's frames drawn into the device's
 // window (its own popup unless `window … handle` names one, scaled to `put …
-// destination`), its sound handed to the mixer, both paced by the layer's clock.
+// destination`), its sound handed to the mixer, both paced by the layer's clock. The
+// sound is decoded a little ahead and each sample played at its time in the film:
+// sound that comes late (the program's thread was held up) is dropped, never queued.
 //
 // Commands: open, play [from] [to] [notify] [wait], stop, pause, resume, seek to
 // start|end|n, status length|position|mode|ready|media present|time format|window

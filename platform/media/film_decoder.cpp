@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,13 @@ namespace {
 constexpr int kIoBuffer = 32768;
 constexpr std::int64_t kLongestMs = 24LL * 3600 * 1000;  // a day
 constexpr int kMixRateHz = 44100;
+// Bounds of the pictures read ahead with the sound, for films whose sound runs far
+// ahead of their pictures in the file.
+constexpr std::size_t kMostQueued = 1000;
+constexpr std::size_t kMostQueuedBytes = 64u << 20;
+constexpr std::int64_t kPicturesAheadMs = 1000;
+// Sound times within this of where the last run ended continue it (rounding, jitter).
+constexpr std::int64_t kSoundJoinFrames = kMixRateHz / 100;
 
 class MemorySource : public FilmSource {
  public:
@@ -114,7 +122,16 @@ std::unique_ptr<FilmSource> film_from_file(const std::string& win_path) {
 FilmDecoder::FilmDecoder() = default;
 FilmDecoder::~FilmDecoder() { close(); }
 
+void FilmDecoder::drop_queued() {
+  for (AVPacket*& p : queued_) av_packet_free(&p);
+  queued_.clear();
+  queued_bytes_ = 0;
+}
+
 void FilmDecoder::close() {
+  drop_queued();
+  have_sound_at_ = false;
+  input_done_ = flushed_ = ended_ = have_current_ = have_pending_ = false;
   avcodec_free_context(&video_);
   avcodec_free_context(&audio_);
   avformat_close_input(&fmt_);
@@ -224,27 +241,58 @@ std::int64_t FilmDecoder::frame_time(const AVFrame* f) const {
   return to_ms(ts, fmt_->streams[video_index_]->time_base) - start_ms_;
 }
 
+std::int64_t FilmDecoder::packet_ms(const AVPacket* p) const {
+  std::int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+  if (ts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
+  return to_ms(ts, fmt_->streams[p->stream_index]->time_base) - start_ms_;
+}
+
 void FilmDecoder::decode_sound(AVPacket* packet, const SoundSink& sound) {
   if (avcodec_send_packet(audio_, packet) < 0) return;
+  const AVRational tb = fmt_->streams[audio_index_]->time_base;
   std::vector<std::int16_t> out;
   while (avcodec_receive_frame(audio_, scratch_) == 0) {
+    // The first sample out is the resampler's oldest held one: the frame's time less
+    // what it holds.
+    std::int64_t at = sound_at_;
+    if (scratch_->best_effort_timestamp != AV_NOPTS_VALUE) {
+      std::int64_t t = av_rescale_q(scratch_->best_effort_timestamp, tb, AVRational{1, kMixRateHz}) -
+                       start_ms_ * kMixRateHz / 1000 - swr_get_delay(swr_, kMixRateHz);
+      if (!have_sound_at_ || std::abs(t - sound_at_) > kSoundJoinFrames) at = t;
+    }
     int room = swr_get_out_samples(swr_, scratch_->nb_samples);
     if (room > 0) {
       out.resize(static_cast<std::size_t>(room) * 2);
       auto* dst = reinterpret_cast<std::uint8_t*>(out.data());
       int n = swr_convert(swr_, &dst, room, const_cast<const std::uint8_t**>(scratch_->extended_data),
                           scratch_->nb_samples);
-      if (n > 0 && sound) sound(out.data(), static_cast<std::size_t>(n));
+      if (n > 0) {
+        sound(out.data(), static_cast<std::size_t>(n), at);
+        sound_at_ = at + n;
+        have_sound_at_ = true;
+      }
     }
     av_frame_unref(scratch_);
   }
 }
 
-bool FilmDecoder::read_packet(const SoundSink& sound) {
+void FilmDecoder::feed(const SoundSink& sound) {
+  if (!queued_.empty()) {
+    AVPacket* p = queued_.front();
+    queued_.pop_front();
+    queued_bytes_ -= static_cast<std::size_t>(p->size);
+    failures_ = avcodec_send_packet(video_, p) < 0 ? failures_ + 1 : 0;
+    av_packet_free(&p);
+    return;
+  }
+  if (input_done_) {
+    flushed_ = true;
+    avcodec_send_packet(video_, nullptr);
+    return;
+  }
   if (av_read_frame(fmt_, packet_) < 0) {
     input_done_ = true;
-    avcodec_send_packet(video_, nullptr);
-    return false;
+    return;
   }
   if (packet_->stream_index == video_index_) {
     failures_ = avcodec_send_packet(video_, packet_) < 0 ? failures_ + 1 : 0;
@@ -252,7 +300,35 @@ bool FilmDecoder::read_packet(const SoundSink& sound) {
     decode_sound(packet_, sound);
   }
   av_packet_unref(packet_);
-  return true;
+}
+
+void FilmDecoder::read_sound_to(std::int64_t ms, const SoundSink& sound) {
+  if (!video_ || !audio_ || !sound) return;
+  const std::int64_t until = ms * kMixRateHz / 1000;
+  while (!input_done_ && !(have_sound_at_ && sound_at_ >= until) && queued_.size() < kMostQueued &&
+         queued_bytes_ < kMostQueuedBytes) {
+    if (av_read_frame(fmt_, packet_) < 0) {
+      input_done_ = true;
+      break;
+    }
+    if (packet_->stream_index == audio_index_) {
+      decode_sound(packet_, sound);
+      av_packet_unref(packet_);
+    } else if (packet_->stream_index == video_index_) {
+      const std::int64_t at = packet_ms(packet_);
+      AVPacket* kept = av_packet_alloc();
+      if (!kept) {
+        av_packet_unref(packet_);
+        break;
+      }
+      av_packet_move_ref(kept, packet_);
+      queued_.push_back(kept);
+      queued_bytes_ += static_cast<std::size_t>(kept->size);
+      if (at != AV_NOPTS_VALUE && at > ms + kPicturesAheadMs) break;
+    } else {
+      av_packet_unref(packet_);
+    }
+  }
 }
 
 bool FilmDecoder::advance(std::int64_t ms, const SoundSink& sound) {
@@ -273,8 +349,8 @@ bool FilmDecoder::advance(std::int64_t ms, const SoundSink& sound) {
     if (r == 0) {
       pending_ms_ = frame_time(pending_);
       have_pending_ = true;
-    } else if (r == AVERROR(EAGAIN) && !input_done_) {
-      read_packet(sound);
+    } else if (r == AVERROR(EAGAIN) && !flushed_) {
+      feed(sound);
       if (failures_ > 64) ended_ = true;  // a stream its decoder keeps refusing
     } else {
       ended_ = true;
@@ -293,8 +369,9 @@ bool FilmDecoder::seek(std::int64_t ms) {
   avcodec_flush_buffers(video_);
   if (audio_) avcodec_flush_buffers(audio_);
   av_frame_unref(pending_);
-  have_pending_ = false;
-  input_done_ = ended_ = false;
+  drop_queued();
+  have_pending_ = have_sound_at_ = false;
+  input_done_ = flushed_ = ended_ = false;
   failures_ = 0;
   // The frames before `ms` pass through as the current one until the frame at `ms`.
   have_current_ = false;

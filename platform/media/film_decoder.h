@@ -1,12 +1,14 @@
 // A film file read through FFmpeg: AVI, QuickTime and MPEG containers only, the first
 // video stream decoded frame by frame on the caller's schedule (no threads of its own,
 // so the same calls give the same frames every time), and the first sound stream
-// converted on the way to the mixer's format (44.1 kHz, 16-bit stereo). Anything
+// converted on the way to the mixer's format (44.1 kHz, 16-bit stereo), each run of
+// samples with its time in the film, so that it can be decoded ahead. Anything
 // damaged, of another kind, beyond the size rule for outside pictures or in a codec
 // that is not there is refused or ends the film early; nothing reaches stderr.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,8 +36,9 @@ std::unique_ptr<FilmSource> film_from_memory(const std::uint8_t* data, std::size
 // A Windows path; null when the file cannot be opened.
 std::unique_ptr<FilmSource> film_from_file(const std::string& win_path);
 
-// Sound decoded on the way: interleaved stereo frames at 44.1 kHz.
-using SoundSink = std::function<void(const std::int16_t* samples, std::size_t frames)>;
+// Sound decoded on the way: interleaved stereo frames at 44.1 kHz; `at` is the film's
+// frame at that rate (from the film's start, as advance() counts) of the first.
+using SoundSink = std::function<void(const std::int16_t* samples, std::size_t frames, std::int64_t at)>;
 
 class FilmDecoder {
  public:
@@ -55,6 +58,10 @@ class FilmDecoder {
   // Decodes until the picture shown at `ms` (from the film's start) is the current one;
   // true when it changed. Sound met on the way goes to `sound` (may be empty).
   bool advance(std::int64_t ms, const SoundSink& sound);
+  // Reads on until the sound up to `ms` has gone to `sound`, keeping the pictures met on
+  // the way for advance(); it stops early at the end of the input or when the pictures
+  // read ahead reach a second past `ms` (a film whose sound ends first).
+  void read_sound_to(std::int64_t ms, const SoundSink& sound);
   // Starts again from the key frame at or before `ms`; the next advance() decodes on.
   bool seek(std::int64_t ms);
   // The current picture scaled to w × h 0x00RRGGBB pixels (rows of `stride` words).
@@ -69,9 +76,11 @@ class FilmDecoder {
   bool ended() const { return ended_; }
 
  private:
-  bool read_packet(const SoundSink& sound);
+  void feed(const SoundSink& sound);
   void decode_sound(AVPacket* packet, const SoundSink& sound);
   std::int64_t frame_time(const AVFrame* f) const;
+  std::int64_t packet_ms(const AVPacket* p) const;
+  void drop_queued();
   void close();
 
   std::unique_ptr<FilmSource> source_;
@@ -87,7 +96,11 @@ class FilmDecoder {
   SwsContext* sws_ = nullptr;
   SwrContext* swr_ = nullptr;
   bool have_current_ = false, have_pending_ = false;
-  bool input_done_ = false, ended_ = false;
+  bool input_done_ = false, flushed_ = false, ended_ = false;
+  std::deque<AVPacket*> queued_;  // pictures' packets read ahead with the sound
+  std::size_t queued_bytes_ = 0;
+  bool have_sound_at_ = false;     // sound_at_ is known (not before the first sound after a seek)
+  std::int64_t sound_at_ = 0;      // the film's frame (44.1 kHz) of the next sample
   int w_ = 0, h_ = 0;
   std::int64_t length_ms_ = 0;
   std::int64_t start_ms_ = 0;  // the video stream's first time

@@ -2,6 +2,7 @@
 // from a fixed list, so a snapshot tells which frame it shows, and optionally a sound
 // track (a tone). Header-only; the tests that use it link FFmpeg.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,12 +19,15 @@ namespace film_fixtures {
 // Frame k shows kColours[k % 8].
 inline constexpr std::uint32_t kColours[8] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00,
                                               0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x808080};
+// With Spec::tones, frame k's sound is a sine of kTones[k % 8] Hz.
+inline constexpr double kTones[8] = {300, 500, 700, 900, 1100, 1300, 1500, 1700};
 
 struct Spec {
   const char* format = "avi";         // avi, mov, mpeg
   const char* video = "mjpeg";        // mjpeg, mpeg4, rawvideo, mpeg1video
   AVPixelFormat pix = AV_PIX_FMT_YUVJ420P;
   const char* audio = nullptr;        // pcm_s16le, mp2, or none
+  bool tones = false;                 // the sound tells the frames apart (else a 441 Hz square wave)
   int w = 64, h = 48, frames = 10, fps = 10;
 };
 
@@ -107,7 +111,12 @@ inline bool write_film(const std::string& host_path, const Spec& s) {
       av_channel_layout_copy(&af->ch_layout, &a->ch_layout);
       av_frame_get_buffer(af, 0);
       auto* d = reinterpret_cast<std::int16_t*>(af->data[0]);
-      for (int i = 0; i < n; ++i) d[i] = static_cast<std::int16_t>(((samples + i) / 25 % 2) ? 8000 : -8000);
+      for (int i = 0; i < n; ++i) {
+        const std::int64_t t = samples + i;
+        const double tone = kTones[t * s.fps / 22050 % 8];
+        d[i] = !s.tones ? static_cast<std::int16_t>((t / 25 % 2) ? 8000 : -8000)
+                        : static_cast<std::int16_t>(std::lround(8000 * std::sin(2 * M_PI * tone * t / 22050)));
+      }
       af->pts = samples;
       samples += n;
       ok = avcodec_send_frame(a, af) == 0 && detail::drain(a, fmt, as, pkt);

@@ -233,8 +233,23 @@ TEST(FilmDecoder, SoundComesAtTheMixersRateAndDecodingRepeats) {
                        &why))
         << why;
     EXPECT_TRUE(d.has_sound());
+    // One run of sound from the film's start, each sample at its time; the second run
+    // reads the sound ahead of the pictures, which changes no picture.
+    std::int64_t next = 0;
+    auto sink = [&](const std::int16_t*, std::size_t n, std::int64_t at) {
+      if (sound[run] == 0) EXPECT_NEAR(static_cast<double>(at), 0.0, 441.0);
+      else EXPECT_EQ(at, next);
+      next = at + static_cast<std::int64_t>(n);
+      sound[run] += n;
+    };
     for (int ms = 0; ms <= 1100; ms += 50) {
-      d.advance(ms, [&](const std::int16_t*, std::size_t n) { sound[run] += n; });
+      d.advance(ms, sink);
+      if (run == 1) {
+        d.read_sound_to(ms + 300, sink);
+        if (ms + 300 < 950) {
+          EXPECT_GE(next, (ms + 300) * 441 / 10);
+        }
+      }
       std::uint32_t px = 0;
       ASSERT_TRUE(d.draw(&px, 1, 1, 1));
       seen[run].push_back(px);

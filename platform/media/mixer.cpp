@@ -61,13 +61,15 @@ class Mixer {
     last_ms_ = now;
     const std::int64_t since = static_cast<std::int64_t>(now) - origin_ms_;
     std::uint64_t target = since > 0 ? static_cast<std::uint64_t>(since) * kMixRate / 1000 : 0;
-    if (device_ && !plat::clock::is_virtual()) target += kLeadFrames;
+    target += lead();
     while (done_ < target) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, target - done_));
       mix(n);
       done_ += n;
     }
   }
+
+  std::uint64_t lead() const { return device_ && !plat::clock::is_virtual() ? kLeadFrames : 0; }
 
   // Ends the output: the file is closed and the next use starts anew.
   void finish() {
@@ -239,6 +241,10 @@ void mixer_master(unsigned left, unsigned right) {
 
 void mixer_sync() {
   with_voice(0, [](Entry*) {});
+}
+
+std::uint64_t mixer_lead() {
+  return with_voice(0, [](Entry*) { return mixer().lead(); });
 }
 
 }  // namespace plat::media

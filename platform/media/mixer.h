@@ -56,5 +56,8 @@ void mixer_master(unsigned left, unsigned right);
 
 // Brings the mix (and the SAVERS_AUDIO_OUT file) up to the clock now.
 void mixer_sync();
+// How many frames the mix runs ahead of the clock: a voice added now is heard that
+// much later (100 ms on the real clock with a sound device, else 0).
+std::uint64_t mixer_lead();
 
 }  // namespace plat::media

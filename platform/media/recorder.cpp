@@ -18,10 +18,11 @@ bool Recorder::start(std::string* why) {
   from_file_ = in && *in;
   if (from_file_ && input_.empty() && input_at_ == 0) {
     auto bytes = plat::files::read_whole(in);
-    auto wave = bytes ? parse_wave(bytes->data(), bytes->size()) : std::nullopt;
-    auto pcm = wave ? decode_wave(*wave, why) : std::nullopt;
+    std::string reason = "unreadable";
+    auto wave = bytes ? parse_wave(bytes->data(), bytes->size(), &reason) : std::nullopt;
+    auto pcm = wave ? decode_wave(*wave, &reason) : std::nullopt;
     if (!pcm) {
-      if (why && (!bytes || !wave)) *why = std::string("microphone file unreadable: ") + in;
+      if (why) *why = std::string("microphone file ") + in + ": " + reason;
       return false;
     }
     input_.resize(pcm->frames());

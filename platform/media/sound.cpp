@@ -104,12 +104,14 @@ BOOL PlaySound(LPCSTR sound, HMODULE module, DWORD flags) {
   const void* data = nullptr;
   std::size_t size = 0;
   std::optional<WaveView> wave;
-  if (load(sound, module, flags, owned, data, size)) wave = parse_wave(data, size);
+  std::string why;
+  if (load(sound, module, flags, owned, data, size)) wave = parse_wave(data, size, &why);
   std::optional<Pcm> pcm;
-  std::string why = "not a sound";
   if (wave) pcm = decode_wave(*wave, &why);
   if (!pcm) {
-    plat::event("sound failed " + what + (wave ? ": " + why : std::string()));
+    // Why a WAVE file's sound cannot be played; of anything else, only that it failed.
+    const bool said = !why.empty() && why != kNotWaveFile;
+    plat::event("sound failed " + what + (said ? ": " + why : std::string()));
     if (!(flags & SND_NODEFAULT)) MessageBeep(0);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;

@@ -7,8 +7,10 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,18 +66,41 @@ inline std::vector<std::int16_t> sine(int channels, int rate, double freq, int m
   return s;
 }
 
+// Samples as integer PCM in containers of `bits` (1 to 64, rounded up to whole bytes;
+// up to 8 bits unsigned) of which the top `valid` bits count (0: all), the others 0;
+// or, with `is_float`, as 32- or 64-bit floats.
+inline std::string pcm_data(const std::vector<std::int16_t>& s, int bits, bool is_float = false, int valid = 0) {
+  std::string data;
+  const int bytes = (bits + 7) / 8;
+  if (valid == 0) valid = bits;
+  for (std::int16_t v : s) {
+    std::uint64_t u = 0;
+    if (is_float && bits == 32) {
+      const float f = static_cast<float>(v / 32768.0);
+      std::uint32_t w;
+      std::memcpy(&w, &f, 4);
+      u = w;
+    } else if (is_float) {
+      const double d = v / 32768.0;
+      std::memcpy(&u, &d, 8);
+    } else if (bytes == 1) {
+      u = static_cast<std::uint64_t>((v >> 8) + 128) & (0xFFu << (8 - valid));
+    } else {
+      // The 16-bit value at the top of the sample, cut to `valid` bits.
+      u = (static_cast<std::uint64_t>(static_cast<std::int64_t>(v)) << (8 * bytes - 16)) &
+          (~std::uint64_t(0) << (8 * bytes - valid));
+    }
+    for (int i = 0; i < bytes; ++i) data += static_cast<char>(u >> (8 * i));
+  }
+  return data;
+}
+
 // A tone of `ms` as a WAVE image of the given kind (tag) through libavcodec's encoder
-// for that kind; PCM written directly. Empty when the encoder is missing.
+// for that kind; PCM and floats written directly. Empty when the encoder is missing.
 inline std::string tone_wave(int tag, int channels, int rate, double freq, int ms, int bits = 16) {
   const auto s = sine(channels, rate, freq, ms);
-  if (tag == kWavePcm) {
-    std::string data;
-    for (std::int16_t v : s) {
-      if (bits == 8) data += static_cast<char>((v >> 8) + 128);
-      else put16(data, static_cast<std::uint16_t>(v));
-    }
-    return riff_wave(tag, channels, rate, bits, channels * bits / 8, "", data);
-  }
+  if (tag == kWavePcm || tag == kWaveFloat)
+    return riff_wave(tag, channels, rate, bits, channels * ((bits + 7) / 8), "", pcm_data(s, bits, tag == kWaveFloat));
   const AVCodecID id = tag == kWaveAlaw ? AV_CODEC_ID_PCM_ALAW
                        : tag == kWaveMulaw ? AV_CODEC_ID_PCM_MULAW
                        : tag == kWaveImaAdpcm ? AV_CODEC_ID_ADPCM_IMA_WAV
@@ -129,6 +154,21 @@ inline std::string tone_wave(int tag, int channels, int rate, double freq, int m
   av_packet_free(&pkt);
   avcodec_free_context(&ctx);
   return out;
+}
+
+// A tone of `ms` in a WAVE_FORMAT_EXTENSIBLE header: its encoding `sub_tag` (PCM or
+// float) in the subformat, `bits` a sample of which `valid` count. `guid_tail`
+// replaces the subformat's 14 bytes after the tag (the common tail when empty).
+inline std::string extensible_wave(int sub_tag, int channels, int rate, double freq, int ms, int bits, int valid,
+                                   const std::string& guid_tail = "") {
+  std::string extra;
+  put16(extra, static_cast<std::uint32_t>(valid));
+  put32(extra, channels == 1 ? 0x4u : 0x3u);  // front centre; front left and right
+  put16(extra, static_cast<std::uint32_t>(sub_tag));
+  extra += guid_tail.empty() ? std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14)
+                             : guid_tail;
+  return riff_wave(kWaveExtensible, channels, rate, bits, channels * bits / 8, extra,
+                   pcm_data(sine(channels, rate, freq, ms), bits, sub_tag == kWaveFloat, valid));
 }
 
 // The samples of a 16-bit WAVE file (the SAVERS_AUDIO_OUT file), interleaved; empty

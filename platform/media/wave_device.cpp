@@ -92,13 +92,13 @@ class WaveMedia : public VoiceMedia {
 
 std::unique_ptr<MciMedia> open_wave(const std::string& element, MCIERROR* error) {
   if (element.empty() || element == "new") return std::make_unique<WaveMedia>(std::make_shared<const Pcm>());
-  std::string bytes, why = "not a WAVE file";
+  std::string bytes, why;
   std::optional<Pcm> pcm;
   if (!read_element(element, &bytes)) {
     *error = MCIERR_FILE_NOT_FOUND;
     return nullptr;
   }
-  if (auto w = parse_wave(bytes.data(), bytes.size())) pcm = decode_wave(*w, &why);
+  if (auto w = parse_wave(bytes.data(), bytes.size(), &why)) pcm = decode_wave(*w, &why);
   if (!pcm) {
     plat::event("mci waveaudio " + element + ": " + why);
     *error = MCIERR_INVALID_FILE;
