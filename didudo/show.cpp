@@ -127,10 +127,10 @@ void ShowForm::Setups() {
     SetWindowLongPtr(film_panel_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   logo_picture_ = forms::Picture();
-  if (!Opt.logo_picture.empty() && readable_picture(Opt.logo_picture)) {
-    forms::ResumeNext on_error;
-    on_error([&] { logo_picture_ = forms::LoadPicture(Opt.logo_picture); });
-  }
+  logo_load_.Cancel();
+  // The logo's picture shows once it is decoded; the show does not wait for it.
+  if (!Opt.logo_picture.empty() && readable_picture(Opt.logo_picture))
+    logo_load_.Start(Opt.logo_picture, [this](const forms::Picture& p, int) { logo_picture_ = p; });
   text_x_ = Opt.text_status == 1 ? w : 0;
   forms::Randomize();
   Timer2.SetInterval(static_cast<UINT>(List.interval) * 1000);

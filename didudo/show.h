@@ -71,6 +71,7 @@ class ShowForm : public forms::Form {
   POINT last_mouse_{-1, -1};
   int retry_ = -1;                     // the entry whose turn input gave up, -1 none
   std::set<std::string> unreadable_;  // pictures that failed in this run
+  forms::PictureLoad logo_load_;
 };
 
 }  // namespace didudo

@@ -96,6 +96,17 @@ TEST_F(DidudoSlowPicture, InputEndsTheShowWhileItsPictureDecodes) {
   }
 }
 
+// The logo's picture decodes while the show runs: it does not hold the show back.
+TEST_F(DidudoSlowPicture, TheLogoPictureDoesNotHoldTheShowBack) {
+  hold_decodes();
+  write_win("C:\\WINDOWS\\CONTROL.INI",
+            "[Quindrel.Lumivox Savers]\r\nBackGround=-1\r\nClock Status=0\r\nLogo Status=0\r\n"
+            "Logo Picture=C:\\PICS\\BIG.BMP\r\nMessage Status=0\r\n");
+  list({});
+  EXPECT_EQ(show("at 2000 click left 10 10\nat 2300 expect-exit 0\n"), 0);
+  EXPECT_EQ(started, 1);
+}
+
 // Small moves (under the show's threshold) give the load up again and again; the retries
 // (of the same entry, in a show at random too) take up the one decoding, so the picture
 // appears when it ends.
