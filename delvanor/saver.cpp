@@ -51,7 +51,8 @@ bool MouseEnds(std::int16_t last[2], int x, int y) {
   return ends;
 }
 
-ScreenForm::ScreenForm() : forms::Form("frmScreenSaver"), Picture1(this, "Picture1"), Timer1(this, 5000, true) {
+ScreenForm::ScreenForm()
+    : forms::Form("frmScreenSaver"), Picture1(this, "Picture1"), Timer1(this, 5000, true), FirstPicture(this, 1, false) {
   Caption = "BRISENDAL";
   Border = forms::BorderStyle::None;
   ControlBox = false;
@@ -61,6 +62,13 @@ ScreenForm::ScreenForm() : forms::Form("frmScreenSaver"), Picture1(this, "Pictur
     forms::ResumeNext on_error;
     iCounter1 = 0;
     on_error([&] { Timer1.SetInterval(static_cast<UINT>(ReadSpeed())); });
+    // Picture 1 comes from the message loop once the form is on the screen, so that input
+    // reaches the saver while it decodes.
+    FirstPicture.SetEnabled(true);
+  };
+  FirstPicture.OnTimer = [this] {
+    FirstPicture.SetEnabled(false);
+    forms::ResumeNext on_error;
     on_error([&] { ShowPicture(ReadPicturePath(1)); });
   };
   Timer1.OnTimer = [this] { Tick(); };
@@ -81,13 +89,19 @@ void ScreenForm::CenterPicture() {
 }
 
 bool ScreenForm::ShowPicture(const std::string& path) {
+  if (unreadable_.count(path)) return true;  // failed earlier in this run: the last picture stays
   forms::ResumeNext on_error;
   bool gave_way = false;
   on_error([&] { Picture1.SetVisible(false); });
   on_error([&] {
-    std::optional<forms::Picture> loaded = forms::LoadPictureUnlessInput(path);
-    if (loaded) Picture1.SetPicture(*loaded);
-    else gave_way = true;
+    try {
+      std::optional<forms::Picture> loaded = forms::LoadPictureUnlessInput(path);
+      if (loaded) Picture1.SetPicture(*loaded);
+      else gave_way = true;
+    } catch (const forms::RuntimeError& e) {
+      if (e.Number() != 53) unreadable_.insert(path);  // a missing file may come back
+      throw;
+    }
   });
   on_error([&] { CenterPicture(); });
   on_error([&] { Picture1.SetVisible(true); });

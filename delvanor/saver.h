@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "frameworks/forms/forms.h"
@@ -36,15 +37,20 @@ class ScreenForm : public forms::Form {
   ScreenForm();
   forms::PictureBox Picture1;
   forms::Timer Timer1;
+  forms::Timer FirstPicture;  // once, when the form is up: picture 1
   std::int16_t iCounter1 = 0;
   std::int16_t LastMousePos[2] = {0, 0};
 
   void CenterPicture();
   // Hides the picture box, loads the file into it, centres and shows it; a file that
-  // cannot be loaded leaves the old picture, centred again.
+  // cannot be loaded leaves the old picture, centred again, and is not loaded again in
+  // this run (unless it was missing).
   // False when input came while the picture was decoding: the load was given up.
   bool ShowPicture(const std::string& path);
   void Tick();
+
+ private:
+  std::set<std::string> unreadable_;
 };
 
 int Main(const char* cmd_line);

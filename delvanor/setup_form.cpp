@@ -123,16 +123,13 @@ void SetupForm::redraw_image(int i) {
   Images[at]->SetPicture(forms::StretchPicture(source_[at], size, size, back_));
 }
 
-bool SetupForm::ShowFile(int i, const std::string& path) {
-  forms::Picture p;
-  try {
-    p = forms::LoadPicture(path);
-  } catch (const forms::RuntimeError&) {
-    return false;
-  }
-  source_[static_cast<size_t>(i - 1)] = p;
-  redraw_image(i);
-  return true;
+void SetupForm::ShowFile(int i, const std::string& path) {
+  const size_t at = static_cast<size_t>(i - 1);
+  loads_[at].Start(path, [this, i, at](const forms::Picture& p, int error) {
+    if (error) return;
+    source_[at] = p;
+    redraw_image(i);
+  });
 }
 
 void SetupForm::ApplyColor(COLORREF c) {
@@ -192,6 +189,7 @@ void SetupForm::color_click() {
 }
 
 void SetupForm::reset() {
+  for (auto& l : loads_) l.Cancel();
   for (int i = 1; i <= 11; ++i) {
     source_[static_cast<size_t>(i - 1)] = forms::Picture();
     redraw_image(i);

@@ -54,9 +54,10 @@ class SetupForm : public forms::Form {
 
   std::array<std::string, 11> StoredPath, ChosenPath;  // 1 ... 10 used
 
-  // Image i (1 to 11) shows the file: false when it could not be loaded (the image
-  // stays as it was). "" clears it.
-  bool ShowFile(int i, const std::string& path);
+  // Image i (1 to 11) shows the file once it is loaded, the form answering meanwhile;
+  // a file that cannot be loaded leaves the image as it was. "" clears it. A later call
+  // for the same image gives the earlier load up.
+  void ShowFile(int i, const std::string& path);
   void ApplyColor(COLORREF c);
 
  private:
@@ -67,6 +68,7 @@ class SetupForm : public forms::Form {
   void reset();
   std::array<forms::Picture, 11> source_;
   COLORREF back_ = 0x004000;
+  std::array<forms::PictureLoad, 11> loads_;  // the pictures being loaded, by image
 };
 
 }  // namespace delvanor

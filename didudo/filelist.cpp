@@ -219,20 +219,23 @@ PreViewForm::PreViewForm(const std::string& path)
   CSCmdBtn1.Move(5400, 4950, 1500, 400);
   CSCmdBtn1.Default = CSCmdBtn1.Cancel = true;
   CSCmdBtn1.ToolTipText = "Exit Preview";
-  Kind kind = KindOf(path);
-  forms::ResumeNext on_error;
-  if (kind == Kind::Picture) on_error([&] { Lead1.SetPicture(forms::LoadPicture(path)); });
-  if (Lead1.GetPicture().Empty()) {
-    const char* what = kind == Kind::Picture ? "a picture this preview cannot show"
-                       : kind == Kind::Film  ? "a movie"
-                       : kind == Kind::Unknown ? "a file of unknown kind"
-                                               : "a sound";
-    Label1.SetCaption(BaseName(path) + ": " + what);
-  } else {
-    // The picture fitted into the panel above the label, scaled down only by clipping.
-    Lead1.Move(150, 150);
-  }
   CSCmdBtn1.OnClick = [this] { forms::Unload(*this); };
+  Kind kind = KindOf(path);
+  if (kind != Kind::Picture) {
+    const char* what = kind == Kind::Film ? "a movie" : kind == Kind::Unknown ? "a file of unknown kind" : "a sound";
+    Label1.SetCaption(BaseName(path) + ": " + what);
+    return;
+  }
+  // A big picture decodes while the form is up and answering; it shows when it is ready.
+  load_.Start(path, [this, path](const forms::Picture& picture, int) {
+    if (picture.Empty()) {
+      Label1.SetCaption(BaseName(path) + ": a picture this preview cannot show");
+      return;
+    }
+    // The picture fitted into the panel above the label, scaled down only by clipping.
+    Lead1.SetPicture(picture);
+    Lead1.Move(150, 150);
+  });
 }
 
 AboutForm::AboutForm()

@@ -63,6 +63,9 @@ class PreViewForm : public forms::Form {
   forms::PictureBox Lead1;
   forms::Label Label1;
   forms::CommandButton CSCmdBtn1;
+
+ private:
+  forms::PictureLoad load_;  // the picture comes when decoded; the form answers meanwhile
 };
 
 class AboutForm : public forms::Form {

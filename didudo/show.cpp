@@ -127,10 +127,10 @@ void ShowForm::Setups() {
     SetWindowLongPtr(film_panel_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
   logo_picture_ = forms::Picture();
-  if (!Opt.logo_picture.empty() && readable_picture(Opt.logo_picture)) {
-    forms::ResumeNext on_error;
-    on_error([&] { logo_picture_ = forms::LoadPicture(Opt.logo_picture); });
-  }
+  logo_load_.Cancel();
+  // The logo's picture shows once it is decoded; the show does not wait for it.
+  if (!Opt.logo_picture.empty() && readable_picture(Opt.logo_picture))
+    logo_load_.Start(Opt.logo_picture, [this](const forms::Picture& p, int) { logo_picture_ = p; });
   text_x_ = Opt.text_status == 1 ? w : 0;
   forms::Randomize();
   Timer2.SetInterval(static_cast<UINT>(List.interval) * 1000);
@@ -140,6 +140,12 @@ void ShowForm::Setups() {
   Timer5.SetInterval(static_cast<UINT>(Opt.time_amount) * (Opt.time_style == "Seconds" ? 1000 : 60000));
   Timer5.SetEnabled(Opt.voice_status != 0);
   for (int guard = 0; guard < 100 && ShowCursor(FALSE) >= 0; ++guard) {
+  }
+  // On the first load the form is not on the screen yet: its first entry comes from the
+  // message loop once it is, so that input reaches the show while a picture decodes.
+  if (!Visible()) {
+    Timer2.SetInterval(1);
+    return;
   }
   NextEntry();
 }
@@ -174,7 +180,9 @@ bool ShowForm::NextEntry() {
   bool shown = false;
   for (int tries = 0; tries < count; ++tries) {
     const int before = Entry;
-    Entry = NextIndex(Entry, count, in_order, forms::Rnd());
+    // A turn given up for input comes again with the same entry, whose decoding goes on.
+    Entry = retry_ >= 0 && retry_ < count ? retry_ : NextIndex(Entry, count, in_order, forms::Rnd());
+    retry_ = -1;
     const std::string& path = List.files[static_cast<size_t>(Entry)];
     std::string name = BaseName(path);
     if (!file_exists(path)) {
@@ -192,6 +200,10 @@ bool ShowForm::NextEntry() {
                                                         : ": CAL and CMP pictures cannot be shown");
         continue;
       }
+      if (unreadable_.count(path)) {  // failed once in this run: not decoded again
+        skipped = name + " cannot be read";
+        continue;
+      }
       forms::ResumeNext on_error;
       bool gave_way = false;
       on_error([&] {
@@ -202,11 +214,13 @@ bool ShowForm::NextEntry() {
       if (gave_way) {
         // Input came while the picture was decoding: it is handled first (it may end the
         // show), and this turn comes again a second later.
+        retry_ = Entry;
         Entry = before;
         Timer2.SetInterval(1000);
         return false;
       }
       if (picture_.Empty()) {
+        unreadable_.insert(path);
         skipped = name + " cannot be read";
         continue;
       }

@@ -4,6 +4,7 @@
 // password prompt when a password is set; V, O and M open the voice recorder, the
 // options and the message entry instead.
 #pragma once
+#include <set>
 #include <string>
 
 #include "frameworks/forms/forms.h"
@@ -68,6 +69,9 @@ class ShowForm : public forms::Form {
   bool sound_wait_ = false;  // "Wait to finish song" for a sound of no stated length
   bool ending_ = false;
   POINT last_mouse_{-1, -1};
+  int retry_ = -1;                     // the entry whose turn input gave up, -1 none
+  std::set<std::string> unreadable_;  // pictures that failed in this run
+  forms::PictureLoad logo_load_;
 };
 
 }  // namespace didudo

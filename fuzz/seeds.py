@@ -523,6 +523,9 @@ put("eps_header", "atend.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\
 put("eps_header", "crlf.eps", eps("0 0 4 3").replace("\n", "\r\n"))
 put("eps_header", "dos.eps", dos_eps(eps("0 0 4 3")))
 put("forms_picture", "plain.eps", eps("0 0 4 3"))
+# A true-colour BMP claiming 32768 x 32768 pixels: refused by the size rule before its
+# pixels are allocated.
+put("forms_picture", "huge24.bmp", bmp(32768, 32768, 24, bytes(12)))
 
 # Films: an AVI laid out here (raw pictures with a PCM track, and MJPEG pictures from
 # the JPEG seed), and a QuickTime film (MPEG-4 pictures) and an MPEG-1 program stream

@@ -3,7 +3,7 @@
 
 #include <atomic>
 #include <chrono>
-
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -645,6 +645,67 @@ TEST_F(Services, MsgWaitReturnsForMessagesAndTimesOutOnTheVirtualClock) {
   CloseHandle(ev);
   HANDLE bogus = reinterpret_cast<HANDLE>(0x7777);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &bogus, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+}
+
+// The processor time the calling thread has used, in milliseconds.
+long thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A wait for some kinds of message sleeps through a timer that fell due and that it does
+// not take, until what it waits for comes 200 ms later (a post, an event). A wait going
+// round without sleeping would hold the virtual clock until its watchdog sets the thread
+// aside, after 2 s of processor time.
+TEST_F(Services, WaitsSleepThroughADueTimerTheyDoNotTake) {
+  static HANDLE ev;
+  static DWORD waiter;
+  struct Case {
+    const char* name;
+    bool (*wait)();  // true when the wait ended for what it waits for
+  };
+  const Case cases[] = {
+      {"MsgWait for input or an event", [] { return MsgWaitForMultipleObjects(1, &ev, FALSE, INFINITE, QS_INPUT) == WAIT_OBJECT_0; }},
+      {"MsgWait for a post", [] { return MsgWaitForMultipleObjects(0, nullptr, FALSE, 5000, QS_POSTMESSAGE) == WAIT_OBJECT_0; }},
+      {"GetMessage of a range", [] {
+         MSG m;
+         return GetMessage(&m, nullptr, WM_USER, WM_USER) > 0 && m.message == WM_USER;
+       }},
+      {"WaitMessage between looks at a range", [] {
+         MSG m;
+         while (!PeekMessage(&m, nullptr, WM_USER, WM_USER, PM_REMOVE)) WaitMessage();
+         return m.message == WM_USER;
+       }},
+  };
+  waiter = GetCurrentThreadId();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ev = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
+    plat::clock::jump_to(plat::clock::peek_ms() + 50);
+    HANDLE poster = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+          Sleep(200);
+          PostThreadMessage(waiter, WM_USER, 0, 0);
+          SetEvent(ev);
+          return 0;
+        },
+        nullptr, 0, nullptr);
+    const std::uint64_t t0 = plat::clock::peek_ms();
+    const long cpu0 = thread_cpu_ms();
+    EXPECT_TRUE(c.wait());
+    EXPECT_LT(thread_cpu_ms() - cpu0, 1000);
+    EXPECT_GE(plat::clock::peek_ms() - t0, 200u);
+    EXPECT_EQ(WaitForSingleObject(poster, 5000), WAIT_OBJECT_0);
+    CloseHandle(poster);
+    CloseHandle(ev);
+    KillTimer(nullptr, timer);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
 }
 
 }  // namespace

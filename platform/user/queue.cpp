@@ -178,6 +178,10 @@ Queue* queue_of_thread(DWORD tid) {
 }
 
 void wake(Queue* q) {
+  {
+    std::lock_guard l(q->m);  // a waiter between its look and its sleep sees the count move
+    q->arrivals.fetch_add(1);
+  }
   q->cv.notify_all();
   clock::changed();
   if (q->in_msgwait) {
@@ -472,25 +476,31 @@ bool peek(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT remove) {
   return false;
 }
 
-// Blocks until something new may be in the queue or a deadline passes. On the real
-// clock nothing is polled: posts, sends and requests of other processes wake the
-// queue, and the main thread of a shown program sleeps in the back end, which input,
-// a wake-up or a frame to show ends.
-void wait_queue(Queue* q) {
+// The time at which a wait must look again by itself: the script's next action (main
+// thread) and, for a wait that takes WM_TIMER, the timers not yet due. A timer already
+// due is for whoever takes it: a wait that does not (a filter, a mask without QS_TIMER)
+// sleeps on instead of going round for it again and again. Call with q->m held.
+std::uint64_t wake_time(const Queue* q, bool timers) {
+  std::uint64_t d = q->main ? script_deadline() : clock::kForever;
+  if (!timers) return d;
+  const std::uint64_t now = clock::peek_ms();
+  for (const Timer& t : q->timers)
+    if (t.due > now) d = std::min(d, t.due);
+  return d;
+}
+
+// Blocks until something comes for the queue after `seen` (its arrivals count before
+// the caller looked) or the wake time passes. On the real clock nothing is polled:
+// posts, sends and requests of other processes wake the queue, and the main thread of a
+// shown program sleeps in the back end, which input, a wake-up or a frame to show ends.
+void wait_queue(Queue* q, std::uint32_t seen) {
   // An idle loop is the quiet moment at which collected settings writes are written.
   plat::settings::flush_point();
   std::unique_lock lk(q->m);
-  std::uint64_t deadline = q->next_deadline.load();
-  auto sent_before = q->sent.size();
-  auto posted_before = q->posted.size();
-  auto input_before = q->input.size();
-  bool quit_before = q->quit;
-  int paint_before = q->paint_windows;
+  std::uint64_t deadline = wake_time(q, true);
   auto changed = [&] {
-    return q->sent.size() != sent_before || q->posted.size() != posted_before ||
-           q->input.size() != input_before || q->quit != quit_before ||
-           q->paint_windows != paint_before || !q->sent.empty() ||
-           clock::peek_ms() >= q->next_deadline.load() || remote_request_waiting();
+    return q->arrivals.load() != seen || !q->sent.empty() || clock::peek_ms() >= deadline ||
+           remote_request_waiting();
   };
   if (!clock::is_virtual()) {
     // Without a watch on requests of other processes, look for them every 20 ms.
@@ -520,10 +530,7 @@ void wake_all_queues() {
     std::lock_guard g(qs.m);
     for (Queue& q : qs.all) all.push_back(&q);
   }
-  for (Queue* q : all) {
-    { std::lock_guard l(q->m); }  // a waiter between its check and its wait sees the change
-    wake(q);
-  }
+  for (Queue* q : all) wake(q);
 }
 
 void wake_for_new_frame() {
@@ -551,17 +558,31 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
   if (!msg) msg = &tmp;
   for (;;) {
     q->service_countdown = 1;
+    const std::uint32_t seen = q->arrivals.load();
     if (peek(msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? FALSE : TRUE;
-    wait_queue(q);
+    wait_queue(q, seen);
   }
 }
 
+// Returns for what is new since the thread's last WaitMessage: a message that came, a
+// timer that fell due. What was there at that look, and left there, does not count.
 BOOL WaitMessage() {
   Queue* q = my_queue();
-  q->service_countdown = 1;
-  if (peek(nullptr, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
-  wait_queue(q);
-  return TRUE;
+  for (;;) {
+    q->service_countdown = 1;
+    peek(nullptr, nullptr, 0, 0, PM_NOREMOVE);  // the script, the back end and sent messages
+    std::uint32_t seen;
+    {
+      std::lock_guard g(q->m);
+      const std::uint64_t now = plat::clock::peek_ms();
+      bool news = q->arrivals.load() != q->waited_arrivals;
+      for (const Timer& t : q->timers) news = news || (t.due > q->waited_ms && t.due <= now);
+      seen = q->waited_arrivals = q->arrivals.load();
+      q->waited_ms = now;
+      if (news) return TRUE;
+    }
+    wait_queue(q, seen);
+  }
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -736,6 +757,17 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* hs, DWORD timeout_m
   for (;;) {
     if (q->main) service(q);
     process_sent(q);
+    // The wait wakes by itself only for the script's next action, its own time-out and,
+    // with QS_TIMER, a timer falling due; anything that comes for the queue makes it look
+    // again (a message sent is handled, a timer set is waited for).
+    std::uint32_t seen;
+    std::uint64_t wake;
+    {
+      std::lock_guard g(q->m);
+      seen = q->arrivals.load();
+      wake = std::min(deadline, wake_time(q, (mask & QS_TIMER) != 0));
+    }
+    bool again = false;
     std::unique_lock lk(plat::handles::wait_mutex());
     q->in_msgwait = true;
     auto check = [&]() -> bool {
@@ -761,15 +793,21 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, const HANDLE* hs, DWORD timeout_m
         result = WAIT_OBJECT_0 + count;
         return true;
       }
+      if (q->arrivals.load() != seen) {
+        again = true;
+        return true;
+      }
       return false;
     };
-    std::uint64_t d = std::min(deadline, q->next_deadline.load());
+    // On the real clock the back end's input and requests of other processes are looked
+    // for every 20 ms.
+    std::uint64_t d = wake;
     if (!plat::clock::is_virtual()) d = std::min(d, plat::clock::peek_ms() + 20);
     bool ok = plat::clock::wait_until(lk, plat::handles::wait_cv(), d, check);
     q->in_msgwait = false;
-    if (ok) return result;
+    if (ok && !again) return result;
     if (plat::clock::peek_ms() >= deadline) return WAIT_TIMEOUT;
-    // A timer or scripted event became due: service it and wait again.
+    // The script's next action fell due, or something came: look again.
   }
 }
 

@@ -137,6 +137,13 @@ struct Queue {
   std::vector<SentMsg*> in_send;  // messages from other threads being handled now
   MSG last{};                   // the last message retrieved (GetMessageTime/Pos)
   std::uint32_t status_seen = 0;  // GetQueueStatus "new since last call"
+  // Counts everything that came for the queue (posts, sends, input, paint, quit, timers
+  // set); moved under m, so a waiter between its look and its sleep sees it move.
+  std::atomic<std::uint32_t> arrivals{0};
+  // What WaitMessage saw at its last look: the arrivals, and the time (timers that fell
+  // due after it are new).
+  std::uint32_t waited_arrivals = 0;
+  std::uint64_t waited_ms = 0;
   std::uint32_t service_countdown = 256;
   std::atomic<bool> in_msgwait{false};
   BYTE keys[256] = {};          // key state as of the last message retrieved

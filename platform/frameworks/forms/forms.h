@@ -169,8 +169,36 @@ Picture LoadPictureBytes(const std::string& bytes);
 // LoadPicture for a show that must stay answerable: the slow kinds (JPEG, PNG, GIF, the
 // other raster kinds, true-colour BMP and EPS) are decoded on a worker thread while
 // this thread watches its queue. Input that comes first wins: the load is given up (no
-// value) and the input is left for the program to handle; the worker finishes unseen.
+// value) and the input is left for the program to handle. The decoding goes on, and the
+// next load of the same file (by either function here) takes it up, finished or not,
+// instead of reading and decoding the file again: a file has one decoding at a time.
+// A decoding that runs out of memory raises error 7.
 std::optional<Picture> LoadPictureUnlessInput(const std::string& path);
+
+// A picture loaded for a form that must keep answering while it decodes: the fast kinds
+// at once, the slow kinds on a worker as LoadPictureUnlessInput decodes them (sharing a
+// file's decoding with it). `ready` runs on the thread that started the load, with the
+// picture, or an empty one and the error the load raised (53, 481, 7): before Start
+// returns when that is known at once, else from the thread's message loop when the
+// decoding ends. Another Start, Cancel or the object's end gives the load up: its
+// `ready` never runs (the decoding goes on for the next load of the file).
+class PictureLoad {
+ public:
+  using Ready = std::function<void(const Picture& picture, int error)>;
+  PictureLoad() = default;
+  ~PictureLoad();
+  PictureLoad(const PictureLoad&) = delete;
+  PictureLoad& operator=(const PictureLoad&) = delete;
+  void Start(const std::string& path, Ready ready);
+  void Cancel();
+  // A decoding is awaited.
+  bool Pending() const;
+
+  struct Wait;  // the run time's record of a load awaiting its decoding
+
+ private:
+  std::shared_ptr<Wait> wait_;
+};
 
 // Settings under HKEY_CURRENT_USER\Software\VB and VBA Program Settings\app\section.
 void SaveSetting(const std::string& app, const std::string& section, const std::string& key,

@@ -13,5 +13,9 @@ HWND app_window_if_any();
 void fire_timer(UINT_PTR id);
 // Forms loaded now.
 int loaded_count();
+// Posted to the application window when a decoding that a PictureLoad waits for ends;
+// the window then hands the finished pictures to their loads.
+inline constexpr UINT kPictureDecodedMessage = WM_USER + 0x200;
+void deliver_decoded_pictures();
 
 }  // namespace forms::detail

@@ -2,10 +2,13 @@
 // transparent pixels keep what lies under them) and refusal of damaged files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "frameworks/forms/forms.h"
+#include "frameworks/forms/picture_codecs.h"
 #include "gdi/pictures/picture_fixtures.h"
 #include "kernel/state.h"
 #include "user/host.h"
@@ -167,6 +170,158 @@ TEST_F(LoadPictureKinds, ALoadGivesWayToInputThatCameFirst) {
   write_win("C:\\PICS\\bad.jpg", "\xFF\xD8\xFF not a picture");
   EXPECT_THROW(LoadPictureUnlessInput("C:\\PICS\\bad.jpg"), RuntimeError);
   DestroyWindow(w);
+}
+
+// A true-colour BMP of w × h pixels at 24 bits, every byte 0x40, bottom-up.
+std::string true_colour_bmp(int w, int h) {
+  const std::uint32_t stride = (static_cast<std::uint32_t>(w) * 3 + 3) / 4 * 4, size = stride * static_cast<std::uint32_t>(h);
+  std::string b = "BM";
+  auto put = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  put(14 + 40 + size, 4), put(0, 4), put(14 + 40, 4);
+  put(40, 4), put(static_cast<std::uint32_t>(w), 4), put(static_cast<std::uint32_t>(h), 4), put(1, 2), put(24, 2);
+  put(BI_RGB, 4), put(size, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+  return b + std::string(size, '\x40');
+}
+
+// The size rule for outside pictures (16384 pixels a side) comes before the pixels are
+// allocated, as in every other reader.
+TEST(LoadPictureSizes, TrueColourBmpBeyondTheRuleIsRefusedBeforeItsPixelsAreMade) {
+  struct { int w, h; bool read; } cases[] = {{16385, 1, false}, {1, 16385, false}, {16384, 1, true}};
+  for (auto c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    plat::gdi::RasterPicture out;
+    EXPECT_EQ(detail::decode_true_colour_bmp(true_colour_bmp(c.w, c.h), out), c.read);
+    if (!c.read) EXPECT_EQ(out.pixels.capacity(), 0u);
+  }
+}
+
+class SlowDecodes : public LoadPictureKinds {
+ protected:
+  void SetUp() override {
+    LoadPictureKinds::SetUp();
+    write_win("C:\\PICS\\big.jpg", jpeg(40, 30, [](int, int) { return 0x336699u; }));
+    window = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    SetFocus(window);
+  }
+  void TearDown() override {
+    detail::set_decode_hook({});
+    DestroyWindow(window);
+    LoadPictureKinds::TearDown();
+  }
+  // A key waiting in the queue, as the user's input during a decode.
+  static void key_waits() {
+    plat::backend::InputEvent key;
+    key.kind = plat::backend::InputEvent::KeyDown;
+    key.vk = 'A';
+    plat::user::inject(key);
+  }
+  static void drain() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+  HWND window = nullptr;
+};
+
+// Input gives a load up but not its decode: the next load of the file takes up the
+// decode under way instead of reading and decoding the file again.
+TEST_F(SlowDecodes, AGivenUpDecodeIsTakenUpByTheNextLoadOfItsFile) {
+  static HANDLE release;
+  static std::atomic<int> decodes;
+  release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  decodes = 0;
+  detail::set_decode_hook([](const std::string&) {
+    ++decodes;
+    WaitForSingleObject(release, INFINITE);
+  });
+  for (int i = 0; i < 2; ++i) {
+    key_waits();
+    EXPECT_FALSE(LoadPictureUnlessInput("C:\\PICS\\big.jpg").has_value());
+    drain();
+  }
+  SetEvent(release);
+  auto p = LoadPictureUnlessInput("c:\\pics\\BIG.JPG");  // the same file
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(p->WidthPixels(), 40);
+  EXPECT_EQ(decodes, 1);
+  // Taken: the next load decodes afresh.
+  EXPECT_TRUE(LoadPictureUnlessInput("C:\\PICS\\big.jpg").has_value());
+  EXPECT_EQ(decodes, 2);
+  CloseHandle(release);
+}
+
+// A decode that throws (out of memory) ends its load with an error instead of leaving
+// the caller waiting for input; decoded on the caller's thread, the same error.
+TEST_F(SlowDecodes, ADecodeThatThrowsEndsItsLoadWithAnError) {
+  detail::set_decode_hook([](const std::string&) { throw std::bad_alloc(); });
+  static int error;
+  error = 0;
+  HANDLE loader = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        try {
+          LoadPictureUnlessInput("C:\\PICS\\big.jpg");
+        } catch (const RuntimeError& e) {
+          error = e.Number();
+        }
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(loader, 60000), WAIT_OBJECT_0);
+  CloseHandle(loader);
+  EXPECT_EQ(error, 7);
+  EXPECT_EQ(error_of("C:\\PICS\\big.jpg"), 7);
+}
+
+// A load in the background leaves its caller free: what is known at once (a missing
+// file, a fast kind) comes before Start returns, a slow kind's picture later from the
+// message loop. A load given up never reports; its decoding serves the next load of
+// the file.
+TEST_F(SlowDecodes, ABackgroundLoadReportsFromTheMessageLoop) {
+  static HANDLE release;
+  static std::atomic<int> decodes;
+  release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  decodes = 0;
+  detail::set_decode_hook([](const std::string&) {
+    ++decodes;
+    WaitForSingleObject(release, INFINITE);
+  });
+  int calls = 0, error = -1;
+  Picture got;
+  auto ready = [&](const Picture& p, int e) { ++calls, got = p, error = e; };
+  auto pump = [&](int until) {
+    for (int i = 0; i < 50 && calls < until; ++i) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+      DoEvents();
+    }
+  };
+  PictureLoad load;
+  load.Start("C:\\PICS\\none.jpg", ready);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(error, 53);
+  EXPECT_FALSE(load.Pending());
+  load.Start("C:\\PICS\\big.jpg", ready);
+  EXPECT_TRUE(load.Pending());
+  load.Cancel();
+  load.Start("C:\\PICS\\big.jpg", ready);  // the same decoding
+  EXPECT_EQ(calls, 1);
+  SetEvent(release);
+  pump(2);
+  ASSERT_EQ(calls, 2);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(got.WidthPixels(), 40);
+  EXPECT_FALSE(load.Pending());
+  EXPECT_EQ(decodes, 1);
+  {
+    PictureLoad gone;
+    gone.Start("C:\\PICS\\big.jpg", ready);
+  }
+  pump(3);
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(LoadPictureUnlessInput("C:\\PICS\\big.jpg").has_value());
+  EXPECT_EQ(decodes, 2);
+  CloseHandle(release);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+#include "gdi/dib.h"
+
 namespace forms::detail {
 
 // A top-down 32-bit BGRX image to a bitmap of the screen's format.
@@ -35,8 +37,7 @@ bool decode_png(const std::string& bytes, int& w, int& h, std::vector<std::uint3
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return false;
   img.format = PNG_FORMAT_BGRA;
-  if (img.width == 0 || img.height == 0 || img.width > kMaxPictureSide || img.height > kMaxPictureSide ||
-      static_cast<long long>(img.width) * img.height > kMaxPicturePixels) {
+  if (!plat::gdi::picture_size_ok(img.width, img.height)) {
     png_image_free(&img);
     return false;
   }

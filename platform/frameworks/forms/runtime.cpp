@@ -1,13 +1,22 @@
 // The run time's numbers, errors, End, the application, DoEvents, pictures, registry
 // settings and message boxes.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "frameworks/forms/forms.h"
 #include "frameworks/forms/forms_internal.h"
 #include "frameworks/forms/picture_codecs.h"
+#include "gdi/dib.h"
 #include "gdi/pictures/pictures.h"
+#include "kernel/clock.h"
+#include "kernel/paths.h"
+#include "kernel/state.h"
 
 namespace forms {
 
@@ -96,6 +105,7 @@ const char* error_text(int n) {
   switch (n) {
     case 5: return "Invalid procedure call or argument";
     case 6: return "Overflow";
+    case 7: return "Out of memory";
     case 9: return "Subscript out of range";
     case 13: return "Type mismatch";
     case 53: return "File not found";
@@ -142,6 +152,10 @@ std::string module_path() {
 LRESULT CALLBACK app_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_TIMER) {
     detail::fire_timer(wp);
+    return 0;
+  }
+  if (msg == detail::kPictureDecodedMessage) {
+    detail::deliver_decoded_pictures();
     return 0;
   }
   return DefWindowProc(hwnd, msg, wp, lp);
@@ -319,7 +333,7 @@ HBITMAP bitmap_from_bmp(const std::string& b) {
   std::memcpy(&info, b.data() + 14, sizeof info);
   LONG w = info.biWidth, h = info.biHeight;
   WORD bpp = info.biBitCount;
-  if (w <= 0 || h == 0 || w > 32768 || std::abs(h) > 32768) return nullptr;
+  if (h == std::numeric_limits<LONG>::min() || !plat::gdi::picture_size_ok(w, std::abs(h))) return nullptr;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
   if (info.biCompression != BI_RGB) return nullptr;
   // The colour table must lie in the file: the reader takes it right after the header.
@@ -391,14 +405,11 @@ HICON icon_from_ico(const std::string& b) {
 // worker thread can make it.
 struct DecodedPicture {
   bool png = false, ok = false;
+  int error = 0;                    // the run time's error when decoding threw (7: out of memory)
   plat::gdi::RasterPicture raster;  // raster kinds; for a PNG its pixels
 };
 
-namespace {
-
-// A BMP of 24 or 32 bits a pixel without compression (the kind that is big) into
-// top-down pixels; false for any other BMP.
-bool decode_true_colour_bmp(const std::string& b, plat::gdi::RasterPicture& out) {
+bool detail::decode_true_colour_bmp(const std::string& b, plat::gdi::RasterPicture& out) {
   if (b.size() < 14 + 40 || b[0] != 'B' || b[1] != 'M') return false;
   BITMAPINFOHEADER info{};
   std::memcpy(&info, b.data() + 14, sizeof info);
@@ -406,7 +417,7 @@ bool decode_true_colour_bmp(const std::string& b, plat::gdi::RasterPicture& out)
   LONG w = info.biWidth, h = info.biHeight;
   if (info.biSize < 40 || 14 + info.biSize > b.size() || bits_at >= b.size() || bits_at < 14 + info.biSize) return false;
   if ((info.biBitCount != 24 && info.biBitCount != 32) || info.biCompression != BI_RGB) return false;
-  if (w <= 0 || h == 0 || w > 32768 || std::abs(h) > 32768) return false;
+  if (h == std::numeric_limits<LONG>::min() || !plat::gdi::picture_size_ok(w, std::abs(h))) return false;
   const int bytes = info.biBitCount / 8, rows = std::abs(h);
   const std::uint64_t stride = (static_cast<std::uint64_t>(w) * info.biBitCount + 31) / 32 * 4;
   if (stride * static_cast<std::uint64_t>(rows) > b.size() - bits_at) return false;
@@ -420,6 +431,14 @@ bool decode_true_colour_bmp(const std::string& b, plat::gdi::RasterPicture& out)
     for (LONG x = 0; x < w; ++x, src += bytes) dst[x] = std::uint32_t{src[2]} << 16 | std::uint32_t{src[1]} << 8 | src[0];
   }
   return true;
+}
+
+namespace {
+
+std::mutex hook_mutex;
+std::function<void(const std::string&)>& decode_hook() {
+  static auto* hook = new std::function<void(const std::string&)>;
+  return *hook;
 }
 
 bool true_colour_bmp(const std::string& b) {
@@ -449,8 +468,14 @@ bool slow_kind(const std::string& bytes) {
   }
 }
 
-DecodedPicture decode_slow(const std::string& bytes) {
+DecodedPicture decode_slow_or_throw(const std::string& bytes) {
   DecodedPicture d;
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard g(hook_mutex);
+    hook = decode_hook();
+  }
+  if (hook) hook(bytes);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto kind = plat::gdi::sniff_picture(data, bytes.size());
   d.png = bytes.compare(0, 4, "\x89PNG") == 0 && kind != plat::gdi::PictureKind::Jpeg &&
@@ -458,7 +483,7 @@ DecodedPicture decode_slow(const std::string& bytes) {
   if (d.png) {
     d.ok = detail::decode_png(bytes, d.raster.w, d.raster.h, d.raster.pixels);
   } else if (kind == plat::gdi::PictureKind::Bmp) {
-    d.ok = decode_true_colour_bmp(bytes, d.raster);
+    d.ok = detail::decode_true_colour_bmp(bytes, d.raster);
   } else {
     d.ok = kind == plat::gdi::PictureKind::Gif    ? plat::gdi::decode_gif(data, bytes.size(), d.raster)
            : kind == plat::gdi::PictureKind::Jpeg ? plat::gdi::decode_jpeg(data, bytes.size(), d.raster)
@@ -468,9 +493,28 @@ DecodedPicture decode_slow(const std::string& bytes) {
   return d;
 }
 
+// The same, never throwing: a decoding that throws ends with the run time's error.
+DecodedPicture decode_slow(const std::string& bytes) {
+  DecodedPicture failed;
+  try {
+    return decode_slow_or_throw(bytes);
+  } catch (const std::bad_alloc&) {
+    failed.error = 7;
+  } catch (const std::exception&) {
+    failed.error = 481;
+  }
+  return failed;
+}
+
 }  // namespace
 
+void detail::set_decode_hook(std::function<void(const std::string& bytes)> hook) {
+  std::lock_guard g(hook_mutex);
+  decode_hook() = std::move(hook);
+}
+
 Picture picture_from_decoded(const DecodedPicture& d) {
+  if (d.error) Raise(d.error);
   if (!d.ok) Raise(481);
   if (d.png) {
     HBITMAP bmp = detail::bitmap_from_pixels(d.raster.w, d.raster.h, d.raster.pixels);
@@ -529,21 +573,152 @@ std::string read_picture_file(const std::string& path) {
   return bytes;
 }
 
-// One decoding handed to a worker thread; whoever ends last frees it.
+// One decoding handed to a worker thread, shared by every load of its file until one
+// takes its result; whoever ends last frees it.
 struct DecodeJob {
-  std::string bytes;
+  std::string file;   // the file's host path: the same for every spelling of its name
+  std::string bytes;  // until decoded
   DecodedPicture decoded;
   HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  // Guarded by the decodes' lock.
+  bool finished = false;
+  HWND notify = nullptr;  // the application window to tell when it finishes
   ~DecodeJob() {
     if (done) CloseHandle(done);
   }
 };
 
+// Decodings under way, and finished ones that no load has taken yet. A load given up
+// (input came first) leaves its decoding running; the next load of that file takes it
+// up, so a file has at most one decoding at a time.
+struct Decodes {
+  std::mutex m;
+  std::vector<std::shared_ptr<DecodeJob>> jobs;
+};
+
+Decodes& decodes() {
+  static Decodes* d = [] {
+    auto* x = new Decodes;
+    plat::on_reset([x] {
+      std::lock_guard g(x->m);
+      x->jobs.clear();
+    });
+    return x;
+  }();
+  return *d;
+}
+
+// An EPS picture is rendered by another process, which the virtual clock does not see:
+// the worker would look blocked and the clock would jump on to the next deadline while
+// the renderer works. On the virtual clock the worker waits for it as a thread that
+// computes does, reading the clock (each read moves it 1 us, and a thread that reads is
+// never set aside), so a rendering takes no more virtual time than a decoding here.
+DecodedPicture decode_keeping_the_clock(const std::string& bytes) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (!plat::clock::is_virtual() || plat::gdi::sniff_picture(data, bytes.size()) != plat::gdi::PictureKind::Eps)
+    return decode_slow(bytes);
+  DecodedPicture d;
+  std::atomic<bool> over{false};
+  std::thread renderer([&] {
+    d = decode_slow(bytes);
+    over = true;
+  });
+  while (!over) {
+    plat::clock::unix_seconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  renderer.join();
+  return d;
+}
+
 DWORD WINAPI decode_worker(LPVOID p) {
-  std::unique_ptr<std::shared_ptr<DecodeJob>> job(static_cast<std::shared_ptr<DecodeJob>*>(p));
-  (*job)->decoded = decode_slow((*job)->bytes);
-  SetEvent((*job)->done);
+  std::unique_ptr<std::shared_ptr<DecodeJob>> hold(static_cast<std::shared_ptr<DecodeJob>*>(p));
+  DecodeJob& job = **hold;
+  DecodedPicture d;
+  try {
+    d = decode_keeping_the_clock(job.bytes);
+  } catch (...) {
+    d = DecodedPicture{};
+    d.error = 481;
+  }
+  HWND notify = nullptr;
+  {
+    std::lock_guard g(decodes().m);
+    job.decoded = std::move(d);
+    std::string().swap(job.bytes);
+    job.finished = true;
+    notify = job.notify;
+  }
+  SetEvent(job.done);
+  if (notify) PostMessage(notify, detail::kPictureDecodedMessage, 0, 0);
   return 0;
+}
+
+std::string file_of(const std::string& path) {
+  auto host = plat::paths::to_host(path);
+  return host ? host->string() : path;
+}
+
+// The decoding of a file's picture: one under way (or finished, not yet taken) is
+// taken up; else the file is read and, for a slow kind, a decoding starts on a worker.
+// No job (with the bytes) for the kinds decoded on the caller's thread.
+struct Found {
+  std::shared_ptr<DecodeJob> job;
+  std::string bytes;
+};
+
+Found find_or_start(const std::string& path) {
+  const std::string file = file_of(path);
+  Decodes& ds = decodes();
+  auto of_file = [&]() -> std::shared_ptr<DecodeJob> {
+    for (auto& j : ds.jobs)
+      if (j->file == file) return j;
+    return nullptr;
+  };
+  {
+    std::lock_guard g(ds.m);
+    if (auto j = of_file()) return {j, {}};
+  }
+  Found f;
+  f.bytes = read_picture_file(path);
+  if (!slow_kind(f.bytes)) return f;
+  auto job = std::make_shared<DecodeJob>();
+  if (!job->done) return f;
+  job->file = file;
+  job->bytes = std::move(f.bytes);
+  {
+    std::lock_guard g(ds.m);
+    if (auto j = of_file()) return {j, {}};
+    // Results that no load took are of no more use once another file is decoding.
+    ds.jobs.erase(std::remove_if(ds.jobs.begin(), ds.jobs.end(), [](const auto& j) { return j->finished; }),
+                  ds.jobs.end());
+    ds.jobs.push_back(job);
+  }
+  auto* hold = new std::shared_ptr<DecodeJob>(job);
+  HANDLE worker = CreateThread(nullptr, 0, decode_worker, hold, 0, nullptr);
+  if (!worker) {
+    delete hold;
+    {
+      std::lock_guard g(ds.m);
+      ds.jobs.erase(std::find(ds.jobs.begin(), ds.jobs.end(), job));
+    }
+    f.bytes = std::move(job->bytes);
+    return f;
+  }
+  CloseHandle(worker);
+  f.job = std::move(job);
+  return f;
+}
+
+// A finished decoding's result is taken: the next load of its file decodes afresh.
+Picture take(const std::shared_ptr<DecodeJob>& job) {
+  Decodes& ds = decodes();
+  {
+    std::lock_guard g(ds.m);
+    auto it = std::find(ds.jobs.begin(), ds.jobs.end(), job);
+    if (it != ds.jobs.end()) ds.jobs.erase(it);
+  }
+  return picture_from_decoded(job->decoded);
 }
 
 }  // namespace
@@ -556,19 +731,95 @@ Picture LoadPicture(const std::string& path) {
 
 std::optional<Picture> LoadPictureUnlessInput(const std::string& path) {
   if (path.empty()) return Picture();
-  auto job = std::make_shared<DecodeJob>();
-  job->bytes = read_picture_file(path);
-  if (!slow_kind(job->bytes) || !job->done) return LoadPictureBytes(job->bytes);
-  auto* hold = new std::shared_ptr<DecodeJob>(job);
-  HANDLE worker = CreateThread(nullptr, 0, decode_worker, hold, 0, nullptr);
-  if (!worker) {
-    delete hold;
-    return LoadPictureBytes(job->bytes);
-  }
-  CloseHandle(worker);
-  if (MsgWaitForMultipleObjects(1, &job->done, FALSE, INFINITE, QS_INPUT) != WAIT_OBJECT_0) return std::nullopt;
-  return picture_from_decoded(job->decoded);
+  Found f = find_or_start(path);
+  if (!f.job) return LoadPictureBytes(f.bytes);
+  if (MsgWaitForMultipleObjects(1, &f.job->done, FALSE, INFINITE, QS_INPUT) != WAIT_OBJECT_0) return std::nullopt;
+  return take(f.job);
 }
+
+// ---- Pictures loaded in the background ----------------------------------------------------
+
+struct PictureLoad::Wait {
+  std::shared_ptr<DecodeJob> job;  // null once delivered or given up
+  PictureLoad::Ready ready;
+};
+
+namespace {
+
+// The loads waiting for their decoding, on the run time's thread.
+std::vector<std::shared_ptr<PictureLoad::Wait>>& waiting_loads() {
+  static auto* w = new std::vector<std::shared_ptr<PictureLoad::Wait>>;
+  return *w;
+}
+
+}  // namespace
+
+void detail::deliver_decoded_pictures() {
+  auto& waiting = waiting_loads();
+  const auto now = waiting;  // a `ready` may start or give up loads
+  for (const auto& w : now) {
+    if (!w->job) continue;
+    {
+      std::lock_guard g(decodes().m);
+      if (!w->job->finished) continue;
+    }
+    std::shared_ptr<DecodeJob> job = std::move(w->job);
+    PictureLoad::Ready ready = std::move(w->ready);
+    waiting.erase(std::find(waiting.begin(), waiting.end(), w));
+    Picture picture;
+    int error = 0;
+    try {
+      picture = take(job);
+    } catch (const RuntimeError& e) {
+      error = e.Number();
+    }
+    if (ready) ready(picture, error);
+  }
+}
+
+PictureLoad::~PictureLoad() { Cancel(); }
+
+void PictureLoad::Start(const std::string& path, Ready ready) {
+  Cancel();
+  Found f;
+  Picture picture;
+  int error = 0;
+  try {
+    if (!path.empty()) f = find_or_start(path);
+    if (!f.job && !path.empty()) picture = LoadPictureBytes(f.bytes);
+  } catch (const RuntimeError& e) {
+    f.job.reset();
+    error = e.Number();
+  }
+  if (!f.job) {
+    if (ready) ready(picture, error);
+    return;
+  }
+  wait_ = std::make_shared<Wait>();
+  wait_->job = f.job;
+  wait_->ready = std::move(ready);
+  waiting_loads().push_back(wait_);
+  HWND app = detail::app_window();
+  bool finished;
+  {
+    std::lock_guard g(decodes().m);
+    f.job->notify = app;
+    finished = f.job->finished;
+  }
+  if (finished) PostMessage(app, detail::kPictureDecodedMessage, 0, 0);
+}
+
+void PictureLoad::Cancel() {
+  if (!wait_) return;
+  auto& waiting = waiting_loads();
+  auto it = std::find(waiting.begin(), waiting.end(), wait_);
+  if (it != waiting.end()) waiting.erase(it);
+  wait_->job.reset();
+  wait_->ready = nullptr;
+  wait_.reset();
+}
+
+bool PictureLoad::Pending() const { return wait_ && wait_->job; }
 
 Picture Picture::FromIcon(HICON icon, int w, int h) {
   Picture p;
