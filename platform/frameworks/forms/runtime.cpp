@@ -1,20 +1,16 @@
 // The run time's numbers, errors, End, the application, DoEvents, pictures, registry
 // settings and message boxes.
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "frameworks/forms/forms.h"
 #include "frameworks/forms/forms_internal.h"
 #include "frameworks/forms/picture_codecs.h"
 #include "gdi/dib.h"
 #include "gdi/pictures/pictures.h"
-#include "kernel/clock.h"
 #include "kernel/paths.h"
 #include "kernel/state.h"
 
@@ -608,35 +604,12 @@ Decodes& decodes() {
   return *d;
 }
 
-// An EPS picture is rendered by another process, which the virtual clock does not see:
-// the worker would look blocked and the clock would jump on to the next deadline while
-// the renderer works. On the virtual clock the worker waits for it as a thread that
-// computes does, reading the clock (each read moves it 1 us, and a thread that reads is
-// never set aside), so a rendering takes no more virtual time than a decoding here.
-DecodedPicture decode_keeping_the_clock(const std::string& bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (!plat::clock::is_virtual() || plat::gdi::sniff_picture(data, bytes.size()) != plat::gdi::PictureKind::Eps)
-    return decode_slow(bytes);
-  DecodedPicture d;
-  std::atomic<bool> over{false};
-  std::thread renderer([&] {
-    d = decode_slow(bytes);
-    over = true;
-  });
-  while (!over) {
-    plat::clock::unix_seconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  renderer.join();
-  return d;
-}
-
 DWORD WINAPI decode_worker(LPVOID p) {
   std::unique_ptr<std::shared_ptr<DecodeJob>> hold(static_cast<std::shared_ptr<DecodeJob>*>(p));
   DecodeJob& job = **hold;
   DecodedPicture d;
   try {
-    d = decode_keeping_the_clock(job.bytes);
+    d = decode_slow(job.bytes);
   } catch (...) {
     d = DecodedPicture{};
     d.error = 481;

@@ -32,6 +32,7 @@
 #include "gdi/dib.h"
 #include "gdi/gdi_internal.h"
 #include "gdi/pictures/pictures.h"
+#include "kernel/clock.h"
 #include "kernel/eventlog.h"
 #include "kernel/signals.h"
 
@@ -354,6 +355,11 @@ Run run_renderer(const std::string& program, const std::vector<std::string>& arg
       ::kill(pid, SIGKILL);
       break;
     }
+    // The renderer is another process, which the virtual clock does not see: read the
+    // clock as a thread that computes does (each read moves it 1 us, and a thread that
+    // reads is never set aside), so the clock does not jump on to the next deadline
+    // while the renderer works and a rendering takes no more virtual time than a decoding.
+    plat::clock::unix_seconds();
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
