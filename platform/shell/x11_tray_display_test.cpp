@@ -109,20 +109,8 @@ int shown_top_levels() {
   return shown;
 }
 
-// Windows of other clients (a tip, the tray's own) may go between being listed and
-// being read: such errors only make a look fail, which the test repeats.
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
-
 class TrayIcons : public plat::testing::DisplayTest {
  protected:
-  void SetUp() override {
-    DisplayTest::SetUp();
-    old_handler_ = XSetErrorHandler(ignore_x_errors);
-  }
-  void TearDown() override {
-    XSetErrorHandler(old_handler_);
-    DisplayTest::TearDown();
-  }
   // The icon's window once it shows.
   unsigned long shown(x11::Tray& tray, HWND hwnd, UINT id) {
     unsigned long w = 0;
@@ -138,7 +126,6 @@ class TrayIcons : public plat::testing::DisplayTest {
   }
 
  private:
-  XErrorHandler old_handler_ = nullptr;
 };
 
 TEST_F(TrayIcons, TheStandInShowsThePictureWhateverHappensToIt) {

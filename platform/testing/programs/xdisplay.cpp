@@ -189,8 +189,18 @@ XServer::~XServer() {
 
 // ---- DisplayTest ----------------------------------------------------------------------
 
+namespace {
+
+// A program's window may go between being listed and being read: such an error only
+// makes that look fail (the test looks again), where Xlib's own handler would end the
+// test program.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 void DisplayTest::SetUp() {
   TempRoot::SetUp();
+  XSetErrorHandler(ignore_x_errors);
   if (!g_server) {
     g_server = new XServer(kWidth, kHeight);
     // The server ends with the test program.
