@@ -116,6 +116,11 @@ TEST_F(TrayOnDisplay, TheIconDocksAndItsMenuEndsTheUtility) {
   const auto& menu = wins[0];
   EXPECT_LT(menu.width, kWidth / 2);
   EXPECT_GT(menu.height, 18 * 4) << "the menu's items";
+  // At the pointer (its corner nearest the screen's middle), wholly on the screen.
+  EXPECT_EQ(menu.x + menu.width, 510);
+  EXPECT_EQ(menu.y + menu.height, 410);
+  EXPECT_GE(menu.x, 0);
+  EXPECT_GE(menu.y, 0);
   // "Exit" is its last item.
   ASSERT_EQ(xdotool({"mousemove", std::to_string(menu.x + menu.width / 2),
                      std::to_string(menu.y + menu.height - 12), "click", "1"}),

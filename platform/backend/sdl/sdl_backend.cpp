@@ -355,8 +355,9 @@ class SdlBackend final : public Backend {
     held_ = want;
   }
 
-  // A window mapped again (SDL does so to make it full screen without a window
-  // manager) lost the grabs it held: they are asked for at the next present.
+  // The server lets go of a window's grabs when it is unmapped; mapped again (SDL may
+  // do so as it makes the window full screen) and exposed, it asks for them at the
+  // next present.
   void regrab() {
     std::lock_guard g(hold_m_);
     if (!held_ || !grabbed_) return;
@@ -453,7 +454,7 @@ class SdlBackend final : public Backend {
   }
 
   // Puts the window in the form the program's windows ask for. With no visible
-  // window (but popups) it hides: nothing of the program's shows.
+  // window (popups aside) it hides: nothing of the program's shows.
   void arrange(const Shown& s) {
     if (!s.any) {
       if (form_ != Form::Hidden) {

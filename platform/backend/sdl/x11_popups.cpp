@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <errno.h>  // program_invocation_short_name
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 
 #include "backend/sdl/x11_util.h"
 #include "gdi/gdi_internal.h"
-
-extern char* program_invocation_short_name;
 
 namespace plat::backend {
 namespace {
