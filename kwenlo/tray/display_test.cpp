@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -180,6 +181,11 @@ TEST_F(TrayOnDisplay, TheIconDocksAndItsMenuEndsTheUtility) {
   const auto& menu = wins[0];
   EXPECT_LT(menu.width, kWidth / 2);
   EXPECT_GT(menu.height, 18 * 4) << "the menu's items";
+  // At the pointer (its corner nearest the screen's middle), wholly on the screen.
+  EXPECT_EQ(menu.x + menu.width, 510);
+  EXPECT_EQ(menu.y + menu.height, 410);
+  EXPECT_GE(menu.x, 0);
+  EXPECT_GE(menu.y, 0);
   // "Exit" is its last item.
   ASSERT_EQ(xdotool({"mousemove", std::to_string(menu.x + menu.width / 2),
                      std::to_string(menu.y + menu.height - 12), "click", "1"}),
@@ -246,6 +252,116 @@ TEST_F(TrayOnDisplay, InAGtkTrayTheIconIsASquareShowingItsPicture) {
                      std::to_string(menu.y + menu.height - 12), "click", "1"}),
             0);
   EXPECT_EQ(utility.wait(20000), 0) << log();
+}
+
+// The viewable windows of a process anywhere in the tree (a window manager puts its
+// clients into frames, and a dock window into its dock), where they show on the root.
+struct Shown {
+  Window id = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool override_redirect = false;
+};
+void windows_of(Display* d, Window parent, long pid, std::vector<Shown>& out) {
+  Window root = 0, up = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, parent, &root, &up, &kids, &n)) return;
+  const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", False);
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long owner = -1;
+    if (XGetWindowProperty(d, kids[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+      owner = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    if (owner != pid) {
+      windows_of(d, kids[i], pid, out);
+      continue;
+    }
+    Shown w;
+    w.id = kids[i];
+    w.w = a.width;
+    w.h = a.height;
+    w.override_redirect = a.override_redirect != 0;
+    Window child = 0;
+    XTranslateCoordinates(d, kids[i], root, 0, 0, &w.x, &w.y, &child);
+    out.push_back(w);
+  }
+  if (kids) XFree(kids);
+}
+
+// Under a window manager (openbox, on a display of the test's own) with no system
+// tray: a right click on the stand-in icon opens the menu at the pointer, wholly on the
+// screen with the pointer at one of its corners, as a popup the window manager leaves
+// unframed; Escape ends it with no choice and it leaves the display.
+TEST_F(TrayOnDisplay, UnderAWindowManagerTheMenuOpensAtTheIcon) {
+  plat::testing::XServer own(kWidth, kHeight);
+  if (!own.ok()) GTEST_SKIP() << "no display of its own for this test: " << own.why();
+  ::setenv("DISPLAY", own.display().c_str(), 1);
+  ::setenv("XAUTHORITY", own.xauthority().c_str(), 1);
+  plat::testing::Openbox wm(own);
+  if (!wm.ok()) GTEST_SKIP() << "no window manager for this test: " << wm.why();
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  Child utility("kwentray.exe", {});
+  auto shown = [&] {
+    std::vector<Shown> out;
+    windows_of(d, DefaultRootWindow(d), utility.pid(), out);
+    return out;
+  };
+  Shown icon{};
+  ASSERT_TRUE(eventually(
+      [&] {
+        auto now = shown();
+        if (now.size() != 1) return false;
+        icon = now[0];
+        return true;
+      },
+      20000))
+      << log();
+  ASSERT_EQ(icon.w, 24);
+  const int px = icon.x + 12, py = icon.y + 12;
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "3"}), 0);
+  Shown menu{};
+  ASSERT_TRUE(eventually(
+      [&] {
+        for (const auto& w : shown())
+          if (w.id != icon.id) menu = w;
+        return menu.id != 0;
+      },
+      20000))
+      << log();
+  EXPECT_TRUE(menu.override_redirect) << "the window manager may frame the menu";
+  EXPECT_GE(menu.x, 0);
+  EXPECT_GE(menu.y, 0);
+  EXPECT_LE(menu.x + menu.w, kWidth);
+  EXPECT_LE(menu.y + menu.h, kHeight);
+  double nearest = 1e9;
+  for (int cx : {menu.x, menu.x + menu.w})
+    for (int cy : {menu.y, menu.y + menu.h}) nearest = std::min(nearest, std::hypot(cx - px, cy - py));
+  EXPECT_LE(nearest, 32) << "menu at " << menu.x << "," << menu.y << " " << menu.w << "x" << menu.h;
+  // Escape once the menu holds the keyboard: a key sent before would go elsewhere.
+  EXPECT_TRUE(eventually([&] {
+    const bool free =
+        XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (free) XUngrabKeyboard(d, CurrentTime);
+    XSync(d, False);
+    return !free;
+  }));
+  ASSERT_EQ(xdotool({"key", "Escape"}), 0);
+  EXPECT_TRUE(eventually([&] { return log().find("-> none") != std::string::npos; })) << log();
+  EXPECT_TRUE(eventually([&] {
+    auto now = shown();
+    return now.size() == 1 && now[0].id == icon.id;
+  })) << "the menu stayed on the display";
+  EXPECT_TRUE(utility.running());
+  utility.kill();
+  XCloseDisplay(d);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <strings.h>
 
 #include "backend/damage.h"
 #include "backend/headless/headless.h"
@@ -16,6 +17,7 @@
 #include "kernel/state.h"
 #include "user/host.h"
 #include "user/wm.h"
+#include "win_dialog.h"
 #include "win_main.h"
 
 namespace plat::user {
@@ -254,6 +256,39 @@ int open_for_program(int argc, char** argv) {
   return 0;
 }
 
+namespace {
+
+// Which of the platform's own popups a top-level window is, by its class; false for
+// every other window.
+bool popup_kind(const user::Window* w, ShownPopup::Kind* kind) {
+  if (!w->cls || !(w->style & WS_POPUP)) return false;
+  const std::string& c = w->cls->name;
+  auto is = [&](const char* name) { return strcasecmp(c.c_str(), name) == 0; };
+  if (is("PlatPopupMenu")) *kind = ShownPopup::Menu;
+  else if (is("ComboLBox")) *kind = ShownPopup::List;
+  else if (is(TOOLTIPS_CLASS)) *kind = ShownPopup::Tip;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+void Shown::merge_popups() {
+  for (const ShownPopup& p : popups) {
+    if (!any) {
+      x = p.x, y = p.y, w = p.w, h = p.h;
+      any = true;
+      continue;
+    }
+    const int r = std::max(x + w, p.x + p.w), b = std::max(y + h, p.y + p.h);
+    x = std::min(x, p.x);
+    y = std::min(y, p.y);
+    w = r - x;
+    h = b - y;
+  }
+  popups.clear();
+}
+
 Shown shown_windows() {
   using namespace plat::user;
   Shown s;
@@ -269,6 +304,16 @@ Shown shown_windows() {
       RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, si.width),
              std::min<LONG>(r.bottom, si.height)};
       if (c.right <= c.left || c.bottom <= c.top) continue;
+      // The popups show apart and never give the desktop window its caption.
+      if (ShownPopup p; popup_kind(w, &p.kind)) {
+        p.id = reinterpret_cast<std::uintptr_t>(w->h);
+        p.x = c.left;
+        p.y = c.top;
+        p.w = c.right - c.left;
+        p.h = c.bottom - c.top;
+        s.popups.push_back(p);
+        continue;
+      }
       if (r.left <= 0 && r.top <= 0 && r.right >= si.width && r.bottom >= si.height) s.covers_screen = true;
       if (!s.any) {
         u = c;

@@ -12,7 +12,9 @@
 namespace plat::backend {
 
 struct InputEvent {
-  enum Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Text, FocusLost, FocusGained, Quit };
+  // PointerAt: the pointer moved over none of the program's windows; the cursor position
+  // follows it (GetCursorPos), and only a window holding the capture hears of it.
+  enum Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Text, FocusLost, FocusGained, Quit, PointerAt };
   Kind kind = MouseMove;
   int x = 0, y = 0;       // screen position for mouse events
   int button = 0;         // 0 left, 1 right, 2 middle
@@ -49,8 +51,9 @@ class Backend {
 
 // The SDL2 back end. On its own window: full screen while a visible top-level window
 // covers the screen (a window of the screen's size with SAVERS_WINDOWED=1), otherwise an
-// ordinary desktop window showing the program's visible top-level windows. Null when
-// no display opens.
+// ordinary desktop window showing the program's visible top-level windows; on X11 the
+// platform's popups show apart, in popup windows of their own. Null when no display
+// opens.
 std::unique_ptr<Backend> make_sdl();
 
 // The preview back end: the screen drawn into a foreign X11 window (what another
@@ -83,12 +86,28 @@ int open_for_program(int argc, char** argv);
 
 // ---- What the back ends ask of the window manager ----------------------------------
 
-// The program's visible top-level windows.
+// One of the platform's own popups (a tracked menu, a combo box's list, a tip) shown
+// on the screen: a back end that can shows it as a popup window of its own at its
+// place, apart from the program's other windows.
+struct ShownPopup {
+  enum Kind { Menu, List, Tip };
+  std::uintptr_t id = 0;           // the window's handle
+  Kind kind = Menu;
+  int x = 0, y = 0, w = 0, h = 0;  // clipped to the screen
+  friend bool operator==(const ShownPopup&, const ShownPopup&) = default;
+};
+
+// The program's visible top-level windows: its popups apart, front first, and the
+// others.
 struct Shown {
-  bool any = false;            // at least one visible top-level window
+  bool any = false;            // at least one visible top-level window that is no popup
   bool covers_screen = false;  // one of them covers the whole screen
   int x = 0, y = 0, w = 0, h = 0;  // their union, clipped to the screen
   std::string caption;         // the caption of the main one (unowned, front first)
+  std::vector<ShownPopup> popups;
+  // Counts the popups in with the other windows (for a back end that shows them all in
+  // one window).
+  void merge_popups();
 };
 Shown shown_windows();
 

@@ -606,6 +606,16 @@ void inject(const backend::InputEvent& e) {
   using K = backend::InputEvent;
   switch (e.kind) {
     case K::MouseMove: move_cursor_to({e.x, e.y}, false); break;
+    case K::PointerAt:
+      // Over another program's window only the capture hears of the move.
+      if (GetCapture()) {
+        move_cursor_to({e.x, e.y}, false);
+      } else {
+        auto si = gdi::screen_info();
+        s.cursor = {std::clamp<LONG>(e.x, 0, std::max(si.width - 1, 0)),
+                    std::clamp<LONG>(e.y, 0, std::max(si.height - 1, 0))};
+      }
+      break;
     case K::ButtonDown:
     case K::ButtonUp: {
       move_cursor_to({e.x, e.y}, false);

@@ -5,19 +5,26 @@
 // top-level windows covers the screen (a saver's run); otherwise it is an ordinary
 // desktop window showing just the part of the screen that holds the program's
 // visible top-level windows (a settings dialog and what it opens), titled with the main
-// window's caption. It shows nothing until the program shows a window.
+// window's caption. It shows nothing until the program shows a window, and nothing
+// once it shows none. On X11 the platform's own popups (menus, combo box lists, tips)
+// show apart from that window, each at its place as a popup window of its own.
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "backend/backend.h"
 #include "backend/damage.h"
 #include "backend/sdl/sdl_keys.h"
 #include "backend/sdl/x11_hold.h"
+#include "backend/sdl/x11_popups.h"
 #include "gdi/gdi_internal.h"
 #include "user/host.h"
 
@@ -30,9 +37,23 @@ bool env_is(const char* name, const char* value) {
   return v && std::strcmp(v, value) == 0;
 }
 
+// A full-screen saver's grab is let go while its message loop has not run for this
+// long (its thread hangs or works without looking at its queue), and taken again when
+// the loop runs.
+constexpr Uint32 kAnswerMs = 5000;
+
 class SdlBackend final : public Backend {
  public:
   ~SdlBackend() override {
+    if (watchdog_.joinable()) {
+      {
+        std::lock_guard g(hold_m_);
+        stop_ = true;
+      }
+      hold_cv_.notify_all();
+      watchdog_.join();
+    }
+    popups_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (inited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -70,6 +91,8 @@ class SdlBackend final : public Backend {
     }
     window_ = SDL_CreateWindow("Screen Saver", x, y, w, h, SDL_WINDOW_HIDDEN);
     if (!window_) return false;
+    xwin_ = x11_window_of(window_);
+    alive_ms_.store(SDL_GetTicks());
 
     SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(window_);
@@ -92,22 +115,44 @@ class SdlBackend final : public Backend {
   }
 
   void present() override {
-    hold_input(form_ == Form::FullScreen && user::input_held());
+    alive_ms_.store(SDL_GetTicks());
+    hold_input(wants_hold());
     std::uint64_t gen = gdi::screen_generation();
     if (gen == shown_generation_ && !dirty_ && !settling_) return;
     Uint32 now = SDL_GetTicks();
     if (presented_once_ && now - last_present_ < frame_ms_) return;  // the next call shows it
     if (!ensure_screen_size()) return;
-    arrange(shown_windows());
+    Shown s = shown_windows();
+    // Popups show apart from the desktop window where the display allows; over a
+    // full-screen run they are part of its picture.
+    if (s.covers_screen || !popup_windows(s)) s.merge_popups();
+    arrange(s);
+    // What changed since the last present, and what changed then: a pixel written
+    // without the screen's lock just as the last picture was taken shows now.
+    gdi::take_screen_damage(damage_);
+    gdi::ScreenDamage both = damage_;
+    for (int r = 0; r < 64; ++r) both.bits[r] |= settle_.bits[r];
+    settling_ = settle_after(damage_, settle_);
+    if (popups_) {
+      popups_shown_ = s.popups;
+      place_popups();
+      if (!popups_->empty()) {
+        damage_boxes(both, tex_w_, tex_h_, popup_boxes_);
+        if (!popups_->draw(popup_boxes_, tex_w_, tex_h_)) dirty_ = true;
+      }
+    }
     if (form_ == Form::Hidden) {
-      // Nothing shows yet: the picture counts as shown, so no wait wakes for it; the
-      // first window shown marks the whole screen to show.
+      // Nothing shows in the window: the picture counts as shown, so no wait wakes for
+      // it; the first window shown marks the whole screen to show.
       shown_generation_ = gen;
       dirty_ = false;
       return;
     }
     SDL_Surface* ws = SDL_GetWindowSurface(window_);
-    if (!ws) return;
+    if (!ws) {
+      dirty_ = true;
+      return;
+    }
     if (ws != surface_ || ws->w != surface_w_ || ws->h != surface_h_) {
       // A new surface (the window changed size): its pixels are unknown.
       surface_ = ws;
@@ -115,17 +160,9 @@ class SdlBackend final : public Backend {
       surface_h_ = ws->h;
       dirty_ = true;
     }
-    // What changed since the last present, and what changed then: a pixel written
-    // without the screen's lock just as the last picture was taken shows now.
-    gdi::take_screen_damage(damage_);
     bool full = dirty_;
     boxes_.clear();
-    if (!full) {
-      gdi::ScreenDamage both = damage_;
-      for (int r = 0; r < 64; ++r) both.bits[r] |= settle_.bits[r];
-      damage_boxes(both, tex_w_, tex_h_, boxes_);
-    }
-    settling_ = settle_after(damage_, settle_);
+    if (!full) damage_boxes(both, tex_w_, tex_h_, boxes_);
     View v = view();
     // One screen pixel to one window pixel in the window's own format: the screen's
     // pixels go straight into the window's surface, with no copy kept. Otherwise they
@@ -182,8 +219,15 @@ class SdlBackend final : public Backend {
   }
 
   void poll(std::vector<InputEvent>& out) override {
+    alive_ms_.store(SDL_GetTicks());
     SDL_Event e;
     while (SDL_PollEvent(&e)) translate(e, out);
+    if (popups_) {
+      // A desktop window the window manager moved takes its popups along.
+      if (!popups_->empty() && form_ == Form::Desktop) place_popups();
+      popups_->poll(out);
+    }
+    pointer_elsewhere(out);
   }
 
   void wait_input(int timeout_ms) override {
@@ -193,10 +237,19 @@ class SdlBackend final : public Backend {
       if (due > frame_ms_) due = 0;
       timeout_ms = std::min<int>(timeout_ms < 0 ? static_cast<int>(due) : timeout_ms, static_cast<int>(due));
     }
+    // The popups' input comes on a connection of their own, which SDL does not watch:
+    // it is looked at between short waits while they show.
+    if (popups_ && !popups_->empty()) {
+      if (popups_->pending()) return;
+      if (timeout_ms < 0 || timeout_ms > 10) timeout_ms = 10;
+    }
+    waiting_.store(true);
     if (timeout_ms < 0)
       SDL_WaitEvent(nullptr);
     else if (timeout_ms > 0)
       SDL_WaitEventTimeout(nullptr, timeout_ms);
+    alive_ms_.store(SDL_GetTicks());
+    waiting_.store(false);
     if (pending_frame()) present();
   }
 
@@ -276,27 +329,140 @@ class SdlBackend final : public Backend {
     }
   }
 
+  // A saver running full screen holds the keyboard and pointer; a windowed run is no
+  // full-screen saver and holds nothing.
+  bool wants_hold() const { return form_ == Form::FullScreen && !windowed_ && user::input_held(); }
+
   // While a saver runs full screen the keyboard and pointer are its own and its window
-  // stays on top; a grab another client holds is asked for again now and then.
+  // stays on top; a grab another client holds is asked for again now and then, and so
+  // is one the watchdog let go.
   void hold_input(bool want) {
     const Uint32 now = SDL_GetTicks();
+    std::lock_guard g(hold_m_);
     if (want == held_ && (!want || grabbed_ || now - last_grab_try_ < 250)) return;
     if (want) {
-      if (!held_) SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
-      grabbed_ = x11_hold_input(window_, true);
+      if (!held_) {
+        SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+        if (!watchdog_.joinable()) watchdog_ = std::thread([this] { watch(); });
+      }
+      grabbed_ = x11_hold_input(xwin_, true);
       last_grab_try_ = now;
     } else {
-      x11_hold_input(window_, false);
+      x11_hold_input(xwin_, false);
       SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
       grabbed_ = false;
     }
     held_ = want;
   }
 
+  // The server lets go of a window's grabs when it is unmapped; mapped again (SDL may
+  // do so as it makes the window full screen) and exposed, it asks for them at the
+  // next present.
+  void regrab() {
+    std::lock_guard g(hold_m_);
+    if (!held_ || !grabbed_) return;
+    grabbed_ = false;
+    last_grab_try_ = SDL_GetTicks() - 250;
+  }
+
+  // Lets go of a saver's grab while its message loop does not run (its thread hangs, or
+  // works long without looking at its queue), so the user can reach other windows;
+  // the loop takes it again when it runs (hold_input). A loop waiting for input runs.
+  void watch() {
+    std::unique_lock lk(hold_m_);
+    while (!stop_) {
+      hold_cv_.wait_for(lk, std::chrono::milliseconds(100));
+      if (stop_ || !held_ || !grabbed_ || waiting_.load()) continue;
+      const Uint32 now = SDL_GetTicks();
+      if (now - alive_ms_.load() < kAnswerMs) continue;
+      x11_hold_input(xwin_, false);
+      grabbed_ = false;
+      last_grab_try_ = now - 250;
+    }
+  }
+
+  // Whether the popups can show as windows of their own (on X11), opening their
+  // connection with the first one.
+  bool popup_windows(const Shown& s) {
+    if (!popups_ && !popups_tried_ && !s.popups.empty() && xwin_.display) {
+      popups_tried_ = true;
+      popups_ = X11Popups::open();
+    }
+    return popups_ != nullptr;
+  }
+
+  // Where the screen's (0, 0) lies on the display for windows showing it one pixel to
+  // one: in a desktop window, the window's corner less the corner of the part it
+  // shows; else the screen centred on the display (the same place when the sizes
+  // agree, as they do unless SAVERS_SCREEN chose another).
+  void screen_origin(int* ox, int* oy) const {
+    if (form_ == Form::Desktop) {
+      int wx = 0, wy = 0;
+      if (!popups_ || !popups_->window_origin(xwin_.id, &wx, &wy)) SDL_GetWindowPosition(window_, &wx, &wy);
+      *ox = wx - area_.x;
+      *oy = wy - area_.y;
+      return;
+    }
+    *ox = desk_.w > 0 ? (desk_.w - tex_w_) / 2 : 0;
+    *oy = desk_.h > 0 ? (desk_.h - tex_h_) / 2 : 0;
+  }
+
+  // Shows the popups of the last present where the screen lies now (none over a
+  // full-screen run, whose picture holds them).
+  void place_popups() {
+    if (!popups_) return;
+    int ox = 0, oy = 0;
+    screen_origin(&ox, &oy);
+    if (form_ == Form::FullScreen) popups_shown_.clear();
+    if (popups_shown_ == popups_placed_ && ox == popups_ox_ && oy == popups_oy_) return;
+    popups_->place(popups_shown_, ox, oy);
+    popups_placed_ = popups_shown_;
+    popups_ox_ = ox;
+    popups_oy_ = oy;
+  }
+
+  // While the pointer is over none of the program's windows, the cursor position
+  // follows it (a click on another program's window, such as the system tray, and
+  // then GetCursorPos).
+  void pointer_elsewhere(std::vector<InputEvent>& out) {
+    if (form_ == Form::FullScreen || SDL_GetMouseFocus() || (popups_ && popups_->has_pointer())) {
+      elsewhere_known_ = false;
+      return;
+    }
+    int gx = 0, gy = 0, sx = 0, sy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    if (form_ == Form::Desktop) {
+      int wx = 0, wy = 0;
+      SDL_GetWindowPosition(window_, &wx, &wy);
+      sx = area_.x + gx - wx;
+      sy = area_.y + gy - wy;
+    } else {
+      int ox = 0, oy = 0;
+      screen_origin(&ox, &oy);
+      sx = gx - ox;
+      sy = gy - oy;
+    }
+    if (elsewhere_known_ && sx == elsewhere_x_ && sy == elsewhere_y_) return;
+    elsewhere_known_ = true;
+    elsewhere_x_ = sx;
+    elsewhere_y_ = sy;
+    InputEvent ev;
+    ev.kind = InputEvent::PointerAt;
+    ev.x = clamp_x(sx);
+    ev.y = clamp_y(sy);
+    out.push_back(ev);
+  }
+
   // Puts the window in the form the program's windows ask for. With no visible
-  // window the form stays as it was (nothing shows yet, or the run is ending).
+  // window (popups aside) it hides: nothing of the program's shows.
   void arrange(const Shown& s) {
-    if (!s.any) return;
+    if (!s.any) {
+      if (form_ != Form::Hidden) {
+        SDL_HideWindow(window_);
+        form_ = Form::Hidden;
+      }
+      return;
+    }
     if (s.covers_screen) {
       if (form_ == Form::FullScreen) return;
       if (windowed_) {
@@ -399,6 +565,7 @@ class SdlBackend final : public Backend {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             dirty_ = true;  // the window lost its contents: show the screen again
             xmap_.clear();
+            regrab();
             break;
           default: break;
         }
@@ -444,8 +611,25 @@ class SdlBackend final : public Backend {
 
   bool inited_ = false;
   bool windowed_ = false;
+  X11Window xwin_;
+  // Holding input for a running saver, shared with the watchdog.
+  std::mutex hold_m_;
+  std::condition_variable hold_cv_;
+  std::thread watchdog_;
+  bool stop_ = false;
   bool held_ = false, grabbed_ = false;  // input held for a running saver; both grabs taken
   Uint32 last_grab_try_ = 0;
+  std::atomic<Uint32> alive_ms_{0};      // when the program's loop last looked at the back end
+  std::atomic<bool> waiting_{false};     // the loop waits for input
+  // The popups apart from the window (X11).
+  std::unique_ptr<X11Popups> popups_;
+  bool popups_tried_ = false;
+  std::vector<ShownPopup> popups_shown_, popups_placed_;
+  int popups_ox_ = 0, popups_oy_ = 0;
+  std::vector<Box> popup_boxes_;
+  // The pointer over none of the program's windows, as last told.
+  bool elsewhere_known_ = false;
+  int elsewhere_x_ = 0, elsewhere_y_ = 0;
   SDL_DisplayMode desk_{};
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // the window's surface last drawn into

@@ -4,12 +4,17 @@
 
 namespace plat::backend {
 
-bool x11_hold_input(SDL_Window* window, bool hold) {
+X11Window x11_window_of(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* d = info.info.x11.display;
-  const Window w = info.info.x11.window;
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return X11Window{info.info.x11.display, static_cast<unsigned long>(info.info.x11.window)};
+}
+
+bool x11_hold_input(const X11Window& window, bool hold) {
+  auto* d = static_cast<Display*>(window.display);
+  if (!d) return false;
+  const Window w = static_cast<Window>(window.id);
   if (!hold) {
     XUngrabKeyboard(d, CurrentTime);
     XUngrabPointer(d, CurrentTime);

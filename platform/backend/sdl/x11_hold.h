@@ -4,10 +4,18 @@
 
 namespace plat::backend {
 
-// With `hold`, grabs the keyboard and the pointer for the SDL window and raises it,
-// so the window manager's task-switching keys and other clients never reach what is
-// behind it; true when both grabs were taken (a grab held by another client fails
-// until it is let go). Without, lets both go. False where the window is not on X11.
-bool x11_hold_input(SDL_Window* window, bool hold);
+// An SDL window's X11 connection and window id (null display where it is not on X11).
+struct X11Window {
+  void* display = nullptr;
+  unsigned long id = 0;
+};
+X11Window x11_window_of(SDL_Window* window);
+
+// With `hold`, grabs the keyboard and the pointer for the window and raises it, so the
+// window manager's task-switching keys and other clients never reach what is behind
+// it; true when both grabs were taken (a grab held by another client fails until it is
+// let go). Without, lets both go. False where the window is not on X11. Callable from
+// any thread (SDL makes its connection thread-safe).
+bool x11_hold_input(const X11Window& window, bool hold);
 
 }  // namespace plat::backend

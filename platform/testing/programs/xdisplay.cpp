@@ -401,6 +401,97 @@ int DisplayTest::xdotool(const std::vector<std::string>& args) {
   return wait_child(pid, 10000);
 }
 
+// ---- Openbox -------------------------------------------------------------------------
+
+Openbox::Openbox(const XServer& server) {
+  if (!server.ok()) {
+    why_ = "no X server";
+    return;
+  }
+  if (!on_path("openbox")) {
+    why_ = "openbox is not installed (scripts/setup installs it)";
+    return;
+  }
+  char tmpl[] = "/tmp/savers-openbox-XXXXXX";
+  if (!::mkdtemp(tmpl)) {
+    why_ = "no temporary folder for openbox";
+    return;
+  }
+  dir_ = tmpl;
+  // Its own display, and folders of its own: the user's settings and cache stay out.
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string v = *e;
+    for (const char* name : {"DISPLAY=", "XAUTHORITY=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "XDG_DATA_HOME="})
+      if (v.rfind(name, 0) == 0) v.clear();
+    if (!v.empty()) env.push_back(v);
+  }
+  env.push_back("DISPLAY=" + server.display());
+  env.push_back("XAUTHORITY=" + server.xauthority());
+  env.push_back("XDG_CONFIG_HOME=" + dir_);
+  env.push_back("XDG_CACHE_HOME=" + dir_);
+  env.push_back("XDG_DATA_HOME=" + dir_);
+  std::vector<char*> envp;
+  for (auto& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{"openbox", "--sm-disable"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, (dir_ + "/log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  ::signal(SIGCHLD, SIG_DFL);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, "openbox", &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) {
+    why_ = "openbox could not be started";
+    return;
+  }
+  // Ready when it owns the window manager selection and names itself on the root.
+  const char* old_auth = std::getenv("XAUTHORITY");
+  std::string saved = old_auth ? old_auth : "";
+  ::setenv("XAUTHORITY", server.xauthority().c_str(), 1);
+  Display* d = XOpenDisplay(server.display().c_str());
+  if (old_auth) ::setenv("XAUTHORITY", saved.c_str(), 1); else ::unsetenv("XAUTHORITY");
+  bool ready = d && eventually(
+                        [&] {
+                          if (XGetSelectionOwner(d, XInternAtom(d, "WM_S0", False)) == None) return false;
+                          Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), type = None;
+                          int format = 0;
+                          unsigned long n = 0, after = 0;
+                          unsigned char* data = nullptr;
+                          bool named = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW,
+                                                          &type, &format, &n, &after, &data) == Success &&
+                                       data && n == 1;
+                          if (data) XFree(data);
+                          return named;
+                        },
+                        15000);
+  if (d) XCloseDisplay(d);
+  pid_ = pid;
+  if (!ready) {
+    why_ = "openbox did not take the screen (see its log in " + dir_ + ")";
+    ::kill(pid_, SIGTERM);
+    if (wait_child(pid_, 3000) == -1) {}
+    pid_ = -1;
+  }
+}
+
+Openbox::~Openbox() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    if (wait_child(pid_, 3000) == -1) {}
+  }
+  if (!dir_.empty()) {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+}
+
 // ---- HostWindow -----------------------------------------------------------------------
 
 HostWindow::HostWindow(int width, int height) {

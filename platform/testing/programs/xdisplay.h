@@ -124,6 +124,24 @@ class SystemTray {
   std::string why_;
 };
 
+// Debian's openbox window manager (scripts/setup installs it) on an X server of the
+// test's own, with its default settings: it frames, places and stacks the windows
+// programs show there. Ready once it manages the screen; ended with the object. Not
+// ok, with why(), when openbox is not installed or did not take the screen.
+class Openbox {
+ public:
+  explicit Openbox(const XServer& server);
+  ~Openbox();
+  Openbox(const Openbox&) = delete;
+  Openbox& operator=(const Openbox&) = delete;
+  bool ok() const { return pid_ > 0; }
+  const std::string& why() const { return why_; }
+
+ private:
+  int pid_ = -1;
+  std::string dir_, why_;
+};
+
 // Polls `done` every 20 ms for at most `timeout_ms`; true when it became true.
 template <class F>
 bool eventually(F done, int timeout_ms = 5000);

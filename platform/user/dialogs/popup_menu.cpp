@@ -1,6 +1,7 @@
 // A popup menu shown on a display: a window listing the menu's items that follows the
 // mouse and the keyboard until an enabled item is chosen or the menu is dismissed
-// (Escape, Alt, a click outside it, the end of the program's message loop).
+// (Escape, Alt, a click outside it, the program losing the focus, the end of the
+// program's message loop).
 #include "user/dialogs/popup_menu.h"
 
 #include <algorithm>
@@ -131,17 +132,19 @@ LRESULT CALLBACK popup_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   return DefWindowProc(h, m, w, l);
 }
 
+// Registered when missing: a reset of the layer (a new run in the same process) forgets
+// the classes.
 const char* popup_class() {
-  static const char* name = [] {
-    WNDCLASS wc{};
+  WNDCLASS wc{};
+  if (!GetClassInfo(nullptr, "PlatPopupMenu", &wc)) {
+    wc = WNDCLASS{};
     wc.style = CS_SAVEBITS;
     wc.lpfnWndProc = popup_proc;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = "PlatPopupMenu";
     RegisterClass(&wc);
-    return "PlatPopupMenu";
-  }();
-  return name;
+  }
+  return "PlatPopupMenu";
 }
 
 std::vector<Line> lines_of(HMENU menu) {
@@ -211,17 +214,29 @@ int mnemonic(const Popup& p, int key) {
 
 }  // namespace
 
+RECT menu_place(int width, int height, UINT flags, int x, int y, int screen_w, int screen_h) {
+  // Aligned to the point as asked; a side that does not fit goes to the point's other
+  // side, so the point stays at a corner; then kept on the screen.
+  int left = (flags & TPM_RIGHTALIGN) ? x - width : (flags & TPM_CENTERALIGN) ? x - width / 2 : x;
+  int top = (flags & TPM_BOTTOMALIGN) ? y - height : (flags & TPM_VCENTERALIGN) ? y - height / 2 : y;
+  if (!(flags & (TPM_RIGHTALIGN | TPM_CENTERALIGN)) && left + width > screen_w) left = x - width;
+  if ((flags & TPM_RIGHTALIGN) && left < 0) left = x;
+  if (!(flags & (TPM_BOTTOMALIGN | TPM_VCENTERALIGN)) && top + height > screen_h) top = y - height;
+  if ((flags & TPM_BOTTOMALIGN) && top < 0) top = y;
+  left = std::clamp(left, 0, std::max(0, screen_w - width));
+  top = std::clamp(top, 0, std::max(0, screen_h - height));
+  return RECT{left, top, left + width, top + height};
+}
+
 UINT track_menu_on_display(HMENU menu, UINT flags, int x, int y, HWND owner) {
   Popup p;
   p.lines = lines_of(menu);
   if (p.lines.empty()) return 0;
   lay_out(p);
-  if (flags & TPM_RIGHTALIGN) x -= p.width;
-  else if (flags & TPM_CENTERALIGN) x -= p.width / 2;
-  if (flags & TPM_BOTTOMALIGN) y -= p.height;
-  else if (flags & TPM_VCENTERALIGN) y -= p.height / 2;
-  x = std::clamp(x, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - p.width));
-  y = std::clamp(y, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - p.height));
+  const RECT place = menu_place(p.width, p.height, flags, x, y, GetSystemMetrics(SM_CXSCREEN),
+                                GetSystemMetrics(SM_CYSCREEN));
+  x = place.left;
+  y = place.top;
   HWND h = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, popup_class(), "", WS_POPUP, x, y, p.width,
                           p.height, owner, nullptr, nullptr, nullptr);
   if (!h) return 0;
@@ -236,9 +251,12 @@ UINT track_menu_on_display(HMENU menu, UINT flags, int x, int y, HWND owner) {
   };
   UINT chosen = 0;
   bool done = false;
+  // The program losing the focus ends the menu, as a click elsewhere does.
+  const HWND active = GetActiveWindow();
   MSG m;
   while (!done) {
     if (GetCapture() != h) break;  // another window took the mouse
+    if (active && !GetActiveWindow()) break;
     const BOOL got = GetMessage(&m, nullptr, 0, 0);
     if (got <= 0) {
       PostQuitMessage(static_cast<int>(m.wParam));  // the program's own loop sees it too

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "backend/backend.h"
 #include "testing/core/fixture.h"
+#include "user/host.h"
 #include "user/dialogs/popup_menu.h"
 #include "winapi.h"
 
@@ -73,6 +75,94 @@ TEST_F(PopupMenuTest, ItemsDrawWholeInTheFontTheyAreMeasuredWith) {
     DestroyMenu(m);
   }
   DestroyWindow(owner);
+}
+
+// The point the program gives stays at one of the menu's corners: a side that does not
+// fit goes to the point's other side; what fits nowhere is kept on the screen.
+TEST_F(PopupMenuTest, TheMenuOpensBesideItsPointAndStaysOnTheScreen) {
+  struct Case {
+    UINT flags;
+    int x, y, width;
+    RECT want;
+  } cases[] = {
+      {0, 10, 10, 100, {10, 10, 110, 70}},
+      {0, 600, 440, 100, {500, 380, 600, 440}},    // the bottom right corner: up and left
+      {0, 600, 10, 100, {500, 10, 600, 70}},
+      {0, 30, 470, 100, {30, 410, 130, 470}},
+      {TPM_RIGHTALIGN, 50, 10, 100, {50, 10, 150, 70}},  // no room on the left: to the right
+      {TPM_RIGHTALIGN, 300, 10, 100, {200, 10, 300, 70}},
+      {TPM_BOTTOMALIGN, 10, 30, 100, {10, 30, 110, 90}},
+      {TPM_CENTERALIGN, 20, 100, 100, {0, 100, 100, 160}},
+      {0, 600, 440, 700, {0, 380, 700, 440}},      // wider than the screen: at its left edge
+  };
+  for (const Case& c : cases) {
+    const RECT r = plat::user::menu_place(c.width, 60, c.flags, c.x, c.y, 640, 480);
+    EXPECT_EQ(r.left, c.want.left) << c.flags << " at " << c.x << "," << c.y;
+    EXPECT_EQ(r.top, c.want.top) << c.flags << " at " << c.x << "," << c.y;
+    EXPECT_EQ(r.right, c.want.right) << c.flags << " at " << c.x << "," << c.y;
+    EXPECT_EQ(r.bottom, c.want.bottom) << c.flags << " at " << c.x << "," << c.y;
+  }
+}
+
+plat::backend::InputEvent g_end;  // what ends the menu in the case at hand
+bool g_rescued = false;           // it did not, and a posted Escape did
+
+void CALLBACK rescue_menu(HWND owner, UINT, UINT_PTR id, DWORD) {
+  KillTimer(owner, id);
+  g_rescued = true;
+  PostMessage(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+void CALLBACK end_menu(HWND owner, UINT, UINT_PTR id, DWORD) {
+  KillTimer(owner, id);
+  g_seen.found = FindWindow("PlatPopupMenu", nullptr) != nullptr;
+  plat::user::inject(g_end);
+  if (g_end.kind == plat::backend::InputEvent::ButtonDown) {
+    plat::backend::InputEvent up = g_end;
+    up.kind = plat::backend::InputEvent::ButtonUp;
+    plat::user::inject(up);
+  }
+}
+
+// Escape, a click outside the menu and the program losing the focus each end the menu
+// with no choice and take it off the screen, in every run of the layer in a process.
+TEST_F(PopupMenuTest, EscapeAClickElsewhereOrLosingTheFocusEndsTheMenu) {
+  using K = plat::backend::InputEvent;
+  struct Case {
+    const char* what;
+    K::Kind kind;
+    int vk, x, y;
+  } cases[] = {
+      {"Escape", K::KeyDown, VK_ESCAPE, 0, 0},
+      {"a click elsewhere", K::ButtonDown, 0, 20, 20},
+      {"the focus lost", K::FocusLost, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::reset_all();  // a new run: the layer forgets its classes
+    HWND owner = CreateWindowEx(0, "#32770", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    SetForegroundWindow(owner);
+    HMENU m = CreatePopupMenu();
+    AppendMenu(m, MF_STRING, 7, "Properties");
+    g_seen = {};
+    g_end = K{};
+    g_end.kind = c.kind;
+    g_end.vk = c.vk;
+    g_end.x = c.x;
+    g_end.y = c.y;
+    g_rescued = false;
+    SetTimer(owner, 1, 10, end_menu);
+    SetTimer(owner, 2, 5000, rescue_menu);
+    EXPECT_EQ(plat::user::track_menu_on_display(m, 0, 100, 100, owner), 0u);
+    KillTimer(owner, 2);
+    EXPECT_TRUE(g_seen.found) << "the menu did not show";
+    EXPECT_FALSE(g_rescued) << "the menu went on tracking";
+    EXPECT_EQ(FindWindow("PlatPopupMenu", nullptr), nullptr);
+    DestroyMenu(m);
+    DestroyWindow(owner);
+  }
 }
 
 }  // namespace
