@@ -209,9 +209,15 @@ struct RecentColours {
 };
 // The window of the calling thread's table for the current system palette.
 const RecentColours::Entry* thread_recent_colours();
+// The calling thread's table (none before its first 8-bit pixel view, or once it ended).
+[[gnu::visibility("hidden"), gnu::tls_model("initial-exec")]] extern constinit thread_local RecentColours* t_recent;
 // Keeps the answer for plain RGB colour `rgb` (0x00BBGGRR) in the system palette of
 // `serial` in the calling thread's table, when its window is that palette's.
-void remember_recent_colour(std::uint64_t serial, std::uint32_t rgb, std::uint32_t answer);
+inline void remember_recent_colour(std::uint64_t serial, std::uint32_t rgb, std::uint32_t answer) {
+  RecentColours* t = t_recent;
+  if (!t || t->serial != serial) return;
+  t->e[t->at + RecentColours::slot(rgb)] = {rgb, answer};
+}
 // What the calling thread's table (surface.cpp) answers without a search, in a form the
 // single-pixel path reads inline: for the system palette of `serial` (0: no table), a
 // word per NearestCells cell, an offset into `answers` (bit 31: 512 answers, in the

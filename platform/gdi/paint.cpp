@@ -346,7 +346,7 @@ PIXEL_INLINE bool recent_find(const Dc::PixelView& v, COLORREF c, std::uint32_t&
 
 // The answer for plain RGB colour `c` (0x00BBGGRR) not among the thread's recent
 // colours: from the thread's cells, else searched; then kept among them.
-[[gnu::noinline]] std::uint32_t new_colour_answer(COLORREF c) {
+PIXEL_INLINE std::uint32_t new_colour_answer(COLORREF c) {
   const SysPalette& p = syspal();
   const NearestSystemAnswers& t = t_nearest_system;
   std::uint8_t i;
@@ -533,8 +533,8 @@ PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
     Dc::PixelView& v = *q;
     if (v.kind & Dc::PixelView::kRgb32) return set_pixel_rgb32<kRgb>(v, x, y, c);
     std::uint32_t a;
-    if (!recent_find(v, c, a)) [[unlikely]] return set_new_colour<kRgb>(v, x, y, c);
-    return set_answer<kRgb>(v, x, y, a);
+    if (recent_find(v, c, a)) [[likely]] return set_answer<kRgb>(v, x, y, a);
+    return set_new_colour<kRgb>(v, x, y, c);
   }
   return set_pixel_slow<kRgb>(h, x, y, c);
 }

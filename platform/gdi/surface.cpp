@@ -242,6 +242,7 @@ class InverseTable {
 }  // namespace
 
 constinit thread_local NearestSystemAnswers t_nearest_system;
+constinit thread_local RecentColours* t_recent = nullptr;
 
 namespace {
 // Initial-exec: this library is loaded with the program, and the default model would
@@ -280,7 +281,6 @@ RecentPool& recent_pool() {
   static RecentPool* p = new RecentPool;
   return *p;
 }
-[[gnu::tls_model("initial-exec")]] thread_local RecentColours* t_recent = nullptr;
 [[gnu::tls_model("initial-exec")]] thread_local bool t_recent_gone = false;
 // Gives the thread's table to the pool at the thread's end, once the views that may
 // point at it are stale.
@@ -333,12 +333,6 @@ const RecentColours::Entry* thread_recent_colours() {
     if (++t->at > RecentColours::kWindow) forget_recent_colours(*t);
   }
   return t->e + t->at;
-}
-
-void remember_recent_colour(std::uint64_t serial, std::uint32_t rgb, std::uint32_t answer) {
-  RecentColours* t = t_recent;
-  if (!t || t->serial != serial) return;
-  t->e[t->at + RecentColours::slot(rgb)] = {rgb, answer};
 }
 
 std::uint8_t nearest_system_search(const SysPalette& p, COLORREF rgb) {
