@@ -436,6 +436,54 @@ void Anchor_SetPixel(benchmark::State& st) {
     i = (i + 1) & 4095;
   }
 }
+// 64 colours in turn, a new one each call: SetPixel (which answers the colour set) and
+// SetPixelV. The anchor stores each colour's pixel value, worked out beforehand.
+struct Colours64 {
+  COLORREF c[64];
+  Colours64() {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<std::uint32_t> rgb(0, 0xFFFFFF);
+    for (COLORREF& v : c) v = rgb(rng);
+  }
+};
+void Op_SetPixel64(benchmark::State& st) {
+  Screen s(bpp_of(st));
+  Points pts;
+  Colours64 cs;
+  std::size_t i = 0;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(SetPixel(s.dc, pts.p[i].x, pts.p[i].y, cs.c[i & 63]));
+    i = (i + 1) & 4095;
+  }
+}
+void Op_SetPixelV64(benchmark::State& st) {
+  Screen s(bpp_of(st));
+  Points pts;
+  Colours64 cs;
+  std::size_t i = 0;
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(SetPixelV(s.dc, pts.p[i].x, pts.p[i].y, cs.c[i & 63]));
+    i = (i + 1) & 4095;
+  }
+}
+void Anchor_SetPixel64(benchmark::State& st) {
+  Plain p(bpp_of(st));
+  Points pts;
+  Colours64 cs;
+  std::uint8_t v8[64];
+  std::uint32_t v32[64];
+  for (int k = 0; k < 64; ++k) v8[k] = color_map().index(cs.c[k]), v32[k] = ColorMap::rgb(cs.c[k]);
+  std::size_t i = 0;
+  for (auto _ : st) {
+    if (p.bpp == 8)
+      plain_store8(p.b8.data(), pts.p[i].x, pts.p[i].y, v8[i & 63]);
+    else
+      plain_store32(p.b32.data(), pts.p[i].x, pts.p[i].y, v32[i & 63]);
+    benchmark::ClobberMemory();
+    i = (i + 1) & 4095;
+  }
+}
+void Anchor_SetPixelV64(benchmark::State& st) { Anchor_SetPixel64(st); }
 void Op_GetPixel(benchmark::State& st) {
   Screen s(bpp_of(st));
   Points pts;
@@ -769,6 +817,8 @@ PAIR(Rectangle);
 PAIR(FloodFill);
 PAIR(SetPixelNewColor);
 PAIR(SetPixel);
+PAIR(SetPixel64);
+PAIR(SetPixelV64);
 PAIR(GetPixel);
 PAIR(TextOut);
 PAIR(BltDib1);

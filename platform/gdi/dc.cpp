@@ -108,7 +108,7 @@ void Dc::refresh_pixel_view() {
                                       (s.is_screen ? PixelView::kScreen : 0));
   pv.fast = (s.bpp == 32 && s.kind == PixKind::Rgb32) || (s.bpp == 8 && s.kind == PixKind::Sys8);
   pv.single = eff.rects().size() <= 1;
-  pv.last_rgb = CLR_INVALID;
+  pv.recent = s.kind == PixKind::Sys8 ? thread_recent_colours() : nullptr;
   pv.ox = static_cast<long long>(origin.x) + st.view_org.x - st.win_org.x;
   pv.oy = static_cast<long long>(origin.y) + st.view_org.y - st.win_org.y;
   const RECT b = eff.bounds();
@@ -123,13 +123,12 @@ void Dc::refresh_pixel_view() {
   pv.left = pv.quick ? static_cast<std::uint32_t>(pv.lx) : 0;
   pv.top = pv.quick ? static_cast<std::uint32_t>(pv.ly) : 0;
   pv.height = pv.quick ? static_cast<std::uint32_t>(pv.bh) : 0;
-  // On the surface x + ox fits in int, so these sums are the screen position.
+  // On the surface x + ox fits in int, so these sums are the surface position.
   pv.tile_x = static_cast<std::uint32_t>(pv.ox);
   pv.tile_y = static_cast<std::uint32_t>(pv.oy);
   pv.tile_shift = static_cast<std::uint8_t>(screen_tiles.shift_x.load(std::memory_order_relaxed));
   pv.stride = s.stride;
-  pv.base = reinterpret_cast<std::uintptr_t>(s.bits) + static_cast<std::uintptr_t>(pv.oy * s.stride) +
-            (static_cast<std::uintptr_t>(pv.ox) << (pv.rgb32() ? 2 : 0));
+  pv.bits = reinterpret_cast<std::uintptr_t>(s.bits);
   // The box last: a view made stale while it was made (pixel_views_stale bumps the
   // epoch, then empties the box) stays stale.
   pv.width.store(pv.quick ? static_cast<std::uint32_t>(pv.bw) : 0, std::memory_order_seq_cst);

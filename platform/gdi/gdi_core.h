@@ -186,6 +186,38 @@ inline SysPalette& syspal() { return system_palette; }
 // The nearest system palette index of an RGB colour (squared distance, lowest wins),
 // through a per-thread inverse table rebuilt when the system palette changes.
 std::uint8_t nearest_system_search(const SysPalette& p, COLORREF rgb);
+// The plain RGB colours a thread's single pixels met lately on 8-bit targets, each with
+// its answer: the nearest system entry's index in the low byte and the entry's RGB
+// (0x00BBGGRR) above, so SetPixel's answer costs no further look-up. The colours of
+// one system palette lie in a window of the table, at a hash of the colour, which is
+// the key (one colour a place: a colour displaces the one before it there). Each change
+// of the palette moves the window on by one entry, so a colour is never looked for
+// where an earlier palette left it; when the window reaches the end, the table starts
+// over. The thread's pixel views point at the window of the palette they were made
+// for. A table outlives its thread: a later thread takes it over.
+struct RecentColours {
+  static constexpr int kBits = 14;
+  static constexpr std::size_t kWindow = std::size_t{1} << kBits;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // no colour (a colour's top byte is 0)
+  static std::uint32_t slot(std::uint32_t rgb) { return (rgb * 0x9E3779B1u) >> (32 - kBits); }
+  struct Entry {
+    std::uint32_t key, answer;
+  };
+  Entry e[2 * kWindow];
+  std::uint64_t serial = 0;  // the system palette of the window
+  std::size_t at = 0;        // where the window starts
+};
+// The window of the calling thread's table for the current system palette.
+const RecentColours::Entry* thread_recent_colours();
+// The calling thread's table (none before its first 8-bit pixel view, or once it ended).
+[[gnu::visibility("hidden"), gnu::tls_model("initial-exec")]] extern constinit thread_local RecentColours* t_recent;
+// Keeps the answer for plain RGB colour `rgb` (0x00BBGGRR) in the system palette of
+// `serial` in the calling thread's table, when its window is that palette's.
+inline void remember_recent_colour(std::uint64_t serial, std::uint32_t rgb, std::uint32_t answer) {
+  RecentColours* t = t_recent;
+  if (!t || t->serial != serial) return;
+  t->e[t->at + RecentColours::slot(rgb)] = {rgb, answer};
+}
 // What the calling thread's table (surface.cpp) answers without a search, in a form the
 // single-pixel path reads inline: for the system palette of `serial` (0: no table), a
 // word per NearestCells cell, an offset into `answers` (bit 31: 512 answers, in the
@@ -422,14 +454,14 @@ struct Dc : GdiObject {
     // epoch too). Relaxed loads and stores are plain moves.
     std::atomic<std::uint32_t> width{0};
     std::uint32_t height = 0;
-    std::uintptr_t base = 0;     // the address of logical (0, 0), as a number
+    std::uintptr_t bits = 0;     // the address of the surface's (0, 0), as a number
     std::ptrdiff_t stride = 0;
-    std::uint32_t tile_x = 0, tile_y = 0;  // ox and oy modulo 2^32, for the tiles
-    // The last plain RGB colour written to an 8-bit target, and its system index:
-    // programs often set many pixels of one colour. A change of the system palette
-    // makes the view stale, and a refresh forgets the colour.
-    COLORREF last_rgb = 0;
-    std::uint32_t last_index = 0;
+    // ox and oy modulo 2^32: a point of the view's clip is at surface (x + tile_x,
+    // y + tile_y), which gives its address and, on the screen, its tile.
+    std::uint32_t tile_x = 0, tile_y = 0;
+    // On an 8-bit target, the drawing thread's recent colours: the window of its table
+    // for the system palette the view was made for (see RecentColours).
+    const RecentColours::Entry* recent = nullptr;
 
     // The rest, for the general path: the second cache line.
     const Surface* surface = nullptr;  // the surface it was made for
@@ -452,13 +484,19 @@ struct Dc : GdiObject {
       return static_cast<std::uint32_t>(x) - left < width.load(std::memory_order_relaxed) &&
              static_cast<std::uint32_t>(y) - top < height;
     }
-    // The address of logical (x, y): on an 8-bit target, on a 32-bit one, on this one.
-    // Worked out as numbers: the address of logical (0, 0) may lie outside the pixels.
-    std::uint8_t* at8(int x, int y) const { return reinterpret_cast<std::uint8_t*>(row(y) + to_addr(x)); }
-    std::uint8_t* at32(int x, int y) const { return reinterpret_cast<std::uint8_t*>(row(y) + (to_addr(x) << 2)); }
+    // The surface position of logical (x, y) inside the clip.
+    std::uint32_t surface_x(int x) const { return static_cast<std::uint32_t>(x) + tile_x; }
+    std::uint32_t surface_y(int y) const { return static_cast<std::uint32_t>(y) + tile_y; }
+    // The address of logical (x, y) inside the clip: on an 8-bit target, on a 32-bit
+    // one, on this one.
+    std::uint8_t* at8(int x, int y) const { return reinterpret_cast<std::uint8_t*>(row(y) + surface_x(x)); }
+    std::uint8_t* at32(int x, int y) const {
+      return reinterpret_cast<std::uint8_t*>(row(y) + (std::uintptr_t{surface_x(x)} << 2));
+    }
     std::uint8_t* at(int x, int y) const { return rgb32() ? at32(x, y) : at8(x, y); }
-    std::uintptr_t row(int y) const { return base + to_addr(y) * static_cast<std::uintptr_t>(stride); }
-    static std::uintptr_t to_addr(int v) { return static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(v)); }
+    std::uintptr_t row(int y) const {
+      return bits + static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(surface_y(y)) * stride);
+    }
     // Not current: the next single pixel refreshes it.
     void invalidate() {
       surface = nullptr;

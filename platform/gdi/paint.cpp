@@ -312,12 +312,18 @@ PIXEL_INLINE COLORREF view_rgb(const Dc::PixelView& v, std::uint32_t raw) {
   return entry_rgb(syspal().e[raw & 0xFF]);
 }
 
-// The screen position of logical (x, y) inside a quick view.
+// The surface position of logical (x, y) inside a quick view (on the screen, its screen
+// position), worked out once for both the pixel's address and its tile; and the address
+// of its row.
 struct ScreenPoint {
   std::uint32_t x, y;
 };
 PIXEL_INLINE ScreenPoint view_screen_point(const Dc::PixelView& v, int x, int y) {
-  return {static_cast<std::uint32_t>(x) + v.tile_x, static_cast<std::uint32_t>(y) + v.tile_y};
+  return {v.surface_x(x), v.surface_y(y)};
+}
+PIXEL_INLINE std::uint8_t* point_row(const Dc::PixelView& v, ScreenPoint p) {
+  const auto offset = static_cast<std::ptrdiff_t>(p.y) * v.stride;
+  return reinterpret_cast<std::uint8_t*>(v.bits + static_cast<std::uintptr_t>(offset));
 }
 
 // Whether a screen pixel at `p` (inside a quick view) needs no mark: its tile is marked
@@ -329,30 +335,45 @@ PIXEL_INLINE bool view_mark_done(ScreenPoint p, unsigned shift) {
   return (row >> (p.x >> shift)) & 1;
 }
 
-// Remembers plain RGB colour `c` and its system index `i` for the next call.
-PIXEL_INLINE void remember_colour(Dc::PixelView& v, COLORREF c, std::uint8_t i) {
-  v.last_index = i;
-  v.last_rgb = c;
+// The answer (see RecentColours) for plain RGB colour `c` (0x00BBGGRR) among the recent
+// colours of an 8-bit view's thread, when it is there.
+PIXEL_INLINE bool recent_find(const Dc::PixelView& v, COLORREF c, std::uint32_t& answer) {
+  const RecentColours::Entry& e = v.recent[RecentColours::slot(c)];
+  if (e.key != c) return false;
+  answer = e.answer;
+  return true;
 }
 
-// The nearest system index of a plain RGB colour, remembered for the next call.
-PIXEL_INLINE std::uint8_t view_new_index(Dc* dc, COLORREF c) {
-  const std::uint8_t i = nearest_system_search(syspal(), c & 0xFFFFFF);
-  remember_colour(dc->pv(), c, i);
-  return i;
+// The answer for plain RGB colour `c` (0x00BBGGRR) not among the thread's recent
+// colours: from the thread's cells, else searched; then kept among them.
+PIXEL_INLINE std::uint32_t new_colour_answer(COLORREF c) {
+  const SysPalette& p = syspal();
+  const NearestSystemAnswers& t = t_nearest_system;
+  std::uint8_t i;
+  if (t.serial != p.serial || !t.find(c, i)) i = nearest_system_search(p, c);
+  const std::uint32_t a = i | (entry_rgb(p.e[i]) << 8);
+  // The search may have made the thread's cells anew.
+  if (const std::uint64_t serial = t_nearest_system.serial) remember_recent_colour(serial, c, a);
+  return a;
+}
+
+// The answer for plain RGB colour `c` (0x00BBGGRR) on a view of an 8-bit target.
+PIXEL_INLINE std::uint32_t view_answer(const Dc::PixelView& v, COLORREF c) {
+  std::uint32_t a;
+  if (!recent_find(v, c, a)) a = new_colour_answer(c);
+  return a;
 }
 
 // The raw value of a colour for the view's target: PALETTEINDEX and PALETTERGB through
-// the selected palette, plain RGB as is or as the nearest system entry (remembered for
-// the next call).
+// the selected palette, plain RGB as is or as the nearest system entry (kept among the
+// thread's recent colours).
 std::uint32_t view_raw(Dc* dc, COLORREF c) {
   Dc::PixelView& v = dc->pv();
   const DWORD top = c >> 24;
   if (top == 1) return dc->palette_index_raw(v.rgb32() ? PixKind::Rgb32 : PixKind::Sys8, c);
   if (top == 2) return dc->device_color(c);
   if (v.rgb32()) return swap_rb(c);
-  if (c == v.last_rgb) return v.last_index;
-  return view_new_index(dc, c);
+  return view_answer(v, c & 0xFFFFFF) & 0xFF;
 }
 
 // Writes one pixel through a current view (any colour, any clip); the raw value
@@ -439,12 +460,11 @@ template <bool kRgb>
 PIXEL_INLINE COLORREF set_result(COLORREF rgb) {
   return kRgb ? rgb : static_cast<COLORREF>(TRUE);
 }
-// The same for system index `i` on an 8-bit target: SetPixel reads the entry's colour,
-// SetPixelV needs none (nothing waits for it).
+// The same for an answer on an 8-bit target (see RecentColours): SetPixel takes the
+// entry's colour from it.
 template <bool kRgb>
-PIXEL_INLINE COLORREF set_index_result(std::uint8_t i) {
-  if constexpr (kRgb) return entry_rgb(syspal().e[i]);
-  return static_cast<COLORREF>(TRUE);
+PIXEL_INLINE COLORREF set_answer_result(std::uint32_t answer) {
+  return kRgb ? answer >> 8 : static_cast<COLORREF>(TRUE);
 }
 
 // Marks a screen pixel written by the fast path; each caller's last step.
@@ -457,22 +477,23 @@ PIXEL_INLINE COLORREF set_index_result(std::uint8_t i) {
 // marked unless it is already. Written first, then marked: a present that takes the
 // tile in between sees the pixel. A screen pixel whose tile needs no mark runs straight
 // through to its return, taking no branch.
-PIXEL_INLINE COLORREF mark_written(const Dc::PixelView& v, int x, int y, COLORREF result) {
-  if (v.kind & Dc::PixelView::kScreen) [[likely]] {
-    const ScreenPoint p = view_screen_point(v, x, y);
-    if (view_mark_done(p, v.tile_shift)) [[likely]] return result;
+PIXEL_INLINE COLORREF mark_written(std::uint8_t kind, unsigned shift, ScreenPoint p, COLORREF result) {
+  if (kind & Dc::PixelView::kScreen) [[likely]] {
+    if (view_mark_done(p, shift)) [[likely]] return result;
     return mark_pixel(p.x, p.y, result);
   }
   return result;
 }
 
-// Writes index `i` for colour `c` at a point inside a quick palette view's clip,
-// remembers the colour for the next call and marks the pixel. Each caller's last step.
+// Writes the index of an answer (see RecentColours) at a point inside a quick palette
+// view's clip and marks the pixel. Each caller's last step.
 template <bool kRgb>
-PIXEL_INLINE COLORREF set_new_index(Dc::PixelView& v, int x, int y, COLORREF c, std::uint8_t i) {
-  *v.at8(x, y) = i;
-  remember_colour(v, c, i);
-  return mark_written(v, x, y, set_index_result<kRgb>(i));
+PIXEL_INLINE COLORREF set_answer(Dc::PixelView& v, int x, int y, std::uint32_t answer) {
+  const ScreenPoint p = view_screen_point(v, x, y);
+  // Read before the pixel is written: the compiler must take the byte for one of them.
+  const std::uint8_t kind = v.kind, shift = v.tile_shift;
+  point_row(v, p)[p.x] = static_cast<std::uint8_t>(answer);
+  return mark_written(kind, shift, p, set_answer_result<kRgb>(answer));
 }
 
 // SetPixel's or SetPixelV's answer from the general path, a tail call of the fast path.
@@ -483,48 +504,37 @@ template <bool kRgb>
   return r != CLR_INVALID ? TRUE : FALSE;
 }
 
-// A new plain RGB colour whose cell has no answer yet: searched.
+// A plain RGB colour not among the thread's recent colours on a quick palette view, at
+// a point inside its clip: looked up. A tail call of the fast path.
 template <bool kRgb>
-[[gnu::noinline]] COLORREF set_searched_color(Dc::PixelView& v, int x, int y, COLORREF c) {
-  return set_new_index<kRgb>(v, x, y, c, nearest_system_search(syspal(), c & 0xFFFFFF));
+[[gnu::noinline]] COLORREF set_new_colour(Dc::PixelView& v, int x, int y, COLORREF c) {
+  return set_answer<kRgb>(v, x, y, new_colour_answer(c));
 }
 
-// A new plain RGB colour on a quick palette view, at a point inside its clip: looked
-// up in the thread's answers, else searched. Each caller's last step. Inline in
-// SetPixelV; SetPixel, which also reads the entry's colour, calls it out of line
-// (set_new_color_rgb): inline, its look-up made SetPixel's other paths slower.
+// A plain RGB colour on a quick 32-bit view, at a point inside its clip. A tail call of
+// the fast path, with a mark of its own (one mark for both kinds costs each a jump).
 template <bool kRgb>
-PIXEL_INLINE COLORREF set_new_color(Dc::PixelView& v, int x, int y, COLORREF c) {
-  const NearestSystemAnswers& t = t_nearest_system;
-  std::uint8_t i;
-  if (t.serial != syspal().serial || !t.find(c, i)) [[unlikely]] return set_searched_color<kRgb>(v, x, y, c);
-  return set_new_index<kRgb>(v, x, y, c, i);
-}
-[[gnu::noinline]] COLORREF set_new_color_rgb(Dc::PixelView& v, int x, int y, COLORREF c) {
-  return set_new_color<true>(v, x, y, c);
+[[gnu::noinline]] COLORREF set_pixel_rgb32(Dc::PixelView& v, int x, int y, COLORREF c) {
+  const std::uint32_t raw = swap_rb(c);
+  const ScreenPoint p = view_screen_point(v, x, y);
+  const std::uint8_t kind = v.kind, shift = v.tile_shift;
+  std::memcpy(point_row(v, p) + (std::size_t{p.x} << 2), &raw, 4);
+  return mark_written(kind, shift, p, set_result<kRgb>(c));
 }
 
 // SetPixel (kRgb) and SetPixelV. The fast path: a current quick view, a point inside
-// its clip and a plain RGB colour (on a palette target, the one of the last call).
-// Everything else goes to set_pixel_slow, a new colour on a palette target to
-// set_new_color, a screen tile still to mark to mark_pixel.
+// its clip and a plain RGB colour (on a palette target, one of the thread's recent
+// colours). Everything else goes to set_pixel_slow, another colour on a palette
+// target to set_new_colour, a screen tile still to mark to mark_pixel.
 template <bool kRgb>
 PIXEL_INLINE COLORREF set_pixel(HDC h, int x, int y, COLORREF c) {
   Dc::PixelView* q = quick_view(h);
   if (q && q->quick_holds(x, y) && c <= 0xFFFFFF) [[likely]] {
     Dc::PixelView& v = *q;
-    if (v.kind & Dc::PixelView::kRgb32) {
-      const std::uint32_t raw = swap_rb(c);
-      std::memcpy(v.at32(x, y), &raw, 4);
-      return mark_written(v, x, y, set_result<kRgb>(c));
-    }
-    if (c != v.last_rgb) [[unlikely]] {
-      if constexpr (kRgb) return set_new_color_rgb(v, x, y, c);
-      return set_new_color<false>(v, x, y, c);
-    }
-    const std::uint8_t i = static_cast<std::uint8_t>(v.last_index);
-    *v.at8(x, y) = i;
-    return mark_written(v, x, y, set_index_result<kRgb>(i));
+    if (v.kind & Dc::PixelView::kRgb32) return set_pixel_rgb32<kRgb>(v, x, y, c);
+    std::uint32_t a;
+    if (recent_find(v, c, a)) [[likely]] return set_answer<kRgb>(v, x, y, a);
+    return set_new_colour<kRgb>(v, x, y, c);
   }
   return set_pixel_slow<kRgb>(h, x, y, c);
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "gdi/gdi_core.h"
 #include "gdi/gdi_test_util.h"
 
 using namespace gdi_test;
@@ -314,6 +315,36 @@ TEST(Palettes, NearestColourIsTheExactSearchForEverySystemPalette) {
   for (auto& m : moved) m = PALETTEENTRY{static_cast<BYTE>(next()), static_cast<BYTE>(next()), 0, PC_RESERVED};
   AnimatePalette(pal, 10, 50, moved);
   check("animated");
+  SelectPalette(scr, old, FALSE);
+  DeleteObject(pal);
+  DeleteDC(scr);
+  use_screen("32x32x32");
+}
+
+TEST(Palettes, SetPixelFollowsEveryStepOfALongAnimation) {
+  // One entry animated back and forth between a colour near the drawn one and a far
+  // one, more times than the recent colours' window has places: after every step
+  // SetPixel answers, and sets, the entry nearest under the palette of that step,
+  // for a colour new to the step and for one just drawn.
+  use_screen("8x8x8");
+  HDC scr = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  HPALETTE pal = make_palette(236, PC_RESERVED);
+  HPALETTE old = SelectPalette(scr, pal, FALSE);
+  RealizePalette(scr);
+  const COLORREF c = RGB(90, 30, 200);
+  // Logical entry 40 starts as (40, 215, 7).
+  const PALETTEENTRY near_c{91, 31, 199, PC_RESERVED}, far_c{40, 215, 7, PC_RESERVED};
+  const int steps = static_cast<int>(plat::gdi::RecentColours::kWindow) + 10;
+  COLORREF want_far = 0;
+  for (int k = 0; k < steps; ++k) {
+    ASSERT_TRUE(AnimatePalette(pal, 40, 1, k % 2 ? &far_c : &near_c));
+    if (k == 1) want_far = GetNearestColor(scr, c);
+    const COLORREF want = k % 2 ? want_far : RGB(91, 31, 199);
+    ASSERT_EQ(SetPixel(scr, k % 8, 0, c), want) << "step " << k;
+    ASSERT_EQ(SetPixel(scr, k % 8, 1, c), want) << "step " << k;
+    ASSERT_EQ(GetPixel(scr, k % 8, 0), want) << "step " << k;
+  }
+  EXPECT_NE(want_far, RGB(91, 31, 199));
   SelectPalette(scr, old, FALSE);
   DeleteObject(pal);
   DeleteDC(scr);

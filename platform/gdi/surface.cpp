@@ -242,6 +242,7 @@ class InverseTable {
 }  // namespace
 
 constinit thread_local NearestSystemAnswers t_nearest_system;
+constinit thread_local RecentColours* t_recent = nullptr;
 
 namespace {
 // Initial-exec: this library is loaded with the program, and the default model would
@@ -268,6 +269,71 @@ struct InverseOwner {
   return t_inverse->nearest(p, rgb);
 }
 }  // namespace
+
+namespace {
+// The tables of threads that ended, for later threads (pixel views may point at them
+// until they are refreshed, so they stay).
+struct RecentPool {
+  std::mutex m;
+  std::vector<RecentColours*> free;
+};
+RecentPool& recent_pool() {
+  static RecentPool* p = new RecentPool;
+  return *p;
+}
+[[gnu::tls_model("initial-exec")]] thread_local bool t_recent_gone = false;
+// Gives the thread's table to the pool at the thread's end, once the views that may
+// point at it are stale.
+struct RecentOwner {
+  ~RecentOwner() {
+    RecentColours* t = t_recent;
+    t_recent = nullptr;
+    t_recent_gone = true;
+    if (!t) return;
+    pixel_views_stale();
+    RecentPool& p = recent_pool();
+    std::lock_guard g(p.m);
+    p.free.push_back(t);
+  }
+};
+void forget_recent_colours(RecentColours& t) {
+  std::fill(std::begin(t.e), std::end(t.e), RecentColours::Entry{RecentColours::kNone, 0});
+  t.at = 0;
+}
+RecentColours* new_recent_colours() {
+  auto* t = new RecentColours;
+  forget_recent_colours(*t);
+  return t;
+}
+// What threads whose table went read: no colours (and they keep none).
+const RecentColours::Entry* no_recent_colours() {
+  static const RecentColours* t = new_recent_colours();
+  return t->e;
+}
+}  // namespace
+
+const RecentColours::Entry* thread_recent_colours() {
+  RecentColours*& t = t_recent;
+  if (!t) [[unlikely]] {
+    if (t_recent_gone) return no_recent_colours();
+    [[gnu::tls_model("initial-exec")]] thread_local RecentOwner owner;
+    RecentPool& p = recent_pool();
+    {
+      std::lock_guard g(p.m);
+      if (!p.free.empty()) {
+        t = p.free.back();
+        p.free.pop_back();
+      }
+    }
+    if (!t) t = new_recent_colours();
+  }
+  const std::uint64_t serial = syspal().serial;
+  if (t->serial != serial) {
+    t->serial = serial;
+    if (++t->at > RecentColours::kWindow) forget_recent_colours(*t);
+  }
+  return t->e + t->at;
+}
 
 std::uint8_t nearest_system_search(const SysPalette& p, COLORREF rgb) {
   InverseTable* t = t_inverse;

@@ -116,9 +116,10 @@ class TrackBar final : public Control {
           dragging_ = true;
           grab_ = p - (t0 + t1) / 2;
         } else {
-          // A page towards the pointer now, and more while the button is held, until
-          // the thumb reaches the pointer.
+          // A page towards the pointer now, and more in the same direction while the
+          // button is held, until the thumb reaches or passes the pointer.
           paging_ = true;
+          page_up_ = p < t0;
           page_to_ = p;
           page_toward_pointer();
           SetTimer(hwnd_, kPageRepeat, 400, nullptr);
@@ -162,14 +163,14 @@ class TrackBar final : public Control {
 
   static constexpr UINT_PTR kPageRepeat = 0x5C02;
 
-  // One page towards the held pointer, unless the thumb is already under it.
+  // One page in the press's direction, while the held pointer still lies ahead of the
+  // thumb; a page that carries the thumb past the pointer ends the paging, never turns it.
   void page_toward_pointer() {
     RECT t = thumb();
     int t0 = vert() ? t.top : t.left, t1 = vert() ? t.bottom : t.right;
-    if (page_to_ >= t0 && page_to_ < t1) return;
-    bool up = page_to_ < t0;
-    move_to(up ? pos_ - page_ : pos_ + page_);
-    send(up ? TB_PAGEUP : TB_PAGEDOWN, 0);
+    if (page_up_ ? page_to_ >= t0 : page_to_ < t1) return;
+    move_to(page_up_ ? pos_ - page_ : pos_ + page_);
+    send(page_up_ ? TB_PAGEUP : TB_PAGEDOWN, 0);
   }
 
   void range_changed(bool redraw) {
@@ -262,7 +263,7 @@ class TrackBar final : public Control {
 
   int min_ = 0, max_ = 100, pos_ = 0, line_ = 1, page_ = 20, freq_ = 1, grab_ = 0, page_to_ = 0;
   std::vector<int> tics_;
-  bool focused_ = false, dragging_ = false, paging_ = false, key_down_ = false;
+  bool focused_ = false, dragging_ = false, paging_ = false, page_up_ = false, key_down_ = false;
 };
 
 // ---- Up-down control ------------------------------------------------------------------------

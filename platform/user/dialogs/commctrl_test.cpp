@@ -143,6 +143,47 @@ TEST_F(ControlsTest, AClickOnTheTrackPagesTowardsThePointerWhileHeld) {
   EXPECT_EQ(pages, 8);
 }
 
+TEST_F(ControlsTest, ATrackBarsPageRepeatKeepsTheDirectionOfThePress) {
+  // The direction is the press's; paging stops once the thumb reaches or passes the
+  // pointer, even where a page carries it past, and a pointer moved behind the thumb
+  // stops it without turning back. Range 0..100 on a 200-pixel bar: a page is 20, and
+  // the pointer at 100 lies between the thumbs at 40 (76..87) and at 60 (113..124).
+  struct Case {
+    int from, move_to, want_pos, want_pages;
+    int code;
+  };
+  const Case cases[] = {
+      {0, -1, 60, 3, TB_PAGEDOWN},
+      {100, -1, 40, 3, TB_PAGEUP},
+      {0, 10, 20, 1, TB_PAGEDOWN},  // the pointer goes back behind the thumb after the first page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << " move to " << c.move_to);
+    HWND tb = child(TRACKBAR_CLASS, TBS_AUTOTICKS, 3, 200, 30);
+    ASSERT_TRUE(tb);
+    SendMessage(tb, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+    SendMessage(tb, TBM_SETPOS, TRUE, c.from);
+    g_notes.clear();
+    SendMessage(tb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 15));
+    if (c.move_to >= 0) SendMessage(tb, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.move_to, 15));
+    SetTimer(host_, 99, 2000, nullptr);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
+      DispatchMessage(&m);
+    KillTimer(host_, 99);
+    EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), c.want_pos);
+    SendMessage(tb, WM_LBUTTONUP, 0, MAKELPARAM(100, 15));
+    int pages = 0, others = 0;
+    for (const Note& n : g_notes) {
+      if (n.code == c.code) ++pages;
+      else if (n.code != TB_ENDTRACK) ++others;
+    }
+    EXPECT_EQ(pages, c.want_pages);
+    EXPECT_EQ(others, 0);
+    DestroyWindow(tb);
+  }
+}
+
 TEST_F(ControlsTest, UpDownWithBuddyAndDefaultRange) {
   HWND edit = child("EDIT", WS_BORDER, 3, 60, 20);
   HWND ud = CreateUpDownControl(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT, 0, 0, 16,
