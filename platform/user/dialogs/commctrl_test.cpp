@@ -17,13 +17,19 @@ struct Note {
 };
 std::vector<Note> g_notes;
 LRESULT g_delta_answer = 0;
+int g_scroll_page = 0;  // when set, the host moves a scroll bar control by a page as asked
 
 LRESULT CALLBACK host_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_HSCROLL:
-    case WM_VSCROLL:
+    case WM_VSCROLL: {
       g_notes.push_back({m, LOWORD(wp), static_cast<SHORT>(HIWORD(wp))});
+      HWND bar = reinterpret_cast<HWND>(lp);
+      if (g_scroll_page && bar && (LOWORD(wp) == SB_PAGEUP || LOWORD(wp) == SB_PAGEDOWN))
+        SetScrollPos(bar, SB_CTL, GetScrollPos(bar, SB_CTL) + (LOWORD(wp) == SB_PAGEUP ? -1 : 1) * g_scroll_page,
+                     TRUE);
       return 0;
+    }
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);
       if (hdr->code == UDN_DELTAPOS) {
@@ -54,6 +60,7 @@ class ControlsTest : public plat::testing::TempRoot {
     ASSERT_TRUE(host_);
     g_notes.clear();
     g_delta_answer = 0;
+    g_scroll_page = 0;
   }
   void TearDown() override {
     DestroyWindow(host_);
@@ -181,6 +188,47 @@ TEST_F(ControlsTest, ATrackBarsPageRepeatKeepsTheDirectionOfThePress) {
     EXPECT_EQ(pages, c.want_pages);
     EXPECT_EQ(others, 0);
     DestroyWindow(tb);
+  }
+}
+
+TEST_F(ControlsTest, AScrollBarsPageRepeatStopsOnceTheThumbReachesThePointer) {
+  // A vertical bar of 200 pixels, range 0..100 with a page of 20 (positions 0..81); the
+  // pointer held at 100 lies in the thumb at 40 (82..115) and at 41, and below the
+  // thumb at 20 and above the one at 61. A pointer moved behind the thumb stops it.
+  struct Case {
+    int from, move_to, want_pos, want_pages;
+    int code;
+  };
+  const Case cases[] = {
+      {0, -1, 40, 2, SB_PAGEDOWN},
+      {81, -1, 41, 2, SB_PAGEUP},
+      {0, 20, 20, 1, SB_PAGEDOWN},
+  };
+  g_scroll_page = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.from << " move to " << c.move_to);
+    HWND sb = child("SCROLLBAR", SBS_VERT, 1, 16, 200);
+    ASSERT_TRUE(sb);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 20, c.from, 0};
+    SetScrollInfo(sb, SB_CTL, &si, FALSE);
+    g_notes.clear();
+    SendMessage(sb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 100));
+    if (c.move_to >= 0) SendMessage(sb, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(8, c.move_to));
+    SetTimer(host_, 99, 2000, nullptr);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
+      DispatchMessage(&m);
+    KillTimer(host_, 99);
+    EXPECT_EQ(GetScrollPos(sb, SB_CTL), c.want_pos);
+    SendMessage(sb, WM_LBUTTONUP, 0, MAKELPARAM(8, 100));
+    int pages = 0, others = 0;
+    for (const Note& n : g_notes) {
+      if (n.code == c.code) ++pages;
+      else if (n.code != SB_ENDSCROLL) ++others;
+    }
+    EXPECT_EQ(pages, c.want_pages);
+    EXPECT_EQ(others, 0);
+    DestroyWindow(sb);
   }
 }
 

@@ -85,6 +85,7 @@ class ScrollBar final : public Control {
         int p = along(lp);
         Geometry g = geometry();
         SetCapture(hwnd_);
+        held_at_ = p;
         if (p < g.arrow) hit_ = SB_LINEUP;
         else if (p >= g.length - g.arrow) hit_ = SB_LINEDOWN;
         else if (p < g.thumb_at) hit_ = SB_PAGEUP;
@@ -104,10 +105,11 @@ class ScrollBar final : public Control {
       case WM_TIMER:
         if (wp == kTimerRepeat && hit_ >= 0 && hit_ != SB_THUMBTRACK) {
           SetTimer(hwnd_, kTimerRepeat, 50, nullptr);
-          send(hit_, 0);
+          if (pointer_ahead_of_thumb()) send(hit_, 0);
         }
         return 0;
       case WM_MOUSEMOVE:
+        if (hit_ >= 0) held_at_ = along(lp);
         if (hit_ == SB_THUMBTRACK) {
           int t = pos_at(along(lp) - grab_);
           if (t != v_.track) {
@@ -216,6 +218,15 @@ class ScrollBar final : public Control {
 
   int along(LPARAM lp) const { return (style() & SBS_VERT) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp); }
 
+  // Whether a held page press goes on: only while the pointer still lies beyond the
+  // thumb in the press's direction, so the paging stops once the thumb reaches or passes
+  // it and never turns round. Arrows repeat while held.
+  bool pointer_ahead_of_thumb() const {
+    if (hit_ != SB_PAGEUP && hit_ != SB_PAGEDOWN) return true;
+    Geometry g = geometry();
+    return hit_ == SB_PAGEUP ? held_at_ < g.thumb_at : held_at_ >= g.thumb_at + g.thumb;
+  }
+
   int pos_at(int thumb_at) const {
     Geometry g = geometry();
     int track = g.length - 2 * g.arrow - g.thumb;
@@ -290,6 +301,7 @@ class ScrollBar final : public Control {
   ScrollValues v_;
   int hit_ = -1;
   int grab_ = 0;
+  int held_at_ = 0;  // where along the bar the held button's pointer is
   bool focused_ = false;
 
 };
