@@ -143,11 +143,12 @@ class TrackBar final : public Control {
         }
         return 0;
       case WM_LBUTTONUP:
+      case WM_CAPTURECHANGED:  // another window took the mouse: the press ends here
         if (dragging_ || paging_) {
           bool was_drag = dragging_;
           dragging_ = paging_ = false;
           KillTimer(hwnd_, kPageRepeat);
-          ReleaseCapture();
+          if (msg == WM_LBUTTONUP) ReleaseCapture();
           if (was_drag) send(TB_THUMBPOSITION, pos_);
           send(TB_ENDTRACK, 0);
         }
@@ -307,10 +308,11 @@ class UpDown final : public Control {
         return 0;
       }
       case WM_LBUTTONUP:
+      case WM_CAPTURECHANGED:
         if (pressed_) {
           pressed_ = 0;
           InvalidateRect(hwnd_, nullptr, FALSE);
-          ReleaseCapture();
+          if (msg == WM_LBUTTONUP) ReleaseCapture();
           scroll(SB_ENDSCROLL);
         }
         return 0;

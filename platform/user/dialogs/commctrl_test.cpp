@@ -191,6 +191,27 @@ TEST_F(ControlsTest, ATrackBarsPageRepeatKeepsTheDirectionOfThePress) {
   }
 }
 
+TEST_F(ControlsTest, ATrackBarThatLosesTheMouseStopsPaging) {
+  // Another window taking the mouse mid-press ends the press as a button release
+  // would: no more pages, and the end of the tracking.
+  HWND tb = child(TRACKBAR_CLASS, TBS_AUTOTICKS, 3, 200, 30);
+  ASSERT_TRUE(tb);
+  SendMessage(tb, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+  g_notes.clear();
+  SendMessage(tb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(190, 15));
+  SetCapture(host_);
+  SetTimer(host_, 99, 2000, nullptr);
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
+    DispatchMessage(&m);
+  KillTimer(host_, 99);
+  ReleaseCapture();
+  std::vector<int> codes;
+  for (const Note& n : g_notes) codes.push_back(n.code);
+  EXPECT_EQ(codes, (std::vector<int>{TB_PAGEDOWN, TB_ENDTRACK}));
+  EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 20);
+}
+
 TEST_F(ControlsTest, AScrollBarsPageRepeatStopsOnceTheThumbReachesThePointer) {
   // A vertical bar of 200 pixels, range 0..100 with a page of 20 (positions 0..81); the
   // pointer held at 100 lies in the thumb at 40 (82..115) and at 41, and below the
