@@ -81,6 +81,14 @@ class ControlsTest : public plat::testing::TempRoot {
     ASSERT_TRUE(plat::script::parse(text, s, err)) << err;
     plat::script::install(std::move(s));
   }
+  // Runs the thread's message loop for `ms` of the clock (held buttons repeat meanwhile).
+  void run_for(UINT ms) {
+    SetTimer(host_, 99, ms, nullptr);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
+      DispatchMessage(&m);
+    KillTimer(host_, 99);
+  }
   HWND host_ = nullptr;
 };
 
@@ -136,11 +144,7 @@ TEST_F(ControlsTest, AClickOnTheTrackPagesTowardsThePointerWhileHeld) {
   const LPARAM at = MAKELPARAM(160, 15);  // about 83 on the channel
   SendMessage(tb, WM_LBUTTONDOWN, MK_LBUTTON, at);
   EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 10);
-  SetTimer(host_, 99, 2000, nullptr);
-  MSG m;
-  while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
-    DispatchMessage(&m);
-  KillTimer(host_, 99);
+  run_for(2000);
   EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), 80);  // the thumb over 83 stops it
   SendMessage(tb, WM_LBUTTONUP, 0, at);
   ASSERT_FALSE(g_notes.empty());
@@ -173,11 +177,7 @@ TEST_F(ControlsTest, ATrackBarsPageRepeatKeepsTheDirectionOfThePress) {
     g_notes.clear();
     SendMessage(tb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 15));
     if (c.move_to >= 0) SendMessage(tb, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.move_to, 15));
-    SetTimer(host_, 99, 2000, nullptr);
-    MSG m;
-    while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
-      DispatchMessage(&m);
-    KillTimer(host_, 99);
+    run_for(2000);
     EXPECT_EQ(SendMessage(tb, TBM_GETPOS, 0, 0), c.want_pos);
     SendMessage(tb, WM_LBUTTONUP, 0, MAKELPARAM(100, 15));
     int pages = 0, others = 0;
@@ -200,11 +200,7 @@ TEST_F(ControlsTest, ATrackBarThatLosesTheMouseStopsPaging) {
   g_notes.clear();
   SendMessage(tb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(190, 15));
   SetCapture(host_);
-  SetTimer(host_, 99, 2000, nullptr);
-  MSG m;
-  while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
-    DispatchMessage(&m);
-  KillTimer(host_, 99);
+  run_for(2000);
   ReleaseCapture();
   std::vector<int> codes;
   for (const Note& n : g_notes) codes.push_back(n.code);
@@ -235,11 +231,7 @@ TEST_F(ControlsTest, AScrollBarsPageRepeatStopsOnceTheThumbReachesThePointer) {
     g_notes.clear();
     SendMessage(sb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(8, 100));
     if (c.move_to >= 0) SendMessage(sb, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(8, c.move_to));
-    SetTimer(host_, 99, 2000, nullptr);
-    MSG m;
-    while (GetMessage(&m, nullptr, 0, 0) && !(m.message == WM_TIMER && m.hwnd == host_ && m.wParam == 99))
-      DispatchMessage(&m);
-    KillTimer(host_, 99);
+    run_for(2000);
     EXPECT_EQ(GetScrollPos(sb, SB_CTL), c.want_pos);
     SendMessage(sb, WM_LBUTTONUP, 0, MAKELPARAM(8, 100));
     int pages = 0, others = 0;
