@@ -63,10 +63,18 @@ TEST_F(DidudoOnDisplay, AClickEndsTheShowWhileItsPictureRenders) {
   EXPECT_EQ(show.wait(30000), 0);
   // It ended before the renderer's time limit did.
   for (const std::string& line : events()) EXPECT_EQ(line.find("Ghostscript took more than"), std::string::npos) << line;
-  // The program's renderer, when its end left it running.
-  std::ifstream comm("/proc/" + std::to_string(gs) + "/comm");
-  std::string name;
-  if (gs && std::getline(comm, name) && name == "gs") ::kill(gs, SIGKILL);
+  // The renderer ended with the program (a zombie not yet reaped counts as ended).
+  auto renderer_running = [gs] {
+    std::ifstream f("/proc/" + std::to_string(gs) + "/stat");
+    std::string line;
+    if (!std::getline(f, line)) return false;
+    auto close = line.rfind(')');
+    return close != std::string::npos && line.find("(gs)") != std::string::npos && close + 2 < line.size() &&
+           line[close + 2] != 'Z';
+  };
+  EXPECT_TRUE(plat::testing::eventually([&] { return !renderer_running(); }, 10000))
+      << "Ghostscript outlived the show";
+  if (renderer_running()) ::kill(gs, SIGKILL);
 }
 
 }  // namespace
