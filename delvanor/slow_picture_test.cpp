@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 
+#include "frameworks/forms/held_decodes.h"
 #include "frameworks/forms/picture_codecs.h"
 #include "kernel/clock.h"
 #include "saver.h"
@@ -24,32 +26,21 @@ class DelvanorSlowPicture : public plat::testing::TempRoot {
  protected:
   void SetUp() override {
     TempRoot::SetUp();
-    release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    started = 0;
     write_win("C:\\Pics\\big.bmp", testing::SolidBmp(120, 90, kBlue));
   }
   void TearDown() override {
-    // Decodings still held finish before the next test.
-    SetEvent(release);
-    Sleep(1000);
+    held.reset();
     forms::detail::set_decode_hook({});
-    CloseHandle(release);
     TempRoot::TearDown();
   }
   // Every decoding waits until the test lets it go, or ten seconds.
-  static void hold_decodes() {
-    forms::detail::set_decode_hook([](const std::string&) {
-      ++started;
-      WaitForSingleObject(release, 10000);
-    });
-  }
+  void hold_decodes() { held.emplace(10000); }
   static int saver(const std::string& script) {
     return plat::testing::run_in_process([](HINSTANCE, HINSTANCE, LPSTR cmd, int) { return delvanor::Main(cmd); },
                                          {"/s"}, script, "delvanor.scr");
   }
 
-  static inline HANDLE release = nullptr;
-  static inline std::atomic<int> started{0};
+  std::optional<forms::testing::HeldDecodes> held;
 };
 
 // The saver is on the screen before its first picture decodes, and input that comes
@@ -61,9 +52,9 @@ TEST_F(DelvanorSlowPicture, InputEndsTheSaverWhileItsFirstPictureDecodes) {
     const std::string file = std::string("C:\\Pics\\") + input[0] + ".bmp";
     write_win(file, testing::SolidBmp(120, 90, kBlue));
     WritePicturePath(1, file);
-    started = 0;
+    held->count_from_zero();
     EXPECT_EQ(saver(std::string("at 2000 ") + input + "\nat 2300 expect-exit 0\n"), 0);
-    EXPECT_EQ(started, 1);
+    EXPECT_EQ(held->started(), 1);
   }
 }
 
@@ -103,14 +94,11 @@ TEST_F(DelvanorSlowPicture, TheSettingsFormDoesNotWaitForItsPictures) {
     return static_cast<std::uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
   };
   EXPECT_EQ(centre(1), 0x004000u);  // the form's colour until the picture comes
-  SetEvent(release);
-  for (int i = 0; i < 50 && (centre(1) != kBlue || centre(11) != kBlue); ++i) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    forms::DoEvents();
-  }
+  held->release();
+  forms::testing::run_events_until([&] { return centre(1) == kBlue && centre(11) == kBlue; });
   EXPECT_EQ(centre(1), kBlue);
   EXPECT_EQ(centre(11), kBlue);  // the large one, of picture 1
-  EXPECT_EQ(started, 1);         // one decoding for both
+  EXPECT_EQ(held->started(), 1);  // one decoding for both
   forms::Unload(form);
 }
 

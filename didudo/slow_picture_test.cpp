@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "filelist.h"
+#include "frameworks/forms/held_decodes.h"
 #include "frameworks/forms/picture_codecs.h"
+#include "gdi/pictures/picture_fixtures.h"
 #include "kernel/clock.h"
 #include "program.h"
 #include "showlist.h"
@@ -23,38 +26,21 @@ using namespace didudo;
 
 constexpr std::uint32_t kBlue = 0x3366CC;
 
-// A 24-bit BMP of one colour (a slow kind: decoded on a worker).
-std::string bmp(int w, int h, std::uint32_t rgb) {
-  const int row = (w * 3 + 3) & ~3;
-  std::string data;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) data += {char(rgb & 0xFF), char((rgb >> 8) & 0xFF), char(rgb >> 16)};
-    data.append(static_cast<size_t>(row - w * 3), '\0');
-  }
-  auto u32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-  auto u16 = [](unsigned v) { return std::string{char(v), char(v >> 8)}; };
-  return "BM" + u32(54 + static_cast<std::uint32_t>(data.size())) + u32(0) + u32(54) + u32(40) + u32(w) + u32(h) +
-         u16(1) + u16(24) + u32(0) + u32(static_cast<std::uint32_t>(data.size())) + u32(2835) + u32(2835) + u32(0) +
-         u32(0) + data;
-}
+// Pictures are 24-bit BMPs: a slow kind, decoded on a worker.
+using picture_fixtures::bmp24;
 
 class DidudoSlowPicture : public plat::testing::TempRoot {
  protected:
   void SetUp() override {
     TempRoot::SetUp();
-    release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    started = 0;
-    write_win("C:\\PICS\\BIG.BMP", bmp(120, 90, kBlue));
+    write_win("C:\\PICS\\BIG.BMP", bmp24(120, 90, kBlue));
     write_win("C:\\WINDOWS\\CONTROL.INI",
               "[Quindrel.Lumivox Savers]\r\nBackGround=-1\r\nOrder of Display=1\r\nClock Status=0\r\n"
               "Logo Status=-1\r\nMessage Status=0\r\n");
   }
   void TearDown() override {
-    // Decodings still held finish before the next test.
-    SetEvent(release);
-    Sleep(1000);
+    held.reset();
     forms::detail::set_decode_hook({});
-    CloseHandle(release);
     TempRoot::TearDown();
   }
   static void list(const std::vector<std::string>& files, int interval = 10) {
@@ -64,20 +50,14 @@ class DidudoSlowPicture : public plat::testing::TempRoot {
     ASSERT_TRUE(WriteList(l));
   }
   // Every decoding waits until the test lets it go, or ten seconds.
-  static void hold_decodes() {
-    forms::detail::set_decode_hook([](const std::string&) {
-      ++started;
-      WaitForSingleObject(release, 10000);
-    });
-  }
+  void hold_decodes() { held.emplace(10000); }
   static int show(const std::string& script) {
     return plat::testing::run_in_process([](HINSTANCE, HINSTANCE, LPSTR cmd, int) { return didudo::Run(cmd); },
                                          {"/s"}, script, "Didudo.Scr");
   }
   std::string snap(const char* name) const { return (root() / name).string(); }
 
-  static inline HANDLE release = nullptr;
-  static inline std::atomic<int> started{0};
+  std::optional<forms::testing::HeldDecodes> held;
 };
 
 // Input that comes while the picture decodes ends the show as fast as at any other
@@ -88,11 +68,11 @@ TEST_F(DidudoSlowPicture, InputEndsTheShowWhileItsPictureDecodes) {
   for (const char* input : {"click left 10 10", "key a"}) {
     SCOPED_TRACE(input);
     const std::string file = std::string("C:\\PICS\\") + input[0] + ".BMP";
-    write_win(file, bmp(120, 90, kBlue));
+    write_win(file, bmp24(120, 90, kBlue));
     list({file});
-    started = 0;
+    held->count_from_zero();
     EXPECT_EQ(show(std::string("at 3000 ") + input + "\nat 3300 expect-exit 0\n"), 0);
-    EXPECT_EQ(started, 1);
+    EXPECT_EQ(held->started(), 1);
   }
 }
 
@@ -104,13 +84,15 @@ TEST_F(DidudoSlowPicture, TheLogoPictureDoesNotHoldTheShowBack) {
             "Logo Picture=C:\\PICS\\BIG.BMP\r\nMessage Status=0\r\n");
   list({});
   EXPECT_EQ(show("at 2000 click left 10 10\nat 2300 expect-exit 0\n"), 0);
-  EXPECT_EQ(started, 1);
+  EXPECT_EQ(held->started(), 1);
 }
 
 // Small moves (under the show's threshold) give the load up again and again; the retries
 // (of the same entry, in a show at random too) take up the one decoding, so the picture
 // appears when it ends.
 TEST_F(DidudoSlowPicture, MovesThatDoNotEndTheShowDoNotStackUpDecodings) {
+  static std::atomic<int> started;
+  started = 0;
   forms::detail::set_decode_hook([](const std::string&) {
     ++started;
     Sleep(4000);
@@ -118,7 +100,7 @@ TEST_F(DidudoSlowPicture, MovesThatDoNotEndTheShowDoNotStackUpDecodings) {
   std::vector<std::string> files;
   for (char c = 'A'; c <= 'D'; ++c) {
     files.push_back(std::string("C:\\PICS\\") + c + ".BMP");
-    write_win(files.back(), bmp(120, 90, kBlue));
+    write_win(files.back(), bmp24(120, 90, kBlue));
   }
   list(files);
   write_win("C:\\WINDOWS\\CONTROL.INI",
@@ -167,13 +149,10 @@ TEST_F(DidudoSlowPicture, ThePreviewDoesNotWaitForItsPicture) {
   EXPECT_LT(plat::clock::peek_ms() - t0, 1000u);
   EXPECT_TRUE(preview.Lead1.GetPicture().Empty());
   EXPECT_EQ(preview.Label1.Caption(), "BIG.BMP");
-  SetEvent(release);
-  for (int i = 0; i < 50 && preview.Lead1.GetPicture().Empty(); ++i) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    forms::DoEvents();
-  }
+  held->release();
+  forms::testing::run_events_until([&] { return !preview.Lead1.GetPicture().Empty(); });
   EXPECT_EQ(preview.Lead1.GetPicture().WidthPixels(), 120);
-  EXPECT_EQ(started, 1);  // the preview closed early left the decoding to the next one
+  EXPECT_EQ(held->started(), 1);  // the preview closed early left the decoding to the next one
 }
 
 }  // namespace

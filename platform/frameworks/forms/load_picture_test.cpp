@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frameworks/forms/forms.h"
+#include "frameworks/forms/held_decodes.h"
 #include "frameworks/forms/picture_codecs.h"
 #include "gdi/pictures/picture_fixtures.h"
 #include "kernel/state.h"
@@ -227,28 +228,20 @@ class SlowDecodes : public LoadPictureKinds {
 // Input gives a load up but not its decode: the next load of the file takes up the
 // decode under way instead of reading and decoding the file again.
 TEST_F(SlowDecodes, AGivenUpDecodeIsTakenUpByTheNextLoadOfItsFile) {
-  static HANDLE release;
-  static std::atomic<int> decodes;
-  release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  decodes = 0;
-  detail::set_decode_hook([](const std::string&) {
-    ++decodes;
-    WaitForSingleObject(release, INFINITE);
-  });
+  forms::testing::HeldDecodes held;
   for (int i = 0; i < 2; ++i) {
     key_waits();
     EXPECT_FALSE(LoadPictureUnlessInput("C:\\PICS\\big.jpg").has_value());
     drain();
   }
-  SetEvent(release);
+  held.release();
   auto p = LoadPictureUnlessInput("c:\\pics\\BIG.JPG");  // the same file
   ASSERT_TRUE(p.has_value());
   EXPECT_EQ(p->WidthPixels(), 40);
-  EXPECT_EQ(decodes, 1);
+  EXPECT_EQ(held.started(), 1);
   // Taken: the next load decodes afresh.
   EXPECT_TRUE(LoadPictureUnlessInput("C:\\PICS\\big.jpg").has_value());
-  EXPECT_EQ(decodes, 2);
-  CloseHandle(release);
+  EXPECT_EQ(held.started(), 2);
 }
 
 // A decode that throws (out of memory) ends its load with an error instead of leaving
@@ -279,23 +272,11 @@ TEST_F(SlowDecodes, ADecodeThatThrowsEndsItsLoadWithAnError) {
 // message loop. A load given up never reports; its decoding serves the next load of
 // the file.
 TEST_F(SlowDecodes, ABackgroundLoadReportsFromTheMessageLoop) {
-  static HANDLE release;
-  static std::atomic<int> decodes;
-  release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-  decodes = 0;
-  detail::set_decode_hook([](const std::string&) {
-    ++decodes;
-    WaitForSingleObject(release, INFINITE);
-  });
+  forms::testing::HeldDecodes held;
   int calls = 0, error = -1;
   Picture got;
   auto ready = [&](const Picture& p, int e) { ++calls, got = p, error = e; };
-  auto pump = [&](int until) {
-    for (int i = 0; i < 50 && calls < until; ++i) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-      DoEvents();
-    }
-  };
+  auto pump = [&](int until) { forms::testing::run_events_until([&] { return calls >= until; }); };
   PictureLoad load;
   load.Start("C:\\PICS\\none.jpg", ready);
   EXPECT_EQ(calls, 1);
@@ -306,13 +287,13 @@ TEST_F(SlowDecodes, ABackgroundLoadReportsFromTheMessageLoop) {
   load.Cancel();
   load.Start("C:\\PICS\\big.jpg", ready);  // the same decoding
   EXPECT_EQ(calls, 1);
-  SetEvent(release);
+  held.release();
   pump(2);
   ASSERT_EQ(calls, 2);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(got.WidthPixels(), 40);
   EXPECT_FALSE(load.Pending());
-  EXPECT_EQ(decodes, 1);
+  EXPECT_EQ(held.started(), 1);
   {
     PictureLoad gone;
     gone.Start("C:\\PICS\\big.jpg", ready);
@@ -320,8 +301,7 @@ TEST_F(SlowDecodes, ABackgroundLoadReportsFromTheMessageLoop) {
   pump(3);
   EXPECT_EQ(calls, 2);
   EXPECT_TRUE(LoadPictureUnlessInput("C:\\PICS\\big.jpg").has_value());
-  EXPECT_EQ(decodes, 2);
-  CloseHandle(release);
+  EXPECT_EQ(held.started(), 2);
 }
 
 }  // namespace

@@ -179,4 +179,13 @@ std::string packed_dib24(int w, int h, F colour) {
   return d;
 }
 
+// A 24-bit .bmp file of w x h in one colour (0x00RRGGBB).
+inline std::string bmp24(int w, int h, std::uint32_t rgb) {
+  std::string dib = packed_dib24(w, h, [rgb](int, int) { return rgb; });
+  const std::uint32_t size = static_cast<std::uint32_t>(14 + dib.size()), bits = 14 + 40;
+  std::string file = "BM";
+  file.append(reinterpret_cast<const char*>(&size), 4).append(4, '\0').append(reinterpret_cast<const char*>(&bits), 4);
+  return file + dib;
+}
+
 }  // namespace picture_fixtures
