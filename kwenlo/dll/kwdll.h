@@ -16,7 +16,9 @@ LONG WINAPI DPMS_GetCapabilities();
 // The library's version (256 or more).
 LONG WINAPI KW_GetVersion();
 // The setup step (a rundll entry; its arguments are not used): puts the saver and the
-// tray utility in place under their installed names and starts the tray utility.
+// tray utility in place under their installed names and starts the tray utility. A
+// file the setup did not put in place (run from the build, nothing did) is copied from
+// the folder of built programs first, which stays as built.
 void WINAPI Install(HWND hwnd, HINSTANCE instance, LPSTR command_line, int show);
 
 }
@@ -25,9 +27,11 @@ namespace kwenlo {
 
 inline constexpr LONG kVersion = 0x0100;
 
-// Where Install takes the files from and puts them.
+// Where Install takes the files from and puts them, and the built programs that stand
+// in for files the setup did not put in place.
 struct InstallPaths {
   std::string saver_from, saver_to, tray_from, tray_to;
+  std::string saver_built, tray_built;
 };
 InstallPaths install_paths();
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +40,15 @@ class KwdllTest : public plat::testing::TempRoot {
     for (const auto& e : events())
       if (e.rfind("power ", 0) == 0) v.push_back(e);
     return v;
+  }
+  // The files in the Windows and system folders, by their names on disk: the moves
+  // leave no file under its setup name.
+  std::vector<std::string> installed_names() const {
+    std::vector<std::string> names;
+    for (const char* folder : {"C:\\WINDOWS\\SYSTEM", "C:\\WINDOWS"})
+      for (const auto& f : std::filesystem::directory_iterator(host(folder)))
+        if (f.is_regular_file()) names.push_back(f.path().filename().string());
+    return names;
   }
   HMODULE module = nullptr;
   kwenlo::SetStateProc set_state = nullptr;
@@ -103,6 +117,7 @@ class InstallTest : public KwdllTest {
     }
     return false;
   }
+  // A file by its Windows path, in the root or (Z:) outside it.
   std::optional<std::string> file(const std::string& win) { return read_host(host(win)); }
 };
 
@@ -124,8 +139,13 @@ TEST_F(InstallTest, ReplacesTheInstalledFilesAndStartsTheTrayByFullPath) {
 }
 
 // A failed move is reported and the installation goes on: the installed files stay
-// and the tray utility in place is started all the same, as on a second Install.
+// and the tray utility in place is started all the same. Nothing stands in for the
+// files the setup did not put in place: the folder of built programs is empty.
 TEST_F(InstallTest, FailedMovesAreReportedAndTheTrayStillStarts) {
+  const std::filesystem::path empty_bin = root() / "empty-bin";
+  std::filesystem::create_directories(empty_bin);
+  const std::string saved_bin = std::getenv("SAVERS_BIN") ? std::getenv("SAVERS_BIN") : "";
+  ::setenv("SAVERS_BIN", empty_bin.c_str(), 1);
   const kwenlo::InstallPaths p = kwenlo::install_paths();
   const struct {
     bool saver_new, tray;
@@ -154,6 +174,137 @@ TEST_F(InstallTest, FailedMovesAreReportedAndTheTrayStillStarts) {
     EXPECT_EQ(reports, c.reports);
     EXPECT_TRUE(started);
   }
+  if (saved_bin.empty()) ::unsetenv("SAVERS_BIN");
+  else ::setenv("SAVERS_BIN", saved_bin.c_str(), 1);
+}
+
+// Run from the build, no setup put the files in place: the built programs stand in
+// for them, copied, so the build stays as built; the copy of the tray utility is the
+// program started. Files the setup did put in place are the ones installed.
+TEST_F(InstallTest, FilesTheSetupDidNotPutInPlaceComeFromTheBuild) {
+  const kwenlo::InstallPaths p = kwenlo::install_paths();
+  const auto built_saver = file(p.saver_built), built_tray = file(p.tray_built);
+  ASSERT_TRUE(built_saver && built_tray) << p.saver_built;
+  install();
+  EXPECT_EQ(file(p.saver_to), built_saver);
+  EXPECT_EQ(file(p.tray_to), built_tray);
+  EXPECT_EQ(installed_names(), (std::vector<std::string>{"Kwentray Screen Saver.scr", "Kwentray.exe"}));
+  EXPECT_EQ(file(p.saver_built), built_saver);
+  EXPECT_EQ(file(p.tray_built), built_tray);
+  std::vector<std::string> starts;
+  for (const auto& e : events()) {
+    EXPECT_EQ(e.find("messagebox"), std::string::npos) << e;
+    if (e.rfind("start ", 0) == 0) starts.push_back(e);
+  }
+  EXPECT_EQ(starts, std::vector<std::string>{"start C:\\WINDOWS\\Kwentray.exe -> started"});
+
+  plat::testing::write_win_file(p.saver_from, "the setup's saver");
+  install();
+  EXPECT_EQ(file(p.saver_to), "the setup's saver");
+  EXPECT_EQ(file(p.tray_to), built_tray);
+}
+
+// The programs the installation starts outlive the program that started them: this
+// process takes them over when their parent ends (a child subreaper), so the test can
+// wait for all of them.
+class Descendants {
+ public:
+  Descendants() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~Descendants() {
+    if (!wait_all(0)) {
+      for (int pid : children()) ::kill(pid, SIGKILL);
+      wait_all(10000);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+  // True once every process started below this one has ended (at most timeout_ms).
+  bool wait_all(int timeout_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      int st = 0;
+      const pid_t r = ::waitpid(-1, &st, WNOHANG);
+      if (r > 0) continue;
+      if (r < 0 && errno == ECHILD) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+ private:
+  static std::vector<int> children() {
+    std::vector<int> pids;
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+      std::ifstream f(t.path() / "children");
+      for (int pid; f >> pid;) pids.push_back(pid);
+    }
+    return pids;
+  }
+};
+
+class InstallFromTheBuild : public KwdllTest {};
+
+// The one command a user runs from the build: rundll32 runs Install in a fresh root,
+// which puts copies of the built saver and tray utility in place and starts the tray
+// utility; its items then start the installed saver, with a state and for its
+// settings. One script drives every program started (each on its own clock): the tray
+// utility chooses "Display &Off" at 1 s, opens its properties at 3 s and presses
+// "Additonal Settings..." at 3.5 s, closes them at 4 s and exits at 6 s; the saver
+// run with state 4 ends on the key at 2 s; the settings dialog stores on OK at 4 s.
+TEST_F(InstallFromTheBuild, RundllInstallsAndTheTrayItemsStartTheInstalledSaver) {
+  const kwenlo::InstallPaths p = kwenlo::install_paths();
+  const auto built_saver = read_host(host(p.saver_built)), built_tray = read_host(host(p.tray_built));
+  ASSERT_TRUE(built_saver && built_tray);
+  const std::string script =
+      "at 1000 menu 103\nat 1000 tray click left\n"
+      "at 2000 key Shift\n"
+      "at 3000 menu 200\nat 3000 tray click right\n"
+      "at 3500 dlg click 1009\n"
+      "at 4000 dlg click 1\n"
+      "at 6000 menu 120\nat 6000 tray click left\n"
+      "at 9000 expect-exit 0\n";
+  // Every program started reads the script while this test waits: it stays in the root.
+  const std::filesystem::path script_file = root() / "script.txt";
+  std::ofstream(script_file) << script;
+  ::setenv("SAVERS_SCRIPT", script_file.c_str(), 1);
+  Descendants descendants;
+  std::string line = "rundll32 kwdll_95.dll,Install";
+  STARTUPINFO si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const BOOL ok = CreateProcess(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  ::unsetenv("SAVERS_SCRIPT");
+  ASSERT_TRUE(ok);
+  // The test's clock is virtual: wait in real time for rundll32's end, then for all
+  // that it started.
+  DWORD code = STILL_ACTIVE;
+  for (int i = 0; i < 6000 && code == STILL_ACTIVE; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    GetExitCodeProcess(pi.hProcess, &code);
+  }
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(code, 0u);
+  ASSERT_TRUE(descendants.wait_all(60000));
+
+  EXPECT_EQ(read_win(p.saver_to), built_saver);
+  EXPECT_EQ(read_win(p.tray_to), built_tray);
+  EXPECT_EQ(installed_names(), (std::vector<std::string>{"Kwentray Screen Saver.scr", "Kwentray.exe"}));
+  EXPECT_EQ(read_host(host(p.saver_built)), built_saver);
+  EXPECT_EQ(read_host(host(p.tray_built)), built_tray);
+
+  const std::string saver = "start C:\\WINDOWS\\SYSTEM\\Kwentray Screen Saver.scr";
+  std::vector<std::string> starts, power;
+  for (const auto& e : events()) {
+    if (e.rfind("start ", 0) == 0) starts.push_back(e);
+    if (e.rfind("power ", 0) == 0) power.push_back(e);
+  }
+  EXPECT_EQ(starts, (std::vector<std::string>{"start rundll32 kwdll_95.dll,Install -> started",
+                                              "start C:\\WINDOWS\\Kwentray.exe -> started", saver + " -s 4 -> started",
+                                              saver + " -c -> started"}));
+  // The saver put the display off and back on at the key; its settings were stored.
+  EXPECT_EQ(power, (std::vector<std::string>{"power off", "power on"}));
+  EXPECT_EQ(plat::testing::registry_dword(HKEY_CURRENT_USER, kwenlo::kSettingsKey, "States"), 7u);
 }
 
 }  // namespace

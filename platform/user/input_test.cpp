@@ -326,6 +326,47 @@ TEST_F(Input, SaveBitsGiveBackThePixelsUnderAClosingWindow) {
   EXPECT_TRUE(GetUpdateRect(back, &u, FALSE));
 }
 
+TEST_F(Input, SavedBitsAreNotGivenBackWhereAWindowBeneathPaintedMeanwhile) {
+  // The window beneath was invalid when the popup saved the pixels under it, and
+  // painted (clipped) while covered: when the popup hides, the part it covered shows
+  // the new paint, not the pixels saved before.
+  static COLORREF colour = RGB(255, 0, 0);
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (m != WM_PAINT) return DefWindowProc(h, m, wp, lp);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH b = CreateSolidBrush(colour);
+    RECT all{0, 0, 200, 200};
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  };
+  wc.lpszClassName = "Painted";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  wc.lpfnWndProc = DefWindowProc;
+  wc.style = CS_SAVEBITS;
+  wc.lpszClassName = "Saving";
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND back = CreateWindowEx(0, "Painted", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+  pump();
+  EXPECT_EQ(plat::testing::screen_pixel(60, 60), 0xFF0000u);
+  colour = RGB(0, 0, 255);
+  InvalidateRect(back, nullptr, FALSE);
+  HWND pop = CreateWindowEx(0, "Saving", "", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, nullptr,
+                            nullptr, nullptr, nullptr);
+  pump();
+  EXPECT_EQ(plat::testing::screen_pixel(60, 60), 0xFFFFFFu);
+  EXPECT_EQ(plat::testing::screen_pixel(10, 10), 0x0000FFu);
+  DestroyWindow(pop);
+  pump();
+  EXPECT_EQ(plat::testing::screen_pixel(60, 60), 0x0000FFu);
+  DestroyWindow(back);
+}
+
 }  // namespace
 
 namespace {

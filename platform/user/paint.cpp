@@ -444,6 +444,13 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     TreeLock g(tree_mutex());
     upd = w->update;
     erase = w->erase;
+    // A window painting beneath one that saved the screen under it makes those saved
+    // pixels stale (the paint is clipped there, so it must come back by a repaint).
+    if (!upd.empty()) {
+      RECT b = upd.bounds();
+      POINT o = client_origin(w.get());
+      discard_saved_bits_under(RECT{b.left + o.x, b.top + o.y, b.right + o.x, b.bottom + o.y}, w.get());
+    }
     w->update.clear();
     w->erase = false;
     w->internal_paint = false;
