@@ -99,9 +99,9 @@ bool make_page(Sheet& s, int i) {
     return false;
   }
   MoveWindow(p.hwnd, s.page_rect.left, s.page_rect.top, width(s.page_rect), height(s.page_rect), FALSE);
-  // In the tab order a page comes after the tabs (a wizard's first) and before the
-  // sheet's buttons.
-  SetWindowPos(p.hwnd, s.tab ? s.tab : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+  // Pages lie above the tabs (which they cover) and come first in the tab order: Tab
+  // from the tabs enters the page, and from its last control goes on to the buttons.
+  SetWindowPos(p.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   return true;
 }
 
@@ -282,6 +282,8 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (id == ID_APPLY_NOW) EnableWindow(b, FALSE);
         x += kButtonW + kGap;
       }
+      // The tabs come last in the tab order, after the buttons.
+      SetWindowPos(s->tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
     int start = 0;
     if (s->hdr.dwFlags & PSH_USEPSTARTPAGE) {
