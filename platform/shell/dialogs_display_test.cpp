@@ -35,7 +35,7 @@ const Case kCases[] = {
     {"colour", {{"key", "Tab", "Tab"}, {"type", "200"}, {"key", "Return"}}, "colour c80203"},
     {"font", {{"key", "Tab", "Tab", "Tab", "space"}}, "font Arial 12"},
     {"font", {{"key", "Tab", "Tab", "Tab", "Tab", "shift+Tab", "space"}}, "font Arial 12"},
-    {"open", {{"type", "a.bmp"}, {"key", "Return"}}, "C:\\Pics\\a.bmp"},
+    {"open", {{"type", "Summer\\b.bmp"}, {"key", "Return"}}, "C:\\Pics\\Summer\\b.bmp"},
     {"folder", {{"type", "C:\\Pics\\Summer"}, {"key", "Return"}}, "C:\\Pics\\Summer"},
     {"folder", {{"key", "shift+Tab", "Down", "Down", "Down", "Return"}}, "C:\\Pics\\Winter"},
     {"sheet", {{"key", "ctrl+Next", "ctrl+Tab", "Return"}}, "sheet 2"},
