@@ -62,6 +62,67 @@ void show_colour(HWND dlg, ColourDialog& d, COLORREF c) {
   InvalidateRect(GetDlgItem(dlg, kCurrent), nullptr, TRUE);
 }
 
+// The swatch grids: 8 columns each; the basic one has 6 rows, the custom one 2.
+constexpr int kColumns = 8;
+bool in_grid(int id) { return id >= kBasic && id < kCustom + 16; }
+int grid_first(int id) { return id < kCustom ? kBasic : kCustom; }
+int grid_count(int id) { return id < kCustom ? 48 : 16; }
+
+// The swatch an arrow key leads to from `id` within its grid; `id` itself at the grid's edge.
+int neighbour(int id, WPARAM key) {
+  const int first = grid_first(id), n = grid_count(id), at = id - first;
+  int col = at % kColumns, row = at / kColumns;
+  const int rows = n / kColumns;
+  switch (key) {
+    case VK_LEFT: col = std::max(col - 1, 0); break;
+    case VK_RIGHT: col = std::min(col + 1, kColumns - 1); break;
+    case VK_UP: row = std::max(row - 1, 0); break;
+    case VK_DOWN: row = std::min(row + 1, rows - 1); break;
+    default: break;
+  }
+  return first + row * kColumns + col;
+}
+
+// Each grid is one tab stop: the swatch that last had the focus (at first the chosen one).
+void make_tab_stop(HWND dlg, int id) {
+  const int first = grid_first(id);
+  for (int k = first; k < first + grid_count(id); ++k) {
+    HWND w = GetDlgItem(dlg, k);
+    if (!w) continue;
+    const auto style = static_cast<DWORD>(GetWindowLongPtr(w, GWL_STYLE));
+    const DWORD want = k == id ? style | WS_TABSTOP : style & ~WS_TABSTOP;
+    if (want != style) SetWindowLongPtr(w, GWL_STYLE, static_cast<LONG_PTR>(want));
+  }
+}
+
+// The swatches are owner-drawn buttons that act as a grid: arrows move within it and
+// choose the swatch reached, Space chooses, and Enter is left to the dialog (its default
+// button), since a swatch is no push button.
+LRESULT CALLBACK swatch_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtr(w, GWLP_USERDATA));
+  switch (msg) {
+    case WM_GETDLGCODE:
+      return DLGC_BUTTON | DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+      make_tab_stop(GetParent(w), GetDlgCtrlID(w));
+      break;
+    case WM_KEYDOWN:
+      if (wp == VK_LEFT || wp == VK_RIGHT || wp == VK_UP || wp == VK_DOWN) {
+        HWND dlg = GetParent(w);
+        HWND to = GetDlgItem(dlg, neighbour(GetDlgCtrlID(w), wp));
+        if (to && to != w) {
+          SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(to), TRUE);
+          SendMessage(to, BM_CLICK, 0, 0);
+        }
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return old ? CallWindowProc(old, w, msg, wp, lp) : DefWindowProc(w, msg, wp, lp);
+}
+
 // A field's value held to 0..255 (what cannot be read counts as 0).
 int channel(HWND dlg, int id) {
   char buf[16] = {};
@@ -77,22 +138,42 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       SetWindowLongPtr(dlg, DWLP_USER, lp);
       d->chosen = cell_of(*d, d->current);
       show_colour(dlg, *d, d->current);
+      for (int id = kBasic; id < kCustom + 16; ++id) {
+        HWND w = GetDlgItem(dlg, id);
+        if (!w) continue;
+        SetWindowLongPtr(w, GWLP_USERDATA, GetWindowLongPtr(w, GWLP_WNDPROC));
+        SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(swatch_proc));
+      }
+      make_tab_stop(dlg, d->chosen >= kBasic && d->chosen < kCustom ? d->chosen : kBasic);
+      make_tab_stop(dlg, d->chosen >= kCustom ? d->chosen : kCustom);
       return TRUE;
     case WM_DRAWITEM: {
       if (!d) break;
       auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
       const int id = static_cast<int>(di->CtlID);
       const COLORREF c = id == kCurrent ? d->current : swatch(*d, id);
-      HBRUSH b = CreateSolidBrush(c);
       RECT r = di->rcItem;
-      DrawEdge(di->hDC, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+      if (id == kCurrent) {
+        DrawEdge(di->hDC, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+      } else {
+        // A swatch: the focus mark around it, then a black frame when it is the chosen
+        // one, else a sunken edge, around its colour.
+        FillRect(di->hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
+        if (di->itemState & ODS_FOCUS) DrawFocusRect(di->hDC, &r);
+        InflateRect(&r, -2, -2);
+        if (id == d->chosen) {
+          HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+          FrameRect(di->hDC, &r, black);
+          InflateRect(&r, -1, -1);
+          FrameRect(di->hDC, &r, black);
+          InflateRect(&r, -1, -1);
+        } else {
+          DrawEdge(di->hDC, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        }
+      }
+      HBRUSH b = CreateSolidBrush(c);
       FillRect(di->hDC, &r, b);
       DeleteObject(b);
-      if (id == d->chosen) {
-        RECT f = di->rcItem;
-        InflateRect(&f, -1, -1);
-        DrawFocusRect(di->hDC, &f);
-      }
       return TRUE;
     }
     case WM_COMMAND: {
@@ -107,7 +188,7 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         EndDialog(dlg, IDCANCEL);
         return TRUE;
       }
-      if ((id >= kBasic && id < kCustom + 16) && HIWORD(wp) == BN_CLICKED) {
+      if (in_grid(id) && HIWORD(wp) == BN_CLICKED) {
         if (d->chosen) InvalidateRect(GetDlgItem(dlg, d->chosen), nullptr, FALSE);
         d->chosen = id;
         InvalidateRect(GetDlgItem(dlg, id), nullptr, FALSE);
@@ -134,17 +215,19 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 plat::res::DialogTemplate dialog_template() {
   const DWORD tab = WS_TABSTOP;
+  // Each grid starts a group and is one tab stop (moved to the swatch in use).
+  auto grid = [&](int i) { return BS_OWNERDRAW | (i == 0 ? WS_GROUP | tab : 0); };
   plat::res::DialogTemplate t{DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 160, 196, "Color",
                               {}, "MS Sans Serif", 8, "", {}};
   t.items.push_back({"STATIC", "&Basic colors:", -1, SS_LEFT, 0, 6, 4, 100, 8});
   for (int i = 0; i < 48; ++i)
-    t.items.push_back({"BUTTON", "", kBasic + i, BS_OWNERDRAW | tab, 0, 6 + (i % 8) * 18,
+    t.items.push_back({"BUTTON", "", kBasic + i, grid(i), 0, 6 + (i % 8) * 18,
                        14 + (i / 8) * 14, 16, 12});
   t.items.push_back({"STATIC", "&Custom colors:", -1, SS_LEFT, 0, 6, 100, 100, 8});
   for (int i = 0; i < 16; ++i)
-    t.items.push_back({"BUTTON", "", kCustom + i, BS_OWNERDRAW | tab, 0, 6 + (i % 8) * 18,
+    t.items.push_back({"BUTTON", "", kCustom + i, grid(i), 0, 6 + (i % 8) * 18,
                        110 + (i / 8) * 14, 16, 12});
-  t.items.push_back({"BUTTON", "", kCurrent, BS_OWNERDRAW | WS_DISABLED, 0, 6, 142, 40, 26});
+  t.items.push_back({"BUTTON", "", kCurrent, BS_OWNERDRAW | WS_DISABLED | WS_GROUP, 0, 6, 142, 40, 26});
   t.items.push_back({"STATIC", "&Red:", -1, SS_RIGHT, 0, 50, 142, 30, 8});
   t.items.push_back({"EDIT", "", kRed, ES_NUMBER | WS_BORDER | tab, 0, 84, 140, 24, 12});
   t.items.push_back({"STATIC", "&Green:", -1, SS_RIGHT, 0, 50, 156, 30, 8});

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ int WINAPI choose_colour(HINSTANCE, HINSTANCE, LPSTR, int) {
 
 // The pixels of colour cells, read while the dialog is open.
 std::vector<std::vector<COLORREF>> cells;
-const int kCells[] = {770, 771, 760};  // two black custom cells, the black basic cell
+const int kCells[] = {770, 771, 772};  // three black custom cells
 
 void CALLBACK read_cells(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
@@ -144,6 +146,53 @@ int WINAPI browse(HINSTANCE, HINSTANCE, LPSTR, int) {
   return 0;
 }
 
+// Where the focus was at each tick of a 100 ms timer while a dialog ran: the id of the
+// dialog's control that holds it (a combo box for its edit field). Keys sent at 150,
+// 250, ... ms so show at the ticks after them.
+std::vector<int> focus_seen;
+// The centre pixel of each basic colour swatch, read at the 8th tick.
+std::vector<COLORREF> basic_seen;
+
+void CALLBACK note_focus(HWND, UINT, UINT_PTR, DWORD) {
+  HWND f = GetFocus();
+  char cls[32] = {};
+  if (f && GetParent(f)) GetClassName(GetParent(f), cls, sizeof cls);
+  if (lstrcmpi(cls, "ComboBox") == 0) f = GetParent(f);
+  focus_seen.push_back(f ? GetDlgCtrlID(f) : 0);
+  if (focus_seen.size() != 8) return;
+  HWND dlg = GetActiveWindow();
+  for (int id = 720; id < 768; ++id) {
+    HWND w = GetDlgItem(dlg, id);
+    RECT r{};
+    GetClientRect(w, &r);
+    HDC dc = GetDC(w);
+    basic_seen.push_back(GetPixel(dc, r.right / 2, r.bottom / 2));
+    ReleaseDC(w, dc);
+  }
+}
+
+// A program's entry run with the focus noted.
+template <int(WINAPI* Entry)(HINSTANCE, HINSTANCE, LPSTR, int)>
+int WINAPI noting_focus(HINSTANCE a, HINSTANCE b, LPSTR c, int d) {
+  focus_seen.clear();
+  basic_seen.clear();
+  UINT_PTR t = SetTimer(nullptr, 0, 100, note_focus);
+  int r = Entry(a, b, c, d);
+  KillTimer(nullptr, t);
+  return r;
+}
+
+// Key lines for a script: one key every 100 ms from 150 ms on.
+std::string keys(std::initializer_list<const char*> names) {
+  std::string s;
+  int at = 150;
+  for (const char* k : names) {
+    s += "at " + std::to_string(at) + (std::strncmp(k, "text ", 5) == 0 ? " " : " key ") + k + "\n";
+    at += 100;
+  }
+  return s;
+}
+
 class CommonDialogs : public plat::testing::TempRoot {
  protected:
   void SetUp() override {
@@ -186,6 +235,67 @@ TEST_F(CommonDialogs, OnlyTheChosenCellIsFramed) {
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_NE(cells[0], cells[1]);  // the chosen black cell is framed
   EXPECT_EQ(cells[1], cells[2]);  // the other black cells are not
+}
+
+TEST_F(CommonDialogs, ColourSwatchesAreAGridWorkedByKeys) {
+  // The focus starts on the first basic swatch (no swatch shows the colour given).
+  // Arrows move within the 8 x 6 grid and stop at its edges, choosing the swatch
+  // reached; Tab goes from grid to grid to the fields; Enter presses OK.
+  struct Case {
+    std::initializer_list<const char*> keys;
+    COLORREF want;
+  } cases[] = {
+      {{"Right", "Right", "Down", "Enter"}, RGB(128, 255, 0)},  // row 2, column 3
+      {{"Right", "Left", "Left", "Up", "Enter"}, RGB(255, 128, 128)},
+      {{"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Right", "Right", "Right", "Right", "Right",
+        "Right", "Right", "Right", "Enter"},
+       RGB(255, 255, 255)},  // the last basic swatch
+      {{"Tab", "Right", "Enter"}, RGB(0, 0, 0)},  // a custom swatch (all black here)
+      {{"Tab", "Tab", "text 200", "Enter"}, RGB(200, 2, 3)},
+  };
+  for (const Case& c : cases) {
+    colour = Colour{};
+    std::string script = keys(c.keys) + "at 5000 key Escape\n";
+    plat::testing::run_in_process(noting_focus<choose_colour>, {}, script);
+    EXPECT_TRUE(colour.result) << script;
+    EXPECT_EQ(colour.colour, c.want) << script;
+  }
+  // The tab order, round the dialog; swatches visited keep their colours.
+  colour = Colour{};
+  plat::testing::run_in_process(noting_focus<choose_colour>, {},
+                                keys({"Right", "Down", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"}) +
+                                    "at 1500 key Escape\n");
+  EXPECT_FALSE(colour.result);
+  ASSERT_GE(focus_seen.size(), 11u);
+  EXPECT_EQ(std::vector<int>(focus_seen.begin(), focus_seen.begin() + 11),
+            (std::vector<int>{720, 721, 729, 768, 706, 707, 708, IDOK, IDCANCEL, 729, 768}))
+      << "720 721 729: the basic grid; 768: the custom grid; 706-708: the fields";
+  ASSERT_EQ(basic_seen.size(), 48u);
+  EXPECT_EQ(basic_seen[0], RGB(255, 128, 128));
+  EXPECT_EQ(basic_seen[1], RGB(255, 255, 128));
+  EXPECT_EQ(basic_seen[9], RGB(255, 255, 0));
+}
+
+TEST_F(CommonDialogs, FontDialogTabsThroughEveryControl) {
+  // From the font name, Tab goes through the style and size boxes to OK, Cancel and the
+  // effects, and round; Shift+Tab goes back.
+  font = Font{};
+  std::snprintf(font.start.lfFaceName, LF_FACESIZE, "%s", "Arial");
+  plat::testing::run_in_process(noting_focus<choose_font>, {},
+                                keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Shift+Tab",
+                                      "Shift+Tab", "Shift+Tab", "Shift+Tab", "Space"}) +
+                                    "at 3000 dlg click 1\n");
+  ASSERT_GE(focus_seen.size(), 13u);
+  EXPECT_EQ(std::vector<int>(focus_seen.begin(), focus_seen.begin() + 13),
+            (std::vector<int>{1136, 1137, 1138, IDOK, IDCANCEL, 1040, 1041, 1139, 1136, 1139, 1041, 1040, IDCANCEL}));
+  EXPECT_FALSE(font.result) << "Space on Cancel";
+  // Tab from the size box reaches OK, which Space presses.
+  font = Font{};
+  std::snprintf(font.start.lfFaceName, LF_FACESIZE, "%s", "Arial");
+  font.start.lfHeight = -16;
+  plat::testing::run_in_process(choose_font, {}, keys({"Tab", "Tab", "Tab", "Space"}) + "at 3000 key Escape\n");
+  EXPECT_TRUE(font.result);
+  EXPECT_EQ(font.points, 120);
 }
 
 TEST_F(CommonDialogs, FontFromTheListsAndEffects) {
@@ -274,6 +384,37 @@ TEST_F(CommonDialogs, FolderFromTheStartTheListOrTheField) {
     EXPECT_EQ(folder.path, c.path) << c.script;
     EXPECT_EQ(folder.name, c.name) << c.script;
   }
+}
+
+TEST_F(CommonDialogs, FolderBrowserWorksByKeys) {
+  // The focus starts in the folder field: a path typed at once and Enter choose it; one
+  // that does not exist brings the focus back there. Shift+Tab reaches the list, whose
+  // arrows pick a folder that Enter chooses. Tab goes round the list, field and buttons.
+  struct Case {
+    std::initializer_list<const char*> keys;
+    const char* path;
+  } cases[] = {
+      {{"text C:\\Pics\\Summer", "Enter"}, "C:\\Pics\\Summer"},
+      {{"text C:\\Nowhere", "Enter", "text C:\\Pics\\Winter", "Enter"}, "C:\\Pics\\Winter"},
+      {{"Shift+Tab", "Down", "Down", "Down", "Enter"}, "C:\\Pics\\Winter"},
+      {{"Shift+Tab", "Down", "Up", "Tab", "Tab", "Space"}, "C:\\"},  // "[..]", then OK
+  };
+  for (const Case& c : cases) {
+    folder = Folder{};
+    folder.start = "C:\\Pics";
+    std::string script = keys(c.keys) + "at 5000 key Escape\n";
+    plat::testing::run_in_process(noting_focus<browse>, {}, script);
+    EXPECT_TRUE(folder.chosen) << script;
+    EXPECT_EQ(folder.path, c.path) << script;
+  }
+  folder = Folder{};
+  folder.start = "C:\\Pics";
+  plat::testing::run_in_process(noting_focus<browse>, {},
+                                keys({"Tab", "Tab", "Tab", "Tab", "Shift+Tab"}) + "at 1000 key Escape\n");
+  EXPECT_FALSE(folder.chosen);
+  ASSERT_GE(focus_seen.size(), 6u);
+  EXPECT_EQ(std::vector<int>(focus_seen.begin(), focus_seen.begin() + 6),
+            (std::vector<int>{1152, IDOK, IDCANCEL, 1120, 1152, 1120}));
 }
 
 }  // namespace

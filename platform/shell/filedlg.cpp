@@ -131,8 +131,19 @@ std::string selected_folder(HWND dlg, const FileDialog& fd, int id) {
   return full && is_folder(*full) ? *full : "";
 }
 
+// The focus goes to the name field, its text selected, so a name can be typed at once.
+// False when the template has no name field.
+bool focus_name(HWND dlg) {
+  HWND name = GetDlgItem(dlg, kName);
+  if (!name) return false;
+  SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(name), TRUE);
+  return true;
+}
+
+// A name that cannot be taken: the user is told, and corrects it in the name field.
 void complain(HWND dlg, const FileDialog& fd, const std::string& text) {
   MessageBox(dlg, text.c_str(), fd.title(), MB_OK | MB_ICONEXCLAMATION);
+  focus_name(dlg);
 }
 
 // The names typed into the name field: several in double quotes ("a" "b"), else the
@@ -237,7 +248,9 @@ bool acceptable(HWND dlg, const FileDialog& fd, const std::string& path) {
   }
   if (fd.save && (o.Flags & OFN_OVERWRITEPROMPT) && exists) {
     std::string q = path + " already exists.\nDo you want to replace it?";
-    return MessageBox(dlg, q.c_str(), fd.title(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    if (MessageBox(dlg, q.c_str(), fd.title(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES) return true;
+    focus_name(dlg);
+    return false;
   }
   return true;
 }
@@ -336,7 +349,7 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       fd->name = first;
       fill_list(dlg, *fd);
       SetDlgItemText(dlg, kName, first.c_str());
-      return TRUE;
+      return focus_name(dlg) ? FALSE : TRUE;
     }
     case WM_COMMAND:
       if (!fd) break;

@@ -124,6 +124,24 @@ TEST_F(FileDialogTest, ChoosesANameTypedWithoutExtension) {
   EXPECT_STREQ(cwd, "C:\\Sons");
 }
 
+TEST_F(FileDialogTest, ANameTypedAtOnceGoesIntoTheNameField) {
+  // The focus starts in the name field, and comes back there (its text selected) after
+  // a name that is not found, so the next name typed replaces it.
+  for (bool save : {false, true}) {
+    asked = Asked{};
+    asked.save = save;
+    if (save) asked.flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    const int boxes_before = boxes();
+    run(save ? "at 100 text C:\\Nowhere\\x\nat 200 key Enter\nat 300 text neuf\nat 400 key Enter\n"
+                 "at 2000 key Escape\n"
+             : "at 100 text absent\nat 200 key Enter\nat 300 text cloche\nat 400 key Enter\n"
+               "at 2000 key Escape\n");
+    EXPECT_TRUE(asked.result) << save;
+    EXPECT_EQ(asked.file, save ? "C:\\Sons\\neuf.wav" : "C:\\Sons\\cloche.wav");
+    EXPECT_EQ(boxes() - boxes_before, 1);
+  }
+}
+
 TEST_F(FileDialogTest, EntersFoldersAndPicksFromTheFilteredList) {
   // A file the filter hides cannot be selected; a folder is entered from the list.
   run("at 100 dlg select 1120 notes.txt\n"

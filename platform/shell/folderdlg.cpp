@@ -84,7 +84,9 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       SetDlgItemText(dlg, kTitle, fd->info->lpszTitle ? fd->info->lpszTitle : "");
       fill(dlg, *fd);
       if (fd->info->lpfn) fd->info->lpfn(dlg, BFFM_INITIALIZED, 0, fd->info->lParam);
-      return TRUE;
+      // The focus starts in the folder field, so a path can be typed at once.
+      SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, kPath)), TRUE);
+      return FALSE;
     case BFFM_SETSELECTION:
       if (fd && wp && lp) enter(dlg, *fd, reinterpret_cast<const char*>(lp));
       return TRUE;
@@ -102,6 +104,7 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
             if (!full || !is_folder(*full)) {
               MessageBox(dlg, (path + "\nThe folder does not exist.").c_str(), "Browse for Folder",
                          MB_OK | MB_ICONEXCLAMATION);
+              SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, kPath)), TRUE);
               return TRUE;
             }
             fd->chosen = *full;

@@ -187,9 +187,10 @@ TEST_F(RepeatedRuns, WindowsLeftAtTheEndAreDestroyedWithTheirMessages) {
   } cases[] = {{"destroyed by the program", {"destroy"}, "", 0},
                {"ended by the script", {}, "at 100 expect-exit 0\n", 99},
                {"entry returned", {"return"}, "", 0}};
+  // Children go in z-order, which is the order they were made in.
   const std::vector<std::string> expected{
-      "destroy owned",  "ncdestroy owned", "destroy main",  "destroy child",
-      "ncdestroy edit", "ncdestroy child", "ncdestroy main"};
+      "destroy owned",   "ncdestroy owned", "destroy main",  "destroy child",
+      "ncdestroy child", "ncdestroy edit",  "ncdestroy main"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     EXPECT_EQ(plat::testing::run_in_process(leaves_windows, c.args, c.script), c.code);

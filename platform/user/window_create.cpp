@@ -106,7 +106,9 @@ std::shared_ptr<Window> set_up_window(const CreateTarget& target, CREATESTRUCT& 
   w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
   if (style & WS_MINIMIZE) w->minimized = true;
   t.windows[reinterpret_cast<std::uintptr_t>(w->h)] = w;
-  place(w.get(), HWND_TOP);
+  // A child goes below its siblings, so controls made one after another keep that order
+  // in the z-order and so in the tab order; other windows come to the front.
+  place(w.get(), child ? HWND_BOTTOM : HWND_TOP);
   cs.style = static_cast<LONG>(style);
   cs.dwExStyle = ex_style;
   cs.x = x;

@@ -1,6 +1,7 @@
 // Scroll bars, common controls and property sheets, headless on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,63 @@ TEST_F(SheetTest, WizardWalksThePages) {
                                    "setactive 1", "wiznext 1",  "wiznext 1",   "killactive 1", "init 2",
                                    "setactive 2", "wizfinish 2"};
   EXPECT_EQ(g_log.events, want);
+}
+
+// The control with the focus, every 100 ms while a sheet runs (keys come at 150, 250 ...).
+std::vector<int> g_focus;
+void CALLBACK note_focus(HWND, UINT, UINT_PTR, DWORD) { g_focus.push_back(GetDlgCtrlID(GetFocus())); }
+
+std::string key_lines(std::initializer_list<const char*> keys) {
+  std::string s;
+  int at = 150;
+  for (const char* k : keys) {
+    s += "at " + std::to_string(at) + " key " + k + "\n";
+    at += 100;
+  }
+  return s;
+}
+
+TEST_F(SheetTest, CtrlKeysTurnThePages) {
+  // Ctrl+Tab and Ctrl+PgDn show the next page, Ctrl+Shift+Tab and Ctrl+PgUp the one
+  // before, round the sheet; a focus on the page left goes to the new page's first
+  // control, and the page left is asked first.
+  g_focus.clear();
+  script(key_lines({"Tab", "Ctrl+Tab", "Ctrl+PageDown", "Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+PageUp"}) +
+         "at 900 dlg click 1\n");
+  SetTimer(host_, 8, 100, note_focus);
+  EXPECT_EQ(run(0, 3), 1);
+  KillTimer(host_, 8);
+  ASSERT_GE(g_focus.size(), 7u);
+  EXPECT_EQ(std::vector<int>(g_focus.begin(), g_focus.begin() + 7),
+            (std::vector<int>{0x3020, 301, 302, 303, 301, 303, 302}));
+  std::vector<std::string> want = {"init 0",       "setactive 0", "killactive 0", "init 1",       "setactive 1",
+                                   "killactive 1", "init 2",      "setactive 2",  "killactive 2", "setactive 0",
+                                   "killactive 0", "setactive 2", "killactive 2", "setactive 1",  "killactive 1",
+                                   "apply 0",      "apply 1",     "apply 2"};
+  EXPECT_EQ(g_log.events, want);
+}
+
+// A page that makes controls of its own as it starts, as pages built from data do.
+INT_PTR CALLBACK rows_page_proc(HWND dlg, UINT msg, WPARAM, LPARAM) {
+  if (msg != WM_INITDIALOG) return FALSE;
+  for (int i = 0; i < 3; ++i)
+    CreateWindowEx(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200 - i * 60, 40, 50, 20, dlg,
+                   reinterpret_cast<HMENU>(static_cast<LONG_PTR>(601 + i)), nullptr, nullptr);
+  return TRUE;
+}
+
+TEST_F(SheetTest, ControlsMadeAtRunTimeFollowInTheOrderMade) {
+  // The template's control first, then the ones made, in the order made (whatever their
+  // places), then the sheet's buttons.
+  pages_[0].pfnDlgProc = rows_page_proc;
+  g_focus.clear();
+  script(key_lines({"Tab", "Tab", "Tab", "Tab", "Tab", "Shift+Tab"}) + "at 900 key Escape\n");
+  SetTimer(host_, 8, 100, note_focus);
+  run(0, 2);
+  KillTimer(host_, 8);
+  ASSERT_GE(g_focus.size(), 7u);
+  EXPECT_EQ(std::vector<int>(g_focus.begin(), g_focus.begin() + 7),
+            (std::vector<int>{0x3020, 301, 601, 602, 603, IDOK, 603}));
 }
 
 // What a timer of the owner sees of the running sheet: its caption icon and the icon

@@ -83,6 +83,16 @@ void collect(HWND parent, std::vector<HWND>& out) {
 
 bool usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
 
+// Where a control stands in a tab-order list; a window inside a control (the edit field
+// of a combo box) stands where that control does. -1 when it is in none.
+int index_in(const std::vector<HWND>& ctls, HWND ctl) {
+  for (HWND h = ctl; h; h = GetParent(h)) {
+    auto it = std::find(ctls.begin(), ctls.end(), h);
+    if (it != ctls.end()) return static_cast<int>(it - ctls.begin());
+  }
+  return -1;
+}
+
 // Makes the focused push button look like the default one, or gives the look back
 // to the dialog's default button when the focus leaves the push buttons.
 void update_default_look(HWND dlg, HWND focus) {
@@ -339,7 +349,7 @@ HWND create_dialog(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLG
   return dlg;
 }
 
-INT_PTR run_modal(HWND dlg, HWND owner, bool owner_was_disabled_by_us) {
+INT_PTR run_modal(HWND dlg, HWND owner, bool owner_was_disabled_by_us, KeyFilter keys) {
   auto info = info_of(dlg);
   if (!info) return -1;
   if (!info->ended) {
@@ -359,6 +369,7 @@ INT_PTR run_modal(HWND dlg, HWND owner, bool owner_was_disabled_by_us) {
         break;
       }
       if (got < 0) break;
+      if (keys && keys(dlg, msg)) continue;
       if (!IsDialogMessage(dlg, &msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
@@ -389,7 +400,8 @@ HWND modal_owner(HWND owner) {
   return root ? root : owner;
 }
 
-INT_PTR dialog_box(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
+INT_PTR dialog_box(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param,
+                   KeyFilter keys) {
   owner = modal_owner(owner);
   bool disabled = false;
   if (owner && IsWindowEnabled(owner)) {
@@ -404,7 +416,7 @@ INT_PTR dialog_box(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLG
     return -1;
   }
   if (auto info = info_of(dlg); info && disabled) info->reenable_owner = owner;
-  return run_modal(dlg, owner, disabled);
+  return run_modal(dlg, owner, disabled, keys);
 }
 
 }  // namespace plat::dlg
@@ -761,9 +773,7 @@ HWND GetNextDlgTabItem(HWND dlg, HWND ctl, BOOL previous) {
   auto ok = [](HWND h) { return usable(h) && (style_of(h) & WS_TABSTOP); };
   int n = static_cast<int>(ctls.size());
   if (n == 0) return nullptr;
-  int start = -1;
-  for (int i = 0; i < n; ++i)
-    if (ctls[static_cast<std::size_t>(i)] == ctl) start = i;
+  int start = index_in(ctls, ctl);
   if (start < 0) {
     // No control: the first (or last) that takes the tab.
     for (int k = 0; k < n; ++k) {
@@ -796,9 +806,7 @@ HWND GetNextDlgGroupItem(HWND dlg, HWND ctl, BOOL previous) {
   std::vector<HWND> ctls;
   collect(dlg, ctls);
   int n = static_cast<int>(ctls.size());
-  int at = -1;
-  for (int i = 0; i < n; ++i)
-    if (ctls[static_cast<std::size_t>(i)] == ctl) at = i;
+  int at = index_in(ctls, ctl);
   if (at < 0) return n ? GetNextDlgTabItem(dlg, nullptr, previous) : nullptr;
   // The group runs from the last WS_GROUP control at or before `ctl` to the control
   // before the next WS_GROUP one.

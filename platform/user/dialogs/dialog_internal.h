@@ -18,8 +18,11 @@ inline SIZE template_units(const res::DialogTemplate& t) { return font_base_unit
 // WM_INITDIALOG); null when a control cannot be created.
 HWND create_dialog(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLGPROC proc,
                    LPARAM param, bool modal);
+// Keys a dialog takes before the dialog manager sees them (a property sheet's Ctrl+Tab);
+// true when the message was taken.
+using KeyFilter = bool (*)(HWND dlg, const MSG& msg);
 // DialogBoxParam for a template: the owner is disabled while the dialog runs.
 INT_PTR dialog_box(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLGPROC proc,
-                   LPARAM param);
+                   LPARAM param, KeyFilter keys = nullptr);
 
 }  // namespace plat::dlg

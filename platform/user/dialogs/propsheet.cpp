@@ -99,6 +99,9 @@ bool make_page(Sheet& s, int i) {
     return false;
   }
   MoveWindow(p.hwnd, s.page_rect.left, s.page_rect.top, width(s.page_rect), height(s.page_rect), FALSE);
+  // Pages lie above the tabs (which they cover) and come first in the tab order: Tab
+  // from the tabs enters the page, and from its last control goes on to the buttons.
+  SetWindowPos(p.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   return true;
 }
 
@@ -198,6 +201,35 @@ INT_PTR result(HWND dlg, LRESULT v) {
   return TRUE;
 }
 
+// Ctrl+Tab and Ctrl+PgDn show the next page, Ctrl+Shift+Tab and Ctrl+PgUp the one
+// before, round the sheet, as the tabs would: the page shown asks leave first. A focus
+// left on the page going away goes to the first control of the new one.
+bool sheet_keys(HWND dlg, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0) return false;
+  if (msg.wParam != VK_TAB && msg.wParam != VK_NEXT && msg.wParam != VK_PRIOR) return false;
+  if (msg.hwnd != dlg && !IsChild(dlg, msg.hwnd)) return false;
+  auto* s = reinterpret_cast<Sheet*>(GetWindowLongPtr(dlg, DWLP_USER));
+  if (!s || s->wizard || !s->tab || s->cur < 0) return false;
+  const int n = static_cast<int>(s->pages.size());
+  const bool back = msg.wParam == VK_PRIOR || (msg.wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+  if (n < 2) return true;
+  if (page_notify(*s, s->cur, PSN_KILLACTIVE)) return true;
+  HWND old_page = s->pages[static_cast<std::size_t>(s->cur)].hwnd;
+  HWND focus = GetFocus();
+  const bool focus_on_page = focus && old_page && IsChild(old_page, focus);
+  for (int k = 1; k < n; ++k) {
+    int i = ((s->cur + (back ? -k : k)) % n + n) % n;
+    if (!show_page(*s, i)) continue;
+    if (focus_on_page) {
+      HWND page = s->pages[static_cast<std::size_t>(i)].hwnd;
+      HWND first = GetNextDlgTabItem(page, nullptr, FALSE);
+      SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first && IsChild(page, first) ? first : s->tab), TRUE);
+    }
+    break;
+  }
+  return true;
+}
+
 INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   auto* s = reinterpret_cast<Sheet*>(GetWindowLongPtr(dlg, DWLP_USER));
   if (msg == WM_INITDIALOG) {
@@ -250,6 +282,8 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (id == ID_APPLY_NOW) EnableWindow(b, FALSE);
         x += kButtonW + kGap;
       }
+      // The tabs come last in the tab order, after the buttons.
+      SetWindowPos(s->tab, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
     int start = 0;
     if (s->hdr.dwFlags & PSH_USEPSTARTPAGE) {
@@ -373,8 +407,10 @@ INT_PTR CALLBACK sheet_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       return result(dlg, s->cur >= 0 ? reinterpret_cast<LRESULT>(s->pages[static_cast<std::size_t>(s->cur)].hwnd) : 0);
     case PSM_GETTABCONTROL:
       return result(dlg, reinterpret_cast<LRESULT>(s->tab));
-    case PSM_ISDIALOGMESSAGE:
-      return result(dlg, IsDialogMessage(dlg, reinterpret_cast<LPMSG>(lp)));
+    case PSM_ISDIALOGMESSAGE: {
+      auto* m = reinterpret_cast<LPMSG>(lp);
+      return result(dlg, (m && sheet_keys(dlg, *m)) || IsDialogMessage(dlg, m));
+    }
     case PSM_ADDPAGE:
     case PSM_REMOVEPAGE:
       return result(dlg, FALSE);
@@ -481,7 +517,7 @@ INT_PTR PropertySheet(LPCPROPSHEETHEADER header) {
     return reinterpret_cast<INT_PTR>(create_dialog(header->hInstance, t, header->hwndParent, sheet_proc,
                                                    reinterpret_cast<LPARAM>(heap), false));
   }
-  r = dialog_box(header->hInstance, t, header->hwndParent, sheet_proc, reinterpret_cast<LPARAM>(&s));
+  r = dialog_box(header->hInstance, t, header->hwndParent, sheet_proc, reinterpret_cast<LPARAM>(&s), sheet_keys);
   for (auto& p : s.pages) {
     PROPSHEETPAGE* psp = p.psp();
     if ((psp->dwFlags & PSP_USECALLBACK) && psp->pfnCallback && !p.skipped) psp->pfnCallback(nullptr, kPspcbRelease, psp);
