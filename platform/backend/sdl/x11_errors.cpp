@@ -26,7 +26,8 @@ std::vector<XErrorTrap*>& traps() {
   return t;
 }
 
-// The handler the platform's replaced: errors the platform does not let pass go there.
+// The handler there was before the platform's: the errors the platform does not let pass
+// go on to it.
 std::atomic<XErrorHandler>& replaced() {
   static std::atomic<XErrorHandler> h{nullptr};
   return h;

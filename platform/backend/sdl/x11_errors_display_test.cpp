@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "backend/backend.h"
 #include "backend/sdl/x11_hold.h"
@@ -22,6 +24,8 @@
 
 // After the test headers: Xlib's macros (None, Success ...) would clash with theirs.
 #include <X11/Xlib.h>
+
+#include "backend/sdl/x11_errors.h"
 
 namespace {
 
@@ -144,7 +148,8 @@ TEST_F(XErrors, AWindowOfAnotherClientThatWentEndsNoProgram) {
 }
 
 // A part's own question about a window that went has the answer "not there", without
-// an event; an error about anything else still goes to the handler there was.
+// an event; an error about anything else still goes to the handler there was; traps on
+// two threads take each its own connection's errors.
 TEST_F(XErrors, APartAsksAboutAGoneWindowAndOtherErrorsStillCount) {
   const unsigned long gone = gone_window();
   ASSERT_NE(gone, 0u);
@@ -171,6 +176,31 @@ TEST_F(XErrors, APartAsksAboutAGoneWindowAndOtherErrorsStillCount) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(1), "BadAtom");
+  // Two threads asking at once, each on a connection of its own under a trap: each trap
+  // takes the errors of its own connection.
+  EXPECT_EXIT(
+      {
+        XSetErrorHandler(nullptr);
+        plat::backend::x11_errors_install();
+        std::atomic<int> missed{0};
+        auto asker = [&] {
+          Display* d = XOpenDisplay(nullptr);
+          for (int i = 0; d && i < 50; ++i) {
+            plat::backend::XErrorTrap trap(d);
+            ask_about(d, gone);
+            missed += trap.error() != BadWindow;
+          }
+          if (!d) ++missed;
+          if (d) XCloseDisplay(d);
+        };
+        std::thread one(asker);
+        std::thread two(asker);
+        one.join();
+        two.join();
+        std::_Exit(missed == 0 && log().empty() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "3: a trap missed its errors, or they were passed as events";
 }
 
 }  // namespace
