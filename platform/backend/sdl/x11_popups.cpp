@@ -258,7 +258,8 @@ class Popups final : public X11Popups {
     XWin child = 0;
     int wx = 0, wy = 0;
     XErrorTrap trap(dpy_);
-    if (!XTranslateCoordinates(dpy_, static_cast<XWin>(xid), root_, 0, 0, &wx, &wy, &child) || trap.error()) return false;
+    if (!XTranslateCoordinates(dpy_, static_cast<XWin>(xid), root_, 0, 0, &wx, &wy, &child) || trap.error())
+      return false;
     *x = wx;
     *y = wy;
     return true;
