@@ -137,6 +137,8 @@ struct Tray::Impl {
     opcode_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
     icon_size_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_ICON_SIZE", False);
     xembed_info_ = XInternAtom(dpy_, "_XEMBED_INFO", False);
+    window_type_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
+    tooltip_type_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
     gc_ = XCreateGC(dpy_, DefaultRootWindow(dpy_), 0, nullptr);
     thread_ = std::thread([this] { run(); });
   }
@@ -385,7 +387,8 @@ struct Tray::Impl {
                               static_cast<unsigned>(height), 1, CopyFromParent, InputOutput, CopyFromParent,
                               CWOverrideRedirect | CWBackPixel | CWBorderPixel, &a);
     XSelectInput(dpy_, e.tip_win, ExposureMask);
-    set_atoms(e.tip_win, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_TOOLTIP"});
+    XChangeProperty(dpy_, e.tip_win, window_type_, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&tooltip_type_), 1);
     XClassHint hint{const_cast<char*>("tip"), const_cast<char*>("savers")};
     XSetClassHint(dpy_, e.tip_win, &hint);
     XMapRaised(dpy_, e.tip_win);
@@ -537,6 +540,7 @@ struct Tray::Impl {
   int wake_[2] = {-1, -1};
   GC gc_ = nullptr;
   Atom selection_ = 0, opcode_ = 0, icon_size_ = 0, xembed_info_ = 0;
+  Atom window_type_ = 0, tooltip_type_ = 0;  // the tips' type, asked once
   std::thread thread_;
 };
 

@@ -283,6 +283,10 @@ TEST_F(TrayIcons, TipsComeAndGoWithoutKeepingMemory) {
     return eventually([&] { return shown_top_levels() == alone; }, 10000) && tip;
   };
   ASSERT_TRUE(hover()) << "the tip shows while the pointer rests on the icon";
+  // The test's own looks may ask about a tip as it goes; the first such error makes
+  // Xlib read its table of error and request names, which it keeps: read it now.
+  char name[64];
+  XGetErrorDatabaseText(c.d, "XRequest", "40", "", name, sizeof name);
   const struct mallinfo2 before = mallinfo2();
   int failed = 0;
   for (int i = 0; i < 50; ++i) failed += !hover();
