@@ -106,13 +106,13 @@ int differences(const plat::testing::Picture& p, const plat::shell::x11::Pixels&
 }
 
 // The viewable window of the utility's icon (WM_CLASS "tray", "savers") anywhere in
-// the window tree, docked or not; 0 when there is none.
-Window icon_window(Display* d, Window w) {
+// the window tree, docked or not, or of its tip ("tip", "savers"); 0 when there is none.
+Window icon_window(Display* d, Window w, const char* name = "tray") {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) return 0;
   XClassHint hint{};
   if (XGetClassHint(d, w, &hint)) {
-    const bool ours = hint.res_name && hint.res_class && std::string(hint.res_name) == "tray" &&
+    const bool ours = hint.res_name && hint.res_class && std::string(hint.res_name) == name &&
                       std::string(hint.res_class) == "savers";
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
@@ -122,7 +122,7 @@ Window icon_window(Display* d, Window w) {
   unsigned n = 0;
   Window found = 0;
   if (XQueryTree(d, w, &root, &parent, &kids, &n))
-    for (unsigned i = 0; i < n && !found; ++i) found = icon_window(d, kids[i]);
+    for (unsigned i = 0; i < n && !found; ++i) found = icon_window(d, kids[i], name);
   if (kids) XFree(kids);
   return found;
 }
@@ -252,6 +252,50 @@ TEST_F(TrayOnDisplay, InAGtkTrayTheIconIsASquareShowingItsPicture) {
                      std::to_string(menu.y + menu.height - 12), "click", "1"}),
             0);
   EXPECT_EQ(utility.wait(20000), 0) << log();
+}
+
+// Resting the pointer on the icon docked in a GTK tray shows the utility's tip at the
+// pointer; a click on the icon takes it away.
+TEST_F(TrayOnDisplay, InAGtkTrayTheIconShowsItsTip) {
+  plat::testing::SystemTray trayer;
+  if (!trayer.ok()) GTEST_SKIP() << trayer.why();
+  Child utility("kwentray.exe", {});
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XWindowAttributes a{};
+  Window icon = 0;
+  ASSERT_TRUE(eventually(
+      [&] {
+        icon = icon_window(d, DefaultRootWindow(d));
+        return icon && XGetWindowAttributes(d, icon, &a) && a.width >= 16 && a.height >= 16;
+      },
+      20000))
+      << log();
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(d, icon, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  const int px = x + a.width / 2, py = y + a.height / 2;
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(px), std::to_string(py)}), 0);
+  Window tip = 0;
+  XWindowAttributes t{};
+  EXPECT_TRUE(eventually([&] { return (tip = icon_window(d, DefaultRootWindow(d), "tip")) != 0; }, 10000))
+      << "no tip";
+  if (tip) {
+    XGetWindowAttributes(d, tip, &t);
+    XFontStruct* f = XQueryFont(d, XGContextFromGC(DefaultGC(d, DefaultScreen(d))));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(t.width, XTextWidth(f, "Kwenlo", 6) + 8) << "the tip's text";
+    XFreeFontInfo(nullptr, f, 1);
+    if (px + t.width + 2 <= kWidth) {
+      EXPECT_LE(std::abs(t.x - px), 2) << "at the pointer";
+    }
+    EXPECT_LE(t.y + t.height, py) << "above the pointer, the tray being at the screen's bottom";
+  }
+  ASSERT_EQ(xdotool({"click", "1"}), 0);
+  EXPECT_TRUE(eventually([&] { return icon_window(d, DefaultRootWindow(d), "tip") == 0; }, 10000))
+      << "the tip stayed after a click";
+  XCloseDisplay(d);
+  utility.kill();
 }
 
 // The viewable windows of a process anywhere in the tree (a window manager puts its

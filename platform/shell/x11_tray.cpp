@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "backend/sdl/x11_errors.h"
 #include "kernel/eventlog.h"
 #include "user/host.h"
 #include "win_gdi.h"
@@ -92,8 +94,13 @@ struct Entry {
   bool gone = false;
   bool standin = false;  // shown in the stand-in tray, not docked
   int slot = 0;          // the stand-in's place, 0 at the right edge
-  Window tip_win = 0;    // the stand-in's tip while the pointer rests on the icon
+  Window tip_win = 0;    // the tip while the pointer rests on the icon
 };
+
+// The tip shows when the pointer has rested this long on an icon (as the tooltip
+// control's), below the pointer by this much or, where that leaves the screen, above it.
+constexpr auto kTipDelay = std::chrono::milliseconds(500);
+constexpr int kTipBelow = 20, kTipAbove = 4;
 
 // The window's side for the tray's icon size, kIconSide when the tray names none.
 int icon_side(Display* dpy, Window owner, Atom size_atom) {
@@ -116,6 +123,7 @@ int icon_side(Display* dpy, Window owner, Atom size_atom) {
 // program changes them, and answers the display's events.
 struct Tray::Impl {
   explicit Impl(const std::string& name) {
+    plat::backend::x11_errors_install();
     dpy_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!dpy_) return;
     if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -129,6 +137,8 @@ struct Tray::Impl {
     opcode_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
     icon_size_ = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_ICON_SIZE", False);
     xembed_info_ = XInternAtom(dpy_, "_XEMBED_INFO", False);
+    window_type_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False);
+    tooltip_type_ = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
     gc_ = XCreateGC(dpy_, DefaultRootWindow(dpy_), 0, nullptr);
     thread_ = std::thread([this] { run(); });
   }
@@ -204,8 +214,21 @@ struct Tray::Impl {
         XNextEvent(dpy_, &ev);
         handle(ev);
       }
+      int timeout = -1;
+      {
+        std::lock_guard g(m_);
+        if (tip_for_ && !tip_shown()) {
+          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(tip_due_ - Clock::now()).count();
+          if (left <= 0) {
+            if (Entry* e = by_window(tip_for_)) show_tip(*e);
+            tip_for_ = 0;
+            continue;
+          }
+          timeout = static_cast<int>(left) + 1;
+        }
+      }
       pollfd fds[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {wake_[0], POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) continue;
+      if (::poll(fds, 2, timeout) < 0) continue;
       if (fds[1].revents & POLLIN) {
         char buf[64];
         while (::read(wake_[0], buf, sizeof buf) > 0) {
@@ -267,9 +290,19 @@ struct Tray::Impl {
       stand_in(e);
       return;
     }
-    const int side = icon_side(dpy_, owner, icon_size_);
+    int side = kIconSide;
+    {
+      // The tray may go at any time: a tray gone meanwhile is no tray.
+      plat::backend::XErrorTrap trap(dpy_);
+      side = icon_side(dpy_, owner, icon_size_);
+      if (trap.error()) owner = None;
+    }
+    if (owner == None) {
+      stand_in(e);
+      return;
+    }
     e.w = e.h = side;
-    e.win = icon_window(0, 0, side, 0);
+    e.win = icon_window(0, 0, side, EnterWindowMask | LeaveWindowMask | PointerMotionMask);
     XSizeHints size{};
     size.flags = PMinSize | PBaseSize;
     size.min_width = size.min_height = size.base_width = size.base_height = side;
@@ -303,7 +336,7 @@ struct Tray::Impl {
     const int x = DisplayWidth(dpy_, screen) - (slot + 1) * (kIconSide + gap);
     const int y = DisplayHeight(dpy_, screen) - kIconSide - gap;
     e.w = e.h = kIconSide;
-    e.win = icon_window(x, y, kIconSide, EnterWindowMask | LeaveWindowMask);
+    e.win = icon_window(x, y, kIconSide, EnterWindowMask | LeaveWindowMask | PointerMotionMask);
     XSizeHints size{};
     size.flags = PPosition | USPosition | PMinSize | PMaxSize;
     size.x = x;
@@ -329,8 +362,8 @@ struct Tray::Impl {
                     reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
   }
 
-  // The stand-in's tip: a line of text above the icon while the pointer rests on it,
-  // in the default font (its measures asked once).
+  // The icon's tip: a line of text at the pointer resting on the icon, in the default
+  // font (its measures asked once), kept on the screen.
   void show_tip(Entry& e) {
     hide_tip(e);
     if (e.tip.empty()) return;
@@ -343,11 +376,9 @@ struct Tray::Impl {
                              : 6 * static_cast<int>(e.tip.size())) + 8;
     const int ascent = font_ ? font_->ascent : 11, descent = font_ ? font_->descent : 2;
     const int height = ascent + descent + 4;
-    Window child = 0;
-    int rx = 0, ry = 0;
-    XTranslateCoordinates(dpy_, e.win, RootWindow(dpy_, screen), 0, 0, &rx, &ry, &child);
-    const int x = std::clamp(rx + kIconSide - width, 0, std::max(0, DisplayWidth(dpy_, screen) - width));
-    const int y = std::max(0, ry - height - 2);
+    const int x = std::clamp(pointer_x_, 0, std::max(0, DisplayWidth(dpy_, screen) - width - 2));
+    int y = pointer_y_ + kTipBelow;
+    if (y + height + 2 > DisplayHeight(dpy_, screen)) y = std::max(0, pointer_y_ - height - 2 - kTipAbove);
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.background_pixel = 0xFFFFE1;  // the tip colour of the period's tooltips
@@ -356,6 +387,10 @@ struct Tray::Impl {
                               static_cast<unsigned>(height), 1, CopyFromParent, InputOutput, CopyFromParent,
                               CWOverrideRedirect | CWBackPixel | CWBorderPixel, &a);
     XSelectInput(dpy_, e.tip_win, ExposureMask);
+    XChangeProperty(dpy_, e.tip_win, window_type_, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&tooltip_type_), 1);
+    XClassHint hint{const_cast<char*>("tip"), const_cast<char*>("savers")};
+    XSetClassHint(dpy_, e.tip_win, &hint);
     XMapRaised(dpy_, e.tip_win);
     tip_text_.assign(e.tip);
     tip_ascent_ = ascent;
@@ -363,6 +398,24 @@ struct Tray::Impl {
   void hide_tip(Entry& e) {
     if (e.tip_win) XDestroyWindow(dpy_, e.tip_win);
     e.tip_win = 0;
+    if (tip_for_ == e.win) tip_for_ = 0;
+  }
+  bool tip_shown() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.tip_win != 0; });
+  }
+  Entry* by_window(Window w) {
+    for (Entry& e : entries_)
+      if (!e.gone && e.win == w) return &e;
+    return nullptr;
+  }
+  // The pointer moved onto or over an icon: its tip shows once the pointer rests there,
+  // unless a button was pressed on it since the pointer came.
+  void rest_on(Entry& e, int x_root, int y_root) {
+    pointer_x_ = x_root;
+    pointer_y_ = y_root;
+    if (e.tip_win || pressed_on_ == e.win) return;
+    tip_for_ = e.win;
+    tip_due_ = Clock::now() + kTipDelay;
   }
   void draw_tip(const Entry& e) {
     const int screen = DefaultScreen(dpy_);
@@ -430,10 +483,14 @@ struct Tray::Impl {
     }
     switch (ev.type) {
       case EnterNotify:
-        if (e->standin) show_tip(*e);
+        rest_on(*e, ev.xcrossing.x_root, ev.xcrossing.y_root);
+        break;
+      case MotionNotify:
+        rest_on(*e, ev.xmotion.x_root, ev.xmotion.y_root);
         break;
       case LeaveNotify:
         hide_tip(*e);
+        if (pressed_on_ == e->win) pressed_on_ = 0;
         break;
       case Expose:
         // The server painted the background; this also covers a tray that replaced it.
@@ -454,6 +511,7 @@ struct Tray::Impl {
       case ButtonPress:
       case ButtonRelease: {
         hide_tip(*e);
+        pressed_on_ = e->win;
         msgs = click_messages(e->clicks, static_cast<int>(ev.xbutton.button), ev.type == ButtonPress,
                               ev.xbutton.time, GetDoubleClickTime());
         hwnd = e->hwnd;
@@ -474,9 +532,15 @@ struct Tray::Impl {
   bool font_asked_ = false;
   std::string tip_text_;  // the tip shown (one at a time)
   int tip_ascent_ = 0;
+  using Clock = std::chrono::steady_clock;
+  Window tip_for_ = 0;          // the icon whose tip shows at tip_due_
+  Clock::time_point tip_due_{};
+  int pointer_x_ = 0, pointer_y_ = 0;  // where the pointer last was on an icon
+  Window pressed_on_ = 0;       // the icon a button was pressed on, until the pointer leaves it
   int wake_[2] = {-1, -1};
   GC gc_ = nullptr;
   Atom selection_ = 0, opcode_ = 0, icon_size_ = 0, xembed_info_ = 0;
+  Atom window_type_ = 0, tooltip_type_ = 0;  // the tips' type, asked once
   std::thread thread_;
 };
 

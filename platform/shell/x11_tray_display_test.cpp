@@ -109,8 +109,84 @@ int shown_top_levels() {
   return shown;
 }
 
+// The tip an icon shows (WM_CLASS "tip", "savers"), a viewable child of the root
+// window; its id is 0 while none shows.
+struct Tip {
+  unsigned long id = 0;
+  Geometry g;
+};
+Tip shown_tip() {
+  Tip tip;
+  Conn c;
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!c.d || !XQueryTree(c.d, DefaultRootWindow(c.d), &root, &parent, &kids, &n)) return tip;
+  for (unsigned i = 0; i < n && !tip.id; ++i) {
+    XClassHint hint{};
+    if (!XGetClassHint(c.d, kids[i], &hint)) continue;
+    if (hint.res_name && hint.res_class && std::string(hint.res_name) == "tip" &&
+        std::string(hint.res_class) == "savers" && geometry(kids[i]).viewable) {
+      tip.id = kids[i];
+      tip.g = geometry(kids[i]);
+    }
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  if (kids) XFree(kids);
+  return tip;
+}
+
+// The width of a line of text in the display's default font.
+int text_width(const std::string& text) {
+  Conn c;
+  if (!c.d) return -1;
+  XFontStruct* f = XQueryFont(c.d, XGContextFromGC(DefaultGC(c.d, DefaultScreen(c.d))));
+  if (!f) return -1;
+  const int w = XTextWidth(f, text.data(), static_cast<int>(text.size()));
+  XFreeFontInfo(nullptr, f, 1);
+  return w;
+}
+
 class TrayIcons : public plat::testing::DisplayTest {
  protected:
+  // Rests the pointer on an icon with real input: its tip shows at the pointer, wholly
+  // on the screen, with its text; it goes when the pointer leaves, and when a button is
+  // pressed on the icon.
+  void expect_tip(unsigned long icon, const std::string& text) {
+    const Geometry g = geometry(icon);
+    ASSERT_TRUE(g.viewable);
+    const int px = g.x + g.width / 2, py = g.y + g.height / 2;
+    auto hover = [&] {
+      ASSERT_EQ(xdotool({"mousemove", std::to_string(px), std::to_string(py)}), 0);
+    };
+    auto tip_gone = [&] { return eventually([&] { return shown_tip().id == 0; }, 10000); };
+    ASSERT_EQ(xdotool({"mousemove", "10", "10"}), 0);
+    ASSERT_TRUE(tip_gone());
+    hover();
+    Tip tip;
+    ASSERT_TRUE(eventually([&] { return (tip = shown_tip()).id != 0; }, 10000)) << "no tip";
+    EXPECT_EQ(tip.g.width, text_width(text) + 8) << "the tip's text and margins";
+    EXPECT_GE(tip.g.x, 0);
+    EXPECT_GE(tip.g.y, 0);
+    EXPECT_LE(tip.g.x + tip.g.width, kWidth);
+    EXPECT_LE(tip.g.y + tip.g.height, kHeight);
+    // At the pointer: from its x (unless that would leave the screen), below or above it.
+    if (px + tip.g.width + 2 <= kWidth) {
+      EXPECT_NEAR(tip.g.x, px, 1);
+    }
+    EXPECT_TRUE(tip.g.y >= py + 16 || tip.g.y + tip.g.height <= py)
+        << "tip at " << tip.g.y << ", pointer at " << py;
+    const Picture p = grab(tip.id);
+    EXPECT_GT(std::count(p.rgb.begin(), p.rgb.end(), 0u), 10) << "the tip's text";
+    ASSERT_EQ(xdotool({"mousemove", "10", "10"}), 0);
+    EXPECT_TRUE(tip_gone()) << "the pointer left";
+    hover();
+    ASSERT_TRUE(eventually([&] { return shown_tip().id != 0; }, 10000)) << "no tip the second time";
+    ASSERT_EQ(xdotool({"click", "1"}), 0);
+    EXPECT_TRUE(tip_gone()) << "a button was pressed";
+    ASSERT_EQ(xdotool({"mousemove", "10", "10"}), 0);
+  }
+
   // The icon's window once it shows.
   unsigned long shown(x11::Tray& tray, HWND hwnd, UINT id) {
     unsigned long w = 0;
@@ -207,6 +283,10 @@ TEST_F(TrayIcons, TipsComeAndGoWithoutKeepingMemory) {
     return eventually([&] { return shown_top_levels() == alone; }, 10000) && tip;
   };
   ASSERT_TRUE(hover()) << "the tip shows while the pointer rests on the icon";
+  // The test's own looks may ask about a tip as it goes; the first such error makes
+  // Xlib read its table of error and request names, which it keeps: read it now.
+  char name[64];
+  XGetErrorDatabaseText(c.d, "XRequest", "40", "", name, sizeof name);
   const struct mallinfo2 before = mallinfo2();
   int failed = 0;
   for (int i = 0; i < 50; ++i) failed += !hover();
@@ -317,6 +397,36 @@ TEST_F(TrayIcons, DocksAsASquareIconInAGtkTray) {
   const Geometry g = geometry(w);
   EXPECT_GE(g.y, kHeight - 40) << "in the panel along the bottom edge";
   EXPECT_EQ(wait_for_picture(w), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrayIcons, TheStandInShowsItsTipAtThePointer) {
+  if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+  x11::Tray tray;
+  ASSERT_TRUE(tray.ok());
+  tray.show(fake_hwnd(1), 1, 0, quarters(), kBackdrop, "Kwenlo");
+  expect_tip(shown(tray, fake_hwnd(1), 1), "Kwenlo");
+}
+
+TEST_F(TrayIcons, AnIconDockedInAGtkTrayShowsItsTipAtThePointer) {
+  if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+  plat::testing::SystemTray trayer;
+  if (!trayer.ok()) GTEST_SKIP() << trayer.why();
+  x11::Tray tray;
+  ASSERT_TRUE(tray.ok());
+  tray.show(fake_hwnd(1), 1, 0, quarters(), kBackdrop, "A docked icon's tip");
+  unsigned long w = 0;
+  ASSERT_TRUE(eventually(
+      [&] {
+        w = tray.window(fake_hwnd(1), 1);
+        const Geometry g = geometry(w);
+        return g.viewable && g.width >= 16 && g.height >= 16;
+      },
+      20000));
+  expect_tip(w, "A docked icon's tip");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "backend/backend.h"
 #include "backend/damage.h"
 #include "backend/sdl/sdl_keys.h"
+#include "backend/sdl/x11_errors.h"
 #include "backend/sdl/x11_hold.h"
 #include "backend/sdl/x11_popups.h"
 #include "gdi/gdi_internal.h"
@@ -65,6 +66,8 @@ class SdlBackend final : public Backend {
     // The click that gives a window the focus is a click like any other: a saver
     // that has just taken the focus must end on it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Before SDL's video starts, so SDL's own X error handler hands errors on to it.
+    x11_errors_install();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     inited_ = true;
     // On X11 the window's surface goes straight to the server (shared memory where it

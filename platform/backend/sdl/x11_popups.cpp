@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "backend/sdl/x11_errors.h"
 #include "backend/sdl/x11_util.h"
 #include "gdi/gdi_internal.h"
 
@@ -71,6 +72,7 @@ class Popups final : public X11Popups {
   }
 
   bool open() {
+    x11_errors_install();
     dpy_ = XOpenDisplay(nullptr);
     if (!dpy_) return false;
     screen_ = DefaultScreen(dpy_);
@@ -251,9 +253,16 @@ class Popups final : public X11Popups {
   bool has_pointer() const override { return inside_ != 0 || pointer_held_; }
   bool holding() const override { return pointer_held_ && keys_held_; }
 
+  // A window that is gone (or was never there) has no origin.
   bool window_origin(unsigned long xid, int* x, int* y) override {
     XWin child = 0;
-    return XTranslateCoordinates(dpy_, static_cast<XWin>(xid), root_, 0, 0, x, y, &child) != 0;
+    int wx = 0, wy = 0;
+    XErrorTrap trap(dpy_);
+    if (!XTranslateCoordinates(dpy_, static_cast<XWin>(xid), root_, 0, 0, &wx, &wy, &child) || trap.error())
+      return false;
+    *x = wx;
+    *y = wy;
+    return true;
   }
 
  private:

@@ -8,11 +8,12 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "backend/backend.h"
 #include "backend/damage.h"
+#include "backend/sdl/x11_errors.h"
 #include "backend/sdl/x11_util.h"
 #include "gdi/gdi_internal.h"
 
@@ -29,31 +30,32 @@ class X11Preview final : public Backend {
     if (gc_) XFreeGC(dpy_, gc_);
     if (dpy_) {
       if (!gone_) XSelectInput(dpy_, win_, NoEventMask);
+      trap_.reset();
       XCloseDisplay(dpy_);
     }
   }
 
   // 1: open; 0: no display; -1: no such window.
   int open(std::uint64_t id) {
+    x11_errors_install();
     dpy_ = XOpenDisplay(nullptr);
     if (!dpy_) return 0;
-    XSetErrorHandler(note_x_error);
+    // Every request of this connection is about the host, which may go at any time:
+    // its errors are the connection's own to look at.
+    trap_ = std::make_unique<XErrorTrap>(dpy_);
     // X11 ids are 32-bit: a larger number names no window.
     if (id == 0 || id > 0xFFFFFFFFu) return -1;
     win_ = static_cast<::Window>(id);
-    x_error() = 0;
     XWindowAttributes a{};
     Status ok = XGetWindowAttributes(dpy_, win_, &a);
-    XSync(dpy_, False);
-    if (!ok || x_error() != 0 || a.width <= 0 || a.height <= 0) return -1;
+    if (!ok || trap_->error() != 0 || a.width <= 0 || a.height <= 0) return -1;
     visual_ = a.visual;
     depth_ = a.depth;
     mapped_ = a.map_state != IsUnmapped;
     // Size, exposure, mapping and destruction of the host only: no input.
     XSelectInput(dpy_, win_, StructureNotifyMask | ExposureMask);
     gc_ = XCreateGC(dpy_, win_, 0, nullptr);
-    XSync(dpy_, False);
-    if (x_error() != 0) return -1;
+    if (trap_->error() != 0) return -1;
     host_w_ = a.width;
     host_h_ = a.height;
     host_as_desktop();
@@ -177,11 +179,10 @@ class X11Preview final : public Backend {
   // of a changed tile the program did not draw send back what the host showed.
   void host_as_desktop() {
     if (!mapped_ || host_w_ <= 0 || host_h_ <= 0) return;
-    x_error() = 0;
+    trap_->clear();
     XImage* img = XGetImage(dpy_, win_, 0, 0, static_cast<unsigned>(host_w_), static_cast<unsigned>(host_h_),
                             AllPlanes, ZPixmap);
-    XSync(dpy_, False);
-    if (!img || x_error() != 0) {
+    if (!img || trap_->error() != 0) {
       if (img) XDestroyImage(img);
       return;
     }
@@ -253,6 +254,7 @@ class X11Preview final : public Backend {
   }
 
   Display* dpy_ = nullptr;
+  std::unique_ptr<XErrorTrap> trap_;  // takes the connection's errors
   Window win_ = 0;
   Visual* visual_ = nullptr;
   int depth_ = 24;

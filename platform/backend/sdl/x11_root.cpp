@@ -5,11 +5,11 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "backend/backend.h"
+#include "backend/sdl/x11_errors.h"
 #include "backend/sdl/x11_util.h"
 
 namespace plat::backend {
@@ -24,6 +24,7 @@ bool env_is(const char* name, const char* value) {
 }  // namespace
 
 bool display_pointer(int* x, int* y, int* root_w, int* root_h) {
+  x11_errors_install();
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;
   ::Window root = DefaultRootWindow(d), r = 0, child = 0;
@@ -45,6 +46,7 @@ bool read_display_picture(int* width, int* height, std::vector<std::uint32_t>& r
     *why = "a Wayland session does not let programs read the screen";
     return false;
   }
+  x11_errors_install();
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
     *why = "no X11 display";
@@ -64,13 +66,14 @@ bool read_display_picture(int* width, int* height, std::vector<std::uint32_t>& r
     XCloseDisplay(d);
     return false;
   }
-  XSync(d, False);
-  x_error() = 0;
-  XErrorHandler old = XSetErrorHandler(note_x_error);
-  XImage* img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-  XSync(d, False);
-  XSetErrorHandler(old);
-  if (!img || x_error() != 0) {
+  XImage* img = nullptr;
+  int error = 0;
+  {
+    XErrorTrap trap(d);
+    img = XGetImage(d, root, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    error = trap.error();
+  }
+  if (!img || error != 0) {
     *why = "the X server refused to give the root window's picture";
     if (img) XDestroyImage(img);
     XCloseDisplay(d);

@@ -1,27 +1,15 @@
 // Small Xlib helpers of the back ends: where a colour channel sits in a true-colour
-// pixel, and an error handler that notes errors instead of ending the process (Xlib's
-// default), for requests that may fail (a foreign window gone, a refused read).
+// pixel.
 #pragma once
 #include <X11/Xlib.h>
 
 #include <X11/Xutil.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace plat::backend {
-
-// The last error noted since it was cleared (0: none).
-inline std::atomic<int>& x_error() {
-  static std::atomic<int> code{0};
-  return code;
-}
-inline int note_x_error(Display*, XErrorEvent* e) {
-  x_error() = e->error_code ? e->error_code : 1;
-  return 0;
-}
 
 inline int shift_of(unsigned long mask) {
   int s = 0;

@@ -15,6 +15,7 @@
 #include "win_resource.h"
 #include "win_syscolor.h"
 #include "win_user.h"
+#include "user/dialogs/common.h"
 
 namespace plat::user {
 
@@ -77,31 +78,43 @@ void paint(HWND h, const Popup& p) {
     }
     const bool hot = static_cast<int>(i) == p.hot && l.enabled();
     if (hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-    const COLORREF ink = !l.enabled() && !(l.state & MF_POPUP) ? GetSysColor(COLOR_GRAYTEXT)
-                         : hot                                  ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                                                : GetSysColor(COLOR_MENUTEXT);
+    // A greyed item is etched as greyed dialog text is: a light copy one pixel down and
+    // right under the shadow-coloured one.
+    const bool greyed = !l.enabled() && !(l.state & MF_POPUP);
+    const COLORREF ink = hot ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_MENUTEXT);
     SetTextColor(dc, ink);
     if (l.state & MF_CHECKED) {
       // A check mark: a short stroke down and a long one up, two pixels thick.
-      HPEN pen = CreatePen(PS_SOLID, 1, ink);
-      HGDIOBJ op = SelectObject(dc, pen);
-      const int cx = r.left + 6, cy = r.top + l.height / 2;
-      for (int t = 0; t < 2; ++t) {
-        MoveToEx(dc, cx, cy - 1 + t, nullptr);
-        LineTo(dc, cx + 2, cy + 1 + t);
-        LineTo(dc, cx + 7, cy - 4 + t);
-      }
-      SelectObject(dc, op);
-      DeleteObject(pen);
+      auto check = [&](int dx, COLORREF c) {
+        HPEN pen = CreatePen(PS_SOLID, 1, c);
+        HGDIOBJ op = SelectObject(dc, pen);
+        const int cx = r.left + 6 + dx, cy = r.top + l.height / 2 + dx;
+        for (int t = 0; t < 2; ++t) {
+          MoveToEx(dc, cx, cy - 1 + t, nullptr);
+          LineTo(dc, cx + 2, cy + 1 + t);
+          LineTo(dc, cx + 7, cy - 4 + t);
+        }
+        SelectObject(dc, op);
+        DeleteObject(pen);
+      };
+      if (greyed) check(1, GetSysColor(COLOR_BTNHIGHLIGHT));
+      check(0, greyed ? GetSysColor(COLOR_BTNSHADOW) : ink);
     }
-    SelectObject(dc, (l.state & MF_DEFAULT) ? bold : normal);
+    HFONT font = (l.state & MF_DEFAULT) ? bold : normal;
+    SelectObject(dc, font);
     // "Text\tAccelerator": the accelerator is right-aligned.
     const std::size_t tab = l.text.find('\t');
     RECT tr{r.left + kCheckColumn, r.top, r.right - kRightMargin, r.bottom};
     // Unclipped: a letter's ink may reach past its advance, into the margin.
-    DrawText(dc, l.text.substr(0, tab).c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
-    if (tab != std::string::npos)
-      DrawText(dc, l.text.substr(tab + 1).c_str(), -1, &tr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
+    auto text = [&](const std::string& t, UINT align) {
+      const UINT format = align | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP;
+      if (greyed)
+        dlg::draw_label(dc, font, t, tr, format, false, ink);
+      else
+        DrawText(dc, t.c_str(), -1, &tr, format);
+    };
+    text(l.text.substr(0, tab), DT_LEFT);
+    if (tab != std::string::npos) text(l.text.substr(tab + 1), DT_RIGHT);
     if (l.state & MF_POPUP) {
       RECT ar{r.right - kRightMargin, r.top, r.right - 4, r.bottom};
       DrawText(dc, ">", -1, &ar, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);

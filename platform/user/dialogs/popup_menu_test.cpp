@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backend/backend.h"
 #include "testing/core/fixture.h"
@@ -74,6 +75,68 @@ TEST_F(PopupMenuTest, ItemsDrawWholeInTheFontTheyAreMeasuredWith) {
     EXPECT_EQ(g_seen.ink, ink_of("Properties for Kwenlo", bold)) << (bold ? "bold" : "normal");
     DestroyMenu(m);
   }
+  DestroyWindow(owner);
+}
+
+// The pixels of the second line of the menu showing, inside its edge.
+struct Line {
+  int width = 0, height = 0;
+  std::vector<COLORREF> px;
+  COLORREF at(int x, int y) const {
+    return x < 0 || y < 0 || x >= width || y >= height ? CLR_INVALID : px[static_cast<std::size_t>(y * width + x)];
+  }
+};
+Line g_line;
+
+void CALLBACK read_second_line(HWND owner, UINT, UINT_PTR id, DWORD) {
+  KillTimer(owner, id);
+  if (HWND pop = FindWindow("PlatPopupMenu", nullptr)) {
+    g_seen.found = true;
+    RECT r;
+    GetWindowRect(pop, &r);
+    HDC dc = GetDC(nullptr);
+    g_line.width = r.right - r.left - 6;
+    g_line.height = 18;
+    g_line.px.clear();
+    for (int y = 0; y < g_line.height; ++y)
+      for (int x = 0; x < g_line.width; ++x) g_line.px.push_back(GetPixel(dc, r.left + 3 + x, r.top + 3 + 18 + y));
+    ReleaseDC(nullptr, dc);
+  }
+  PostMessage(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+// A greyed item looks as greyed dialog text does: the text in the shadow colour over a
+// light copy of it one pixel down and right.
+TEST_F(PopupMenuTest, AGreyedItemIsEtched) {
+  HWND owner = CreateWindowEx(0, "#32770", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_TRUE(owner);
+  HMENU m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, 7, "Properties for Kwenlo");
+  AppendMenu(m, MF_STRING | MF_GRAYED, 8, "Screen Saver");
+  g_seen = {};
+  g_line = {};
+  SetTimer(owner, 1, 10, read_second_line);
+  EXPECT_EQ(plat::user::track_menu_on_display(m, 0, 100, 100, owner), 0u);
+  ASSERT_TRUE(g_seen.found);
+  const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+  int dark = 0, lit = 0, bare = 0, text = 0;
+  for (int y = 0; y < g_line.height; ++y)
+    for (int x = 0; x < g_line.width; ++x) {
+      const COLORREF c = g_line.at(x, y);
+      dark += c == shadow;
+      text += c == GetSysColor(COLOR_MENUTEXT);
+      if (c == shadow && g_line.at(x + 1, y + 1) != shadow && g_line.at(x + 1, y + 1) != light) ++bare;
+      if (c == light) {
+        ++lit;
+        bare += g_line.at(x - 1, y - 1) != shadow;
+      }
+    }
+  EXPECT_EQ(dark, ink_of("Screen Saver", false)) << "the text, whole, in the shadow colour";
+  EXPECT_GT(lit, 0) << "the light copy";
+  EXPECT_EQ(bare, 0) << "pixels of either copy without the other one down and right";
+  EXPECT_EQ(text, 0);
+  DestroyMenu(m);
   DestroyWindow(owner);
 }
 
