@@ -1,5 +1,6 @@
 // Didudo.Scr on a real display (its own Xvfb, the real clock): a click ends the show
-// while Ghostscript still renders a picture of the list that never finishes.
+// while Ghostscript still renders a picture of the list that never finishes; the
+// settings' desktop window keeps its name while other windows open and close.
 #include <gtest/gtest.h>
 
 #include <signal.h>

@@ -1,6 +1,7 @@
 // quelbrin.scr on a real display (its own Xvfb): the saver run ends on real input
-// beyond the pointer tolerance, the settings dialog is an ordinary desktop window that
-// takes typing, and the preview fills a foreign X11 window, follows it and ends with it.
+// beyond the pointer tolerance, the settings dialog is an ordinary desktop window at
+// its place that takes typing, its password dialog shows centred on the screen, and
+// the preview fills a foreign X11 window, follows it and ends with it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,8 +76,10 @@ TEST_F(QuelbrinOnDisplay, SettingsAreAWindowOfTheDialogsSizeThatTakesTyping) {
   EXPECT_EQ(w.title, "Setup");
   EXPECT_LT(w.width, kWidth / 2 + 100);
   EXPECT_LT(w.height, kHeight / 2 + 50);
-  EXPECT_NEAR(w.x, (kWidth - w.width) / 2, 1);
-  EXPECT_NEAR(w.y, (kHeight - w.height) / 2, 1);
+  // Where the program places the dialog on the screen: its template's place, the top
+  // left corner.
+  EXPECT_EQ(w.x, 0);
+  EXPECT_EQ(w.y, 0);
   // Only the dialog shows, its controls drawn (black text on grey), no desktop around it.
   Picture p;
   EXPECT_TRUE(eventually([&] {

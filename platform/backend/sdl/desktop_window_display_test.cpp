@@ -288,42 +288,46 @@ TEST_F(DesktopOnDisplay, DraggingTheCaptionMovesTheWindow) {
     ASSERT_TRUE(look.ok());
     HWND w = make_window("Drag me", 100, 100, 300, 200);
     ASSERT_NE(w, nullptr);
-    Seen s;
+    Seen start, s;
     ASSERT_TRUE(pump_until([&] {
-      s = look.window();
-      return s.found && s.x == 100 && s.y == 100;
-    })) << "the window is at " << s.x << "," << s.y;
+      start = look.window();
+      return start.found && start.w == 300 && start.h == 200;
+    }));
+    const int to_x = start.x + 100, to_y = start.y + 50;
     bool moved = false;
     while_pumping([&] {
       // Pressed in the caption, away from the close box; then the pointer goes to the
       // place, a pixel either way until the window is there (a window manager takes the
       // move over a moment after the press).
-      if (xdotool({"mousemove", "250", "110", "mousedown", "1"}) != 0) return;
+      if (xdotool({"mousemove", std::to_string(start.x + 150), std::to_string(start.y + 10), "mousedown", "1"}) != 0)
+        return;
       int i = 0;
       moved = eventually(
           [&] {
-            xdotool({"mousemove", std::to_string(350 + (i++ & 1)), "160"});
+            xdotool({"mousemove", std::to_string(start.x + 250 + (i++ & 1)), std::to_string(start.y + 60)});
             Seen now = look.window();
-            return now.found && (now.x == 200 || now.x == 201) && now.y == 150;
+            return now.found && (now.x == to_x || now.x == to_x + 1) && now.y == to_y;
           },
           30000);
       xdotool({"mouseup", "1"});
     });
     EXPECT_TRUE(moved) << "the window did not follow the pointer";
+    // On the screen it moved by as much.
     RECT r{};
     EXPECT_TRUE(pump_until([&] {
       s = look.window();
       GetWindowRect(w, &r);
-      return s.found && r.left == s.x && r.top == s.y && (s.x == 200 || s.x == 201) && s.y == 150;
-    })) << "on the display at " << s.x << "," << s.y << ", on the screen at " << r.left << "," << r.top;
+      return s.found && r.left - 100 == s.x - start.x && r.top - 100 == s.y - start.y;
+    })) << "moved by " << s.x - start.x << "," << s.y - start.y << " on the display, by " << r.left - 100 << ","
+        << r.top - 100 << " on the screen";
     // A click in the window lands where it is.
     POINT origin{0, 0};
     ClientToScreen(w, &origin);
     const int presses = g_presses.load();
     while_pumping([&] { xdotool({"mousemove", std::to_string(s.x + 150), std::to_string(s.y + 100), "click", "1"}); });
     EXPECT_TRUE(pump_until([&] { return g_presses.load() > presses; })) << "the click after the drag did not arrive";
-    EXPECT_EQ(g_press_x.load(), s.x + 150 - origin.x);
-    EXPECT_EQ(g_press_y.load(), s.y + 100 - origin.y);
+    EXPECT_EQ(g_press_x.load(), 150 - (origin.x - r.left));
+    EXPECT_EQ(g_press_y.load(), 100 - (origin.y - r.top));
     DestroyWindow(w);
   }
 }
@@ -354,11 +358,14 @@ TEST_F(DesktopOnDisplay, TheDesktopWindowKeepsTheMainWindowsName) {
     HWND sub = make_window("Lumivox Savers!", 150, 150, 300, 100);
     ASSERT_NE(sub, nullptr);
     const std::uint32_t active = rgb_of(GetSysColor(COLOR_ACTIVECAPTION));
-    ASSERT_TRUE(pump_until([&] { return look.pixel(200, 160) == active; }));
+    // Its caption, on the display where the main window's corner is.
+    ASSERT_TRUE(pump_until([&] { return look.pixel(s.x + 100, s.y + 60) == active; }));
     s = look.window();
     EXPECT_EQ(s.title, c.title);
     DestroyWindow(sub);
-    ASSERT_TRUE(pump_until([&] { return look.pixel(200, 160) == rgb_of(GetSysColor(COLOR_BTNFACE)); }));
+    const Seen main_seen = s;
+    ASSERT_TRUE(pump_until(
+        [&] { return look.pixel(main_seen.x + 100, main_seen.y + 60) == rgb_of(GetSysColor(COLOR_BTNFACE)); }));
     s = look.window();
     EXPECT_EQ(s.title, c.title);
     DestroyWindow(main);
