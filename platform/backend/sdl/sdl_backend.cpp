@@ -114,6 +114,11 @@ class SdlBackend final : public Backend {
   const char* name() const override { return "sdl"; }
 
   bool pointer(int* x, int* y) override {
+    if (int px = 0, py = 0; form_ == Form::Desktop && x11_pointer_in(xwin_, &px, &py)) {
+      *x = clamp_x(area_.x + px);
+      *y = clamp_y(area_.y + py);
+      return true;
+    }
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window_, &wx, &wy);
@@ -487,7 +492,12 @@ class SdlBackend final : public Backend {
     }
     int gx = 0, gy = 0, sx = 0, sy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
-    if (form_ == Form::Desktop) {
+    if (int px = 0, py = 0; form_ == Form::Desktop && x11_pointer_in(xwin_, &px, &py)) {
+      // Asked of the server: SDL's idea of the window's place can be off once a window
+      // manager has framed it.
+      sx = area_.x + px;
+      sy = area_.y + py;
+    } else if (form_ == Form::Desktop) {
       int wx = 0, wy = 0;
       SDL_GetWindowPosition(window_, &wx, &wy);
       sx = area_.x + gx - wx;
