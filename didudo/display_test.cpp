@@ -1,5 +1,6 @@
 // Didudo.Scr on a real display (its own Xvfb, the real clock): a click ends the show
-// while Ghostscript still renders a picture of the list that never finishes.
+// while Ghostscript still renders a picture of the list that never finishes; the
+// settings' desktop window keeps its name while other windows open and close.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -75,6 +76,45 @@ TEST_F(DidudoOnDisplay, AClickEndsTheShowWhileItsPictureRenders) {
   EXPECT_TRUE(plat::testing::eventually([&] { return !renderer_running(); }, 10000))
       << "Ghostscript outlived the show";
   if (renderer_running()) ::kill(gs, SIGKILL);
+}
+
+class DidudoSettingsOnDisplay : public plat::testing::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (IsSkipped()) return;
+    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+  }
+};
+
+// The settings' window on the desktop keeps its name while the "Time Interval" window
+// opens in front of it and after it closes (the main window has no caption: the name
+// a saver's window has).
+TEST_F(DidudoSettingsOnDisplay, TheWindowKeepsItsNameWhenAnotherClosesInFrontOfIt) {
+  plat::testing::Child settings("Didudo.Scr", {"/c"});
+  auto wins = wait_for_windows(settings.pid());
+  ASSERT_EQ(wins.size(), 1u);
+  const auto main = wins[0];
+  EXPECT_EQ(main.title, "Screen Saver");
+  // "Time Interval": a window of its own in front, centred on the screen.
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(main.x + 190), std::to_string(main.y + 377), "click", "1"}), 0);
+  ASSERT_TRUE(plat::testing::eventually([&] {
+    plat::testing::Picture p = grab(main.id);
+    // The interval window's grey covers the middle of the main window's white list.
+    return !p.rgb.empty() && p.at(main.width / 2 - 100, main.height / 2) == 0xC0C0C0;
+  }, 20000)) << "the interval window did not show";
+  wins = wait_for_windows(settings.pid());
+  ASSERT_EQ(wins.size(), 1u);
+  EXPECT_EQ(wins[0].title, "Screen Saver");
+  ASSERT_EQ(xdotool({"key", "Escape"}), 0);
+  ASSERT_TRUE(plat::testing::eventually([&] {
+    plat::testing::Picture p = grab(main.id);
+    return !p.rgb.empty() && p.at(main.width / 2 - 100, main.height / 2) == 0xFFFFFF;
+  }, 20000)) << "the interval window did not close";
+  wins = wait_for_windows(settings.pid());
+  ASSERT_EQ(wins.size(), 1u);
+  EXPECT_EQ(wins[0].title, "Screen Saver");
+  settings.kill();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // quelbrin.scr on a real display (its own Xvfb): the saver run ends on real input
-// beyond the pointer tolerance, the settings dialog is an ordinary desktop window that
-// takes typing, and the preview fills a foreign X11 window, follows it and ends with it.
+// beyond the pointer tolerance, the settings dialog is an ordinary desktop window at
+// its place that takes typing, its password dialog shows centred on the screen, and
+// the preview fills a foreign X11 window, follows it and ends with it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,8 +76,10 @@ TEST_F(QuelbrinOnDisplay, SettingsAreAWindowOfTheDialogsSizeThatTakesTyping) {
   EXPECT_EQ(w.title, "Setup");
   EXPECT_LT(w.width, kWidth / 2 + 100);
   EXPECT_LT(w.height, kHeight / 2 + 50);
-  EXPECT_NEAR(w.x, (kWidth - w.width) / 2, 1);
-  EXPECT_NEAR(w.y, (kHeight - w.height) / 2, 1);
+  // Where the program places the dialog on the screen: its template's place, the top
+  // left corner.
+  EXPECT_EQ(w.x, 0);
+  EXPECT_EQ(w.y, 0);
   // Only the dialog shows, its controls drawn (black text on grey), no desktop around it.
   Picture p;
   EXPECT_TRUE(eventually([&] {
@@ -152,6 +155,41 @@ TEST_F(QuelbrinOnDisplay, ABadPreviewIdFailsWithAMessage) {
     EXPECT_NE(r.exit_code, -1) << "still running";
     EXPECT_NE(r.output.find("window"), std::string::npos) << r.output;
   }
+}
+
+// The password dialog opened from the settings shows centred on the screen, as its
+// program places it, wholly on the display, whatever the place of the settings
+// dialog that owns it.
+TEST_F(QuelbrinOnDisplay, ChangePasswordShowsCentredOnTheScreen) {
+  Child settings("quelbrin.scr", {"/c"});
+  auto wins = wait_for_windows(settings.pid());
+  ASSERT_EQ(wins.size(), 1u);
+  const int x = wins[0].x, y = wins[0].y;
+  // "Password Protected", then "Set Password...".
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(x + 30), std::to_string(y + 174), "click", "1"}), 0);
+  ASSERT_EQ(xdotool({"mousemove", std::to_string(x + 214), std::to_string(y + 174), "click", "1"}), 0);
+  // Its caption is the one in the active colour (the settings' caption goes grey).
+  constexpr std::uint32_t kActive = 0x000080;
+  int left = 0, right = 0, top = 0;
+  Picture p;
+  EXPECT_TRUE(eventually([&] {
+    p = grab();
+    left = p.width, right = -1, top = p.height;
+    for (int py = 0; py < p.height; ++py)
+      for (int px = 0; px < p.width; ++px)
+        if (p.at(px, py) == kActive) {
+          left = std::min(left, px);
+          right = std::max(right, px);
+          top = std::min(top, py);
+        }
+    // A caption wider than a third of the settings dialog's, below its caption.
+    return right - left > 150 && top > y + 30;
+  })) << "see " << failure_shot(p, "password.png");
+  EXPECT_NEAR((left + right) / 2, kWidth / 2, 2) << "caption from " << left << " to " << right << "; see "
+                                                  << failure_shot(p, "password.png");
+  EXPECT_GT(top, kHeight / 4);
+  EXPECT_LT(top, kHeight / 2);
+  settings.kill();
 }
 
 }  // namespace

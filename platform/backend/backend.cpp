@@ -274,17 +274,21 @@ bool popup_kind(const user::Window* w, ShownPopup::Kind* kind) {
 }  // namespace
 
 void Shown::merge_popups() {
-  for (const ShownPopup& p : popups) {
-    if (!any) {
-      x = p.x, y = p.y, w = p.w, h = p.h;
-      any = true;
-      continue;
-    }
+  auto join = [](int& x, int& y, int& w, int& h, const ShownPopup& p) {
     const int r = std::max(x + w, p.x + p.w), b = std::max(y + h, p.y + p.h);
     x = std::min(x, p.x);
     y = std::min(y, p.y);
     w = r - x;
     h = b - y;
+  };
+  for (const ShownPopup& p : popups) {
+    if (!any) {
+      x = ux = p.x, y = uy = p.y, w = uw = p.w, h = uh = p.h;
+      any = true;
+      continue;
+    }
+    join(x, y, w, h, p);
+    join(ux, uy, uw, uh, p);
   }
   popups.clear();
 }
@@ -293,8 +297,12 @@ Shown shown_windows() {
   using namespace plat::user;
   Shown s;
   gdi::ScreenInfo si = gdi::screen_info();
-  RECT u{0, 0, 0, 0};
+  RECT u{0, 0, 0, 0}, whole{0, 0, 0, 0};
   const Window* main = nullptr;
+  // The main window stays the main one while it shows, whatever opens in front of it
+  // and closes again, so the desktop keeps one name for the program.
+  static HWND last_main = nullptr;
+  const Window* kept = nullptr;
   {
     TreeLock g(tree_mutex());
     for (const Window* w : desktop()->children) {
@@ -317,21 +325,33 @@ Shown shown_windows() {
       if (r.left <= 0 && r.top <= 0 && r.right >= si.width && r.bottom >= si.height) s.covers_screen = true;
       if (!s.any) {
         u = c;
+        whole = r;
       } else {
         u.left = std::min(u.left, c.left);
         u.top = std::min(u.top, c.top);
         u.right = std::max(u.right, c.right);
         u.bottom = std::max(u.bottom, c.bottom);
+        whole.left = std::min(whole.left, r.left);
+        whole.top = std::min(whole.top, r.top);
+        whole.right = std::max(whole.right, r.right);
+        whole.bottom = std::max(whole.bottom, r.bottom);
       }
       s.any = true;
       if (!main || (main->owner && !w->owner)) main = w;
+      if (w->h == last_main) kept = w;
     }
+    if (kept && (!kept->owner || main->owner)) main = kept;
+    last_main = main ? main->h : nullptr;
     if (main) s.caption = main->text;
   }
   s.x = u.left;
   s.y = u.top;
   s.w = u.right - u.left;
   s.h = u.bottom - u.top;
+  s.ux = whole.left;
+  s.uy = whole.top;
+  s.uw = whole.right - whole.left;
+  s.uh = whole.bottom - whole.top;
   return s;
 }
 

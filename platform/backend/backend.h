@@ -14,7 +14,9 @@ namespace plat::backend {
 struct InputEvent {
   // PointerAt: the pointer moved over none of the program's windows; the cursor position
   // follows it (GetCursorPos), and only a window holding the capture hears of it.
-  enum Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Text, FocusLost, FocusGained, Quit, PointerAt };
+  // Moved: the desktop window showing the program's windows was moved on the display
+  // (by the window manager) by (x, y); the shown top-level windows move with it.
+  enum Kind { MouseMove, ButtonDown, ButtonUp, KeyDown, KeyUp, Text, FocusLost, FocusGained, Quit, PointerAt, Moved };
   Kind kind = MouseMove;
   int x = 0, y = 0;       // screen position for mouse events
   int button = 0;         // 0 left, 1 right, 2 middle
@@ -45,6 +47,14 @@ class Backend {
   virtual bool pointer(int* x, int* y) {
     (void)x;
     (void)y;
+    return false;
+  }
+  // The left button went down on the caption of the top-level window at this screen
+  // rectangle: true when the display's window manager now moves it (the window alone
+  // fills a desktop window of its own), with a Moved event once it has moved; false
+  // when the caller moves it itself.
+  virtual bool hand_move(int x, int y, int w, int h) {
+    (void)x, (void)y, (void)w, (void)h;
     return false;
   }
 };
@@ -103,6 +113,9 @@ struct Shown {
   bool any = false;            // at least one visible top-level window that is no popup
   bool covers_screen = false;  // one of them covers the whole screen
   int x = 0, y = 0, w = 0, h = 0;  // their union, clipped to the screen
+  // Their union as it is (a window may reach past the screen's edges): what a desktop
+  // window on a display shows. Windows wholly off the screen count in neither.
+  int ux = 0, uy = 0, uw = 0, uh = 0;
   std::string caption;         // the caption of the main one (unowned, front first)
   std::vector<ShownPopup> popups;
   // Counts the popups in with the other windows (for a back end that shows them all in

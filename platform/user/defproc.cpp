@@ -119,6 +119,7 @@ LRESULT CALLBACK DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_MOVE: move_by_caption(hwnd); return 0;
         case SC_SCREENSAVE: start_screen_saver(); return 0;
       }
       return 0;
@@ -227,6 +228,8 @@ LRESULT CALLBACK DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
       } else if (wp == static_cast<WPARAM>(HTCAPTION)) {
         SetActiveWindow(hwnd);
+        // The caption drags its window.
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
       }
       return 0;
     case WM_CANCELMODE:

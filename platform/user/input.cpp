@@ -643,6 +643,7 @@ void inject(const backend::InputEvent& e) {
     }
     case K::FocusLost: activate(nullptr, WA_INACTIVE); break;
     case K::FocusGained: break;
+    case K::Moved: move_shown_windows(e.x, e.y); break;
     case K::Quit: {
       HWND a = s.active && IsWindow(s.active) ? s.active : nullptr;
       if (a) PostMessage(a, WM_CLOSE, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "user/frame.h"
+#include "user/host.h"
 #include "user/wm.h"
 #include "win_gdi.h"
 
@@ -90,6 +91,86 @@ void keep_caption_on_screen(DWORD style, int& x, int& y, int width, int height) 
   auto si = plat::gdi::screen_info();
   x = std::max(0, std::min(x, si.width - std::max(width, 0)));
   y = std::max(0, std::min(y, si.height - std::max(height, 0)));
+}
+
+void move_by_caption(HWND hwnd) {
+  auto w = get(hwnd);
+  if (!w || w->dead || w->minimized || w->maximized) return;
+  RECT start_rect, on_screen;
+  bool top;
+  {
+    TreeLock g(tree_mutex());
+    start_rect = w->rect;
+    on_screen = screen_window_rect(w.get());
+    top = is_top_level(w.get());
+  }
+  POINT start{};
+  GetCursorPos(&start);
+  if (top && !headless() &&
+      host().hand_move(on_screen.left, on_screen.top, on_screen.right - on_screen.left,
+                       on_screen.bottom - on_screen.top))
+    return;
+  const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+  auto move_to = [&](POINT p) {
+    if (IsWindow(hwnd))
+      set_pos(w, nullptr, start_rect.left + p.x - start.x, start_rect.top + p.y - start.y, 0, 0, flags);
+  };
+  auto button_up_waits = [] {
+    MSG m;
+    return PeekMessage(&m, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE) ||
+           PeekMessage(&m, nullptr, WM_NCLBUTTONUP, WM_NCLBUTTONUP, PM_NOREMOVE);
+  };
+  // The loop takes the mouse and keys while the button is held; everything else
+  // (timers, paints, posts) goes on as usual.
+  SetCapture(hwnd);
+  MSG m;
+  while (IsWindow(hwnd) && GetCapture() == hwnd) {
+    if (!GetMessage(&m, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(m.wParam));
+      break;
+    }
+    const UINT k = m.message;
+    if ((k >= WM_MOUSEFIRST && k <= WM_MOUSELAST) || (k >= WM_NCMOUSEMOVE && k <= WM_NCMBUTTONDBLCLK)) {
+      const bool up = k == WM_LBUTTONUP || k == WM_NCLBUTTONUP;
+      if (up || k == WM_MOUSEMOVE || k == WM_NCMOUSEMOVE) move_to(m.pt);
+      if (up) break;
+      // A release this loop never hears of (it went elsewhere) ends the move too.
+      if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000) && !button_up_waits()) break;
+      continue;
+    }
+    if (k == WM_KEYDOWN || k == WM_SYSKEYDOWN) {
+      if (m.wParam == VK_ESCAPE) {
+        if (IsWindow(hwnd)) set_pos(w, nullptr, start_rect.left, start_rect.top, 0, 0, flags);
+        break;
+      }
+      if (m.wParam == VK_RETURN) break;
+      continue;
+    }
+    if (k == WM_KEYUP || k == WM_SYSKEYUP || k == WM_CHAR || k == WM_SYSCHAR) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+}
+
+void move_shown_windows(int dx, int dy) {
+  // The windows the desktop window shows: the visible ones that reach the screen.
+  auto si = plat::gdi::screen_info();
+  std::vector<HWND> tops;
+  {
+    TreeLock g(tree_mutex());
+    for (Window* c : desktop()->children) {
+      const RECT& r = c->rect;
+      if (c->dead || !(c->style & WS_VISIBLE) || c->minimized) continue;
+      if (r.right <= 0 || r.bottom <= 0 || r.left >= si.width || r.top >= si.height) continue;
+      tops.push_back(c->h);
+    }
+  }
+  for (HWND h : tops) {
+    auto w = get(h);
+    if (!w || w->dead) continue;
+    set_pos(w, nullptr, w->rect.left + dx, w->rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 BOOL set_pos(const std::shared_ptr<Window>& w, HWND after, int x, int y, int cx, int cy,

@@ -175,6 +175,14 @@ bool is_top_level(const Window* w);
 // the screen where it fits, and one larger than the screen at its top-left corner, so
 // its caption stays on the screen.
 void keep_caption_on_screen(DWORD style, int& x, int& y, int width, int height);
+// Moves a window by its caption as the left button held on it drags it (WM_SYSCOMMAND
+// SC_MOVE): a top-level window alone in a desktop window is moved by the display's
+// window manager where it can; otherwise the window follows the pointer here until the
+// button goes up (Enter keeps the place, Escape puts the window back).
+void move_by_caption(HWND hwnd);
+// The desktop window showing the program's windows was moved on the display by
+// (dx, dy): the visible top-level windows on the screen move with it.
+void move_shown_windows(int dx, int dy);
 Window* top_level_of(Window* w);
 // With tree_mutex held: takes w out of its parent's child list; puts it back in the
 // z-order (`after` null = top, HWND_BOTTOM = bottom, else right behind that sibling).

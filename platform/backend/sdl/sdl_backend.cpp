@@ -5,9 +5,13 @@
 // top-level windows covers the screen (a saver's run); otherwise it is an ordinary
 // desktop window showing just the part of the screen that holds the program's
 // visible top-level windows (a settings dialog and what it opens), titled with the main
-// window's caption. It shows nothing until the program shows a window, and nothing
-// once it shows none. On X11 the platform's own popups (menus, combo box lists, tips)
-// show apart from that window, each at its place as a popup window of its own.
+// window's caption. The desktop window lies on the display where those windows lie on
+// the screen (the screen centred on the display where their sizes differ), asks the
+// window manager for no frame (the windows draw their own captions), and a move of it
+// on the display (by the window manager) moves the windows on the screen with it. It
+// shows nothing until the program shows a window, and nothing once it shows none. On
+// X11 the platform's own popups (menus, combo box lists, tips) show apart from that
+// window, each at its place as a popup window of its own.
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,11 +22,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "backend/backend.h"
 #include "backend/damage.h"
 #include "backend/sdl/sdl_keys.h"
+#include "backend/sdl/x11_desktop.h"
 #include "backend/sdl/x11_errors.h"
 #include "backend/sdl/x11_hold.h"
 #include "backend/sdl/x11_popups.h"
@@ -42,6 +48,9 @@ bool env_is(const char* name, const char* value) {
 // long (its thread hangs or works without looking at its queue), and taken again when
 // the loop runs.
 constexpr Uint32 kAnswerMs = 5000;
+
+// The window's name while the program's main window has no caption.
+const std::string kUntitled = "Screen Saver";
 
 class SdlBackend final : public Backend {
  public:
@@ -92,7 +101,7 @@ class SdlBackend final : public Backend {
       h = desk_.h;
       x = y = 0;
     }
-    window_ = SDL_CreateWindow("Screen Saver", x, y, w, h, SDL_WINDOW_HIDDEN);
+    window_ = SDL_CreateWindow(kUntitled.c_str(), x, y, w, h, SDL_WINDOW_HIDDEN);
     if (!window_) return false;
     xwin_ = x11_window_of(window_);
     alive_ms_.store(SDL_GetTicks());
@@ -108,6 +117,11 @@ class SdlBackend final : public Backend {
   const char* name() const override { return "sdl"; }
 
   bool pointer(int* x, int* y) override {
+    if (int px = 0, py = 0; form_ == Form::Desktop && x11_pointer_in(xwin_, &px, &py)) {
+      *x = clamp_x(area_.x + px);
+      *y = clamp_y(area_.y + py);
+      return true;
+    }
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window_, &wx, &wy);
@@ -271,6 +285,13 @@ class SdlBackend final : public Backend {
     SDL_WarpMouseInWindow(window_, v.window_x(x), v.window_y(y));
   }
 
+  bool hand_move(int x, int y, int w, int h) override {
+    // Only a window that fills the desktop window alone moves with it; the window
+    // manager must be there and move windows for their programs.
+    if (form_ != Form::Desktop || area_.x != x || area_.y != y || area_.w != w || area_.h != h) return false;
+    return x11_wm_moves(xwin_) && x11_hand_move(xwin_);
+  }
+
  private:
   enum class Form { Hidden, FullScreen, Desktop };
 
@@ -410,6 +431,46 @@ class SdlBackend final : public Backend {
     *oy = desk_.h > 0 ? (desk_.h - tex_h_) / 2 : 0;
   }
 
+  // Where the screen's (0, 0) lies on the display when the desktop window is where it
+  // was asked to be: the screen centred on the display.
+  void display_offset(int* ox, int* oy) const {
+    *ox = desk_.w > 0 ? (desk_.w - tex_w_) / 2 : 0;
+    *oy = desk_.h > 0 ? (desk_.h - tex_h_) / 2 : 0;
+  }
+
+  // The desktop window moved on the display. Where it went on its own (the window
+  // manager moved or placed it), the program's windows follow on the screen by as
+  // much; the places it was asked to go and has reached or passed are no such move.
+  void follow_window(std::vector<InputEvent>& out) {
+    if (form_ != Form::Desktop) return;
+    int wx = 0, wy = 0;
+    if (!x11_window_origin(xwin_, &wx, &wy)) SDL_GetWindowPosition(window_, &wx, &wy);
+    for (std::size_t i = 0; i < asked_.size(); ++i) {
+      if (asked_[i].x != wx || asked_[i].y != wy) continue;
+      if (i + 1 == asked_.size()) asked_.clear();
+      return;
+    }
+    asked_.clear();
+    int ox = 0, oy = 0;
+    display_offset(&ox, &oy);
+    const int dx = wx - ox - area_.x, dy = wy - oy - area_.y;
+    if (dx == 0 && dy == 0) return;
+    area_.x += dx;
+    area_.y += dy;
+    InputEvent ev;
+    ev.kind = InputEvent::Moved;
+    ev.x = dx;
+    ev.y = dy;
+    out.push_back(ev);
+  }
+
+  // Puts the desktop window at display position (x, y), noting that it was asked to.
+  void put_window(int x, int y) {
+    if (asked_.size() >= 16) asked_.erase(asked_.begin());
+    asked_.push_back(SDL_Point{x, y});
+    SDL_SetWindowPosition(window_, x, y);
+  }
+
   // Shows the popups of the last present where the screen lies now (none over a
   // full-screen run, whose picture holds them).
   void place_popups() {
@@ -434,7 +495,12 @@ class SdlBackend final : public Backend {
     }
     int gx = 0, gy = 0, sx = 0, sy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
-    if (form_ == Form::Desktop) {
+    if (int px = 0, py = 0; form_ == Form::Desktop && x11_pointer_in(xwin_, &px, &py)) {
+      // Asked of the server: SDL's idea of the window's place can be off once a window
+      // manager has framed it.
+      sx = area_.x + px;
+      sy = area_.y + py;
+    } else if (form_ == Form::Desktop) {
       int wx = 0, wy = 0;
       SDL_GetWindowPosition(window_, &wx, &wy);
       sx = area_.x + gx - wx;
@@ -483,34 +549,39 @@ class SdlBackend final : public Backend {
         }
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
-      SDL_SetWindowTitle(window_, s.caption.empty() ? "Screen Saver" : s.caption.c_str());
+      title_ = s.caption.empty() ? kUntitled : s.caption;
+      SDL_SetWindowTitle(window_, title_.c_str());
       SDL_ShowWindow(window_);
       SDL_RaiseWindow(window_);
       form_ = Form::FullScreen;
       dirty_ = true;
       return;
     }
-    SDL_Rect want{s.x, s.y, s.w, s.h};
-    // Titled before it shows, so the desktop never lists it under another name.
-    if (s.caption != title_) {
-      title_ = s.caption;
+    // The windows as they are, parts beyond the screen's edges too: the desktop window
+    // goes where they are, and a window half off the screen is half off the display.
+    SDL_Rect want{s.ux, s.uy, s.uw, s.uh};
+    // Titled before it shows, so the desktop never lists it under another name; a main
+    // window without a caption leaves the name a saver's window has.
+    const std::string& title = s.caption.empty() ? kUntitled : s.caption;
+    if (title != title_) {
+      title_ = title;
       SDL_SetWindowTitle(window_, title_.c_str());
     }
+    int ox = 0, oy = 0;
+    display_offset(&ox, &oy);
     if (form_ != Form::Desktop) {
-      // An ordinary window, one screen pixel to one display pixel, centred.
+      // An ordinary window, one screen pixel to one display pixel, where the windows
+      // are, with no frame of the window manager's.
       SDL_SetWindowFullscreen(window_, 0);
-      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowBordered(window_, SDL_FALSE);
       SDL_SetWindowSize(window_, want.w, want.h);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      put_window(want.x + ox, want.y + oy);
       SDL_ShowWindow(window_);
       SDL_RaiseWindow(window_);
     } else if (want.x != area_.x || want.y != area_.y || want.w != area_.w || want.h != area_.h) {
-      // The windows moved or another opened: the window grows or moves with them, so
-      // what stays put on the screen stays put on the display.
-      int wx = 0, wy = 0;
-      SDL_GetWindowPosition(window_, &wx, &wy);
+      // The windows moved or another opened: the window follows them.
       SDL_SetWindowSize(window_, want.w, want.h);
-      SDL_SetWindowPosition(window_, wx + want.x - area_.x, wy + want.y - area_.y);
+      put_window(want.x + ox, want.y + oy);
     }
     area_ = want;
     form_ = Form::Desktop;
@@ -564,6 +635,7 @@ class SdlBackend final : public Backend {
             ev.kind = InputEvent::FocusGained;
             out.push_back(ev);
             break;
+          case SDL_WINDOWEVENT_MOVED: follow_window(out); break;
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             dirty_ = true;  // the window lost its contents: show the screen again
@@ -578,6 +650,15 @@ class SdlBackend final : public Backend {
         ev.kind = InputEvent::MouseMove;
         ev.x = screen_x(e.motion.x);
         ev.y = screen_y(e.motion.y);
+        if (int px = 0, py = 0; form_ == Form::Desktop && x11_pointer_in(xwin_, &px, &py)) {
+          // Where the pointer is now over the window where it is now: the window may
+          // have moved since the event (it follows a window being dragged).
+          ev.x = clamp_x(area_.x + px);
+          ev.y = clamp_y(area_.y + py);
+          motion_known_ = true;
+          motion_rel_ = SDL_Point{e.motion.x, e.motion.y};
+          motion_at_ = SDL_Point{ev.x, ev.y};
+        }
         out.push_back(ev);
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -588,6 +669,12 @@ class SdlBackend final : public Backend {
         ev.button = b;
         ev.x = screen_x(e.button.x);
         ev.y = screen_y(e.button.y);
+        if (form_ == Form::Desktop && motion_known_ && e.button.x == motion_rel_.x && e.button.y == motion_rel_.y) {
+          // A button where the last move left the pointer: there on the screen, though
+          // the window may have moved since.
+          ev.x = motion_at_.x;
+          ev.y = motion_at_.y;
+        }
         ev.double_click = e.type == SDL_MOUSEBUTTONDOWN && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
         out.push_back(ev);
         break;
@@ -650,6 +737,11 @@ class SdlBackend final : public Backend {
   std::vector<std::uint32_t> row_;
   Form form_ = Form::Hidden;
   SDL_Rect area_{0, 0, 0, 0};  // desktop window: the part of the screen it shows
+  std::vector<SDL_Point> asked_;  // where the desktop window was put and may not be yet
+  // The last pointer move over the desktop window: where in the window SDL saw it, and
+  // where it was on the screen.
+  bool motion_known_ = false;
+  SDL_Point motion_rel_{0, 0}, motion_at_{0, 0};
   std::string title_;
   std::uint64_t shown_generation_ = 0;
   bool dirty_ = true;

@@ -471,6 +471,28 @@ Openbox::Openbox(const XServer& server) {
                           return named;
                         },
                         15000);
+  // Named, it may still be starting up: a window a program maps then can stay unmapped
+  // for good. Ready once it frames a window of the test's (asked to map it again now
+  // and then, as its first requests may go unheard).
+  if (ready) {
+    Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    int polls = 0;
+    ready = eventually(
+        [&] {
+          if (polls++ % 10 == 0) {
+            XMapWindow(d, probe);
+            XSync(d, False);
+          }
+          Window root = 0, parent = 0, *kids = nullptr;
+          unsigned n = 0;
+          if (!XQueryTree(d, probe, &root, &parent, &kids, &n)) return false;
+          if (kids) XFree(kids);
+          return parent != root;
+        },
+        15000);
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+  }
   if (d) XCloseDisplay(d);
   pid_ = pid;
   if (!ready) {
