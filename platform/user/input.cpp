@@ -22,6 +22,7 @@ struct InputState {
   HWND active = nullptr;
   HWND focus = nullptr;
   HWND capture = nullptr;
+  HWND active_when_away = nullptr;  // active when the program lost the display's focus
   POINT cursor{0, 0};
   bool cursor_init = false;
   BYTE async[256] = {};
@@ -367,6 +368,34 @@ int key_char(int vk, const BYTE* keys) {
   return 0;
 }
 
+// The program gets the display's focus again (the window manager switched back to it, or
+// a program it started ended): the window that was active becomes active again, or,
+// should it be gone, hidden or disabled, the first window of the thread that can be.
+void come_back() {
+  InputState& s = S();
+  if (s.active && IsWindow(s.active)) return;
+  HWND was = s.active_when_away;
+  s.active_when_away = nullptr;
+  Window* next = nullptr;
+  {
+    TreeLock g(tree_mutex());
+    Window* w = was ? find(was) : nullptr;
+    auto can = [](const Window* c) {
+      return c && !c->dead && !c->destroying && really_visible(c) && !(c->style & WS_DISABLED) &&
+             !(c->ex_style & WS_EX_TOOLWINDOW);
+    };
+    if (can(w)) next = w;
+    const DWORD tid = w ? w->tid : 0;
+    if (!next)
+      for (Window* c : desktop()->children)
+        if (can(c) && (!tid || c->tid == tid)) {
+          next = c;
+          break;
+        }
+  }
+  if (next) activate(next, WA_ACTIVE);
+}
+
 }  // namespace
 
 HWND focus_hwnd() { return S().focus; }
@@ -641,8 +670,11 @@ void inject(const backend::InputEvent& e) {
       }
       break;
     }
-    case K::FocusLost: activate(nullptr, WA_INACTIVE); break;
-    case K::FocusGained: break;
+    case K::FocusLost:
+      if (s.active && IsWindow(s.active)) s.active_when_away = s.active;
+      activate(nullptr, WA_INACTIVE);
+      break;
+    case K::FocusGained: come_back(); break;
     case K::Quit: {
       HWND a = s.active && IsWindow(s.active) ? s.active : nullptr;
       if (a) PostMessage(a, WM_CLOSE, 0, 0);
