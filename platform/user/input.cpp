@@ -369,26 +369,29 @@ int key_char(int vk, const BYTE* keys) {
 }
 
 // The program gets the display's focus again (the window manager switched back to it, or
-// a program it started ended): the window that was active becomes active again, or,
-// should it be gone, hidden or disabled, the first window of the thread that can be.
+// a program it started ended): the window that was active when it lost the focus
+// becomes active again; should that one be hidden or disabled, its owner; should it be
+// gone, the first window of its thread that can be active.
 void come_back() {
   InputState& s = S();
   if (s.active && IsWindow(s.active)) return;
   HWND was = s.active_when_away;
   s.active_when_away = nullptr;
+  if (!was) return;
   Window* next = nullptr;
   {
     TreeLock g(tree_mutex());
-    Window* w = was ? find(was) : nullptr;
     auto can = [](const Window* c) {
       return c && !c->dead && !c->destroying && really_visible(c) && !(c->style & WS_DISABLED) &&
              !(c->ex_style & WS_EX_TOOLWINDOW);
     };
-    if (can(w)) next = w;
-    const DWORD tid = w ? w->tid : 0;
-    if (!next)
+    Window* w = find(was);
+    const DWORD tid = w ? w->tid : current_tid();
+    for (Window* o = w; o && !next; o = o->owner)
+      if (can(o)) next = o;
+    if (!next && !w)
       for (Window* c : desktop()->children)
-        if (can(c) && (!tid || c->tid == tid)) {
+        if (can(c) && c->tid == tid) {
           next = c;
           break;
         }
