@@ -22,6 +22,7 @@ struct InputState {
   HWND active = nullptr;
   HWND focus = nullptr;
   HWND capture = nullptr;
+  HWND active_when_away = nullptr;  // active when the program lost the display's focus
   POINT cursor{0, 0};
   bool cursor_init = false;
   BYTE async[256] = {};
@@ -367,6 +368,37 @@ int key_char(int vk, const BYTE* keys) {
   return 0;
 }
 
+// The program gets the display's focus again (the window manager switched back to it, or
+// a program it started ended): the window that was active when it lost the focus
+// becomes active again; should that one be hidden or disabled, its owner; should it be
+// gone, the first window of its thread that can be active.
+void come_back() {
+  InputState& s = S();
+  if (s.active && IsWindow(s.active)) return;
+  HWND was = s.active_when_away;
+  s.active_when_away = nullptr;
+  if (!was) return;
+  Window* next = nullptr;
+  {
+    TreeLock g(tree_mutex());
+    auto can = [](const Window* c) {
+      return c && !c->dead && !c->destroying && really_visible(c) && !(c->style & WS_DISABLED) &&
+             !(c->ex_style & WS_EX_TOOLWINDOW);
+    };
+    Window* w = find(was);
+    const DWORD tid = w ? w->tid : current_tid();
+    for (Window* o = w; o && !next; o = o->owner)
+      if (can(o)) next = o;
+    if (!next && !w)
+      for (Window* c : desktop()->children)
+        if (can(c) && c->tid == tid) {
+          next = c;
+          break;
+        }
+  }
+  if (next) activate(next, WA_ACTIVE);
+}
+
 }  // namespace
 
 HWND focus_hwnd() { return S().focus; }
@@ -641,8 +673,11 @@ void inject(const backend::InputEvent& e) {
       }
       break;
     }
-    case K::FocusLost: activate(nullptr, WA_INACTIVE); break;
-    case K::FocusGained: break;
+    case K::FocusLost:
+      if (s.active && IsWindow(s.active)) s.active_when_away = s.active;
+      activate(nullptr, WA_INACTIVE);
+      break;
+    case K::FocusGained: come_back(); break;
     case K::Moved: move_shown_windows(e.x, e.y); break;
     case K::Quit: {
       HWND a = s.active && IsWindow(s.active) ? s.active : nullptr;

@@ -213,7 +213,7 @@ AboutForm::AboutForm()
   lblAppName.FontSize = 8;
   lblAppName.FontBold = true;
   cmdOk.Move(1900, 800, 1200, 400);
-  cmdOk.Default = true;
+  cmdOk.Default = cmdOk.Cancel = true;  // its one way out: Enter and Esc take it too
   OnLoad = [this] {
     if (ID.zelkor) lblAppName.SetCaption("Zelkor Screen Saver v 2.0 - 32 bit version");
     CenterForm(*this);

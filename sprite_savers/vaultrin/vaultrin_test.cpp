@@ -107,4 +107,12 @@ TEST_F(VaultrinRun, SettingsAndPasswordChangeUseTheVaultrinSection) {
   EXPECT_FALSE(plat::testing::profile_value(kIni, "Zidov", "Password").has_value());
 }
 
+// Escape closes the About form as its OK does; the settings then take the next Escape
+// (their Cancel), and the program ends.
+TEST_F(VaultrinRun, EscapeClosesTheAboutForm) {
+  auto r = run_child("vaultrin.scr", {"/c"},
+                     "at 500 dlg click 303\nat 1000 key Escape\nat 1500 key Escape\nat 3000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
 }  // namespace

@@ -123,6 +123,26 @@ void set_dialog_focus(HWND dlg, HWND ctl) {
 
 HWND first_tab_item(HWND dlg) { return GetNextDlgTabItem(dlg, nullptr, FALSE); }
 
+// Notes the control of `dlg` that has the focus, to give it back when the dialog is
+// active again.
+void save_focus(HWND dlg, DialogInfo& info) {
+  HWND f = GetFocus();
+  if (f && IsChild(dlg, f)) info.saved_focus = f;
+}
+
+// Gives the focus back to the control that last had it, else to the first tab stop
+// (its text selected, as Tab does); nothing when no control can take it (a hidden
+// dialog).
+void restore_focus(HWND dlg, DialogInfo& info) {
+  HWND f = info.saved_focus;
+  if (f && IsWindow(f) && IsChild(dlg, f) && IsWindowVisible(f) && IsWindowEnabled(f)) {
+    SetFocus(f);
+    update_default_look(dlg, f);
+    return;
+  }
+  set_dialog_focus(dlg, first_tab_item(dlg));
+}
+
 int mul_div(int v, int num, int den) {
   long long t = static_cast<long long>(v) * num;
   // Rounds half away from zero, as MulDiv does.
@@ -404,6 +424,9 @@ INT_PTR dialog_box(HINSTANCE inst, const res::DialogTemplate& t, HWND owner, DLG
                    KeyFilter keys) {
   owner = modal_owner(owner);
   bool disabled = false;
+  // Disabling the owner takes the focus from its control: a dialog owner keeps it in
+  // mind, to give it back when the dialog above closes.
+  if (auto oi = owner ? info_of(owner) : nullptr) save_focus(owner, *oi);
   if (owner && IsWindowEnabled(owner)) {
     EnableWindow(owner, FALSE);
     disabled = true;
@@ -592,30 +615,32 @@ LRESULT CALLBACK DefDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       if (!info) break;
       if (LOWORD(wp) == WA_INACTIVE) {
-        HWND f = GetFocus();
-        if (f && IsChild(dlg, f)) info->saved_focus = f;
+        save_focus(dlg, *info);
       } else {
         // A control that already has the focus (set by WM_INITDIALOG) keeps it.
         HWND cur = GetFocus();
         if (cur && IsChild(dlg, cur)) return 0;
-        HWND f = info->saved_focus;
-        if (!f || !IsWindow(f) || !IsChild(dlg, f)) f = first_tab_item(dlg);
-        if (f) SetFocus(f);
+        restore_focus(dlg, *info);
       }
       return 0;
-    case WM_SETFOCUS: {
+    case WM_SETFOCUS:
       if (!info) break;
-      HWND f = info->saved_focus;
-      if (!f || !IsWindow(f) || !IsChild(dlg, f)) f = first_tab_item(dlg);
-      if (f) SetFocus(f);
+      restore_focus(dlg, *info);
       return 0;
-    }
     case WM_SHOWWINDOW:
-      if (!wp && info) {
-        HWND f = GetFocus();
-        if (f && IsChild(dlg, f)) info->saved_focus = f;
+      if (!wp && info) save_focus(dlg, *info);
+      break;
+    case WM_WINDOWPOSCHANGED: {
+      // A dialog made hidden and shown later, already the active window (activated
+      // while hidden, when none of its controls could take the focus): the focus goes
+      // into it now.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+      if (info && pos && (pos->flags & SWP_SHOWWINDOW) && GetActiveWindow() == dlg) {
+        HWND cur = GetFocus();
+        if (!cur || (cur != dlg && !IsChild(dlg, cur))) restore_focus(dlg, *info);
       }
       break;
+    }
     case WM_SETFONT:
       if (info) info->font = reinterpret_cast<HFONT>(wp);
       return 0;
