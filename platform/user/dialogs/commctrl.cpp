@@ -421,6 +421,8 @@ class UpDown final : public Control {
   }
 
   void set_buddy(HWND b) {
+    // The same buddy again keeps its place and width: it gave its width up once.
+    if (b && b == buddy_ && IsWindow(b)) return;
     if (buddy_ && IsWindow(buddy_)) {
       auto old = reinterpret_cast<WNDPROC>(GetProp(buddy_, kBuddyOldProc));
       if (old) SetWindowLongPtr(buddy_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));

@@ -278,6 +278,26 @@ TEST_F(ControlsTest, UpDownWithBuddyAndDefaultRange) {
   EXPECT_EQ(g_notes[0].pos, 50);   // NMUPDOWN.iPos
 }
 
+// An up-down made after its edit takes that edit as its buddy by itself and moves to its
+// right edge, taking its width from the edit once: naming the same buddy again (as
+// programs do after creating the control from a template) moves nothing.
+TEST_F(ControlsTest, AnUpDownTakesItsBuddysWidthOnce) {
+  HWND edit = child("EDIT", WS_BORDER, 3, 60, 20);
+  HWND ud = CreateWindowEx(0, UPDOWN_CLASS, "", WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_ALIGNRIGHT, 0, 0, 16, 20,
+                           host_, reinterpret_cast<HMENU>(4), nullptr, nullptr);
+  ASSERT_TRUE(ud);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(ud, UDM_GETBUDDY, 0, 0)), edit);
+  auto width_of = [](HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return r.right - r.left;
+  };
+  EXPECT_EQ(width_of(edit), 44);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0)), edit);
+  EXPECT_EQ(width_of(edit), 44);
+  EXPECT_EQ(width_of(ud), 16);
+}
+
 TEST_F(ControlsTest, ProgressAndTabControl) {
   HWND pb = child(PROGRESS_CLASS, 0, 6);
   EXPECT_EQ(SendMessage(pb, PBM_SETRANGE, 0, MAKELPARAM(0, 30)), MAKELONG(0, 100));
