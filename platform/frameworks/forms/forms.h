@@ -436,6 +436,10 @@ class Timer {
   UINT_PTR id_;
 };
 
+namespace detail {
+void focus_moved();
+}
+
 class Form {
  public:
   explicit Form(std::string name);
@@ -498,8 +502,24 @@ class Form {
   friend class WindowedControl;
   friend bool Unload(Form& form);
   friend int RunProgram(const char*, const std::function<void()>&);
+  friend bool PreTranslate(MSG& msg);
+  friend void detail::focus_moved();
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+  // The controls Tab stops at, in tab order (as they were made): shown, enabled,
+  // windowed controls with TabStop set.
+  std::vector<WindowedControl*> tab_stops() const;
+  // Focuses the next (or previous) tab stop after the control of `from` in the form's
+  // order; false when there is none.
+  bool select_next(const Control* from, bool forward);
+  // The active control when it can still take the focus, else the first tab stop,
+  // else the form.
+  void focus_active();
+  // The focused command button shows the default mark; with the focus elsewhere, the
+  // Default button does.
+  void mark_default(HWND focus);
+  // Alt with a letter: the control whose caption underlines it; true when one took it.
+  bool mnemonic(WPARAM key);
   void create_window();
   void destroy_window();
   void mouse(UINT msg, WPARAM wp, LPARAM lp);
@@ -508,6 +528,7 @@ class Form {
 
   std::string name_;
   HWND hwnd_ = nullptr;
+  HWND active_control_ = nullptr;  // the control that last had the focus
   bool loaded_ = false;
   bool modal_ = false;
   HDC layer_dc_ = nullptr;
