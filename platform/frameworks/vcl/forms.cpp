@@ -466,15 +466,20 @@ bool TForm::select_next(TControl* from, bool forward) {
   for (std::size_t step = 1; step <= n; ++step) {
     TControl* c = order[forward ? (start + step) % n : (start + n - step) % n];
     if (!c->TabStop()) continue;
-    SetFocus(c->Handle());
-    active_control_ = c->Handle();
-    // An edit reached by the keyboard has its text selected, to be typed over.
-    char cls[16] = {};
-    GetClassName(c->Handle(), cls, sizeof cls);
-    if (lstrcmpi(cls, "EDIT") == 0) SendMessage(c->Handle(), EM_SETSEL, 0, -1);
+    focus_control(c);
     return true;
   }
   return false;
+}
+
+void TForm::focus_control(TControl* c) {
+  SetFocus(c->Handle());
+  // Noted at once: a message box opened next disables the form, which takes the focus
+  // away before the form could see where it was.
+  active_control_ = c->Handle();
+  char cls[16] = {};
+  GetClassName(c->Handle(), cls, sizeof cls);
+  if (lstrcmpi(cls, "EDIT") == 0) SendMessage(c->Handle(), EM_SETSEL, 0, -1);
 }
 
 void TForm::focus_active() {
@@ -533,7 +538,8 @@ bool TForm::dialog_message(const MSG& msg) {
 
 // Alt with a letter: the next control after the focus whose caption underlines it.
 // A button is pressed (a check box or radio button clicked) with the focus on it; a
-// label or group box gives the focus to the next control in tab order.
+// label gives the focus to its FocusControl, else (as a group box does) to the next
+// control in tab order.
 bool TForm::mnemonic(WPARAM key) {
   if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
   std::vector<TControl*> order = tab_order();
@@ -545,11 +551,15 @@ bool TForm::mnemonic(WPARAM key) {
     const bool label = dynamic_cast<TLabel*>(c) || dynamic_cast<TGroupBox*>(c);
     if (!label && !dynamic_cast<TButton*>(c)) continue;
     if (!shown_and_enabled(c->Handle()) || mnemonic_of(c->Caption()) != static_cast<char>(key)) continue;
-    if (label) return select_next(c, true);
-    // Noted at once: a message box the click opens disables the form, which takes the
-    // focus away before the form could see where it was.
-    SetFocus(c->Handle());
-    active_control_ = c->Handle();
+    if (label) {
+      auto* l = dynamic_cast<TLabel*>(c);
+      if (TControl* to = l ? l->FocusControl : nullptr; to && shown_and_enabled(to->Handle())) {
+        focus_control(to);
+        return true;
+      }
+      return select_next(c, true);
+    }
+    focus_control(c);
     SendMessage(c->Handle(), BM_CLICK, 0, 0);
     return true;
   }

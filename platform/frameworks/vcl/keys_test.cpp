@@ -90,7 +90,9 @@ class ScriptForm : public vcl::TForm {
     pages.AddPage(&page2);
     ok.Default = true;
     cancel.Cancel = true;
-    for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{&speed, &left, &label, &mode}) c->Page = &page1;
+    for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{&speed, &left, &label, &mode, &units})
+      c->Page = &page1;
+    units.FocusControl = &speed;  // a label after the edit it names
     hidden.Page = &page2;
     pages.SetBounds(0, 0, 200, 150);
     left.OnClick = [this] { trace.push_back(std::string("left ") + (left.Checked() ? "1" : "0")); };
@@ -108,6 +110,7 @@ class ScriptForm : public vcl::TForm {
   vcl::TCheckBox left{this, 102, "Spur &links"};
   vcl::TLabel label{this, 103, "&Modus:"};
   vcl::TEdit mode{this, 104};
+  vcl::TLabel units{this, 105, "&Vielfache"};
   vcl::TCheckBox hidden{this, 201, "&Hidden"};
 };
 
@@ -119,8 +122,9 @@ int WINAPI script_program(HINSTANCE, HINSTANCE, LPSTR, int) {
 }
 
 // Tab order runs as the controls were made, a page control's page after it; Shift+Tab
-// goes back; Alt with a letter clicks its check box or button, or focuses what follows
-// its label; a letter of a hidden page or of no caption does nothing.
+// goes back; Alt with a letter clicks its check box or button, or focuses its label's
+// FocusControl or else what follows the label; a letter of a hidden page or of no
+// caption does nothing.
 TEST_F(VclKeys, TabShiftTabAndMnemonicsFromAScript) {
   trace.clear();
   int code = plat::testing::run_in_process(script_program, {},
@@ -132,6 +136,8 @@ TEST_F(VclKeys, TabShiftTabAndMnemonicsFromAScript) {
                                            "at 450 key space\n"
                                            "at 500 key Alt+M\n"        // -> mode
                                            "at 550 text 2\n"
+                                           "at 560 key Alt+V\n"        // -> speed, its text selected
+                                           "at 570 text 1\n"
                                            "at 600 key Alt+L\n"
                                            "at 650 key Alt+H\n"
                                            "at 700 key Alt+Q\n"
@@ -143,7 +149,7 @@ TEST_F(VclKeys, TabShiftTabAndMnemonicsFromAScript) {
                                            "at 1000 key Alt+A\n"
                                            "at 3000 expect-exit 0\n");
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(trace, (std::vector<std::string>{"left 1", "left 0", "ok 5 2", "cancel"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"left 1", "left 0", "ok 1 2", "cancel"}));
 }
 
 }  // namespace

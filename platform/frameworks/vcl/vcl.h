@@ -400,6 +400,8 @@ class TForm {
   // when no control takes it.
   bool select_next(TControl* from, bool forward);
   TControl* control_of(HWND hwnd) const;
+  // Focuses the control from the keyboard (an edit's text selected, to be typed over).
+  void focus_control(TControl* c);
   void focus_active();
   void mark_default(HWND focus);
   friend class TApplication;
@@ -505,6 +507,8 @@ class TLabel : public TControl {
   TLabel(TForm* owner, int id, const std::string& caption);
   // The label's face, size and weight (the colour stays the form's text colour).
   TFont Font;
+  // What the caption's underlined letter focuses; none: the next control in tab order.
+  TControl* FocusControl = nullptr;
 
  protected:
   HFONT ControlFont() override;
