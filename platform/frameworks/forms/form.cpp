@@ -213,7 +213,10 @@ void WindowedControl::SetEnabled(bool on) {
 void WindowedControl::SetFocus() {
   if (!hwnd_) return;
   ::SetFocus(hwnd_);
-  if (form_ && GetFocus() == hwnd_) form_->active_control_ = hwnd_;
+  if (form_ && GetFocus() == hwnd_) {
+    form_->active_control_ = hwnd_;
+    form_->mark_default(hwnd_);
+  }
 }
 
 HBRUSH WindowedControl::ColorBrush(HDC dc) {

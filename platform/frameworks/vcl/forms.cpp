@@ -477,6 +477,7 @@ void TForm::focus_control(TControl* c) {
   // Noted at once: a message box opened next disables the form, which takes the focus
   // away before the form could see where it was.
   active_control_ = c->Handle();
+  mark_default(c->Handle());
   char cls[16] = {};
   GetClassName(c->Handle(), cls, sizeof cls);
   if (lstrcmpi(cls, "EDIT") == 0) SendMessage(c->Handle(), EM_SETSEL, 0, -1);
