@@ -534,7 +534,7 @@ void Form::Show(bool modal) {
   disabled.clear();
   if (before && before != this && before->Visible()) {
     SetForegroundWindow(before->hwnd_);
-    ::SetFocus(before->hwnd_);
+    before->focus_active();
   }
 }
 

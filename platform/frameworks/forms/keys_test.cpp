@@ -130,4 +130,28 @@ TEST_F(FormKeys, KeysAfterAMessageBoxAndMnemonics) {
   EXPECT_EQ(trace, (std::vector<std::string>{"sound 1", "help", "help closed", "slow", "fast", "ok 9", "cancel"}));
 }
 
+// A modal form opened from a button and closed gives the focus back to that button.
+TEST_F(FormKeys, AModalFormGivesTheFocusBackToTheButtonThatOpenedIt) {
+  Form main("frmMain"), options("frmOptions");
+  CommandButton first(&main, "cmdFirst", 101, "First"), open(&main, "cmdOptions", 102, "&Options"),
+      after(&main, "cmdAfter", 103, "After");
+  CommandButton cancel(&options, "cmdCancel", 2, "&Cancel");
+  cancel.Cancel = true;
+  first.OnClick = [] { trace.push_back("first"); };
+  open.OnClick = [&] {
+    options.Show(true);
+    trace.push_back("options closed");
+  };
+  cancel.OnClick = [&] { Unload(options); };
+  after.OnClick = [] {
+    trace.push_back("after");
+    End();
+  };
+  program_start = [&] { main.Show(); };
+  int code = plat::testing::run_in_process(
+      TestMain, {}, "at 100 key Alt+O\nat 200 key Escape\nat 300 key Tab\nat 400 key space\nat 1000 expect-exit 0\n");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"options closed", "after"}));
+}
+
 }  // namespace
