@@ -532,9 +532,44 @@ bool TForm::dialog_message(const MSG& msg) {
     case VK_RETURN:
     case VK_ESCAPE:
       return f->dialog_key(msg.wParam);
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      return !ctrl && !alt && f->radio_step(focused, msg.wParam == VK_RIGHT || msg.wParam == VK_DOWN);
     default:
       return false;
   }
+}
+
+namespace {
+
+bool is_radio(const TControl* c) {
+  return c && c->Handle() && (GetWindowLongPtr(c->Handle(), GWL_STYLE) & 0x0F) == BS_AUTORADIOBUTTON;
+}
+
+}  // namespace
+
+// The radio buttons next to each other in tab order (on the same page) are a group:
+// only the checked one is a tab stop, and the arrows move through the group, checking
+// the button they reach.
+bool TForm::radio_step(TControl* from, bool forward) {
+  if (!is_radio(from)) return false;
+  std::vector<TControl*> order = tab_order();
+  auto at = std::find(order.begin(), order.end(), from);
+  auto same_group = [&](const TControl* c) { return is_radio(c) && c->Page == from->Page; };
+  std::size_t first = static_cast<std::size_t>(at - order.begin()), last = first;
+  while (first > 0 && same_group(order[first - 1])) --first;
+  while (last + 1 < order.size() && same_group(order[last + 1])) ++last;
+  const std::size_t n = last - first + 1, i = static_cast<std::size_t>(at - order.begin()) - first;
+  for (std::size_t step = 1; step < n; ++step) {
+    TControl* c = order[first + (forward ? (i + step) % n : (i + n - step) % n)];
+    if (!shown_and_enabled(c->Handle())) continue;
+    focus_control(c);
+    SendMessage(c->Handle(), BM_CLICK, 0, 0);
+    return true;
+  }
+  return true;  // a group of one keeps the focus where it is
 }
 
 // Alt with a letter: the next control after the focus whose caption underlines it.

@@ -78,6 +78,36 @@ TEST_F(VclKeys, FocusOnShowAndReturnTheDefaultMarkAndEnterInAFolderList) {
   EXPECT_EQ(clicks, 0);
 }
 
+// Only the checked radio button of a group is a tab stop; the arrows move through the
+// group and check the button they reach.
+TEST_F(VclKeys, ArrowsMoveThroughARadioGroup) {
+  vcl::TForm f;
+  vcl::TRadioButton german(&f, 10, "Deutsch", true), english(&f, 11, "English", true);
+  vcl::TButton ok(&f, 1, "OK");
+  std::vector<std::string> clicks;
+  german.OnClick = [&] { clicks.push_back("german"); };
+  english.OnClick = [&] { clicks.push_back("english"); };
+  german.SetChecked(true);
+  english.SetChecked(false);
+  f.Show();
+  vcl::Application().ProcessMessages();
+  EXPECT_EQ(GetFocus(), german.Handle());
+  auto key = [&](WPARAM vk) {
+    PostMessage(GetFocus(), WM_KEYDOWN, vk, 0);
+    vcl::Application().ProcessMessages();
+  };
+  key(VK_TAB);
+  EXPECT_EQ(GetFocus(), ok.Handle());  // the unchecked button is passed over
+  SetFocus(german.Handle());
+  key(VK_DOWN);
+  EXPECT_EQ(GetFocus(), english.Handle());
+  EXPECT_TRUE(english.Checked());
+  key(VK_DOWN);  // round to the first
+  EXPECT_EQ(GetFocus(), german.Handle());
+  EXPECT_TRUE(german.Checked());
+  EXPECT_EQ(clicks, (std::vector<std::string>{"english", "german"}));
+}
+
 // ---- Keys from a script ----------------------------------------------------------------
 
 std::vector<std::string> trace;

@@ -400,6 +400,8 @@ class TForm {
   // when no control takes it.
   bool select_next(TControl* from, bool forward);
   TControl* control_of(HWND hwnd) const;
+  // An arrow key on a radio button: the next (or previous) button of its group, checked.
+  bool radio_step(TControl* from, bool forward);
   // Focuses the control from the keyboard (an edit's text selected, to be typed over).
   void focus_control(TControl* c);
   void focus_active();
