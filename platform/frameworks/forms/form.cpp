@@ -468,6 +468,7 @@ void Form::destroy_window() {
     layer_dc_ = nullptr, layer_ = nullptr;
   }
   if (last_active == this) last_active = nullptr;
+  active_control_ = nullptr;
   pressed_ = nullptr;
   pressed_form_ = false;
 }
@@ -794,13 +795,6 @@ bool takes_focus(const WindowedControl* w) {
 }
 
 }  // namespace
-
-std::vector<WindowedControl*> Form::tab_stops() const {
-  std::vector<WindowedControl*> stops;
-  for (Control* c : controls_)
-    if (auto* w = dynamic_cast<WindowedControl*>(c); takes_focus(w)) stops.push_back(w);
-  return stops;
-}
 
 bool Form::select_next(const Control* from, bool forward) {
   const std::size_t n = controls_.size();

@@ -506,11 +506,9 @@ class Form {
   friend void detail::focus_moved();
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
-  // The controls Tab stops at, in tab order (as they were made): shown, enabled,
-  // windowed controls with TabStop set.
-  std::vector<WindowedControl*> tab_stops() const;
-  // Focuses the next (or previous) tab stop after the control of `from` in the form's
-  // order; false when there is none.
+  // Focuses the next (or previous) tab stop after `from` in tab order (the order the
+  // controls were made: shown, enabled, windowed controls with TabStop set); false
+  // when there is none.
   bool select_next(const Control* from, bool forward);
   // The active control when it can still take the focus, else the first tab stop,
   // else the form.
@@ -555,7 +553,9 @@ Form* ActiveForm();
 const std::vector<Form*>& AllForms();
 
 // Keyboard and mouse routing of the run time's message loops: true when the message
-// was handled (and must not be dispatched). Exposed for the loops of other frameworks.
+// was handled (and must not be dispatched). A form takes Tab and Shift+Tab (its tab
+// stops in the order they were made), Enter and Esc (its Default and Cancel buttons)
+// and Alt with a caption's underlined letter. Exposed for the loops of other frameworks.
 bool PreTranslate(MSG& msg);
 
 }  // namespace forms

@@ -325,7 +325,10 @@ void ShowMessage(const std::string& text);
 
 // A top-level window whose behaviour sits in its event handlers. Subclasses set the
 // properties and handlers in their constructor; the window is made on first need
-// (Handle(), Show()).
+// (Handle(), Show()). The application's message loop gives a form its dialog keys:
+// Tab and Shift+Tab in tab order, the arrows in a group of radio buttons, Enter and
+// Esc for its Default and Cancel buttons, Alt with a caption's underlined letter; a
+// form activated again focuses the control that last had the focus.
 class TForm {
  public:
   TForm();
