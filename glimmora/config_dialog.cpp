@@ -264,6 +264,9 @@ TConfigDlg::TConfigDlg() {
   place(&TabSheet5, {{&Label23, {16, 40, 90, 16}},    {&cbRainType, {110, 36, 160, 160}},
                      {&Label24, {16, 90, 90, 16}},    {&tbRainSpeed, {110, 84, 160, 30}},
                      {&lblRainInfo, {276, 90, 90, 16}}});
+  // The labels after the step edits name them.
+  lblHor.FocusControl = &meStepHor;
+  lblVert.FocusControl = &meStepVert;
   // The fractal page shows fixed values and takes no input.
   TabSheet3.Enabled = false;
   for (TControl* c : Controls())

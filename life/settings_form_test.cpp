@@ -139,6 +139,20 @@ TEST_F(VozoSettingsForm, CancelWritesNothingAndDefaultsDeletesOnlyThisProgramsSe
   EXPECT_EQ(forms::GetSetting("Other", "Vozo", "Delay"), "7");
 }
 
+// By keys alone: Tab three times to Help, Space, OK on the message about the missing
+// help file; the form has its focus back on Help, so Tab and then Escape (Cancel) work.
+TEST_F(VozoSettingsForm, KeysWorkAfterTheHelpMessage) {
+  auto r = run_child("Vozo.scr", {"/c"},
+                     "at 200 key Tab\nat 250 key Tab\nat 300 key Tab\nat 400 key space\nat 500 dlg click 1\n"
+                     "at 600 key Tab\nat 700 key Escape\nat 2000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  auto ev = events();
+  EXPECT_TRUE(std::any_of(ev.begin(), ev.end(), [](const std::string& l) {
+    return l.find("Cannot find the help file") != std::string::npos;
+  }));
+  EXPECT_EQ(get("Delay"), "<none>");  // left by Cancel
+}
+
 TEST_F(VozoSettingsForm, RefusalsAndMessages) {
   // Fewer than three counted neighbours, a rule twice, a size beyond 32.
   std::string script =

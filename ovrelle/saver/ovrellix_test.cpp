@@ -496,4 +496,25 @@ TEST_F(OvrellixSettings, FolderFormHandsTheChosenFolderOver) {
   EXPECT_EQ(browse.Label1.Caption(), "Z:\\");
 }
 
+// "/c" by keys alone: Tab to Browse, Space opens the folder form; there Tab reaches the
+// folder list, Up and Enter open the folder above the current one, and OK hands it
+// over; back on the settings, Tab reaches OK and Enter stores it.
+TEST_F(OvrellixSettings, SettingsAndFolderFormWorkByKeys) {
+  auto r = plat::testing::run_child("OVRELLIX.SCR", {"/c"},
+                                    "at 300 key Tab\n"
+                                    "at 400 key space\n"
+                                    "at 600 key Tab\n"
+                                    "at 700 key Up\n"
+                                    "at 800 key Return\n"
+                                    "at 900 key Tab\n"
+                                    "at 1000 key Tab\n"
+                                    "at 1100 key Return\n"
+                                    "at 1300 key Tab\n"
+                                    "at 1400 key Tab\n"
+                                    "at 1500 key Return\n"
+                                    "at 3000 expect-exit 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(stored_dir(), "C:\\WINDOWS\\");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Forms, their controls and timers, and the keyboard routing of the message loops.
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "frameworks/forms/forms.h"
@@ -207,8 +208,15 @@ void WindowedControl::SetEnabled(bool on) {
   if (hwnd_) EnableWindow(hwnd_, on);
 }
 
+// The form notes its active control at once: a message box opened next disables the
+// form, which takes the focus away before the form could see where it was.
 void WindowedControl::SetFocus() {
-  if (hwnd_) ::SetFocus(hwnd_);
+  if (!hwnd_) return;
+  ::SetFocus(hwnd_);
+  if (form_ && GetFocus() == hwnd_) {
+    form_->active_control_ = hwnd_;
+    form_->mark_default(hwnd_);
+  }
 }
 
 HBRUSH WindowedControl::ColorBrush(HDC dc) {
@@ -460,6 +468,7 @@ void Form::destroy_window() {
     layer_dc_ = nullptr, layer_ = nullptr;
   }
   if (last_active == this) last_active = nullptr;
+  active_control_ = nullptr;
   pressed_ = nullptr;
   pressed_form_ = false;
 }
@@ -487,14 +496,8 @@ void Form::Show(bool modal) {
   if (!loaded_ || !hwnd_) return;
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
-  // The focus goes to the first control that takes it, else to the form.
-  HWND focus = hwnd_;
-  for (Control* c : controls_)
-    if (auto* w = dynamic_cast<WindowedControl*>(c); w && w->hWnd() && w->TabStop && w->Visible() && w->Enabled()) {
-      focus = w->hWnd();
-      break;
-    }
-  ::SetFocus(focus);
+  // The focus goes to the active control, else to the first that takes it.
+  focus_active();
   UpdateWindow(hwnd_);
   if (!modal) return;
 
@@ -520,9 +523,11 @@ void Form::Show(bool modal) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (PreTranslate(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
+    if (!PreTranslate(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    detail::focus_moved();
   }
   modal_ = false;
   for (HWND h : disabled)
@@ -530,7 +535,7 @@ void Form::Show(bool modal) {
   disabled.clear();
   if (before && before != this && before->Visible()) {
     SetForegroundWindow(before->hwnd_);
-    ::SetFocus(before->hwnd_);
+    before->focus_active();
   }
 }
 
@@ -704,7 +709,14 @@ LRESULT Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;  // the layer covers the whole inside
     case WM_ACTIVATE:
-      if (LOWORD(wp) != WA_INACTIVE && last_active != this) {
+      // The form keeps its active control while another window is active (a message
+      // box, a standard dialog, another program) and focuses it again on its return.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        if (HWND f = GetFocus(); f && IsChild(hwnd_, f)) active_control_ = f;
+        return 0;
+      }
+      if (!HIWORD(wp)) focus_active();
+      if (last_active != this) {
         last_active = this;
         if (OnActivate) OnActivate();
       }
@@ -762,6 +774,101 @@ LRESULT CALLBACK Form::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return f->handle(msg, wp, lp);
 }
 
+// ---- Focus, tab order, mnemonics ----------------------------------------------------------
+
+namespace {
+
+HWND last_focus = nullptr;  // the focus when the message loop last looked
+
+// The letter a caption underlines with '&' (upper case), or 0; "&&" is a plain '&'.
+char mnemonic_of(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i)
+    if (caption[i] == '&') {
+      if (caption[i + 1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
+      ++i;
+    }
+  return 0;
+}
+
+bool takes_focus(const WindowedControl* w) {
+  return w && w->hWnd() && w->TabStop && w->Visible() && w->Enabled() && IsWindowVisible(w->hWnd());
+}
+
+}  // namespace
+
+bool Form::select_next(const Control* from, bool forward) {
+  const std::size_t n = controls_.size();
+  auto at = std::find(controls_.begin(), controls_.end(), from);
+  std::size_t start = at == controls_.end() ? (forward ? n - 1 : 0) : static_cast<std::size_t>(at - controls_.begin());
+  for (std::size_t step = 1; step <= n; ++step) {
+    auto* w = dynamic_cast<WindowedControl*>(controls_[forward ? (start + step) % n : (start + n - step) % n]);
+    if (!takes_focus(w)) continue;
+    w->SetFocus();
+    return true;
+  }
+  return false;
+}
+
+void Form::focus_active() {
+  if (!hwnd_) return;
+  if (WindowedControl* w = active_control_ ? FindWindowed(active_control_) : nullptr;
+      w && w->Visible() && w->Enabled() && IsWindowVisible(w->hWnd())) {
+    w->SetFocus();
+    return;
+  }
+  active_control_ = nullptr;
+  if (!select_next(nullptr, true)) ::SetFocus(hwnd_);
+}
+
+void Form::mark_default(HWND focus) {
+  auto* focused = dynamic_cast<CommandButton*>(FindWindowed(focus));
+  for (Control* c : controls_) {
+    auto* b = dynamic_cast<CommandButton*>(c);
+    if (!b || !b->hWnd()) continue;
+    bool mark = focused ? b == focused : b->Default;
+    bool has = (GetWindowLongPtr(b->hWnd(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+    if (mark != has) SendMessage(b->hWnd(), BM_SETSTYLE, mark ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
+void detail::focus_moved() {
+  HWND f = GetFocus();
+  if (f == last_focus) return;
+  last_focus = f;
+  Form* form = f ? form_of(f) : nullptr;
+  if (!form || f == form->hWnd()) return;
+  form->active_control_ = f;
+  form->mark_default(f);
+}
+
+// A command button, check box or option button is clicked with the focus on it; a
+// label or frame gives the focus to the next control in tab order. Of several with
+// the letter, the next after the focus.
+bool Form::mnemonic(WPARAM key) {
+  if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
+  const std::size_t n = controls_.size();
+  auto at = std::find(controls_.begin(), controls_.end(), FindWindowed(GetFocus()));
+  std::size_t start = at == controls_.end() ? n - 1 : static_cast<std::size_t>(at - controls_.begin());
+  for (std::size_t step = 1; step <= n; ++step) {
+    Control* c = controls_[(start + step) % n];
+    if (!c->Visible() || !c->Enabled()) continue;
+    if (auto* frame = dynamic_cast<Frame*>(c)) {
+      if (mnemonic_of(frame->Caption) == static_cast<char>(key)) return select_next(frame, true);
+      continue;
+    }
+    auto* w = dynamic_cast<WindowedControl*>(c);
+    if (!w || !w->hWnd() || !IsWindowVisible(w->hWnd()) || mnemonic_of(w->Caption()) != static_cast<char>(key)) continue;
+    if (dynamic_cast<Label*>(w)) return select_next(w, true);
+    char cls[16] = {};
+    GetClassName(w->hWnd(), cls, sizeof cls);
+    if (lstrcmpi(cls, "BUTTON") != 0) continue;
+    w->SetFocus();
+    SendMessage(w->hWnd(), BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
+}
+
 // ---- Keyboard routing ---------------------------------------------------------------------
 
 bool PreTranslate(MSG& m) {
@@ -777,6 +884,9 @@ bool PreTranslate(MSG& m) {
       if (key == 0 || !f->Loaded()) return true;
       m.wParam = static_cast<WPARAM>(key);
     }
+    if (m.message == WM_SYSKEYDOWN && GetKeyState(VK_MENU) < 0 && GetKeyState(VK_CONTROL) >= 0 &&
+        f->mnemonic(m.wParam))
+      return true;
     if (m.message != WM_KEYDOWN) return false;
     if (m.wParam == VK_RETURN) {
       WindowedControl* focus = f->FindWindowed(GetFocus());
@@ -791,19 +901,9 @@ bool PreTranslate(MSG& m) {
         b->Click();
         return true;
       }
-    } else if (m.wParam == VK_TAB) {
+    } else if (m.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
       // The next (or, with Shift, previous) control that takes the focus.
-      std::vector<WindowedControl*> stops;
-      for (Control* c : f->Controls())
-        if (auto* w = dynamic_cast<WindowedControl*>(c);
-            w && w->hWnd() && w->TabStop && w->Visible() && w->Enabled())
-          stops.push_back(w);
-      if (stops.empty()) return true;
-      auto it = std::find(stops.begin(), stops.end(), f->FindWindowed(GetFocus()));
-      size_t i = it == stops.end() ? 0 : static_cast<size_t>(it - stops.begin());
-      size_t n = stops.size();
-      size_t next = it == stops.end() ? 0 : (GetKeyState(VK_SHIFT) < 0 ? (i + n - 1) % n : (i + 1) % n);
-      stops[next]->SetFocus();
+      f->select_next(f->FindWindowed(GetFocus()), GetKeyState(VK_SHIFT) >= 0);
       return true;
     }
     return false;

@@ -436,6 +436,10 @@ class Timer {
   UINT_PTR id_;
 };
 
+namespace detail {
+void focus_moved();
+}
+
 class Form {
  public:
   explicit Form(std::string name);
@@ -498,8 +502,22 @@ class Form {
   friend class WindowedControl;
   friend bool Unload(Form& form);
   friend int RunProgram(const char*, const std::function<void()>&);
+  friend bool PreTranslate(MSG& msg);
+  friend void detail::focus_moved();
   static LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+  // Focuses the next (or previous) tab stop after `from` in tab order (the order the
+  // controls were made: shown, enabled, windowed controls with TabStop set); false
+  // when there is none.
+  bool select_next(const Control* from, bool forward);
+  // The active control when it can still take the focus, else the first tab stop,
+  // else the form.
+  void focus_active();
+  // The focused command button shows the default mark; with the focus elsewhere, the
+  // Default button does.
+  void mark_default(HWND focus);
+  // Alt with a letter: the control whose caption underlines it; true when one took it.
+  bool mnemonic(WPARAM key);
   void create_window();
   void destroy_window();
   void mouse(UINT msg, WPARAM wp, LPARAM lp);
@@ -508,6 +526,7 @@ class Form {
 
   std::string name_;
   HWND hwnd_ = nullptr;
+  HWND active_control_ = nullptr;  // the control that last had the focus
   bool loaded_ = false;
   bool modal_ = false;
   HDC layer_dc_ = nullptr;
@@ -534,7 +553,9 @@ Form* ActiveForm();
 const std::vector<Form*>& AllForms();
 
 // Keyboard and mouse routing of the run time's message loops: true when the message
-// was handled (and must not be dispatched). Exposed for the loops of other frameworks.
+// was handled (and must not be dispatched). A form takes Tab and Shift+Tab (its tab
+// stops in the order they were made), Enter and Esc (its Default and Cancel buttons)
+// and Alt with a caption's underlined letter. Exposed for the loops of other frameworks.
 bool PreTranslate(MSG& msg);
 
 }  // namespace forms

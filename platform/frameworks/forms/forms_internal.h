@@ -17,5 +17,8 @@ int loaded_count();
 // the window then hands the finished pictures to their loads.
 inline constexpr UINT kPictureDecodedMessage = WM_USER + 0x200;
 void deliver_decoded_pictures();
+// After a message was handled: a focus that moved within a form becomes the form's
+// active control, and the default button's mark follows it.
+void focus_moved();
 
 }  // namespace forms::detail

@@ -220,9 +220,11 @@ int RunProgram(const char* cmd_line, const std::function<void()>& start) {
     MSG msg{};
     while (detail::loaded_count() > 0) {
       if (GetMessage(&msg, nullptr, 0, 0) <= 0) break;
-      if (PreTranslate(msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
+      if (!PreTranslate(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      detail::focus_moved();
     }
   } catch (const EndProgram& e) {
     code = e.code;
@@ -243,10 +245,13 @@ int DoEvents() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (PreTranslate(msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
+    if (!PreTranslate(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    detail::focus_moved();
   }
+  detail::focus_moved();  // the focus a handler that called DoEvents moved
   return detail::loaded_count();
 }
 

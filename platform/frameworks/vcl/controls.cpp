@@ -111,6 +111,10 @@ TButton::TButton(TForm* owner, int id, const std::string& caption)
   caption_ = caption;
 }
 
+void TButton::Apply() {
+  if (Default) SendMessage(hwnd_, BM_SETSTYLE, BS_DEFPUSHBUTTON, FALSE);
+}
+
 bool TButton::Notify(UINT msg, WPARAM wp, LPARAM) {
   if (msg != WM_COMMAND || HIWORD(wp) != BN_CLICKED) return false;
   Click();
@@ -238,6 +242,10 @@ TPageControl::TPageControl(TForm* owner, int id)
 void TPageControl::AddPage(TTabSheet* page) {
   pages_.push_back(page);
   if (hwnd_) Apply();
+}
+
+bool TPageControl::HasPage(const TTabSheet* page) const {
+  return std::find(pages_.begin(), pages_.end(), page) != pages_.end();
 }
 
 void TPageControl::Apply() {

@@ -190,6 +190,12 @@ bool TDirectoryListBox::Notify(UINT msg, WPARAM wp, LPARAM) {
   return true;
 }
 
+bool TDirectoryListBox::KeyDown(WPARAM key) {
+  if (key != VK_RETURN) return false;
+  OpenItem(static_cast<int>(SendMessage(hwnd_, LB_GETCURSEL, 0, 0)));
+  return true;
+}
+
 // ---- Drive list ---------------------------------------------------------------------------
 
 TDriveComboBox::TDriveComboBox(TForm* owner, int id)

@@ -1,4 +1,6 @@
 // The application object, forms and timers of the forms library.
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <vector>
 
@@ -118,10 +120,13 @@ bool TApplication::HandleMessage() {
     terminated_ = true;
     return false;
   }
-  if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE))
-    if (TForm* f = TForm::of_window(msg.hwnd); f && f->dialog_key(msg.wParam)) return true;
+  if (TForm::dialog_message(msg)) {
+    TForm::focus_moved();
+    return true;
+  }
   TranslateMessage(&msg);
   DispatchMessage(&msg);
+  TForm::focus_moved();
   return true;
 }
 
@@ -133,11 +138,13 @@ void TApplication::ProcessMessages() {
       terminated_ = true;
       break;
     }
-    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE))
-      if (TForm* f = TForm::of_window(msg.hwnd); f && f->dialog_key(msg.wParam)) continue;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
+    if (!TForm::dialog_message(msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    TForm::focus_moved();
   }
+  TForm::focus_moved();  // the focus a handler that called this moved
   CheckSynchronize();
 }
 
@@ -233,6 +240,7 @@ void TForm::Show() {
   if (!hwnd_ || closed_) return;
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
+  if (GetActiveWindow() == hwnd_) focus_active();
   UpdateWindow(hwnd_);
 }
 
@@ -329,6 +337,16 @@ void TForm::WndProc(TMessage& m) {
       }
       m.Result = 0;
       return;
+    case WM_ACTIVATE:
+      // The form keeps its active control while another window is active, and gives
+      // it the focus again when it comes back.
+      if (LOWORD(m.WParam) == WA_INACTIVE) {
+        if (HWND f = GetFocus(); f && IsChild(hwnd_, f)) active_control_ = f;
+      } else if (!HIWORD(m.WParam)) {
+        focus_active();
+      }
+      m.Result = 0;
+      return;
     case WM_CLOSE:
       Close();
       m.Result = 0;
@@ -385,6 +403,203 @@ TForm* TForm::of_window(HWND hwnd) {
   if (!root || GetWindowLongPtr(root, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TForm::window_proc))
     return nullptr;
   return reinterpret_cast<TForm*>(GetWindowLongPtr(root, GWLP_USERDATA));
+}
+
+// ---- The form's keys and focus --------------------------------------------------------------
+
+namespace {
+
+HWND last_focus = nullptr;  // the focus when the message loop last looked
+
+bool shown_and_enabled(HWND h) { return h && IsWindowVisible(h) && IsWindowEnabled(h); }
+
+bool is_push_button(const TControl* c) {
+  return dynamic_cast<const TButton*>(c) && !dynamic_cast<const TCheckBox*>(c);
+}
+
+// The letter a caption underlines with '&' (upper case), or 0; "&&" is a plain '&'.
+char mnemonic_of(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i)
+    if (caption[i] == '&') {
+      if (caption[i + 1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
+      ++i;
+    }
+  return 0;
+}
+
+}  // namespace
+
+bool TControl::TabStop() const {
+  return hwnd_ && shown_and_enabled(hwnd_) && (GetWindowLongPtr(hwnd_, GWL_STYLE) & WS_TABSTOP);
+}
+
+std::vector<TControl*> TForm::tab_order() const {
+  std::vector<TPageControl*> page_controls;
+  for (TControl* c : controls_)
+    if (auto* p = dynamic_cast<TPageControl*>(c)) page_controls.push_back(p);
+  auto on_pages_of = [](const TControl* c, const TPageControl* p) { return c->Page && p->HasPage(c->Page); };
+  std::vector<TControl*> out;
+  for (TControl* c : controls_) {
+    bool nested = false;
+    for (TPageControl* p : page_controls) nested = nested || on_pages_of(c, p);
+    if (nested) continue;
+    out.push_back(c);
+    if (auto* p = dynamic_cast<TPageControl*>(c))
+      for (TControl* d : controls_)
+        if (on_pages_of(d, p)) out.push_back(d);
+  }
+  return out;
+}
+
+TControl* TForm::control_of(HWND hwnd) const {
+  for (; hwnd && hwnd != hwnd_; hwnd = GetParent(hwnd))
+    for (TControl* c : controls_)
+      if (c->Handle() == hwnd) return c;
+  return nullptr;
+}
+
+bool TForm::select_next(TControl* from, bool forward) {
+  std::vector<TControl*> order = tab_order();
+  const std::size_t n = order.size();
+  auto at = std::find(order.begin(), order.end(), from);
+  std::size_t start = at == order.end() ? (forward ? n - 1 : 0) : static_cast<std::size_t>(at - order.begin());
+  for (std::size_t step = 1; step <= n; ++step) {
+    TControl* c = order[forward ? (start + step) % n : (start + n - step) % n];
+    if (!c->TabStop()) continue;
+    focus_control(c);
+    return true;
+  }
+  return false;
+}
+
+void TForm::focus_control(TControl* c) {
+  SetFocus(c->Handle());
+  // Noted at once: a message box opened next disables the form, which takes the focus
+  // away before the form could see where it was.
+  active_control_ = c->Handle();
+  mark_default(c->Handle());
+  char cls[16] = {};
+  GetClassName(c->Handle(), cls, sizeof cls);
+  if (lstrcmpi(cls, "EDIT") == 0) SendMessage(c->Handle(), EM_SETSEL, 0, -1);
+}
+
+void TForm::focus_active() {
+  HWND ac = active_control_;
+  if (ac && IsWindow(ac) && IsChild(hwnd_, ac) && shown_and_enabled(ac)) {
+    SetFocus(ac);
+    return;
+  }
+  active_control_ = nullptr;
+  if (!select_next(nullptr, true)) SetFocus(hwnd_);
+}
+
+// The focused push button shows the default mark; with the focus elsewhere, the
+// Default button does.
+void TForm::mark_default(HWND focus) {
+  TControl* focused = control_of(focus);
+  bool on_button = is_push_button(focused);
+  for (TControl* c : controls_) {
+    if (!is_push_button(c) || !c->Handle()) continue;
+    bool mark = on_button ? c == focused : static_cast<TButton*>(c)->Default;
+    LONG_PTR style = GetWindowLongPtr(c->Handle(), GWL_STYLE);
+    bool has = (style & 0x0F) == BS_DEFPUSHBUTTON;
+    if (mark != has) SendMessage(c->Handle(), BM_SETSTYLE, mark ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
+void TForm::focus_moved() {
+  HWND f = GetFocus();
+  if (f == last_focus) return;
+  last_focus = f;
+  TForm* form = f ? of_window(f) : nullptr;
+  if (!form || f == form->hwnd_) return;
+  form->active_control_ = f;
+  form->mark_default(f);
+}
+
+bool TForm::dialog_message(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  TForm* f = of_window(msg.hwnd);
+  if (!f || !f->hwnd_) return false;
+  const bool alt = GetKeyState(VK_MENU) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+  if (msg.message == WM_SYSKEYDOWN) return alt && !ctrl && f->mnemonic(msg.wParam);
+  TControl* focused = f->control_of(GetFocus());
+  if (focused && focused->KeyDown(msg.wParam)) return true;
+  switch (msg.wParam) {
+    case VK_TAB:
+      if (ctrl || alt) return false;
+      return f->select_next(focused, GetKeyState(VK_SHIFT) >= 0);
+    case VK_RETURN:
+    case VK_ESCAPE:
+      return f->dialog_key(msg.wParam);
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      return !ctrl && !alt && f->radio_step(focused, msg.wParam == VK_RIGHT || msg.wParam == VK_DOWN);
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+bool is_radio(const TControl* c) {
+  return c && c->Handle() && (GetWindowLongPtr(c->Handle(), GWL_STYLE) & 0x0F) == BS_AUTORADIOBUTTON;
+}
+
+}  // namespace
+
+// The radio buttons next to each other in tab order (on the same page) are a group:
+// only the checked one is a tab stop, and the arrows move through the group, checking
+// the button they reach.
+bool TForm::radio_step(TControl* from, bool forward) {
+  if (!is_radio(from)) return false;
+  std::vector<TControl*> order = tab_order();
+  auto at = std::find(order.begin(), order.end(), from);
+  auto same_group = [&](const TControl* c) { return is_radio(c) && c->Page == from->Page; };
+  std::size_t first = static_cast<std::size_t>(at - order.begin()), last = first;
+  while (first > 0 && same_group(order[first - 1])) --first;
+  while (last + 1 < order.size() && same_group(order[last + 1])) ++last;
+  const std::size_t n = last - first + 1, i = static_cast<std::size_t>(at - order.begin()) - first;
+  for (std::size_t step = 1; step < n; ++step) {
+    TControl* c = order[first + (forward ? (i + step) % n : (i + n - step) % n)];
+    if (!shown_and_enabled(c->Handle())) continue;
+    focus_control(c);
+    SendMessage(c->Handle(), BM_CLICK, 0, 0);
+    return true;
+  }
+  return true;  // a group of one keeps the focus where it is
+}
+
+// Alt with a letter: the next control after the focus whose caption underlines it.
+// A button is pressed (a check box or radio button clicked) with the focus on it; a
+// label gives the focus to its FocusControl, else (as a group box does) to the next
+// control in tab order.
+bool TForm::mnemonic(WPARAM key) {
+  if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) return false;
+  std::vector<TControl*> order = tab_order();
+  const std::size_t n = order.size();
+  auto at = std::find(order.begin(), order.end(), control_of(GetFocus()));
+  std::size_t start = at == order.end() ? n - 1 : static_cast<std::size_t>(at - order.begin());
+  for (std::size_t step = 1; step <= n; ++step) {
+    TControl* c = order[(start + step) % n];
+    const bool label = dynamic_cast<TLabel*>(c) || dynamic_cast<TGroupBox*>(c);
+    if (!label && !dynamic_cast<TButton*>(c)) continue;
+    if (!shown_and_enabled(c->Handle()) || mnemonic_of(c->Caption()) != static_cast<char>(key)) continue;
+    if (label) {
+      auto* l = dynamic_cast<TLabel*>(c);
+      if (TControl* to = l ? l->FocusControl : nullptr; to && shown_and_enabled(to->Handle())) {
+        focus_control(to);
+        return true;
+      }
+      return select_next(c, true);
+    }
+    focus_control(c);
+    SendMessage(c->Handle(), BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
 }
 
 bool TForm::dialog_key(WPARAM key) {

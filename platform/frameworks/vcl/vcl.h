@@ -325,7 +325,10 @@ void ShowMessage(const std::string& text);
 
 // A top-level window whose behaviour sits in its event handlers. Subclasses set the
 // properties and handlers in their constructor; the window is made on first need
-// (Handle(), Show()).
+// (Handle(), Show()). The application's message loop gives a form its dialog keys:
+// Tab and Shift+Tab in tab order, the arrows in a group of radio buttons, Enter and
+// Esc for its Default and Cancel buttons, Alt with a caption's underlined letter; a
+// form activated again focuses the control that last had the focus.
 class TForm {
  public:
   TForm();
@@ -357,6 +360,8 @@ class TForm {
 
   // Runs OnCreate; the application calls it once after the constructor.
   void DoCreate();
+  // Shows the form and focuses its active control (the one that last had the focus),
+  // else the first control in tab order.
   void Show();
   // The form's controls (registered by their constructors).
   const std::vector<TControl*>& Controls() const { return controls_; }
@@ -382,11 +387,32 @@ class TForm {
   void paint();
   // The form a window belongs to (itself or one of its controls), or null.
   static TForm* of_window(HWND hwnd);
-  // Enter and Esc as the form's buttons take them; true when a button was clicked.
+  // The form's keys, before a message is translated: the focused control's own keys,
+  // Tab and Shift+Tab, Enter and Esc as the form's buttons take them, and Alt with a
+  // caption's underlined letter. True when the message was handled.
+  static bool dialog_message(const MSG& msg);
+  // After a message was handled: a focus that moved within a form becomes the form's
+  // active control, and the default button's mark follows it.
+  static void focus_moved();
   bool dialog_key(WPARAM key);
+  bool mnemonic(WPARAM key);
+  // The controls in tab order: as they were made, each page control followed by the
+  // controls of its pages.
+  std::vector<TControl*> tab_order() const;
+  // Focuses the next (or previous) control that takes the focus after `from`; false
+  // when no control takes it.
+  bool select_next(TControl* from, bool forward);
+  TControl* control_of(HWND hwnd) const;
+  // An arrow key on a radio button: the next (or previous) button of its group, checked.
+  bool radio_step(TControl* from, bool forward);
+  // Focuses the control from the keyboard (an edit's text selected, to be typed over).
+  void focus_control(TControl* c);
+  void focus_active();
+  void mark_default(HWND focus);
   friend class TApplication;
 
   HWND hwnd_ = nullptr;
+  HWND active_control_ = nullptr;  // the control that last had the focus
   TCanvas canvas_;
   HDC window_dc_ = nullptr;
   bool shown_once_ = false;
@@ -462,6 +488,11 @@ class TControl {
   void CreateHandle(HWND parent);
   // A notification for this control; true when handled.
   virtual bool Notify(UINT msg, WPARAM wp, LPARAM lp);
+  // A key pressed while the control has the focus, before the form's dialog keys;
+  // true when the control took it.
+  virtual bool KeyDown(WPARAM /*key*/) { return false; }
+  // Whether Tab and Shift+Tab stop at it (when visible and enabled).
+  bool TabStop() const;
 
  protected:
   virtual void Apply() {}  // puts the held properties into a new window
@@ -481,6 +512,8 @@ class TLabel : public TControl {
   TLabel(TForm* owner, int id, const std::string& caption);
   // The label's face, size and weight (the colour stays the form's text colour).
   TFont Font;
+  // What the caption's underlined letter focuses; none: the next control in tab order.
+  TControl* FocusControl = nullptr;
 
  protected:
   HFONT ControlFont() override;
@@ -496,6 +529,9 @@ class TButton : public TControl {
   std::function<void()> OnClick;
   void Click() { if (OnClick) OnClick(); }
   bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ protected:
+  void Apply() override;  // the default button's mark
 };
 
 // A check box or a radio button (radio buttons of one form untick each other only
@@ -577,6 +613,7 @@ class TPageControl : public TControl {
   TPageControl(TForm* owner, int id);
   void AddPage(TTabSheet* page);
   int PageCount() const { return static_cast<int>(pages_.size()); }
+  bool HasPage(const TTabSheet* page) const;
   int ActivePageIndex() const { return active_; }
   // Shows the page; an index with no page leaves the active page as it is.
   void SetActivePageIndex(int i);
@@ -646,6 +683,7 @@ class TDirectoryListBox : public TControl {
   void OpenItem(int index);
   std::function<void()> OnChange;
   bool Notify(UINT msg, WPARAM wp, LPARAM lp) override;
+  bool KeyDown(WPARAM key) override;  // Enter opens the selected line
 
  protected:
   void Apply() override;

@@ -1,0 +1,219 @@
+// A form of the run time worked by real keys on a display of its own (Xvfb, with and
+// without openbox), in this process: Alt with a caption's underlined letter clicks a
+// check box or button and a label's letter focuses the next control; after a message
+// box the form has the focus back on the control that had it, so Tab, Shift+Tab,
+// Space and Escape go on working.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frameworks/forms/forms.h"
+#include "kernel/state.h"
+#include "testing/programs/xdisplay.h"
+
+// After the platform's headers: Xlib's macros (None, Success ...) would clash with theirs.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using plat::testing::eventually;
+
+// The viewable windows of this process on the display, also inside a window
+// manager's frames: where each is, on the root window.
+struct Shown {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+void collect(Display* d, Window parent, Atom pid_atom, std::vector<Shown>& out) {
+  Window root = 0, up = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, parent, &root, &up, &kids, &n)) return;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(d, kids[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+      pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    if (pid != ::getpid()) {
+      collect(d, kids[i], pid_atom, out);
+      continue;
+    }
+    Shown s;
+    Window child = 0;
+    XTranslateCoordinates(d, kids[i], DefaultRootWindow(d), 0, 0, &s.x, &s.y, &child);
+    s.width = a.width;
+    s.height = a.height;
+    out.push_back(s);
+  }
+  if (kids) XFree(kids);
+}
+std::vector<Shown> our_windows() {
+  std::vector<Shown> out;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return out;
+  collect(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WM_PID", False), out);
+  XCloseDisplay(d);
+  return out;
+}
+
+// What the form's handlers did, read by the thread that gives the keys.
+class Trace {
+ public:
+  void add(const std::string& s) {
+    std::lock_guard g(m_);
+    v_.push_back(s);
+  }
+  bool has(const std::string& s) {
+    std::lock_guard g(m_);
+    return std::find(v_.begin(), v_.end(), s) != v_.end();
+  }
+  std::vector<std::string> all() {
+    std::lock_guard g(m_);
+    return v_;
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::string> v_;
+};
+
+class FormKeysOnDisplay : public plat::testing::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (IsSkipped()) return;
+    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+  }
+  void TearDown() override {
+    plat::reset_all();  // the back end closes before its display goes
+    wm_.reset();
+    server_.reset();
+    DisplayTest::TearDown();
+  }
+  // This process's platform (the SDL back end) on an X server of its own, with openbox
+  // when `wm`.
+  bool own_display(bool wm, std::string* why) {
+    plat::reset_all();
+    wm_.reset();
+    server_ = std::make_unique<plat::testing::XServer>(kWidth, kHeight);
+    if (!server_->ok()) {
+      *why = server_->why();
+      return false;
+    }
+    ::setenv("DISPLAY", server_->display().c_str(), 1);
+    ::setenv("XAUTHORITY", server_->xauthority().c_str(), 1);
+    if (wm) {
+      wm_ = std::make_unique<plat::testing::Openbox>(*server_);
+      if (!wm_->ok()) {
+        *why = wm_->why();
+        return false;
+      }
+    }
+    plat::reset_all();
+    return true;
+  }
+
+  std::unique_ptr<plat::testing::XServer> server_;
+  std::unique_ptr<plat::testing::Openbox> wm_;
+};
+
+TEST_F(FormKeysOnDisplay, MnemonicsAndTabKeepWorkingAfterAMessageBox) {
+  for (bool wm : {false, true}) {
+    SCOPED_TRACE(wm ? "openbox" : "no window manager");
+    std::string why;
+    if (!own_display(wm, &why)) GTEST_SKIP() << "no display of its own for this test: " << why;
+    Trace trace;
+    forms::Form form("frmKeys");
+    form.Caption = "Keys";
+    form.Border = forms::BorderStyle::FixedDialog;
+    form.Left = form.Top = 1500;
+    form.Width = 5400, form.Height = 3600;
+    forms::TextBox txtName(&form, "txtName", 101);
+    forms::Label lblDelay(&form, "lblDelay", 102, "&Delay");
+    forms::TextBox txtDelay(&form, "txtDelay", 103);
+    forms::CheckBox chkSound(&form, "chkSound", 104, "&Sound");
+    forms::CommandButton cmdOK(&form, "cmdOK", 1, "OK");
+    forms::CommandButton cmdCancel(&form, "cmdCancel", 2, "Cancel");
+    forms::CommandButton cmdHelp(&form, "cmdHelp", 105, "&Help");
+    txtName.Move(300, 300, 2400, 330);
+    lblDelay.Move(300, 800, 1000, 300);
+    txtDelay.Move(1400, 800, 1300, 330);
+    chkSound.Move(300, 1300, 2400, 330);
+    cmdOK.Move(3000, 300, 1500, 400);
+    cmdCancel.Move(3000, 800, 1500, 400);
+    cmdHelp.Move(3000, 1300, 1500, 400);
+    cmdOK.Default = true;
+    cmdCancel.Cancel = true;
+    chkSound.OnClick = [&] { trace.add("sound " + std::to_string(chkSound.Value())); };
+    cmdHelp.OnClick = [&] {
+      trace.add("help");
+      forms::MsgBox("No help here.", forms::vbOKOnly, "Help");
+      trace.add("help closed");
+    };
+    cmdOK.OnClick = [&] { trace.add("ok " + txtName.Text() + " " + txtDelay.Text()); };
+    cmdCancel.OnClick = [&] {
+      trace.add("cancel");
+      forms::Unload(form);
+    };
+
+    // The keys come from a thread of their own while this one runs the form; each step
+    // waits for what the last one did. Should a step not come, the form is closed.
+    std::atomic<bool> given{false};
+    std::string failed;
+    std::thread keys([&] {
+      // The message box shows inside the display's window: it is looked for by its
+      // caption.
+      auto step = [&](const std::vector<std::string>& key, const std::string& then, bool box = false) {
+        if (!failed.empty()) return;
+        xdotool(key);
+        bool ok = eventually([&] { return then.empty() || trace.has(then); }, 20000) && eventually([&] {
+          HWND b = FindWindow(nullptr, "Help");
+          return (b && IsWindowVisible(b)) == box;
+        }, 20000);
+        if (!ok) failed = "after " + key.back() + ": " + then;
+      };
+      std::vector<Shown> wins;
+      if (!eventually([&] { return !(wins = our_windows()).empty(); }, 20000)) {
+        failed = "no window";
+      } else {
+        // Without a window manager the keys go to the window under the pointer.
+        xdotool({"mousemove", std::to_string(wins[0].x + 20), std::to_string(wins[0].y + wins[0].height - 10)});
+        step({"type", "n"}, "");
+        step({"key", "alt+s"}, "sound 1");
+        step({"key", "alt+d"}, "");
+        step({"type", "7"}, "");
+        step({"key", "alt+h"}, "help", true);
+        step({"key", "Return"}, "help closed");
+        // The focus is back on Help: Tab leaves it for the first control, Shift+Tab
+        // comes back and goes on to OK.
+        step({"key", "Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space"}, "ok n 7");
+        step({"key", "Escape"}, "cancel");
+      }
+      given = true;
+      if (!failed.empty())
+        for (int i = 0; i < 100 && form.Loaded(); ++i) {
+          PostMessage(form.hWnd(), WM_CLOSE, 0, 0);
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    forms::RunProgram("", [&] { form.Show(); });
+    keys.join();
+    EXPECT_TRUE(failed.empty()) << failed;
+    EXPECT_EQ(trace.all(), (std::vector<std::string>{"sound 1", "help", "help closed", "ok n 7", "cancel"}));
+  }
+}
+
+}  // namespace

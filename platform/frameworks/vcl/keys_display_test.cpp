@@ -1,0 +1,240 @@
+// A form of the library worked by real keys on a display of its own (Xvfb, with and
+// without openbox), in this process: the form opens with its first control focused,
+// Tab and Shift+Tab move through its controls in tab order (into the pages of a page
+// control), Alt with a caption's underlined letter clicks a check box or button and a
+// label's letter focuses the next control, and after a message box the focus is back
+// on the button that opened it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frameworks/vcl/vcl.h"
+#include "kernel/state.h"
+#include "testing/programs/xdisplay.h"
+
+// After the platform's headers: Xlib's macros (None, Success ...) would clash with theirs.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using plat::testing::eventually;
+
+// The viewable windows of this process on the display, also inside a window
+// manager's frames: where each is, on the root window.
+struct Shown {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+void collect(Display* d, Window parent, Atom pid_atom, std::vector<Shown>& out) {
+  Window root = 0, up = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, parent, &root, &up, &kids, &n)) return;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(d, kids[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1 && format == 32)
+      pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    if (pid != ::getpid()) {
+      collect(d, kids[i], pid_atom, out);
+      continue;
+    }
+    Shown s;
+    Window child = 0;
+    XTranslateCoordinates(d, kids[i], DefaultRootWindow(d), 0, 0, &s.x, &s.y, &child);
+    s.width = a.width;
+    s.height = a.height;
+    out.push_back(s);
+  }
+  if (kids) XFree(kids);
+}
+std::vector<Shown> our_windows() {
+  std::vector<Shown> out;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return out;
+  collect(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WM_PID", False), out);
+  XCloseDisplay(d);
+  return out;
+}
+
+// What the form's handlers did, read by the thread that gives the keys.
+class Trace {
+ public:
+  void add(const std::string& s) {
+    std::lock_guard g(m_);
+    v_.push_back(s);
+  }
+  bool has(const std::string& s) {
+    std::lock_guard g(m_);
+    return std::find(v_.begin(), v_.end(), s) != v_.end();
+  }
+  std::vector<std::string> all() {
+    std::lock_guard g(m_);
+    return v_;
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::string> v_;
+};
+
+class KeysForm : public vcl::TForm {
+ public:
+  explicit KeysForm(Trace* trace) {
+    Caption = "Einstellungen";
+    BorderStyle = vcl::TBorderStyle::Dialog;
+    Left = Top = 100;
+    Width = 420, Height = 260;
+    pages.AddPage(&page1);
+    pages.AddPage(&page2);
+    pages.SetBounds(4, 4, 280, 200);
+    ok.SetBounds(300, 12, 100, 26);
+    cancel.SetBounds(300, 44, 100, 26);
+    info.SetBounds(300, 76, 100, 26);
+    auto place = [](vcl::TControl& c, vcl::TTabSheet* p, int l, int t, int w, int h) {
+      c.Page = p;
+      c.SetBounds(l, t, w, h);
+    };
+    place(name, &page1, 16, 34, 200, 22);
+    place(right, &page1, 16, 64, 200, 18);
+    place(vert_label, &page1, 16, 94, 80, 16);
+    place(vert, &page1, 100, 92, 60, 22);
+    place(hidden, &page2, 16, 34, 200, 18);
+    ok.Default = true;
+    cancel.Cancel = true;
+    right.OnClick = [this, trace] { trace->add(std::string("right ") + (right.Checked() ? "1" : "0")); };
+    hidden.OnClick = [trace] { trace->add("hidden page"); };
+    info.OnClick = [trace] {
+      trace->add("info");
+      vcl::Application().MessageBox("Version 1.2", "Info");
+      trace->add("info closed");
+    };
+    ok.OnClick = [this, trace] { trace->add("ok " + name.Text() + " " + vert.Text()); };
+    cancel.OnClick = [this, trace] {
+      trace->add("cancel");
+      Close();
+    };
+  }
+
+  vcl::TTabSheet page1{"Bitmaps"}, page2{"Regen"};
+  vcl::TPageControl pages{this, 110};
+  vcl::TButton ok{this, 1, "&OK"}, cancel{this, 2, "&Abbrechen"}, info{this, 3, "&Info"};
+  vcl::TEdit name{this, 201};
+  vcl::TCheckBox right{this, 202, "Spur &rechts"};
+  vcl::TLabel vert_label{this, 203, "s&enkrecht"};
+  vcl::TEdit vert{this, 204};
+  vcl::TCheckBox hidden{this, 301, "Spur &unten"};
+};
+
+class VclKeysOnDisplay : public plat::testing::DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    if (IsSkipped()) return;
+    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+  }
+  void TearDown() override {
+    plat::reset_all();  // the back end closes before its display goes
+    wm_.reset();
+    server_.reset();
+    DisplayTest::TearDown();
+  }
+  // This process's platform (the SDL back end) on an X server of its own, with openbox
+  // when `wm`.
+  bool own_display(bool wm, std::string* why) {
+    plat::reset_all();
+    wm_.reset();
+    server_ = std::make_unique<plat::testing::XServer>(kWidth, kHeight);
+    if (!server_->ok()) {
+      *why = server_->why();
+      return false;
+    }
+    ::setenv("DISPLAY", server_->display().c_str(), 1);
+    ::setenv("XAUTHORITY", server_->xauthority().c_str(), 1);
+    if (wm) {
+      wm_ = std::make_unique<plat::testing::Openbox>(*server_);
+      if (!wm_->ok()) {
+        *why = wm_->why();
+        return false;
+      }
+    }
+    plat::reset_all();
+    return true;
+  }
+
+  std::unique_ptr<plat::testing::XServer> server_;
+  std::unique_ptr<plat::testing::Openbox> wm_;
+};
+
+TEST_F(VclKeysOnDisplay, TabOrderMnemonicsAndTheFocusAfterAMessageBox) {
+  for (bool wm : {false, true}) {
+    SCOPED_TRACE(wm ? "openbox" : "no window manager");
+    std::string why;
+    if (!own_display(wm, &why)) GTEST_SKIP() << "no display of its own for this test: " << why;
+    vcl::Application().Initialize();
+    Trace trace;
+    auto form = vcl::CreateForm<KeysForm>(&trace);
+    HWND hwnd = form->Handle();
+
+    // The keys come from a thread of their own while this one runs the form; each step
+    // waits for what the last one did. Should a step not come, the form is closed.
+    std::string failed;
+    std::thread keys([&] {
+      // The message box shows inside the display's window: it is looked for by its
+      // caption.
+      auto step = [&](const std::vector<std::string>& key, const std::string& then, bool box = false) {
+        if (!failed.empty()) return;
+        xdotool(key);
+        bool ok = eventually([&] { return then.empty() || trace.has(then); }, 20000) && eventually([&] {
+          HWND b = FindWindow(nullptr, "Info");
+          return (b && IsWindowVisible(b)) == box;
+        }, 20000);
+        if (!ok) failed = "after " + key.back() + ": " + then;
+      };
+      std::vector<Shown> wins;
+      if (!eventually([&] { return !(wins = our_windows()).empty(); }, 20000)) {
+        failed = "no window";
+      } else {
+        // Without a window manager the keys go to the window under the pointer.
+        xdotool({"mousemove", std::to_string(wins[0].x + 20), std::to_string(wins[0].y + wins[0].height - 10)});
+        // The page control has the focus first; Tab goes into its page.
+        step({"key", "Tab"}, "");
+        step({"type", "n"}, "");
+        step({"key", "Tab", "space"}, "right 1");
+        step({"key", "alt+e"}, "");
+        step({"type", "7"}, "");
+        step({"key", "alt+r"}, "right 0");
+        step({"key", "alt+i"}, "info", true);
+        step({"key", "Return"}, "info closed");
+        // The focus is back on Info: Shift+Tab goes back over Cancel to OK.
+        step({"key", "shift+Tab", "shift+Tab", "space"}, "ok n 7");
+        step({"key", "alt+a"}, "cancel");
+      }
+      if (!failed.empty())
+        for (int i = 0; i < 100 && IsWindowVisible(hwnd); ++i) {
+          PostMessage(hwnd, WM_CLOSE, 0, 0);
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    vcl::Application().Run();
+    keys.join();
+    EXPECT_TRUE(failed.empty()) << failed;
+    EXPECT_EQ(trace.all(), (std::vector<std::string>{"right 1", "right 0", "info", "info closed", "ok n 7", "cancel"}));
+    form.reset();
+  }
+}
+
+}  // namespace
