@@ -574,9 +574,9 @@ TEST_F(GrabOnDisplay, AHungSaverLetsGoOfThePointerAndKeyboard) {
   DestroyWindow(w);
 }
 
-// Once the saver has ended, the loop's next turn lets go of the grab before it goes on:
-// while another client holds the server (so the saver's requests wait), that turn has
-// not returned, or another client finds the pointer free.
+// Once the saver has ended, the next present lets go of the grab at the server before
+// it returns: while another client holds the server (so the saver's requests wait),
+// it has not returned, or another client finds the pointer and keyboard free.
 TEST_F(GrabOnDisplay, AnEndedSaverHasLetGoWhenItsLoopGoesOn) {
   std::unique_ptr<plat::backend::Backend> b = plat::backend::make_sdl();
   ASSERT_TRUE(b);
@@ -588,10 +588,10 @@ TEST_F(GrabOnDisplay, AnEndedSaverHasLetGoWhenItsLoopGoesOn) {
   ASSERT_TRUE(look.hold_server(true));
   std::atomic<bool> turned{false};
   std::thread turn([&] {
-    loop(*b);
+    b->present();
     turned = true;
   });
-  // Long enough for a turn that did not wait for the server to have returned.
+  // Long enough for a present that did not wait for the server to have returned.
   if (eventually([&] { return turned.load(); }, 3000)) {
     EXPECT_TRUE(look.pointer_free()) << "the loop went on before the server let go of the pointer";
     EXPECT_TRUE(look.keyboard_free()) << "the loop went on before the server let go of the keyboard";
