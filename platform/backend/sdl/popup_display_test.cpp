@@ -4,7 +4,8 @@
 // undecorated popup, holds the pointer and keyboard, and ends with no choice on a click
 // outside it or Escape, leaving nothing on the display; a combo box's list shows apart
 // from its dialog's window, whose title stays; a saver's grab is let go while its loop
-// does not run, and a windowed run grabs nothing.
+// does not run and at the server as it ends, taken again once lost or freed by another
+// client, and a windowed run grabs nothing.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
