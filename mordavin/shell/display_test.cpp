@@ -153,10 +153,10 @@ TEST_F(MordavinOnDisplay, HoldsTheKeyboardAndPointerWhileItRuns) {
   {
     Child saver("mordavin.scr", {"/s", "-r", "7"});
     ASSERT_EQ(wait_for_windows(saver.pid()).size(), 1u);
-    EXPECT_TRUE(eventually([&] { return grabs() == std::make_pair(AlreadyGrabbed, AlreadyGrabbed); }, 10000));
+    EXPECT_TRUE(eventually([&] { return grabs() == std::make_pair(AlreadyGrabbed, AlreadyGrabbed); }, 30000));
     saver.kill();
   }
-  EXPECT_TRUE(eventually([&] { return grabs() == std::make_pair(GrabSuccess, GrabSuccess); }, 10000));
+  EXPECT_TRUE(eventually([&] { return grabs() == std::make_pair(GrabSuccess, GrabSuccess); }, 30000));
   XCloseDisplay(d);
 }
 

@@ -68,11 +68,13 @@ inline std::vector<std::int16_t> sine(int channels, int rate, double freq, int m
 
 // Samples as integer PCM in containers of `bits` (1 to 64, rounded up to whole bytes;
 // up to 8 bits unsigned) of which the top `valid` bits count (0: all), the others 0;
-// or, with `is_float`, as 32- or 64-bit floats.
+// or, with `is_float`, as 32- or 64-bit floats. A `valid` larger than the container
+// (a header that claims more than it holds) clears nothing.
 inline std::string pcm_data(const std::vector<std::int16_t>& s, int bits, bool is_float = false, int valid = 0) {
   std::string data;
   const int bytes = (bits + 7) / 8;
   if (valid == 0) valid = bits;
+  const int cleared = std::max(0, 8 * bytes - valid);  // the container's low bits that are not valid
   for (std::int16_t v : s) {
     std::uint64_t u = 0;
     if (is_float && bits == 32) {
@@ -84,11 +86,11 @@ inline std::string pcm_data(const std::vector<std::int16_t>& s, int bits, bool i
       const double d = v / 32768.0;
       std::memcpy(&u, &d, 8);
     } else if (bytes == 1) {
-      u = static_cast<std::uint64_t>((v >> 8) + 128) & (0xFFu << (8 - valid));
+      u = static_cast<std::uint64_t>((v >> 8) + 128) & (0xFFu << cleared);
     } else {
       // The 16-bit value at the top of the sample, cut to `valid` bits.
       u = (static_cast<std::uint64_t>(static_cast<std::int64_t>(v)) << (8 * bytes - 16)) &
-          (~std::uint64_t(0) << (8 * bytes - valid));
+          (~std::uint64_t(0) << cleared);
     }
     for (int i = 0; i < bytes; ++i) data += static_cast<char>(u >> (8 * i));
   }

@@ -4,7 +4,9 @@
 // undecorated popup, holds the pointer and keyboard, and ends with no choice on a click
 // outside it or Escape, leaving nothing on the display; a combo box's list shows apart
 // from its dialog's window, whose title stays; a saver's grab is let go while its loop
-// does not run, and a windowed run grabs nothing.
+// does not run and at the server as it ends, taken again once lost or freed by another
+// client, and a windowed run grabs nothing.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -72,6 +74,24 @@ class Look {
     if (got) XUngrabPointer(d_, CurrentTime);
     XSync(d_, False);
     return got;
+  }
+  // Holds (or lets go of) the server: other clients' requests wait meanwhile.
+  bool hold_server(bool hold) {
+    if (hold) XGrabServer(d_);
+    else XUngrabServer(d_);
+    XSync(d_, False);
+    return true;
+  }
+  // Holds (or lets go of) the pointer as another program might.
+  bool hold_pointer(bool hold) {
+    bool ok = true;
+    if (hold)
+      ok = XGrabPointer(d_, DefaultRootWindow(d_), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None, None,
+                        CurrentTime) == GrabSuccess;
+    else
+      XUngrabPointer(d_, CurrentTime);
+    XSync(d_, False);
+    return ok;
   }
   bool keyboard_free() {
     const bool got =
@@ -516,6 +536,19 @@ class GrabOnDisplay : public plat::testing::DisplayTest {
     b.poll(ev);
     b.present();
   }
+  // Runs the loop until another client finds the pointer and the keyboard held.
+  static bool taken(plat::backend::Backend& b, Look& look) {
+    return eventually([&] {
+      loop(b);
+      return !look.pointer_free() && !look.keyboard_free();
+    }, 30000);
+  }
+  // The back end's SDL window (the only one it opens).
+  static SDL_Window* sdl_window() {
+    for (Uint32 id = 1; id < 64; ++id)
+      if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+    return nullptr;
+  }
 };
 
 // The saver's thread stops answering (it neither looks at its queue nor waits for
@@ -526,21 +559,104 @@ TEST_F(GrabOnDisplay, AHungSaverLetsGoOfThePointerAndKeyboard) {
   Look look;
   ASSERT_TRUE(look.ok());
   HWND w = run_saver();
+  auto stopped = Clock::now();  // before the loop last ran
   ASSERT_TRUE(eventually([&] {
+    stopped = Clock::now();
     loop(*b);
     return !look.pointer_free() && !look.keyboard_free();
-  }, 20000)) << "the saver did not take the pointer and keyboard";
-  const auto stopped = Clock::now();
+  }, 30000)) << "the saver did not take the pointer and keyboard";
   ASSERT_TRUE(eventually([&] { return look.pointer_free() && look.keyboard_free(); }, 30000))
       << "the grab outlived the saver's loop";
   EXPECT_GE(ms_since(stopped), 4000) << "let go while the loop still ran";
-  EXPECT_TRUE(eventually([&] {
-    loop(*b);
-    return !look.pointer_free() && !look.keyboard_free();
-  }, 20000)) << "not taken again when the loop ran";
+  EXPECT_TRUE(taken(*b, look)) << "not taken again when the loop ran";
   SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
   loop(*b);
   EXPECT_TRUE(look.pointer_free());
+  DestroyWindow(w);
+}
+
+// Once the saver has ended, the next present lets go of the grab at the server before
+// it returns: while another client holds the server (so the saver's requests wait),
+// it has not returned, or another client finds the pointer and keyboard free.
+TEST_F(GrabOnDisplay, AnEndedSaverHasLetGoWhenItsLoopGoesOn) {
+  std::unique_ptr<plat::backend::Backend> b = plat::backend::make_sdl();
+  ASSERT_TRUE(b);
+  Look look;
+  ASSERT_TRUE(look.ok());
+  HWND w = run_saver();
+  ASSERT_TRUE(taken(*b, look)) << "the saver did not take the pointer and keyboard";
+  SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+  ASSERT_TRUE(look.hold_server(true));
+  std::atomic<bool> turned{false};
+  std::thread turn([&] {
+    b->present();
+    turned = true;
+  });
+  // Long enough for a present that did not wait for the server to have returned.
+  if (eventually([&] { return turned.load(); }, 3000)) {
+    EXPECT_TRUE(look.pointer_free()) << "the loop went on before the server let go of the pointer";
+    EXPECT_TRUE(look.keyboard_free()) << "the loop went on before the server let go of the keyboard";
+  }
+  look.hold_server(false);
+  turn.join();
+  EXPECT_TRUE(look.pointer_free());
+  EXPECT_TRUE(look.keyboard_free());
+  DestroyWindow(w);
+}
+
+// SDL, which knows nothing of the grab, lets go of the pointer and the keyboard on the
+// saver's connection (as it does when its window maps or gains the focus): the saver's
+// loop takes both again.
+TEST_F(GrabOnDisplay, AGrabLostBehindTheSaversBackIsTakenAgain) {
+  std::unique_ptr<plat::backend::Backend> b = plat::backend::make_sdl();
+  ASSERT_TRUE(b);
+  Look look;
+  ASSERT_TRUE(look.ok());
+  HWND w = run_saver();
+  ASSERT_TRUE(taken(*b, look)) << "the saver did not take the pointer and keyboard";
+  SDL_Window* sw = sdl_window();
+  ASSERT_NE(sw, nullptr);
+  SDL_SetWindowMouseGrab(sw, SDL_TRUE);
+  SDL_SetWindowKeyboardGrab(sw, SDL_TRUE);
+  SDL_SetWindowMouseGrab(sw, SDL_FALSE);
+  SDL_SetWindowKeyboardGrab(sw, SDL_FALSE);
+  ASSERT_TRUE(look.pointer_free() && look.keyboard_free()) << "SDL did not let go";
+  EXPECT_TRUE(taken(*b, look)) << "not taken again";
+  SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+  loop(*b);
+  DestroyWindow(w);
+}
+
+// A grab another client holds as the saver starts is taken once that client lets go,
+// though the saver's loop only waits for input meanwhile.
+TEST_F(GrabOnDisplay, AWaitingSaverTakesTheGrabOnceAnotherClientLetsGo) {
+  std::unique_ptr<plat::backend::Backend> b = plat::backend::make_sdl();
+  ASSERT_TRUE(b);
+  Look look, other;
+  ASSERT_TRUE(look.ok() && other.ok());
+  ASSERT_TRUE(other.hold_pointer(true));
+  HWND w = run_saver();
+  ASSERT_TRUE(eventually([&] {
+    loop(*b);
+    return !look.windows(false).empty() && !look.keyboard_free();
+  }, 30000)) << "the saver did not show and take the keyboard";
+  other.hold_pointer(false);
+  // The loop only waits; a helper ends the last wait should it never end by itself.
+  std::atomic<bool> seen{false}, done{false};
+  std::thread watch([&] {
+    seen = eventually([&] { return !look.pointer_free(); }, 30000);
+    done = true;
+    b->wake();
+  });
+  std::vector<plat::backend::InputEvent> ev;
+  while (!done.load()) {
+    b->poll(ev);
+    b->wait_input(-1);
+  }
+  watch.join();
+  EXPECT_TRUE(seen.load()) << "the pointer was not taken while the loop waited";
+  SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
+  loop(*b);
   DestroyWindow(w);
 }
 

@@ -48,6 +48,13 @@ bool env_is(const char* name, const char* value) {
 // long (its thread hangs or works without looking at its queue), and taken again when
 // the loop runs.
 constexpr Uint32 kAnswerMs = 5000;
+// A grab that failed (another client holds the keyboard or the pointer, the window is
+// not viewable yet) is asked for again after this long. One taken is asked for again
+// now and then as well, which changes nothing while it holds: SDL, knowing nothing of
+// it, lets go of both on the same connection as its window maps or gains the focus, and
+// the server lets go as the window unmaps.
+constexpr Uint32 kRetryMs = 250;
+constexpr Uint32 kConfirmMs = 500;
 
 // The window's name while the program's main window has no caption.
 const std::string kUntitled = "Screen Saver";
@@ -144,6 +151,7 @@ class SdlBackend final : public Backend {
     // full-screen run they are part of its picture.
     if (s.covers_screen || !popup_windows(s)) s.merge_popups();
     arrange(s);
+    hold_input(wants_hold());  // a saver's window just shown full screen holds input at once
     // What changed since the last present, and what changed then: a pixel written
     // without the screen's lock just as the last picture was taken shows now.
     gdi::take_screen_damage(damage_);
@@ -260,6 +268,9 @@ class SdlBackend final : public Backend {
       if (popups_->pending()) return;
       if (timeout_ms < 0 || timeout_ms > 10) timeout_ms = 10;
     }
+    // A saver holding input asks for its grab again in time while its loop waits.
+    const int hold_due = hold_due_ms();
+    if (hold_due >= 0 && (timeout_ms < 0 || timeout_ms > hold_due)) timeout_ms = hold_due;
     waiting_.store(true);
     if (timeout_ms < 0)
       SDL_WaitEvent(nullptr);
@@ -267,6 +278,7 @@ class SdlBackend final : public Backend {
       SDL_WaitEventTimeout(nullptr, timeout_ms);
     alive_ms_.store(SDL_GetTicks());
     waiting_.store(false);
+    hold_input(wants_hold());
     if (pending_frame()) present();
   }
 
@@ -359,11 +371,12 @@ class SdlBackend final : public Backend {
 
   // While a saver runs full screen the keyboard and pointer are its own and its window
   // stays on top; a grab another client holds is asked for again now and then, and so
-  // is one the watchdog let go.
+  // is one the watchdog let go or one that may have been lost (kConfirmMs). Letting go
+  // is done at the server when this returns.
   void hold_input(bool want) {
     const Uint32 now = SDL_GetTicks();
     std::lock_guard g(hold_m_);
-    if (want == held_ && (!want || grabbed_ || now - last_grab_try_ < 250)) return;
+    if (want == held_ && (!want || now - last_grab_try_ < (grabbed_ ? kConfirmMs : kRetryMs))) return;
     if (want) {
       if (!held_) {
         SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
@@ -379,6 +392,15 @@ class SdlBackend final : public Backend {
     held_ = want;
   }
 
+  // How long until a held grab is asked for again (-1: none is held).
+  int hold_due_ms() {
+    std::lock_guard g(hold_m_);
+    if (!held_) return -1;
+    const Uint32 since = SDL_GetTicks() - last_grab_try_;
+    const Uint32 every = grabbed_ ? kConfirmMs : kRetryMs;
+    return since >= every ? 0 : static_cast<int>(every - since);
+  }
+
   // The server lets go of a window's grabs when it is unmapped; mapped again (SDL may
   // do so as it makes the window full screen) and exposed, it asks for them at the
   // next present.
@@ -386,7 +408,7 @@ class SdlBackend final : public Backend {
     std::lock_guard g(hold_m_);
     if (!held_ || !grabbed_) return;
     grabbed_ = false;
-    last_grab_try_ = SDL_GetTicks() - 250;
+    last_grab_try_ = SDL_GetTicks() - kRetryMs;
   }
 
   // Lets go of a saver's grab while its message loop does not run (its thread hangs, or
@@ -397,11 +419,13 @@ class SdlBackend final : public Backend {
     while (!stop_) {
       hold_cv_.wait_for(lk, std::chrono::milliseconds(100));
       if (stop_ || !held_ || !grabbed_ || waiting_.load()) continue;
+      // Read before the time: the loop may mark itself alive in between.
+      const Uint32 alive = alive_ms_.load();
       const Uint32 now = SDL_GetTicks();
-      if (now - alive_ms_.load() < kAnswerMs) continue;
+      if (now - alive < kAnswerMs) continue;
       x11_hold_input(xwin_, false);
       grabbed_ = false;
-      last_grab_try_ = now - 250;
+      last_grab_try_ = now - kRetryMs;
     }
   }
 

@@ -18,7 +18,8 @@ bool x11_hold_input(const X11Window& window, bool hold) {
   if (!hold) {
     XUngrabKeyboard(d, CurrentTime);
     XUngrabPointer(d, CurrentTime);
-    XFlush(d);
+    // Done at the server on return: a client asking next finds both free.
+    XSync(d, False);
     return true;
   }
   XRaiseWindow(d, w);
