@@ -42,41 +42,6 @@ const Case kCases[] = {
     {"sheet", {{"key", "ctrl+Tab", "ctrl+shift+Tab", "ctrl+Prior", "Return"}}, "sheet 2"},
 };
 
-// The viewable windows of a process anywhere in the tree (a window manager puts its
-// clients into frames), with where they show on the root.
-void windows_of(Display* d, Window parent, long pid, std::vector<plat::testing::XWindow>& out) {
-  Window root = 0, up = 0, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, parent, &root, &up, &kids, &n)) return;
-  const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", False);
-  for (unsigned i = 0; i < n; ++i) {
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long owner = -1;
-    if (XGetWindowProperty(d, kids[i], pid_atom, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) == Success &&
-        data && count == 1 && format == 32)
-      owner = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    if (owner != pid) {
-      windows_of(d, kids[i], pid, out);
-      continue;
-    }
-    plat::testing::XWindow w;
-    w.id = kids[i];
-    w.width = a.width;
-    w.height = a.height;
-    Window child = 0;
-    XTranslateCoordinates(d, kids[i], root, 0, 0, &w.x, &w.y, &child);
-    out.push_back(w);
-  }
-  if (kids) XFree(kids);
-}
-
 class DialogsOnDisplay : public plat::testing::DisplayTest {
  protected:
   void SetUp() override {
@@ -113,16 +78,7 @@ class DialogsOnDisplay : public plat::testing::DisplayTest {
     std::filesystem::remove(host("C:\\probe.txt"), gone);
     Child probe("dialog_probe", {c.dialog});
     std::vector<plat::testing::XWindow> wins;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d) return "no display";
-    eventually(
-        [&] {
-          wins.clear();
-          windows_of(d, DefaultRootWindow(d), probe.pid(), wins);
-          return !wins.empty();
-        },
-        20000);
-    XCloseDisplay(d);
+    eventually([&] { return !(wins = windows_anywhere(probe.pid())).empty(); }, 20000);
     if (wins.size() != 1) return "windows: " + std::to_string(wins.size());
     if (!keyboard_on(wins[0])) return "no keyboard";
     for (const auto& k : c.keys)

@@ -152,44 +152,8 @@ HWND make_window(const char* caption, int x, int y, int w, int h, HWND owner = n
 
 std::uint32_t rgb_of(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
-class DesktopOnDisplay : public plat::testing::DisplayTest {
+class DesktopOnDisplay : public plat::testing::OwnDisplayTest {
  protected:
-  void SetUp() override {
-    DisplayTest::SetUp();
-    if (IsSkipped()) return;
-    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
-  }
-  void TearDown() override {
-    plat::reset_all();  // the back end closes before its display goes
-    wm_.reset();
-    server_.reset();
-    DisplayTest::TearDown();
-  }
-
-  // Puts the test and the platform of this process (the SDL back end, the real clock)
-  // on an X server of its own, with openbox when `wm`. False, with the reason, when
-  // either cannot start.
-  bool own_display(bool wm, std::string* why) {
-    plat::reset_all();
-    wm_.reset();
-    server_ = std::make_unique<plat::testing::XServer>(kWidth, kHeight);
-    if (!server_->ok()) {
-      *why = server_->why();
-      return false;
-    }
-    ::setenv("DISPLAY", server_->display().c_str(), 1);
-    ::setenv("XAUTHORITY", server_->xauthority().c_str(), 1);
-    if (wm) {
-      wm_ = std::make_unique<plat::testing::Openbox>(*server_);
-      if (!wm_->ok()) {
-        *why = wm_->why();
-        return false;
-      }
-    }
-    plat::reset_all();
-    return true;
-  }
-
   // Pumps this thread's messages until `done`, for at most `timeout_ms`.
   static bool pump_until(const std::function<bool()>& done, int timeout_ms = 20000) {
     return eventually(
@@ -212,8 +176,6 @@ class DesktopOnDisplay : public plat::testing::DisplayTest {
     helper.join();
   }
 
-  std::unique_ptr<plat::testing::XServer> server_;
-  std::unique_ptr<plat::testing::Openbox> wm_;
 };
 
 // A captioned window alone, and with an owned window centred on the screen: the

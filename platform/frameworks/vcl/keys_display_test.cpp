@@ -5,6 +5,7 @@
 // label's letter focuses the next control, and after a message box the focus is back
 // on the button that opened it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,78 +19,10 @@
 #include "kernel/state.h"
 #include "testing/programs/xdisplay.h"
 
-// After the platform's headers: Xlib's macros (None, Success ...) would clash with theirs.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 namespace {
 
 using plat::testing::eventually;
-
-// The viewable windows of this process on the display, also inside a window
-// manager's frames: where each is, on the root window.
-struct Shown {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-void collect(Display* d, Window parent, Atom pid_atom, std::vector<Shown>& out) {
-  Window root = 0, up = 0, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, parent, &root, &up, &kids, &n)) return;
-  for (unsigned i = 0; i < n; ++i) {
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-    if (XGetWindowProperty(d, kids[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && count == 1 && format == 32)
-      pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-    if (data) XFree(data);
-    if (pid != ::getpid()) {
-      collect(d, kids[i], pid_atom, out);
-      continue;
-    }
-    Shown s;
-    Window child = 0;
-    XTranslateCoordinates(d, kids[i], DefaultRootWindow(d), 0, 0, &s.x, &s.y, &child);
-    s.width = a.width;
-    s.height = a.height;
-    out.push_back(s);
-  }
-  if (kids) XFree(kids);
-}
-std::vector<Shown> our_windows() {
-  std::vector<Shown> out;
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return out;
-  collect(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WM_PID", False), out);
-  XCloseDisplay(d);
-  return out;
-}
-
-// What the form's handlers did, read by the thread that gives the keys.
-class Trace {
- public:
-  void add(const std::string& s) {
-    std::lock_guard g(m_);
-    v_.push_back(s);
-  }
-  bool has(const std::string& s) {
-    std::lock_guard g(m_);
-    return std::find(v_.begin(), v_.end(), s) != v_.end();
-  }
-  std::vector<std::string> all() {
-    std::lock_guard g(m_);
-    return v_;
-  }
-
- private:
-  std::mutex m_;
-  std::vector<std::string> v_;
-};
+using plat::testing::Trace;
 
 class KeysForm : public vcl::TForm {
  public:
@@ -139,45 +72,7 @@ class KeysForm : public vcl::TForm {
   vcl::TCheckBox hidden{this, 301, "Spur &unten"};
 };
 
-class VclKeysOnDisplay : public plat::testing::DisplayTest {
- protected:
-  void SetUp() override {
-    DisplayTest::SetUp();
-    if (IsSkipped()) return;
-    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
-  }
-  void TearDown() override {
-    plat::reset_all();  // the back end closes before its display goes
-    wm_.reset();
-    server_.reset();
-    DisplayTest::TearDown();
-  }
-  // This process's platform (the SDL back end) on an X server of its own, with openbox
-  // when `wm`.
-  bool own_display(bool wm, std::string* why) {
-    plat::reset_all();
-    wm_.reset();
-    server_ = std::make_unique<plat::testing::XServer>(kWidth, kHeight);
-    if (!server_->ok()) {
-      *why = server_->why();
-      return false;
-    }
-    ::setenv("DISPLAY", server_->display().c_str(), 1);
-    ::setenv("XAUTHORITY", server_->xauthority().c_str(), 1);
-    if (wm) {
-      wm_ = std::make_unique<plat::testing::Openbox>(*server_);
-      if (!wm_->ok()) {
-        *why = wm_->why();
-        return false;
-      }
-    }
-    plat::reset_all();
-    return true;
-  }
-
-  std::unique_ptr<plat::testing::XServer> server_;
-  std::unique_ptr<plat::testing::Openbox> wm_;
-};
+class VclKeysOnDisplay : public plat::testing::OwnDisplayTest {};
 
 TEST_F(VclKeysOnDisplay, TabOrderMnemonicsAndTheFocusAfterAMessageBox) {
   for (bool wm : {false, true}) {
@@ -204,8 +99,8 @@ TEST_F(VclKeysOnDisplay, TabOrderMnemonicsAndTheFocusAfterAMessageBox) {
         }, 20000);
         if (!ok) failed = "after " + key.back() + ": " + then;
       };
-      std::vector<Shown> wins;
-      if (!eventually([&] { return !(wins = our_windows()).empty(); }, 20000)) {
+      std::vector<plat::testing::XWindow> wins;
+      if (!eventually([&] { return !(wins = windows_anywhere(::getpid())).empty(); }, 20000)) {
         failed = "no window";
       } else {
         // Without a window manager the keys go to the window under the pointer.

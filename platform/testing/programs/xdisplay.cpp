@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -292,6 +293,39 @@ std::vector<XWindow> DisplayTest::wait_for_windows(int pid, int timeout_ms) {
   return out;
 }
 
+namespace {
+
+void collect_windows(Display* d, Window parent, long pid, std::vector<XWindow>& out) {
+  Window root = 0, up = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, parent, &root, &up, &kids, &n)) return;
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
+    if (window_pid(d, kids[i]) != pid) {
+      collect_windows(d, kids[i], pid, out);
+      continue;
+    }
+    XWindow w;
+    w.id = kids[i];
+    w.width = a.width;
+    w.height = a.height;
+    Window child = 0;
+    XTranslateCoordinates(d, kids[i], root, 0, 0, &w.x, &w.y, &child);
+    out.push_back(w);
+  }
+  if (kids) XFree(kids);
+}
+
+}  // namespace
+
+std::vector<XWindow> DisplayTest::windows_anywhere(long pid) {
+  std::vector<XWindow> out;
+  Conn c;
+  if (c.d) collect_windows(c.d, DefaultRootWindow(c.d), pid, out);
+  return out;
+}
+
 Picture DisplayTest::grab(unsigned long window) {
   Picture p;
   Conn c;
@@ -365,6 +399,40 @@ bool DisplayTest::pointer(int* x, int* y) {
 }
 
 bool DisplayTest::have_xdotool() { return on_path("xdotool"); }
+
+void OwnDisplayTest::SetUp() {
+  DisplayTest::SetUp();
+  if (IsSkipped()) return;
+  if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+}
+
+void OwnDisplayTest::TearDown() {
+  plat::reset_all();  // the back end closes before its display goes
+  wm_.reset();
+  server_.reset();
+  DisplayTest::TearDown();
+}
+
+bool OwnDisplayTest::own_display(bool wm, std::string* why) {
+  plat::reset_all();
+  wm_.reset();
+  server_ = std::make_unique<XServer>(kWidth, kHeight);
+  if (!server_->ok()) {
+    *why = server_->why();
+    return false;
+  }
+  ::setenv("DISPLAY", server_->display().c_str(), 1);
+  ::setenv("XAUTHORITY", server_->xauthority().c_str(), 1);
+  if (wm) {
+    wm_ = std::make_unique<Openbox>(*server_);
+    if (!wm_->ok()) {
+      *why = wm_->why();
+      return false;
+    }
+  }
+  plat::reset_all();
+  return true;
+}
 
 void DisplayTest::expect_input_rule(const std::string& program, const std::vector<std::string>& args,
                                     const std::vector<InputStep>& steps) {
@@ -637,6 +705,21 @@ SystemTray::~SystemTray() {
   ::kill(pid_, SIGTERM);
   if (wait_child(pid_, 5000) == -1) {}
   eventually([] { return !tray_owned(); }, 10000);
+}
+
+void Trace::add(const std::string& s) {
+  std::lock_guard g(m_);
+  v_.push_back(s);
+}
+
+bool Trace::has(const std::string& s) {
+  std::lock_guard g(m_);
+  return std::find(v_.begin(), v_.end(), s) != v_.end();
+}
+
+std::vector<std::string> Trace::all() {
+  std::lock_guard g(m_);
+  return v_;
 }
 
 }  // namespace plat::testing

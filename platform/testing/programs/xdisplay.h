@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ class DisplayTest : public TempRoot {
   // The viewable top-level windows of a process (by _NET_WM_PID); waits at most
   // `timeout_ms` for at least one (a program starts slowly on a busy machine).
   std::vector<XWindow> wait_for_windows(int pid, int timeout_ms = 20000);
+  // The viewable windows of a process anywhere in the tree (a window manager puts its
+  // clients into frames), where they show on the root window; none when there are none.
+  static std::vector<XWindow> windows_anywhere(long pid);
   // The pixels of a window (the root when 0), 0x00RRGGBB.
   Picture grab(unsigned long window = 0);
   // Makes the root window show `p`, repeated from its top left corner (the desktop
@@ -84,6 +88,23 @@ class DisplayTest : public TempRoot {
  private:
   std::string old_display_, old_xauth_;
   bool had_display_ = false, had_xauth_ = false;
+};
+
+class Openbox;
+
+// A display test whose own process shows windows (the SDL back end, the real clock) on
+// an X server of the test's own, started by own_display, with openbox when asked.
+// Skipped with a message without xdotool. The back end closes before its server goes.
+class OwnDisplayTest : public DisplayTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Puts the test and this process's platform on a new X server, with openbox when `wm`;
+  // false, with the reason, when either cannot start.
+  bool own_display(bool wm, std::string* why);
+
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<Openbox> wm_;
 };
 
 // The x11_host helper: a 320 x 240 (or given size) window of another program.
@@ -140,6 +161,19 @@ class Openbox {
  private:
   int pid_ = -1;
   std::string dir_, why_;
+};
+
+// What a program's handlers did, written on its thread and read by the thread that
+// gives the keys.
+class Trace {
+ public:
+  void add(const std::string& s);
+  bool has(const std::string& s);
+  std::vector<std::string> all();
+
+ private:
+  std::mutex m_;
+  std::vector<std::string> v_;
 };
 
 // Polls `done` every 20 ms for at most `timeout_ms`; true when it became true.

@@ -178,42 +178,11 @@ INT_PTR CALLBACK setup_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   }
 }
 
-class DialogKeysOnDisplay : public plat::testing::DisplayTest {
+class DialogKeysOnDisplay : public plat::testing::OwnDisplayTest {
  protected:
-  void SetUp() override {
-    DisplayTest::SetUp();
-    if (IsSkipped()) return;
-    if (!have_xdotool()) GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
-  }
   void TearDown() override {
-    plat::reset_all();  // the back end closes before its display goes
-    wm_.reset();
-    server_.reset();
+    OwnDisplayTest::TearDown();
     g_seen = nullptr;
-    DisplayTest::TearDown();
-  }
-
-  // The test and this process's platform on an X server of their own, with openbox when
-  // `wm`; false, with the reason, when either cannot start.
-  bool own_display(bool wm, std::string* why) {
-    plat::reset_all();
-    wm_.reset();
-    server_ = std::make_unique<plat::testing::XServer>(kWidth, kHeight);
-    if (!server_->ok()) {
-      *why = server_->why();
-      return false;
-    }
-    ::setenv("DISPLAY", server_->display().c_str(), 1);
-    ::setenv("XAUTHORITY", server_->xauthority().c_str(), 1);
-    if (wm) {
-      wm_ = std::make_unique<plat::testing::Openbox>(*server_);
-      if (!wm_->ok()) {
-        *why = wm_->why();
-        return false;
-      }
-    }
-    plat::reset_all();
-    return true;
   }
 
   // Runs the "SETUP" dialog on this thread while `keys` types on another, once the
@@ -256,8 +225,6 @@ class DialogKeysOnDisplay : public plat::testing::DisplayTest {
     return !rescued;
   }
 
-  std::unique_ptr<plat::testing::XServer> server_;
-  std::unique_ptr<plat::testing::Openbox> wm_;
 };
 
 // quelbrin's way: Shift+Tab to the button, Space opens a dialog over the settings,
