@@ -5,6 +5,7 @@
 
 #include "frameworks/forms/forms.h"
 #include "frameworks/forms/forms_internal.h"
+#include "user/dialogs/dialog_keys.h"
 #include "user/dialogs/window_tips.h"
 
 namespace forms {
@@ -780,16 +781,6 @@ namespace {
 
 HWND last_focus = nullptr;  // the focus when the message loop last looked
 
-// The letter a caption underlines with '&' (upper case), or 0; "&&" is a plain '&'.
-char mnemonic_of(const std::string& caption) {
-  for (std::size_t i = 0; i + 1 < caption.size(); ++i)
-    if (caption[i] == '&') {
-      if (caption[i + 1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
-      ++i;
-    }
-  return 0;
-}
-
 bool takes_focus(const WindowedControl* w) {
   return w && w->hWnd() && w->TabStop && w->Visible() && w->Enabled() && IsWindowVisible(w->hWnd());
 }
@@ -825,9 +816,7 @@ void Form::mark_default(HWND focus) {
   for (Control* c : controls_) {
     auto* b = dynamic_cast<CommandButton*>(c);
     if (!b || !b->hWnd()) continue;
-    bool mark = focused ? b == focused : b->Default;
-    bool has = (GetWindowLongPtr(b->hWnd(), GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
-    if (mark != has) SendMessage(b->hWnd(), BM_SETSTYLE, mark ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    plat::dlg::mark_default(b->hWnd(), focused ? b == focused : b->Default);
   }
 }
 
@@ -853,11 +842,11 @@ bool Form::mnemonic(WPARAM key) {
     Control* c = controls_[(start + step) % n];
     if (!c->Visible() || !c->Enabled()) continue;
     if (auto* frame = dynamic_cast<Frame*>(c)) {
-      if (mnemonic_of(frame->Caption) == static_cast<char>(key)) return select_next(frame, true);
+      if (plat::dlg::mnemonic_of(frame->Caption) == static_cast<char>(key)) return select_next(frame, true);
       continue;
     }
     auto* w = dynamic_cast<WindowedControl*>(c);
-    if (!w || !w->hWnd() || !IsWindowVisible(w->hWnd()) || mnemonic_of(w->Caption()) != static_cast<char>(key)) continue;
+    if (!w || !w->hWnd() || !IsWindowVisible(w->hWnd()) || plat::dlg::mnemonic_of(w->Caption()) != static_cast<char>(key)) continue;
     if (dynamic_cast<Label*>(w)) return select_next(w, true);
     char cls[16] = {};
     GetClassName(w->hWnd(), cls, sizeof cls);

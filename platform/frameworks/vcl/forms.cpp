@@ -6,6 +6,7 @@
 
 #include "frameworks/vcl/vcl.h"
 #include "frameworks/vcl/vcl_internal.h"
+#include "user/dialogs/dialog_keys.h"
 
 namespace vcl {
 namespace {
@@ -417,16 +418,6 @@ bool is_push_button(const TControl* c) {
   return dynamic_cast<const TButton*>(c) && !dynamic_cast<const TCheckBox*>(c);
 }
 
-// The letter a caption underlines with '&' (upper case), or 0; "&&" is a plain '&'.
-char mnemonic_of(const std::string& caption) {
-  for (std::size_t i = 0; i + 1 < caption.size(); ++i)
-    if (caption[i] == '&') {
-      if (caption[i + 1] != '&') return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
-      ++i;
-    }
-  return 0;
-}
-
 }  // namespace
 
 bool TControl::TabStop() const {
@@ -500,10 +491,7 @@ void TForm::mark_default(HWND focus) {
   bool on_button = is_push_button(focused);
   for (TControl* c : controls_) {
     if (!is_push_button(c) || !c->Handle()) continue;
-    bool mark = on_button ? c == focused : static_cast<TButton*>(c)->Default;
-    LONG_PTR style = GetWindowLongPtr(c->Handle(), GWL_STYLE);
-    bool has = (style & 0x0F) == BS_DEFPUSHBUTTON;
-    if (mark != has) SendMessage(c->Handle(), BM_SETSTYLE, mark ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    plat::dlg::mark_default(c->Handle(), on_button ? c == focused : static_cast<TButton*>(c)->Default);
   }
 }
 
@@ -586,7 +574,7 @@ bool TForm::mnemonic(WPARAM key) {
     TControl* c = order[(start + step) % n];
     const bool label = dynamic_cast<TLabel*>(c) || dynamic_cast<TGroupBox*>(c);
     if (!label && !dynamic_cast<TButton*>(c)) continue;
-    if (!shown_and_enabled(c->Handle()) || mnemonic_of(c->Caption()) != static_cast<char>(key)) continue;
+    if (!shown_and_enabled(c->Handle()) || plat::dlg::mnemonic_of(c->Caption()) != static_cast<char>(key)) continue;
     if (label) {
       auto* l = dynamic_cast<TLabel*>(c);
       if (TControl* to = l ? l->FocusControl : nullptr; to && shown_and_enabled(to->Handle())) {

@@ -17,6 +17,7 @@
 #include "kernel/strings.h"
 #include "user/dialogs/common.h"
 #include "user/dialogs/dialog_internal.h"
+#include "user/dialogs/dialog_keys.h"
 #include "user/dialogs/dialogs.h"
 #include "user/host.h"
 #include "win_resource.h"
@@ -153,19 +154,6 @@ const char* class_name_of(const std::string& cls) {
   return cls.empty() ? "#32770" : cls.c_str();
 }
 
-// Text of a control minus mnemonic markers, and the mnemonic character (0: none).
-char mnemonic_of(const std::string& s) {
-  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-    if (s[i] != '&') continue;
-    if (s[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(s[i + 1])));
-  }
-  return 0;
-}
-
 bool do_mnemonic(HWND dlg, HWND focus, char ch) {
   ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   std::vector<HWND> ctls;
@@ -205,6 +193,23 @@ bool do_mnemonic(HWND dlg, HWND focus, char ch) {
 LRESULT CALLBACK dialog_class_proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProc(h, m, w, l); }
 
 }  // namespace
+
+char mnemonic_of(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(caption[i + 1])));
+  }
+  return 0;
+}
+
+void mark_default(HWND button, bool mark) {
+  const bool has = (GetWindowLongPtr(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+  if (mark != has) SendMessage(button, BM_SETSTYLE, mark ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
 
 // ---- Registration ------------------------------------------------------------------------
 
