@@ -15,6 +15,7 @@
 
 #include "kernel/state.h"
 #include "testing/programs/xdisplay.h"
+#include "user/dialogs/dialog_focus_fixture.h"
 #include "winapi.h"
 
 // After the platform's headers: Xlib's macros (None, Success ...) would clash with theirs.
@@ -23,11 +24,8 @@
 
 namespace {
 
-using plat::res::DialogTemplate;
 using plat::testing::eventually;
-
-constexpr DWORD kDlgStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER;
-constexpr int kEdit = 101, kFame = 102, kCheck = 104;
+using namespace plat::testing::focus;
 
 // Another client of the display: whether this process shows a window, and a plain
 // window of its own that stands for another program's.
@@ -101,30 +99,6 @@ struct Seen {
   bool ended = false;
 };
 Seen* g_seen = nullptr;
-
-void add_dialogs() {
-  DialogTemplate outer;
-  outer.style = kDlgStyle;
-  outer.cx = 200;
-  outer.cy = 100;
-  outer.caption = "Setup";
-  outer.items = {
-      {"STATIC", "&Interval:", -1, SS_LEFT, 0, 7, 9, 40, 8},
-      {"EDIT", "", kEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 0, 50, 7, 40, 12},
-      {"BUTTON", "&Random", kCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 25, 60, 10},
-      {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 143, 7, 50, 14},
-      {"BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 143, 24, 50, 14},
-      {"BUTTON", "Fame", kFame, BS_PUSHBUTTON | WS_TABSTOP, 0, 143, 58, 50, 14},
-  };
-  plat::res::add_dialog("SETUP", outer);
-  DialogTemplate inner;
-  inner.style = kDlgStyle;
-  inner.cx = 120;
-  inner.cy = 50;
-  inner.caption = "Fame";
-  inner.items = {{"BUTTON", "Close", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 35, 20, 50, 14}};
-  plat::res::add_dialog("FAME", inner);
-}
 
 INT_PTR CALLBACK fame_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
   switch (msg) {
