@@ -37,14 +37,14 @@ class XErrors : public plat::testing::TempRoot {
     TempRoot::SetUp();
     const bool child = !GTEST_FLAG_GET(internal_run_death_test).empty();
     if (!child) {
-      static plat::testing::XServer* server = new plat::testing::XServer(640, 480);  // ends with the program
-      if (!server->ok()) GTEST_SKIP() << "no X server for this test: " << server->why();
+      static plat::testing::XServer server(640, 480);  // ends with the program
+      if (!server.ok()) GTEST_SKIP() << "no X server for this test: " << server.why();
       const char* d = std::getenv("DISPLAY");
       const char* a = std::getenv("XAUTHORITY");
       old_display_ = d ? d : "";
       old_xauth_ = a ? a : "";
-      ::setenv("DISPLAY", server->display().c_str(), 1);
-      ::setenv("XAUTHORITY", server->xauthority().c_str(), 1);
+      ::setenv("DISPLAY", server.display().c_str(), 1);
+      ::setenv("XAUTHORITY", server.xauthority().c_str(), 1);
       restore_ = true;
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
