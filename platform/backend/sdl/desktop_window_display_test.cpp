@@ -114,16 +114,6 @@ class Look {
   Display* d_ = nullptr;
 };
 
-// Runs the message loop once: what waits, and at most 10 ms for more.
-void pump() {
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-}
-
 // Where the last left button press in a TestWindow's client area was (client
 // coordinates), and how many there were.
 std::atomic<int> g_presses{0};
@@ -222,7 +212,9 @@ TEST_F(DesktopOnDisplay, WindowsShowWhereTheyAreOnTheScreenWithTheirOwnCaptionOn
         << "the window manager framed it: left " << s.frame[0] << ", right " << s.frame[1] << ", top " << s.frame[2]
         << ", bottom " << s.frame[3];
     EXPECT_EQ(s.title, "Settings");
-    if (c.wm) EXPECT_EQ(s.type, "_NET_WM_WINDOW_TYPE_NORMAL");
+    if (c.wm) {
+      EXPECT_EQ(s.type, "_NET_WM_WINDOW_TYPE_NORMAL");
+    }
     // The front window's caption (the active colour) shows at its place on the screen.
     RECT front{};
     GetWindowRect(owned ? owned : main, &front);

@@ -159,16 +159,6 @@ class Look {
   Display* d_ = nullptr;
 };
 
-// Runs the message loop once: what waits, and at most 10 ms for more.
-void pump() {
-  MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  MSG m;
-  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessage(&m);
-  }
-}
-
 HMENU two_items() {
   HMENU m = CreatePopupMenu();
   AppendMenu(m, MF_STRING, 7, "&Properties");

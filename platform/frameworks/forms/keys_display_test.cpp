@@ -4,12 +4,7 @@
 // box the form has the focus back on the control that had it, so Tab, Shift+Tab,
 // Space and Escape go on working.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,43 +61,27 @@ TEST_F(FormKeysOnDisplay, MnemonicsAndTabKeepWorkingAfterAMessageBox) {
 
     // The keys come from a thread of their own while this one runs the form; each step
     // waits for what the last one did. Should a step not come, the form is closed.
-    std::atomic<bool> given{false};
     std::string failed;
     std::thread keys([&] {
       // The message box shows inside the display's window: it is looked for by its
       // caption.
-      auto step = [&](const std::vector<std::string>& key, const std::string& then, bool box = false) {
-        if (!failed.empty()) return;
-        xdotool(key);
-        bool ok = eventually([&] { return then.empty() || trace.has(then); }, 20000) && eventually([&] {
-          HWND b = FindWindow(nullptr, "Help");
-          return (b && IsWindowVisible(b)) == box;
-        }, 20000);
-        if (!ok) failed = "after " + key.back() + ": " + then;
-      };
-      std::vector<plat::testing::XWindow> wins;
-      if (!eventually([&] { return !(wins = windows_anywhere(::getpid())).empty(); }, 20000)) {
-        failed = "no window";
-      } else {
-        // Without a window manager the keys go to the window under the pointer.
-        xdotool({"mousemove", std::to_string(wins[0].x + 20), std::to_string(wins[0].y + wins[0].height - 10)});
-        step({"type", "n"}, "");
-        step({"key", "alt+s"}, "sound 1");
-        step({"key", "alt+d"}, "");
-        step({"type", "7"}, "");
-        step({"key", "alt+h"}, "help", true);
-        step({"key", "Return"}, "help closed");
-        // The focus is back on Help: Tab leaves it for the first control, Shift+Tab
-        // comes back and goes on to OK.
-        step({"key", "Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space"}, "ok n 7");
-        step({"key", "Escape"}, "cancel");
-      }
-      given = true;
-      if (!failed.empty())
-        for (int i = 0; i < 100 && form.Loaded(); ++i) {
-          PostMessage(form.hWnd(), WM_CLOSE, 0, 0);
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+      failed = give_steps(
+          trace,
+          [] {
+            HWND b = FindWindow(nullptr, "Help");
+            return b && IsWindowVisible(b);
+          },
+          {{{"type", "n"}, ""},
+           {{"key", "alt+s"}, "sound 1"},
+           {{"key", "alt+d"}, ""},
+           {{"type", "7"}, ""},
+           {{"key", "alt+h"}, "help", true},
+           {{"key", "Return"}, "help closed"},
+           // The focus is back on Help: Tab leaves it for the first control, Shift+Tab
+           // comes back and goes on to OK.
+           {{"key", "Tab", "shift+Tab", "shift+Tab", "shift+Tab", "space"}, "ok n 7"},
+           {{"key", "Escape"}, "cancel"}});
+      if (!failed.empty()) eventually([&] { return !form.Loaded() || (PostMessage(form.hWnd(), WM_CLOSE, 0, 0), false); }, 10000);
     });
     forms::RunProgram("", [&] { form.Show(); });
     keys.join();

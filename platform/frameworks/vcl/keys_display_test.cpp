@@ -5,12 +5,8 @@
 // label's letter focuses the next control, and after a message box the focus is back
 // on the button that opened it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,39 +86,25 @@ TEST_F(VclKeysOnDisplay, TabOrderMnemonicsAndTheFocusAfterAMessageBox) {
     std::thread keys([&] {
       // The message box shows inside the display's window: it is looked for by its
       // caption.
-      auto step = [&](const std::vector<std::string>& key, const std::string& then, bool box = false) {
-        if (!failed.empty()) return;
-        xdotool(key);
-        bool ok = eventually([&] { return then.empty() || trace.has(then); }, 20000) && eventually([&] {
-          HWND b = FindWindow(nullptr, "Info");
-          return (b && IsWindowVisible(b)) == box;
-        }, 20000);
-        if (!ok) failed = "after " + key.back() + ": " + then;
-      };
-      std::vector<plat::testing::XWindow> wins;
-      if (!eventually([&] { return !(wins = windows_anywhere(::getpid())).empty(); }, 20000)) {
-        failed = "no window";
-      } else {
-        // Without a window manager the keys go to the window under the pointer.
-        xdotool({"mousemove", std::to_string(wins[0].x + 20), std::to_string(wins[0].y + wins[0].height - 10)});
-        // The page control has the focus first; Tab goes into its page.
-        step({"key", "Tab"}, "");
-        step({"type", "n"}, "");
-        step({"key", "Tab", "space"}, "right 1");
-        step({"key", "alt+e"}, "");
-        step({"type", "7"}, "");
-        step({"key", "alt+r"}, "right 0");
-        step({"key", "alt+i"}, "info", true);
-        step({"key", "Return"}, "info closed");
-        // The focus is back on Info: Shift+Tab goes back over Cancel to OK.
-        step({"key", "shift+Tab", "shift+Tab", "space"}, "ok n 7");
-        step({"key", "alt+a"}, "cancel");
-      }
-      if (!failed.empty())
-        for (int i = 0; i < 100 && IsWindowVisible(hwnd); ++i) {
-          PostMessage(hwnd, WM_CLOSE, 0, 0);
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+      failed = give_steps(
+          trace,
+          [] {
+            HWND b = FindWindow(nullptr, "Info");
+            return b && IsWindowVisible(b);
+          },
+          {// The page control has the focus first; Tab goes into its page.
+           {{"key", "Tab"}, ""},
+           {{"type", "n"}, ""},
+           {{"key", "Tab", "space"}, "right 1"},
+           {{"key", "alt+e"}, ""},
+           {{"type", "7"}, ""},
+           {{"key", "alt+r"}, "right 0"},
+           {{"key", "alt+i"}, "info", true},
+           {{"key", "Return"}, "info closed"},
+           // The focus is back on Info: Shift+Tab goes back over Cancel to OK.
+           {{"key", "shift+Tab", "shift+Tab", "space"}, "ok n 7"},
+           {{"key", "alt+a"}, "cancel"}});
+      if (!failed.empty()) eventually([&] { return !IsWindowVisible(hwnd) || (PostMessage(hwnd, WM_CLOSE, 0, 0), false); }, 10000);
     });
     vcl::Application().Run();
     keys.join();

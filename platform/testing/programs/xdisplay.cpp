@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Before Xlib: its macros (None, Success ...) would clash with the platform's names.
+#include "winapi.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -705,6 +708,29 @@ SystemTray::~SystemTray() {
   ::kill(pid_, SIGTERM);
   if (wait_child(pid_, 5000) == -1) {}
   eventually([] { return !tray_owned(); }, 10000);
+}
+
+std::string OwnDisplayTest::give_steps(Trace& trace, const std::function<bool()>& box_shows,
+                                       const std::vector<KeyStep>& steps) {
+  std::vector<XWindow> wins;
+  if (!eventually([&] { return !(wins = windows_anywhere(::getpid())).empty(); }, 20000)) return "no window";
+  xdotool({"mousemove", std::to_string(wins[0].x + 20), std::to_string(wins[0].y + wins[0].height - 10)});
+  for (const KeyStep& k : steps) {
+    xdotool(k.xdotool);
+    const bool led = eventually([&] { return k.then.empty() || trace.has(k.then); }, 20000) &&
+                     eventually([&] { return box_shows() == k.box; }, 20000);
+    if (!led) return "after " + k.xdotool.back() + ": " + k.then;
+  }
+  return "";
+}
+
+void OwnDisplayTest::pump() {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
 }
 
 void Trace::add(const std::string& s) {

@@ -10,6 +10,7 @@
 //   }
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,6 +92,15 @@ class DisplayTest : public TempRoot {
 };
 
 class Openbox;
+class Trace;
+
+// A key or text given through xdotool, and what it leads to: `then` in the trace
+// (nothing when empty), and whether the program's message box shows afterwards.
+struct KeyStep {
+  std::vector<std::string> xdotool;
+  std::string then;
+  bool box = false;
+};
 
 // A display test whose own process shows windows (the SDL back end, the real clock) on
 // an X server of the test's own, started by own_display, with openbox when asked.
@@ -102,6 +112,12 @@ class OwnDisplayTest : public DisplayTest {
   // Puts the test and this process's platform on a new X server, with openbox when `wm`;
   // false, with the reason, when either cannot start.
   bool own_display(bool wm, std::string* why);
+  // Puts the pointer over this process's window (without a window manager the keys go
+  // to the window under it) and gives the steps in order, each once the step before
+  // led where it should (20 s at most). Empty when every step came; else which did not.
+  std::string give_steps(Trace& trace, const std::function<bool()>& box_shows, const std::vector<KeyStep>& steps);
+  // Runs this thread's message loop once: what waits, and at most 10 ms for more.
+  static void pump();
 
   std::unique_ptr<XServer> server_;
   std::unique_ptr<Openbox> wm_;
